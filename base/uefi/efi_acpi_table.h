@@ -1,0 +1,22 @@
+// The ACPI table protocol (UEFI 2.10, 20.2), EFI_ACPI_TABLE_PROTOCOL.
+#pragma once
+
+#include "base/uefi/efi_types.h"
+
+// FFE06BDD-6107-46A6-7BB2-5A9C7EC5275C
+constexpr EFI_GUID EfiAcpiTableProtocolGuid = {
+    0xFFE06BDD, 0x6107, 0x46A6, {0x7B, 0xB2, 0x5A, 0x9C, 0x7E, 0xC5, 0x27, 0x5C}};
+
+struct EFI_ACPI_TABLE_PROTOCOL;
+
+typedef EFI_STATUS(EFIAPI* EFI_ACPI_TABLE_INSTALL_ACPI_TABLE)(const EFI_ACPI_TABLE_PROTOCOL* This,
+                                                              const void* AcpiTableBuffer,
+                                                              UINTN AcpiTableBufferSize,
+                                                              UINTN* TableKey);
+typedef EFI_STATUS(EFIAPI* EFI_ACPI_TABLE_UNINSTALL_ACPI_TABLE)(
+    const EFI_ACPI_TABLE_PROTOCOL* This, UINTN TableKey);
+
+struct EFI_ACPI_TABLE_PROTOCOL {
+  EFI_ACPI_TABLE_INSTALL_ACPI_TABLE InstallAcpiTable;
+  EFI_ACPI_TABLE_UNINSTALL_ACPI_TABLE UninstallAcpiTable;
+};

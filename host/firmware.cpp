@@ -1,0 +1,140 @@
+#include "host/firmware.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/saved_tables.h"
+
+namespace host {
+namespace {
+
+Firmware* CurrentFirmware = nullptr;
+CHAR16 VendorName[] = u"Host firmware substitute";
+
+Firmware& Live() {
+  if (CurrentFirmware == nullptr) {
+    std::fprintf(stderr, "host firmware: a boot service was called with no firmware alive\n");
+    std::abort();
+  }
+  return *CurrentFirmware;
+}
+
+EFI_STATUS EFIAPI HostAllocatePages(EFI_ALLOCATE_TYPE Type, EFI_MEMORY_TYPE MemoryType,
+                                    UINTN Pages, EFI_PHYSICAL_ADDRESS* Memory) {
+  if (auto Failure = Live().Enter("AllocatePages")) {
+    return *Failure;
+  }
+  return Live().Pool().AllocatePages(Type, MemoryType, Pages, Memory);
+}
+
+EFI_STATUS EFIAPI HostFreePages(EFI_PHYSICAL_ADDRESS Memory, UINTN Pages) {
+  if (auto Failure = Live().Enter("FreePages")) {
+    return *Failure;
+  }
+  return Live().Pool().FreePages(Memory, Pages);
+}
+
+EFI_STATUS EFIAPI HostAllocatePool(EFI_MEMORY_TYPE PoolType, UINTN Size, void** Buffer) {
+  if (auto Failure = Live().Enter("AllocatePool")) {
+    return *Failure;
+  }
+  return Live().Pool().Allocate(PoolType, Size, Buffer);
+}
+
+// An injected FreePool failure still releases the block, as the status of a release is all a
+// caller can observe; the failure shows only in the returned status.
+EFI_STATUS EFIAPI HostFreePool(void* Buffer) {
+  auto Failure = Live().Enter("FreePool");
+  EFI_STATUS Status = Live().Pool().Free(Buffer);
+  return Failure ? *Failure : Status;
+}
+
+EFI_STATUS EFIAPI HostInstallProtocolInterface(EFI_HANDLE* Handle, const EFI_GUID* Protocol,
+                                               uint32_t InterfaceType, void* Interface) {
+  if (auto Failure = Live().Enter("InstallProtocolInterface")) {
+    return *Failure;
+  }
+  if (Protocol == nullptr || InterfaceType != 0) {
+    return EFI_INVALID_PARAMETER;
+  }
+  return Live().Handles().InstallProtocol(Handle, *Protocol, Interface);
+}
+
+EFI_STATUS EFIAPI HostHandleProtocol(EFI_HANDLE Handle, const EFI_GUID* Protocol,
+                                     void** Interface) {
+  if (auto Failure = Live().Enter("HandleProtocol")) {
+    return *Failure;
+  }
+  return Live().Handles().HandleProtocol(Handle, Protocol, Interface);
+}
+
+EFI_STATUS EFIAPI HostLocateHandleBuffer(EFI_LOCATE_SEARCH_TYPE SearchType,
+                                         const EFI_GUID* Protocol, void* /*SearchKey*/,
+                                         UINTN* NoHandles, EFI_HANDLE** Buffer) {
+  if (auto Failure = Live().Enter("LocateHandleBuffer")) {
+    return *Failure;
+  }
+  return Live().Handles().LocateHandleBuffer(Live().Pool(), SearchType, Protocol, NoHandles,
+                                             Buffer);
+}
+
+EFI_STATUS EFIAPI HostLocateProtocol(const EFI_GUID* Protocol, void* /*Registration*/,
+                                     void** Interface) {
+  if (auto Failure = Live().Enter("LocateProtocol")) {
+    return *Failure;
+  }
+  return Live().Handles().LocateProtocol(Protocol, Interface);
+}
+
+// Every service the substitute does not provide.
+EFI_STATUS EFIAPI HostUnsupportedService() { return EFI_UNSUPPORTED; }
+
+} // namespace
+
+Firmware* Firmware::Current() { return CurrentFirmware; }
+
+Firmware::Firmware() : PreviousSystemTable(SavedSystemTable), PreviousBootServices(SavedBootServices) {
+  if (CurrentFirmware != nullptr) {
+    std::fprintf(stderr, "host firmware: only one firmware may be alive at a time\n");
+    std::abort();
+  }
+  EFI_UNUSED_SERVICE* Slot = &Boot.RaiseTPL;
+  EFI_UNUSED_SERVICE* End = reinterpret_cast<EFI_UNUSED_SERVICE*>(&Boot + 1);
+  for (; Slot < End; ++Slot) {
+    *Slot = HostUnsupportedService;
+  }
+  Boot.Reserved = nullptr;
+  Boot.Hdr.Signature = EfiBootServicesSignature;
+  Boot.Hdr.Revision = (2 << 16) | 100;
+  Boot.Hdr.HeaderSize = sizeof(EFI_BOOT_SERVICES);
+  Boot.AllocatePages = HostAllocatePages;
+  Boot.FreePages = HostFreePages;
+  Boot.AllocatePool = HostAllocatePool;
+  Boot.FreePool = HostFreePool;
+  Boot.InstallProtocolInterface = HostInstallProtocolInterface;
+  Boot.HandleProtocol = HostHandleProtocol;
+  Boot.LocateHandleBuffer = HostLocateHandleBuffer;
+  Boot.LocateProtocol = HostLocateProtocol;
+
+  System.Hdr.Signature = EfiSystemTableSignature;
+  System.Hdr.Revision = (2 << 16) | 100;
+  System.Hdr.HeaderSize = sizeof(EFI_SYSTEM_TABLE);
+  System.FirmwareVendor = VendorName;
+  System.BootServices = &Boot;
+
+  CurrentFirmware = this;
+  SavedSystemTable = &System;
+  SavedBootServices = &Boot;
+}
+
+Firmware::~Firmware() {
+  CurrentFirmware = nullptr;
+  SavedSystemTable = PreviousSystemTable;
+  SavedBootServices = PreviousBootServices;
+}
+
+std::string Firmware::Leaks(EFI_MEMORY_TYPE Except) const {
+  return Memory.DescribeLiveBlocks(Except);
+}
+
+} // namespace host

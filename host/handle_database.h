@@ -1,0 +1,44 @@
+// Handles and the protocol interfaces installed on them, in installation order.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/uefi/efi_system_table.h"
+
+namespace host {
+
+class TrackedPool;
+
+class HandleDatabase {
+public:
+  // A new handle with no protocol on it yet.
+  EFI_HANDLE CreateHandle();
+  // Installs Interface for Protocol on Handle (a new handle when *Handle is null).
+  EFI_STATUS InstallProtocol(EFI_HANDLE* Handle, const EFI_GUID& Protocol, void* Interface);
+  EFI_STATUS HandleProtocol(EFI_HANDLE Handle, const EFI_GUID* Protocol, void** Interface) const;
+  // ByProtocol or AllHandles; the buffer comes from Pool as EfiBootServicesData.
+  EFI_STATUS LocateHandleBuffer(TrackedPool& Pool, EFI_LOCATE_SEARCH_TYPE SearchType,
+                                const EFI_GUID* Protocol, UINTN* NoHandles,
+                                EFI_HANDLE** Buffer) const;
+  EFI_STATUS LocateProtocol(const EFI_GUID* Protocol, void** Interface) const;
+  // Handles in creation order.
+  std::vector<EFI_HANDLE> Handles() const;
+
+private:
+  struct Entry {
+    EFI_GUID Protocol;
+    void* Interface;
+  };
+  struct HandleRecord {
+    std::vector<Entry> Protocols;
+  };
+  HandleRecord* Lookup(EFI_HANDLE Handle) const;
+
+  std::vector<std::unique_ptr<HandleRecord>> Records;
+};
+
+bool SameGuid(const EFI_GUID& Left, const EFI_GUID& Right);
+
+} // namespace host

@@ -1,0 +1,72 @@
+// The substitute's memory: pool blocks and pages, each tracked with its memory type and size.
+// Reports leaks, double frees and frees of pointers it never handed out instead of crashing.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/uefi/efi_system_table.h"
+
+namespace host {
+
+// Where pool blocks of one memory type are placed. Ordinary blocks come from the C heap at
+// exactly their size, so that AddressSanitizer catches any access past a block's end.
+enum class PoolPlacement {
+  Heap,      // the C heap, wherever it lies
+  Above4GiB, // page-granular mappings at or above 4 GiB
+  Below4GiB, // page-granular mappings below 4 GiB
+};
+
+struct PoolBlock {
+  EFI_MEMORY_TYPE Type;
+  uint64_t Size;
+  uint64_t Serial; // allocation order, from 1
+  bool Pages;      // from AllocatePages rather than AllocatePool
+};
+
+class TrackedPool {
+public:
+  TrackedPool() = default;
+  TrackedPool(const TrackedPool&) = delete;
+  TrackedPool& operator=(const TrackedPool&) = delete;
+  // Releases whatever is still live; leaks are reported by LiveBlocks before that.
+  ~TrackedPool();
+
+  EFI_STATUS Allocate(EFI_MEMORY_TYPE Type, uint64_t Size, void** Buffer);
+  EFI_STATUS Free(void* Buffer);
+  EFI_STATUS AllocatePages(EFI_ALLOCATE_TYPE AllocationType, EFI_MEMORY_TYPE Type, uint64_t Pages,
+                           EFI_PHYSICAL_ADDRESS* Memory);
+  EFI_STATUS FreePages(EFI_PHYSICAL_ADDRESS Memory, uint64_t Pages);
+
+  void SetPlacement(EFI_MEMORY_TYPE Type, PoolPlacement Placement);
+  // Allocations that would take the live total above Capacity bytes fail.
+  void SetCapacity(uint64_t Capacity) { CapacityBytes = Capacity; }
+
+  // The live block that starts at Buffer, or nullptr.
+  const PoolBlock* Find(const void* Buffer) const;
+  const std::map<const void*, PoolBlock>& LiveBlocks() const { return Live; }
+  uint64_t LiveBytes() const { return LiveTotal; }
+  // Double frees, foreign frees and bad arguments, in the order they happened.
+  const std::vector<std::string>& Problems() const { return ProblemLog; }
+  // One line per live block other than those of type Except, for a leak report.
+  std::string DescribeLiveBlocks(EFI_MEMORY_TYPE Except = EfiMaxMemoryType) const;
+
+private:
+  void* Place(EFI_MEMORY_TYPE Type, uint64_t Size, bool& Mapped);
+  void Release(const void* Buffer, const PoolBlock& Block);
+  void Record(std::string Problem) { ProblemLog.push_back(std::move(Problem)); }
+
+  std::map<const void*, PoolBlock> Live;
+  std::set<const void*> Mapped;   // live blocks that are mappings, not heap blocks
+  std::set<const void*> Released; // freed and not handed out again
+  std::map<EFI_MEMORY_TYPE, PoolPlacement> Placements;
+  std::vector<std::string> ProblemLog;
+  uint64_t CapacityBytes = uint64_t(1) << 32;
+  uint64_t LiveTotal = 0;
+  uint64_t NextSerial = 1;
+};
+
+} // namespace host
