@@ -15,4 +15,3 @@ void* PoolAllocCopy(uint64_t AllocationSize, const void* Source);
 // bytes of OldBuffer; OldBuffer (optional) is released. On failure returns nullptr and
 // OldBuffer is untouched and still the caller's.
 void* PoolRealloc(uint64_t OldSize, uint64_t NewSize, void* OldBuffer);
-

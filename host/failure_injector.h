@@ -15,8 +15,7 @@ namespace host {
 class FailureInjector {
 public:
   // Fails calls Nth (counting from 1) to Nth + Count - 1 of Operation with Status.
-  void Fail(std::string_view Operation, uint64_t Nth, EFI_STATUS Status,
-            uint64_t Count = 1);
+  void Fail(std::string_view Operation, uint64_t Nth, EFI_STATUS Status, uint64_t Count = 1);
   // Counts one call of Operation; returns the status to fail it with, if it is to fail.
   std::optional<EFI_STATUS> Enter(std::string_view Operation);
   uint64_t Calls(std::string_view Operation) const;

@@ -19,8 +19,8 @@ Firmware& Live() {
   return *CurrentFirmware;
 }
 
-EFI_STATUS EFIAPI HostAllocatePages(EFI_ALLOCATE_TYPE Type, EFI_MEMORY_TYPE MemoryType,
-                                    UINTN Pages, EFI_PHYSICAL_ADDRESS* Memory) {
+EFI_STATUS EFIAPI HostAllocatePages(EFI_ALLOCATE_TYPE Type, EFI_MEMORY_TYPE MemoryType, UINTN Pages,
+                                    EFI_PHYSICAL_ADDRESS* Memory) {
   if (auto Failure = Live().Enter("AllocatePages")) {
     return *Failure;
   }
@@ -87,13 +87,18 @@ EFI_STATUS EFIAPI HostLocateProtocol(const EFI_GUID* Protocol, void* /*Registrat
 }
 
 // Every service the substitute does not provide.
-EFI_STATUS EFIAPI HostUnsupportedService() { return EFI_UNSUPPORTED; }
+EFI_STATUS EFIAPI HostUnsupportedService() {
+  return EFI_UNSUPPORTED;
+}
 
 } // namespace
 
-Firmware* Firmware::Current() { return CurrentFirmware; }
+Firmware* Firmware::Current() {
+  return CurrentFirmware;
+}
 
-Firmware::Firmware() : PreviousSystemTable(SavedSystemTable), PreviousBootServices(SavedBootServices) {
+Firmware::Firmware()
+    : PreviousSystemTable(SavedSystemTable), PreviousBootServices(SavedBootServices) {
   if (CurrentFirmware != nullptr) {
     std::fprintf(stderr, "host firmware: only one firmware may be alive at a time\n");
     std::abort();

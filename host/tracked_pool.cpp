@@ -18,8 +18,8 @@ uint64_t RoundToPages(uint64_t Size) {
 }
 
 void* MapBelow(uint64_t Size, uint64_t Limit) {
-  void* Address = mmap(nullptr, Size, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+  void* Address =
+      mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
   if (Address == MAP_FAILED) {
     return nullptr;
   }
@@ -45,13 +45,22 @@ void* MapAbove4GiB(uint64_t Size) {
 }
 
 const char* MemoryTypeName(EFI_MEMORY_TYPE Type) {
-  static const char* const Names[] = {
-      "EfiReservedMemoryType", "EfiLoaderCode",        "EfiLoaderData",
-      "EfiBootServicesCode",   "EfiBootServicesData",  "EfiRuntimeServicesCode",
-      "EfiRuntimeServicesData", "EfiConventionalMemory", "EfiUnusableMemory",
-      "EfiACPIReclaimMemory",  "EfiACPIMemoryNVS",     "EfiMemoryMappedIO",
-      "EfiMemoryMappedIOPortSpace", "EfiPalCode",      "EfiPersistentMemory",
-      "EfiUnacceptedMemoryType"};
+  static const char* const Names[] = {"EfiReservedMemoryType",
+                                      "EfiLoaderCode",
+                                      "EfiLoaderData",
+                                      "EfiBootServicesCode",
+                                      "EfiBootServicesData",
+                                      "EfiRuntimeServicesCode",
+                                      "EfiRuntimeServicesData",
+                                      "EfiConventionalMemory",
+                                      "EfiUnusableMemory",
+                                      "EfiACPIReclaimMemory",
+                                      "EfiACPIMemoryNVS",
+                                      "EfiMemoryMappedIO",
+                                      "EfiMemoryMappedIOPortSpace",
+                                      "EfiPalCode",
+                                      "EfiPersistentMemory",
+                                      "EfiUnacceptedMemoryType"};
   return Type < EfiMaxMemoryType ? Names[Type] : "(invalid memory type)";
 }
 
@@ -238,8 +247,7 @@ std::string TrackedPool::DescribeLiveBlocks(EFI_MEMORY_TYPE Except) const {
     char Line[160];
     std::snprintf(Line, sizeof Line, "#%llu %s %s of %llu bytes at %p\n",
                   static_cast<unsigned long long>(Block.Serial), Block.Pages ? "pages" : "pool",
-                  MemoryTypeName(Block.Type), static_cast<unsigned long long>(Block.Size),
-                  Buffer);
+                  MemoryTypeName(Block.Type), static_cast<unsigned long long>(Block.Size), Buffer);
     Report += Line;
   }
   return Report;

@@ -13,8 +13,8 @@ typedef EFI_STATUS(EFIAPI* EFI_ACPI_TABLE_INSTALL_ACPI_TABLE)(const EFI_ACPI_TAB
                                                               const void* AcpiTableBuffer,
                                                               UINTN AcpiTableBufferSize,
                                                               UINTN* TableKey);
-typedef EFI_STATUS(EFIAPI* EFI_ACPI_TABLE_UNINSTALL_ACPI_TABLE)(
-    const EFI_ACPI_TABLE_PROTOCOL* This, UINTN TableKey);
+typedef EFI_STATUS(EFIAPI* EFI_ACPI_TABLE_UNINSTALL_ACPI_TABLE)(const EFI_ACPI_TABLE_PROTOCOL* This,
+                                                                UINTN TableKey);
 
 struct EFI_ACPI_TABLE_PROTOCOL {
   EFI_ACPI_TABLE_INSTALL_ACPI_TABLE InstallAcpiTable;

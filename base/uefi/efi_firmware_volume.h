@@ -38,9 +38,9 @@ typedef EFI_STATUS(EFIAPI* EFI_FV_READ_FILE)(const EFI_FIRMWARE_VOLUME2_PROTOCOL
                                              uint32_t* AuthenticationStatus);
 typedef EFI_STATUS(EFIAPI* EFI_FV_READ_SECTION)(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This,
                                                 const EFI_GUID* NameGuid,
-                                                EFI_SECTION_TYPE SectionType,
-                                                UINTN SectionInstance, void** Buffer,
-                                                UINTN* BufferSize, uint32_t* AuthenticationStatus);
+                                                EFI_SECTION_TYPE SectionType, UINTN SectionInstance,
+                                                void** Buffer, UINTN* BufferSize,
+                                                uint32_t* AuthenticationStatus);
 // A member this system does not call.
 typedef EFI_STATUS(EFIAPI* EFI_FV_UNUSED_MEMBER)();
 

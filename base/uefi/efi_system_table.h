@@ -59,8 +59,7 @@ typedef EFI_STATUS(EFIAPI* EFI_ALLOCATE_POOL)(EFI_MEMORY_TYPE PoolType, UINTN Si
 typedef EFI_STATUS(EFIAPI* EFI_FREE_POOL)(void* Buffer);
 typedef EFI_STATUS(EFIAPI* EFI_INSTALL_PROTOCOL_INTERFACE)(EFI_HANDLE* Handle,
                                                            const EFI_GUID* Protocol,
-                                                           uint32_t InterfaceType,
-                                                           void* Interface);
+                                                           uint32_t InterfaceType, void* Interface);
 typedef EFI_STATUS(EFIAPI* EFI_HANDLE_PROTOCOL)(EFI_HANDLE Handle, const EFI_GUID* Protocol,
                                                 void** Interface);
 typedef EFI_STATUS(EFIAPI* EFI_LOCATE_HANDLE_BUFFER)(EFI_LOCATE_SEARCH_TYPE SearchType,

@@ -41,8 +41,12 @@ struct EFI_TIME {
 static_assert(sizeof(EFI_TIME) == 16, "EFI_TIME is 16 bytes");
 
 constexpr EFI_STATUS EfiErrorBit = 0x8000000000000000ULL;
-constexpr EFI_STATUS EfiError(uint64_t Code) { return EfiErrorBit | Code; }
-constexpr bool EFI_ERROR(EFI_STATUS Status) { return (Status & EfiErrorBit) != 0; }
+constexpr EFI_STATUS EfiError(uint64_t Code) {
+  return EfiErrorBit | Code;
+}
+constexpr bool EFI_ERROR(EFI_STATUS Status) {
+  return (Status & EfiErrorBit) != 0;
+}
 
 // Appendix D, status codes.
 constexpr EFI_STATUS EFI_SUCCESS = 0;

@@ -73,18 +73,18 @@ TEST(HostFirmware, LocatesHandlesByProtocol) {
   host::Firmware Firmware;
   UINTN Count = 0;
   EFI_HANDLE* Handles = nullptr;
-  EXPECT_EQ(SavedBootServices->LocateHandleBuffer(ByProtocol, &SomeProtocol, nullptr, &Count,
-                                                  &Handles),
-            EFI_NOT_FOUND);
+  EXPECT_EQ(
+      SavedBootServices->LocateHandleBuffer(ByProtocol, &SomeProtocol, nullptr, &Count, &Handles),
+      EFI_NOT_FOUND);
   int Interface = 7;
   EFI_HANDLE First = nullptr;
   EFI_HANDLE Second = nullptr;
   ASSERT_EQ(Firmware.Handles().InstallProtocol(&First, SomeProtocol, &Interface), EFI_SUCCESS);
   Firmware.Handles().CreateHandle();
   ASSERT_EQ(Firmware.Handles().InstallProtocol(&Second, SomeProtocol, &Interface), EFI_SUCCESS);
-  ASSERT_EQ(SavedBootServices->LocateHandleBuffer(ByProtocol, &SomeProtocol, nullptr, &Count,
-                                                  &Handles),
-            EFI_SUCCESS);
+  ASSERT_EQ(
+      SavedBootServices->LocateHandleBuffer(ByProtocol, &SomeProtocol, nullptr, &Count, &Handles),
+      EFI_SUCCESS);
   ASSERT_EQ(Count, 2u);
   EXPECT_EQ(Handles[0], First);
   EXPECT_EQ(Handles[1], Second);
