@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include "base/saved_tables.h"
+#include "base/uefi/efi_acpi_table.h"
+#include "host/acpi_table_recorder.h"
+#include "host/volume_protocol.h"
 
 namespace host {
 namespace {
@@ -136,6 +139,31 @@ Firmware::~Firmware() {
   CurrentFirmware = nullptr;
   SavedSystemTable = PreviousSystemTable;
   SavedBootServices = PreviousBootServices;
+}
+
+HostVolume& Firmware::InstallVolume(ParsedVolume Volume) {
+  EFI_HANDLE Handle = Database.CreateHandle();
+  VolumeList.push_back(std::make_unique<HostVolume>(std::move(Volume), Handle));
+  Database.InstallProtocol(&Handle, EfiFirmwareVolume2ProtocolGuid, VolumeList.back()->Protocol());
+  return *VolumeList.back();
+}
+
+HostVolume* Firmware::VolumeOf(const EFI_FIRMWARE_VOLUME2_PROTOCOL* Interface) const {
+  for (const auto& Volume : VolumeList) {
+    if (Volume->Protocol() == Interface) {
+      return Volume.get();
+    }
+  }
+  return nullptr;
+}
+
+AcpiTableRecorder& Firmware::InstallAcpiTableProtocol() {
+  if (!Acpi) {
+    EFI_HANDLE Handle = Database.CreateHandle();
+    Acpi = std::make_unique<AcpiTableRecorder>(Handle);
+    Database.InstallProtocol(&Handle, EfiAcpiTableProtocolGuid, Acpi->Protocol());
+  }
+  return *Acpi;
 }
 
 std::string Firmware::Leaks(EFI_MEMORY_TYPE Except) const {

@@ -4,16 +4,23 @@
 // so the core and the library run unchanged.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/uefi/efi_system_table.h"
 #include "host/failure_injector.h"
 #include "host/handle_database.h"
+#include "host/host_processor.h"
 #include "host/tracked_pool.h"
+#include "host/volume_image.h"
 
 namespace host {
+
+class AcpiTableRecorder;
+class HostVolume;
 
 class Firmware {
 public:
@@ -31,6 +38,22 @@ public:
   TrackedPool& Pool() { return Memory; }
   HandleDatabase& Handles() { return Database; }
   FailureInjector& Injector() { return Failures; }
+  // The processor that RunningProcessorFacts() describes while this firmware is current.
+  HostProcessor& Processor() { return Cpu; }
+
+  // Installs EFI_FIRMWARE_VOLUME2_PROTOCOL over Volume on a new handle; the volume lives as long
+  // as the firmware. Volumes are listed by LocateHandleBuffer in installation order.
+  HostVolume& InstallVolume(ParsedVolume Volume);
+  // The installed volumes, in installation order.
+  const std::vector<std::unique_ptr<HostVolume>>& Volumes() const { return VolumeList; }
+  // The volume whose protocol interface is Interface, or nullptr.
+  HostVolume* VolumeOf(const EFI_FIRMWARE_VOLUME2_PROTOCOL* Interface) const;
+
+  // Installs EFI_ACPI_TABLE_PROTOCOL on a new handle (once; later calls return the same
+  // recorder). Until then LocateProtocol finds no ACPI table protocol.
+  AcpiTableRecorder& InstallAcpiTableProtocol();
+  // The recorder, or nullptr when the protocol was not installed.
+  AcpiTableRecorder* AcpiTables() const { return Acpi.get(); }
 
   // Counts a call of a named operation (a boot service or a protocol member) and returns the
   // status it must fail with, if the injector planned a failure for it.
@@ -46,6 +69,9 @@ private:
   TrackedPool Memory;
   HandleDatabase Database;
   FailureInjector Failures;
+  HostProcessor Cpu;
+  std::vector<std::unique_ptr<HostVolume>> VolumeList;
+  std::unique_ptr<AcpiTableRecorder> Acpi;
   EFI_SYSTEM_TABLE* PreviousSystemTable;
   EFI_BOOT_SERVICES* PreviousBootServices;
 };

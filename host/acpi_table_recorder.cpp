@@ -1,0 +1,107 @@
+// The ACPI table protocol members and their entry points (injector first, then the recorder
+// whose interface This is).
+#include "host/acpi_table_recorder.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/byte_access.h"
+#include "host/firmware.h"
+
+namespace host {
+namespace {
+
+Firmware& LiveFirmware() {
+  Firmware* Current = Firmware::Current();
+  if (Current == nullptr) {
+    std::fprintf(stderr, "host firmware: the ACPI table protocol was called with no firmware\n");
+    std::abort();
+  }
+  return *Current;
+}
+
+AcpiTableRecorder* RecorderOf(Firmware& Live, const EFI_ACPI_TABLE_PROTOCOL* This) {
+  AcpiTableRecorder* Recorder = Live.AcpiTables();
+  return Recorder != nullptr && Recorder->Protocol() == This ? Recorder : nullptr;
+}
+
+EFI_STATUS EFIAPI RecorderInstall(const EFI_ACPI_TABLE_PROTOCOL* This, const void* AcpiTableBuffer,
+                                  UINTN AcpiTableBufferSize, UINTN* TableKey) {
+  Firmware& Live = LiveFirmware();
+  if (auto Failure = Live.Enter("InstallAcpiTable")) {
+    return *Failure;
+  }
+  AcpiTableRecorder* Recorder = RecorderOf(Live, This);
+  if (Recorder == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  return Recorder->Install(AcpiTableBuffer, AcpiTableBufferSize, TableKey);
+}
+
+EFI_STATUS EFIAPI RecorderUninstall(const EFI_ACPI_TABLE_PROTOCOL* This, UINTN TableKey) {
+  Firmware& Live = LiveFirmware();
+  if (auto Failure = Live.Enter("UninstallAcpiTable")) {
+    return *Failure;
+  }
+  AcpiTableRecorder* Recorder = RecorderOf(Live, This);
+  if (Recorder == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  return Recorder->Uninstall(TableKey);
+}
+
+} // namespace
+
+uint32_t InstalledTable::Length() const {
+  return LoadU32(Bytes, 4);
+}
+
+bool InstalledTable::ChecksumValid() const {
+  return Length() <= Bytes.size() && Sum8(Bytes, 0, Length()) == 0;
+}
+
+AcpiTableRecorder::AcpiTableRecorder(EFI_HANDLE Handle) : ProtocolHandle(Handle) {
+  Interface.InstallAcpiTable = RecorderInstall;
+  Interface.UninstallAcpiTable = RecorderUninstall;
+}
+
+const InstalledTable* AcpiTableRecorder::Find(UINTN Key) const {
+  for (const InstalledTable& Table : Installed) {
+    if (Table.Key == Key) {
+      return &Table;
+    }
+  }
+  return nullptr;
+}
+
+EFI_STATUS AcpiTableRecorder::Install(const void* AcpiTableBuffer, UINTN AcpiTableBufferSize,
+                                      UINTN* TableKey) {
+  // UEFI 2.10, 20.2 InstallAcpiTable: the buffer and the key pointer are required, and the
+  // size must cover the header and the length the header states.
+  if (AcpiTableBuffer == nullptr || TableKey == nullptr || AcpiTableBufferSize < AcpiHeaderSize) {
+    return EFI_INVALID_PARAMETER;
+  }
+  const auto* Bytes = static_cast<const uint8_t*>(AcpiTableBuffer);
+  InstalledTable Table;
+  Table.Bytes.assign(Bytes, Bytes + AcpiTableBufferSize);
+  if (Table.Length() > AcpiTableBufferSize) {
+    return EFI_INVALID_PARAMETER;
+  }
+  Table.SizePassed = AcpiTableBufferSize;
+  Table.Key = NextKey++;
+  *TableKey = Table.Key;
+  Installed.push_back(std::move(Table));
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS AcpiTableRecorder::Uninstall(UINTN TableKey) {
+  for (auto Table = Installed.begin(); Table != Installed.end(); ++Table) {
+    if (Table->Key == TableKey) {
+      Installed.erase(Table);
+      return EFI_SUCCESS;
+    }
+  }
+  return EFI_NOT_FOUND;
+}
+
+} // namespace host

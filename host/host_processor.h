@@ -1,0 +1,87 @@
+// The processor of the host firmware: what RunningProcessorFacts() answers on the host. By
+// default CPUID runs on this machine and model-specific registers read from settings (0 unless
+// set); a test substitutes any CPUID leaf or sub-leaf and any register value, and can ask how
+// often each leaf and register was read.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "driver/processor_facts.h"
+
+namespace host {
+
+struct CpuidRegisters {
+  uint32_t Eax = 0;
+  uint32_t Ebx = 0;
+  uint32_t Ecx = 0;
+  uint32_t Edx = 0;
+};
+
+class HostProcessor {
+public:
+  HostProcessor();
+  ~HostProcessor();
+  HostProcessor(const HostProcessor&) = delete;
+  HostProcessor& operator=(const HostProcessor&) = delete;
+
+  // The interface the driver's flow reads through.
+  const ProcessorFacts* Facts() const { return &Binding.Facts; }
+
+  // Substitutes the result of CPUID for Leaf and SubLeaf, or for every sub-leaf of Leaf. An
+  // exact sub-leaf wins over the whole-leaf setting.
+  void SetCpuid(uint32_t Leaf, uint32_t SubLeaf, CpuidRegisters Registers);
+  void SetCpuidLeaf(uint32_t Leaf, CpuidRegisters Registers);
+  // Leaf 0: the highest basic leaf in EAX and the 12-character vendor ("GenuineIntel") in
+  // EBX, EDX, ECX.
+  void SetVendor(std::string_view Vendor, uint32_t MaxBasicLeaf);
+  // Whether leaves that were not substituted run CPUID on this machine (the default) or read as
+  // all zero.
+  void UseMachineCpuid(bool Use) { UsesMachineCpuid = Use; }
+
+  // Substitutes the value of register Index. Register 0x194 reads 0 unless set.
+  void SetMsr(uint32_t Index, uint64_t Value) { MsrValues[Index] = Value; }
+  // Reads registers that were not substituted from /dev/cpu/0/msr, where that is readable
+  // (root and the msr module); returns false, and changes nothing, when it is not.
+  bool UseMachineMsrs();
+
+  // The values CPUID gives for Leaf and SubLeaf here, without counting a call.
+  CpuidRegisters Cpuid(uint32_t Leaf, uint32_t SubLeaf) const;
+  uint64_t Msr(uint32_t Index) const;
+
+  // Calls made through Facts().
+  uint64_t CpuidCalls(uint32_t Leaf) const;
+  uint64_t CpuidCalls(uint32_t Leaf, uint32_t SubLeaf) const;
+  uint64_t MsrReads(uint32_t Index) const;
+  uint64_t TotalCpuidCalls() const;
+  uint64_t TotalMsrReads() const;
+  void ResetCounts();
+
+private:
+  struct Bound {
+    ProcessorFacts Facts;
+    HostProcessor* Owner;
+  };
+  static uint32_t ReadCpuid(const ProcessorFacts* This, uint32_t Leaf, uint32_t SubLeaf,
+                            uint32_t* Eax, uint32_t* Ebx, uint32_t* Ecx, uint32_t* Edx);
+  static uint64_t ReadMsr(const ProcessorFacts* This, uint32_t Index);
+
+  Bound Binding;
+  bool UsesMachineCpuid = true;
+  int MsrDevice = -1;
+  std::map<std::pair<uint32_t, uint32_t>, CpuidRegisters> ExactLeaves;
+  std::map<uint32_t, CpuidRegisters> WholeLeaves;
+  std::map<uint32_t, uint64_t> MsrValues;
+  std::map<std::pair<uint32_t, uint32_t>, uint64_t> CpuidCounts;
+  std::map<uint32_t, uint64_t> MsrCounts;
+};
+
+// CPUID on this machine.
+CpuidRegisters MachineCpuid(uint32_t Leaf, uint32_t SubLeaf);
+
+} // namespace host

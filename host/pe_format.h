@@ -1,0 +1,127 @@
+// The PE32+ image format as far as the host reads it (Microsoft "PE Format", the PE/COFF
+// specification): field offsets, sizes and constants, and a bounded little-endian reader over an
+// image file. The code that walks the headers lives in pe_headers.cpp.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace host::pe {
+
+// MS-DOS stub header: "MZ" at 0, the file offset of the PE signature at 0x3C.
+constexpr uint64_t DosMagicOffset = 0x00;
+constexpr uint16_t DosMagic = 0x5A4D; // "MZ"
+constexpr uint64_t DosNewHeaderOffset = 0x3C;
+constexpr uint64_t DosHeaderSize = 0x40;
+
+constexpr uint32_t PeSignature = 0x00004550; // "PE\0\0"
+constexpr uint64_t PeSignatureSize = 4;
+
+// COFF file header, right after the signature.
+constexpr uint64_t CoffMachine = 0;
+constexpr uint64_t CoffNumberOfSections = 2;
+constexpr uint64_t CoffSizeOfOptionalHeader = 16;
+constexpr uint64_t CoffCharacteristics = 18;
+constexpr uint64_t CoffHeaderSize = 20;
+
+constexpr uint16_t MachineAmd64 = 0x8664;
+constexpr uint16_t FileRelocsStripped = 0x0001;
+constexpr uint16_t FileExecutableImage = 0x0002;
+
+// PE32+ optional header, right after the COFF file header.
+constexpr uint64_t OptMagic = 0;
+constexpr uint64_t OptAddressOfEntryPoint = 16;
+constexpr uint64_t OptImageBase = 24;
+constexpr uint64_t OptSectionAlignment = 32;
+constexpr uint64_t OptFileAlignment = 36;
+constexpr uint64_t OptSizeOfImage = 56;
+constexpr uint64_t OptSizeOfHeaders = 60;
+constexpr uint64_t OptSubsystem = 68;
+constexpr uint64_t OptDllCharacteristics = 70;
+constexpr uint64_t OptNumberOfRvaAndSizes = 108;
+constexpr uint64_t OptDataDirectories = 112; // also the size of the fixed part
+constexpr uint64_t DataDirectorySize = 8;    // RVA, then size, 32 bits each
+
+constexpr uint16_t MagicPe32 = 0x10B;
+constexpr uint16_t MagicPe32Plus = 0x20B;
+
+constexpr uint16_t SubsystemEfiApplication = 10;
+constexpr uint16_t SubsystemEfiBootServiceDriver = 11;
+constexpr uint16_t SubsystemEfiRuntimeDriver = 12;
+constexpr uint16_t SubsystemEfiRom = 13;
+
+// Data directory indexes.
+constexpr uint32_t DirectoryExport = 0;
+constexpr uint32_t DirectoryImport = 1;
+constexpr uint32_t DirectoryException = 3;
+constexpr uint32_t DirectoryBaseRelocation = 5;
+constexpr uint32_t DirectoryIat = 12;
+constexpr uint32_t DirectoryCount = 16;
+
+// Section header, an array of them after the optional header.
+constexpr uint64_t SectionName = 0;
+constexpr uint64_t SectionNameSize = 8;
+constexpr uint64_t SectionVirtualSize = 8;
+constexpr uint64_t SectionVirtualAddress = 12;
+constexpr uint64_t SectionSizeOfRawData = 16;
+constexpr uint64_t SectionPointerToRawData = 20;
+constexpr uint64_t SectionCharacteristics = 36;
+constexpr uint64_t SectionHeaderSize = 40;
+
+constexpr uint32_t SectionCode = 0x00000020;
+constexpr uint32_t SectionInitializedData = 0x00000040;
+constexpr uint32_t SectionUninitializedData = 0x00000080;
+constexpr uint32_t SectionMemDiscardable = 0x02000000;
+constexpr uint32_t SectionMemExecute = 0x20000000;
+constexpr uint32_t SectionMemRead = 0x40000000;
+constexpr uint32_t SectionMemWrite = 0x80000000;
+
+// Base relocation block: page RVA and block size (header included), then 16-bit entries whose
+// top 4 bits are the type and low 12 bits the offset in the page.
+constexpr uint64_t RelocBlockPageRva = 0;
+constexpr uint64_t RelocBlockSize = 4;
+constexpr uint64_t RelocBlockHeaderSize = 8;
+constexpr uint64_t RelocEntrySize = 2;
+
+constexpr uint16_t RelocAbsolute = 0;
+constexpr uint16_t RelocHigh = 1;
+constexpr uint16_t RelocLow = 2;
+constexpr uint16_t RelocHighLow = 3;
+constexpr uint16_t RelocHighAdj = 4;
+constexpr uint16_t RelocDir64 = 10;
+
+// Little-endian loads at an offset of a byte range. A load that would reach past the end
+// returns 0 and sets a sticky failure flag, so that a reader can take several fields and check
+// once; Contains() lets the caller check a whole record first and name it in its error.
+class ByteReader {
+public:
+  explicit ByteReader(std::span<const uint8_t> Data) : Bytes(Data) {}
+
+  bool Contains(uint64_t Offset, uint64_t Length) const {
+    return Offset <= Bytes.size() && Length <= Bytes.size() - Offset;
+  }
+  uint8_t U8(uint64_t Offset) { return static_cast<uint8_t>(Load(Offset, 1)); }
+  uint16_t U16(uint64_t Offset) { return static_cast<uint16_t>(Load(Offset, 2)); }
+  uint32_t U32(uint64_t Offset) { return static_cast<uint32_t>(Load(Offset, 4)); }
+  uint64_t U64(uint64_t Offset) { return Load(Offset, 8); }
+  bool Failed() const { return Failure; }
+  uint64_t Size() const { return Bytes.size(); }
+
+private:
+  uint64_t Load(uint64_t Offset, uint64_t Width) {
+    if (!Contains(Offset, Width)) {
+      Failure = true;
+      return 0;
+    }
+    uint64_t Value = 0;
+    for (uint64_t Index = Width; Index > 0; --Index) {
+      Value = (Value << 8) | Bytes[Offset + Index - 1];
+    }
+    return Value;
+  }
+
+  std::span<const uint8_t> Bytes;
+  bool Failure = false;
+};
+
+} // namespace host::pe

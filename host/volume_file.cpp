@@ -1,0 +1,49 @@
+// Volume images on disk.
+#include "host/volume_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+namespace host {
+
+Result<std::vector<uint8_t>> ReadImageFile(const std::filesystem::path& Path) {
+  std::error_code Code;
+  if (std::filesystem::is_directory(Path, Code)) {
+    return Error{Path.string() + ": cannot read: is a directory"};
+  }
+  std::ifstream In(Path, std::ios::binary);
+  if (!In) {
+    return Error{Path.string() + ": cannot read: " + std::strerror(errno)};
+  }
+  std::vector<uint8_t> Bytes((std::istreambuf_iterator<char>(In)),
+                             std::istreambuf_iterator<char>());
+  if (In.bad()) {
+    return Error{Path.string() + ": cannot read: " + std::strerror(errno)};
+  }
+  return Bytes;
+}
+
+Result<ParsedVolume> LoadVolumeFile(const std::filesystem::path& Path) {
+  Result<std::vector<uint8_t>> Bytes = ReadImageFile(Path);
+  if (!Bytes) {
+    return Error{Bytes.Message()};
+  }
+  return ParseVolumeImage(Bytes.Value(), Path.string());
+}
+
+Outcome WriteImageFile(const std::filesystem::path& Path, std::span<const uint8_t> Image) {
+  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+  if (!Out) {
+    return Error{Path.string() + ": cannot write: " + std::strerror(errno)};
+  }
+  Out.write(reinterpret_cast<const char*>(Image.data()), std::streamsize(Image.size()));
+  Out.close();
+  if (!Out) {
+    return Error{Path.string() + ": cannot write: " + std::strerror(errno)};
+  }
+  return Done{};
+}
+
+} // namespace host

@@ -1,0 +1,22 @@
+// Volume images on disk, for tools and the bundled example: read and parse a file, write an
+// image. Every error names the file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "host/result.h"
+#include "host/volume_image.h"
+
+namespace host {
+
+// The file's bytes; "<path>: cannot read: <reason>" otherwise.
+Result<std::vector<uint8_t>> ReadImageFile(const std::filesystem::path& Path);
+// Reads and parses the file, the path serving as the display name.
+Result<ParsedVolume> LoadVolumeFile(const std::filesystem::path& Path);
+// Writes Image to Path, replacing the file.
+Outcome WriteImageFile(const std::filesystem::path& Path, std::span<const uint8_t> Image);
+
+} // namespace host

@@ -1,0 +1,80 @@
+// EFI_FIRMWARE_VOLUME2_PROTOCOL (PI 1.8, volume 3, 3.4.1) over a parsed volume, installed on a
+// handle of the current host firmware. ReadFile and ReadSection behave as the real members do:
+//   ReadFile with no Buffer pointer reports only size, type and attributes; with *Buffer absent
+//   it allocates the file data (header excluded) from pool; with a caller buffer it copies what
+//   fits and answers EFI_WARN_BUFFER_TOO_SMALL when the data is longer. EFI_NOT_FOUND when the
+//   volume holds no such file.
+//   ReadSection counts SectionInstance from 0 over the file's sections of SectionType
+//   (EFI_SECTION_ALL matches every section), depth first through the uncompressed encapsulation
+//   sections, each encapsulation section before what it holds; the data excludes the section
+//   header. *Buffer absent: the data is allocated from pool (EfiBootServicesData), the caller
+//   releases it with FreePool; a caller buffer gets what fits, with EFI_WARN_BUFFER_TOO_SMALL.
+//   EFI_NOT_FOUND when the file or that instance does not exist.
+// In both, *BufferSize receives the full size of the data, and AuthenticationStatus 0. Each
+// member first passes the failure injector under its name ("ReadFile", "ReadSection").
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "host/result.h"
+#include "host/volume_image.h"
+
+namespace host {
+
+class Firmware;
+
+class HostVolume {
+public:
+  HostVolume(ParsedVolume Volume, EFI_HANDLE Handle);
+  HostVolume(const HostVolume&) = delete;
+  HostVolume& operator=(const HostVolume&) = delete;
+
+  EFI_FIRMWARE_VOLUME2_PROTOCOL* Protocol() { return &Interface; }
+  EFI_HANDLE Handle() const { return VolumeHandle; }
+  const ParsedVolume& Volume() const { return Parsed; }
+
+  // The status a ReadFile that finds its file returns instead of EFI_SUCCESS, outputs filled
+  // as usual (a warning, say). An error status makes every ReadFile return it with its outputs
+  // untouched. Nothing restores the normal answer.
+  void SetReadFileStatus(EFI_STATUS Status) { ReadFileStatus = Status; }
+  // The same for ReadSection: for every instance, or for one SectionInstance only.
+  void SetReadSectionStatus(EFI_STATUS Status) { ReadSectionStatus = Status; }
+  void SetReadSectionStatus(UINTN SectionInstance, EFI_STATUS Status) {
+    InstanceStatus[SectionInstance] = Status;
+  }
+
+  // The members' work, after the injector (the protocol entry points call these).
+  EFI_STATUS ReadFile(const EFI_GUID* NameGuid, void** Buffer, UINTN* BufferSize,
+                      EFI_FV_FILETYPE* FoundType, EFI_FV_FILE_ATTRIBUTES* FileAttributes,
+                      uint32_t* AuthenticationStatus);
+  EFI_STATUS ReadSection(const EFI_GUID* NameGuid, EFI_SECTION_TYPE SectionType,
+                         UINTN SectionInstance, void** Buffer, UINTN* BufferSize,
+                         uint32_t* AuthenticationStatus);
+
+  // The file attributes ReadFile reports for File: alignment, fixed, memory mapped.
+  EFI_FV_FILE_ATTRIBUTES FileAttributesOf(const ParsedFile& File) const;
+  // Section number Instance of Type in File, counted as ReadSection counts; nullptr when none.
+  const ParsedSection* FindSection(const ParsedFile& File, EFI_SECTION_TYPE Type,
+                                   UINTN Instance) const;
+
+private:
+  EFI_STATUS Deliver(std::span<const uint8_t> Data, void** Buffer, UINTN* BufferSize);
+
+  // First member, so that the protocol pointer is the object's address.
+  EFI_FIRMWARE_VOLUME2_PROTOCOL Interface{};
+  ParsedVolume Parsed;
+  EFI_HANDLE VolumeHandle;
+  std::optional<EFI_STATUS> ReadFileStatus;
+  std::optional<EFI_STATUS> ReadSectionStatus;
+  std::map<UINTN, EFI_STATUS> InstanceStatus;
+};
+
+// Parses Image and installs it on a new handle of Target; the error of the parse otherwise.
+Result<HostVolume*> InstallVolumeImage(Firmware& Target, std::span<const uint8_t> Image,
+                                       std::string_view DisplayName);
+
+} // namespace host

@@ -1,0 +1,279 @@
+// BuildVolumeImage: lays out a volume header, files and section streams as PI 1.8, volume 3,
+// 2.2 and 3.2 describe them, with every checksum computed.
+#include "host/volume_writer.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+#include "host/byte_access.h"
+#include "host/handle_database.h"
+#include "host/volume_image.h"
+
+namespace host {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Append(Bytes& Out, std::span<const uint8_t> More) {
+  Out.insert(Out.end(), More.begin(), More.end());
+}
+
+void AppendLe(Bytes& Out, unsigned Width, uint64_t Value) {
+  for (unsigned Index = 0; Index < Width; ++Index) {
+    Out.push_back(uint8_t(Value >> (8 * Index)));
+  }
+}
+
+void AppendGuid(Bytes& Out, const EFI_GUID& Guid) {
+  const auto* Raw = reinterpret_cast<const uint8_t*>(&Guid);
+  Out.insert(Out.end(), Raw, Raw + sizeof Guid);
+}
+
+std::optional<Error> AppendStream(Bytes& Out, const std::vector<SectionSpec>& Sections,
+                                  const std::string& Where);
+
+// One section: its common header (the large form when asked or when the size needs it), the
+// type's own header, then Body.
+std::optional<Error> AppendSection(Bytes& Out, const SectionSpec& Spec, const std::string& Where) {
+  Bytes TypeHeader;
+  Bytes Body;
+  if (Spec.Type == EFI_SECTION_COMPRESSION) {
+    if (Spec.CompressionType == EFI_NOT_COMPRESSED) {
+      if (auto Failure = AppendStream(Body, Spec.Children, Where + " compression section")) {
+        return Failure;
+      }
+    } else {
+      Body = Spec.Data;
+    }
+    AppendLe(TypeHeader, 4, Body.size());
+    TypeHeader.push_back(Spec.CompressionType);
+  } else if (Spec.Type == EFI_SECTION_GUID_DEFINED) {
+    if ((Spec.GuidedAttributes & EFI_GUIDED_SECTION_PROCESSING_REQUIRED) != 0) {
+      Body = Spec.Data;
+    } else if (auto Failure = AppendStream(Body, Spec.Children, Where + " GUID-defined section")) {
+      return Failure;
+    }
+  } else {
+    Body = Spec.Data;
+  }
+  uint64_t GuidedSize = Spec.Type == EFI_SECTION_GUID_DEFINED
+                            ? GuidDefinedSection::Size + Spec.GuidSpecificHeader.size()
+                            : 0;
+  uint64_t Payload = TypeHeader.size() + GuidedSize + Body.size();
+  bool Large = Spec.Large || SectionHeader::SmallSize + Payload >= LargeSectionMarker;
+  uint64_t HeaderSize = Large ? SectionHeader::LargeSize : SectionHeader::SmallSize;
+  uint64_t Size = HeaderSize + Payload;
+  if (Size > UINT32_MAX) {
+    return Error{Where + ": section of " + std::to_string(Size) + " bytes exceeds 32 bits"};
+  }
+  if (Spec.Type == EFI_SECTION_GUID_DEFINED) {
+    uint64_t DataOffset = HeaderSize + GuidedSize;
+    if (DataOffset > UINT16_MAX) {
+      return Error{Where + ": GUID-defined section header exceeds 16-bit DataOffset"};
+    }
+    AppendGuid(TypeHeader, Spec.DefinitionGuid);
+    AppendLe(TypeHeader, 2, DataOffset);
+    AppendLe(TypeHeader, 2, Spec.GuidedAttributes);
+    Append(TypeHeader, Spec.GuidSpecificHeader);
+  }
+  AppendLe(Out, 3, Large ? LargeSectionMarker : Size);
+  Out.push_back(Spec.Type);
+  if (Large) {
+    AppendLe(Out, 4, Size);
+  }
+  Append(Out, TypeHeader);
+  Append(Out, Body);
+  return std::nullopt;
+}
+
+// Sections one after the other, each starting 4-byte aligned from the start of the stream.
+std::optional<Error> AppendStream(Bytes& Out, const std::vector<SectionSpec>& Sections,
+                                  const std::string& Where) {
+  for (size_t Index = 0; Index < Sections.size(); ++Index) {
+    while (Out.size() % SectionAlignment != 0) {
+      Out.push_back(0);
+    }
+    Bytes One;
+    if (auto Failure =
+            AppendSection(One, Sections[Index], Where + " section " + std::to_string(Index))) {
+      return Failure;
+    }
+    Append(Out, One);
+  }
+  return std::nullopt;
+}
+
+struct FileLayout {
+  Bytes Header;
+  Bytes Data;
+};
+
+// The file header over Data, with both checksums and the state as the erase polarity stores it.
+FileLayout LayOutFile(const EFI_GUID& Name, EFI_FV_FILETYPE Type, uint8_t Attributes, uint8_t State,
+                      bool Large, bool Checksum, Bytes Data, bool ErasePolarity) {
+  namespace F = FileHeader;
+  FileLayout File;
+  uint64_t HeaderSize = Large ? F::LargeSize : F::SmallSize;
+  uint64_t Size = HeaderSize + Data.size();
+  Attributes = uint8_t(Attributes | (Large ? FFS_ATTRIB_LARGE_FILE : 0) |
+                       (Checksum ? FFS_ATTRIB_CHECKSUM : 0));
+  AppendGuid(File.Header, Name);
+  File.Header.push_back(0); // header checksum, below
+  File.Header.push_back(Checksum ? uint8_t(-Sum8(Data, 0, Data.size())) : FFS_FIXED_CHECKSUM);
+  File.Header.push_back(Type);
+  File.Header.push_back(Attributes);
+  AppendLe(File.Header, 3, Large ? 0 : Size);
+  File.Header.push_back(0); // state, below
+  if (Large) {
+    AppendLe(File.Header, 8, Size);
+  }
+  uint8_t Sum = uint8_t(Sum8(File.Header, 0, File.Header.size()) - File.Header[F::FileChecksum]);
+  File.Header[F::HeaderChecksum] = uint8_t(-Sum);
+  File.Header[F::State] = ErasePolarity ? uint8_t(~State) : State;
+  File.Data = std::move(Data);
+  return File;
+}
+
+} // namespace
+
+SectionSpec SectionSpec::Raw(std::vector<uint8_t> Bytes) {
+  return Leaf(EFI_SECTION_RAW, std::move(Bytes));
+}
+
+SectionSpec SectionSpec::Raw(std::string_view Text) {
+  return Leaf(EFI_SECTION_RAW, std::vector<uint8_t>(Text.begin(), Text.end()));
+}
+
+SectionSpec SectionSpec::Leaf(EFI_SECTION_TYPE Type, std::vector<uint8_t> Bytes) {
+  SectionSpec Spec;
+  Spec.Type = Type;
+  Spec.Data = std::move(Bytes);
+  return Spec;
+}
+
+SectionSpec SectionSpec::Uncompressed(std::vector<SectionSpec> Children) {
+  SectionSpec Spec;
+  Spec.Type = EFI_SECTION_COMPRESSION;
+  Spec.Children = std::move(Children);
+  return Spec;
+}
+
+SectionSpec SectionSpec::Guided(const EFI_GUID& Definition, std::vector<SectionSpec> Children,
+                                uint16_t Attributes) {
+  SectionSpec Spec;
+  Spec.Type = EFI_SECTION_GUID_DEFINED;
+  Spec.DefinitionGuid = Definition;
+  Spec.GuidedAttributes = Attributes;
+  Spec.Children = std::move(Children);
+  return Spec;
+}
+
+Result<std::vector<uint8_t>> BuildVolumeImage(const VolumeSpec& Spec) {
+  namespace H = VolumeHeader;
+  bool ErasePolarity = (Spec.Attributes & EFI_FVB2_ERASE_POLARITY) != 0;
+  uint8_t EraseByte = ErasePolarity ? 0xFF : 0x00;
+  if (Spec.BlockSize == 0) {
+    return Error{"volume: block size 0"};
+  }
+  std::vector<FileLayout> Files;
+  bool NeedsFfs3 = false;
+  if (Spec.VolumeName) {
+    Bytes Ext;
+    AppendGuid(Ext, *Spec.VolumeName);
+    AppendLe(Ext, 4, VolumeExtHeader::Size);
+    EFI_GUID PadName;
+    std::memset(&PadName, 0xFF, sizeof PadName);
+    Files.push_back(LayOutFile(PadName, EFI_FV_FILETYPE_FFS_PAD, 0, FileStateValid, false, false,
+                               std::move(Ext), ErasePolarity));
+  }
+  for (size_t Index = 0; Index < Spec.Files.size(); ++Index) {
+    const FileSpec& File = Spec.Files[Index];
+    std::string Where = "file " + GuidText(File.Name);
+    Bytes Data;
+    if (File.RawData) {
+      Data = *File.RawData;
+    } else if (auto Failure = AppendStream(Data, File.Sections, Where)) {
+      return *Failure;
+    }
+    bool Large = File.Large || FileHeader::SmallSize + Data.size() > MaxSmallFileSize;
+    NeedsFfs3 = NeedsFfs3 || Large;
+    Files.push_back(LayOutFile(File.Name, File.Type, File.ExtraAttributes, File.State, Large,
+                               File.Checksum, std::move(Data), ErasePolarity));
+  }
+  EFI_GUID FileSystem = Spec.FileSystemGuid.value_or(NeedsFfs3 ? EfiFirmwareFileSystem3Guid
+                                                               : EfiFirmwareFileSystem2Guid);
+  if (NeedsFfs3 && !SameGuid(FileSystem, EfiFirmwareFileSystem3Guid)) {
+    return Error{"volume: a large file needs the FFS3 file system"};
+  }
+
+  constexpr uint64_t HeaderLength = H::MinimumSize;
+  Bytes Image(HeaderLength, 0);
+  for (const FileLayout& File : Files) {
+    while (Image.size() % FileAlignment != 0) {
+      Image.push_back(EraseByte);
+    }
+    Append(Image, File.Header);
+    Append(Image, File.Data);
+  }
+  uint64_t Length = std::max<uint64_t>(Image.size(), Spec.MinimumLength);
+  Length = AlignUp(Length, Spec.BlockSize);
+  if (Length / Spec.BlockSize > UINT32_MAX) {
+    return Error{"volume: too many blocks"};
+  }
+  Image.resize(Length, EraseByte);
+
+  std::span<uint8_t> Header(Image);
+  StoreGuid(Header, H::FileSystemGuid, FileSystem);
+  StoreLe(Header, H::FvLength, 8, Length);
+  StoreLe(Header, H::Signature, 4, EfiFvhSignature);
+  StoreLe(Header, H::Attributes, 4, Spec.Attributes);
+  StoreLe(Header, H::HeaderLength, 2, HeaderLength);
+  StoreLe(Header, H::ExtHeaderOffset, 2,
+          Spec.VolumeName ? HeaderLength + FileHeader::SmallSize : 0);
+  StoreLe(Header, H::Revision, 1, EfiFvhRevision);
+  StoreLe(Header, H::BlockMap, 4, Length / Spec.BlockSize);
+  StoreLe(Header, H::BlockMap + 4, 4, Spec.BlockSize);
+  RefreshVolumeChecksum(Image);
+  return Image;
+}
+
+void RefreshFileChecksums(std::span<uint8_t> Image, uint64_t FileOffset) {
+  namespace F = FileHeader;
+  if (!InBounds(Image, FileOffset, F::SmallSize)) {
+    return;
+  }
+  uint8_t Attributes = LoadU8(Image, FileOffset + F::Attributes);
+  bool Large = (Attributes & FFS_ATTRIB_LARGE_FILE) != 0;
+  uint64_t HeaderSize = Large ? F::LargeSize : F::SmallSize;
+  if (!InBounds(Image, FileOffset, HeaderSize)) {
+    return;
+  }
+  uint64_t Size =
+      Large ? LoadU64(Image, FileOffset + F::ExtendedSize) : LoadU24(Image, FileOffset + F::Size);
+  if ((Attributes & FFS_ATTRIB_CHECKSUM) != 0 && Size >= HeaderSize &&
+      InBounds(Image, FileOffset, Size)) {
+    uint8_t DataSum = Sum8(Image, FileOffset + HeaderSize, Size - HeaderSize);
+    Image[FileOffset + F::FileChecksum] = uint8_t(-DataSum);
+  }
+  Image[FileOffset + F::HeaderChecksum] = 0;
+  uint8_t Sum = uint8_t(Sum8(Image, FileOffset, HeaderSize) - Image[FileOffset + F::FileChecksum] -
+                        Image[FileOffset + F::State]);
+  Image[FileOffset + F::HeaderChecksum] = uint8_t(-Sum);
+}
+
+void RefreshVolumeChecksum(std::span<uint8_t> Image) {
+  namespace H = VolumeHeader;
+  uint16_t HeaderLength = LoadU16(Image, H::HeaderLength);
+  if (!InBounds(Image, 0, HeaderLength) || HeaderLength < H::MinimumSize) {
+    return;
+  }
+  StoreLe(Image, H::Checksum, 2, 0);
+  uint16_t Sum = 0;
+  for (uint64_t Offset = 0; Offset + 1 < HeaderLength; Offset += 2) {
+    Sum = uint16_t(Sum + LoadU16(Image, Offset));
+  }
+  StoreLe(Image, H::Checksum, 2, uint16_t(-Sum));
+}
+
+} // namespace host

@@ -1,0 +1,81 @@
+// Builds real firmware volume images (PI 1.8, volume 3) from a description: files with GUID
+// names and types, leaf sections, uncompressed encapsulation sections nested to any depth, and
+// the large file and section forms on request. What it builds, ParseVolumeImage reads back.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "host/ffs_format.h"
+#include "host/result.h"
+
+namespace host {
+
+struct SectionSpec {
+  EFI_SECTION_TYPE Type = EFI_SECTION_RAW;
+  // A leaf's data. For a compression section of another type than EFI_NOT_COMPRESSED and a
+  // GUID-defined section that requires processing, the opaque payload written after the header.
+  std::vector<uint8_t> Data;
+  // The sections an encapsulation section holds when it has no opaque payload.
+  std::vector<SectionSpec> Children;
+  bool Large = false; // write EFI_COMMON_SECTION_HEADER2 even when the size fits 24 bits
+  // EFI_SECTION_COMPRESSION.
+  uint8_t CompressionType = EFI_NOT_COMPRESSED;
+  // EFI_SECTION_GUID_DEFINED.
+  EFI_GUID DefinitionGuid{};
+  uint16_t GuidedAttributes = 0;
+  std::vector<uint8_t> GuidSpecificHeader; // bytes between the fixed header and DataOffset
+
+  static SectionSpec Raw(std::vector<uint8_t> Bytes);
+  static SectionSpec Raw(std::string_view Text); // the characters, no terminating 0
+  static SectionSpec Leaf(EFI_SECTION_TYPE Type, std::vector<uint8_t> Bytes);
+  // EFI_SECTION_COMPRESSION with CompressionType EFI_NOT_COMPRESSED.
+  static SectionSpec Uncompressed(std::vector<SectionSpec> Children);
+  // EFI_SECTION_GUID_DEFINED; without EFI_GUIDED_SECTION_PROCESSING_REQUIRED it holds Children.
+  static SectionSpec Guided(const EFI_GUID& Definition, std::vector<SectionSpec> Children,
+                            uint16_t Attributes = 0);
+};
+
+struct FileSpec {
+  EFI_GUID Name{};
+  EFI_FV_FILETYPE Type = EFI_FV_FILETYPE_FREEFORM;
+  std::vector<SectionSpec> Sections;
+  // The data of a file that holds no sections (raw, OEM types); used instead of Sections when
+  // present.
+  std::optional<std::vector<uint8_t>> RawData;
+  bool Large = false;          // EFI_FFS_FILE_HEADER2 (FFS_ATTRIB_LARGE_FILE); needs an FFS3 volume
+  bool Checksum = true;        // FFS_ATTRIB_CHECKSUM: a real data checksum rather than 0xAA
+  uint8_t ExtraAttributes = 0; // further EFI_FFS_FILE_ATTRIBUTES bits (FFS_ATTRIB_FIXED, ...)
+  uint8_t State = FileStateValid;
+};
+
+struct VolumeSpec {
+  std::vector<FileSpec> Files;
+  // EfiFirmwareFileSystem2Guid, or EfiFirmwareFileSystem3Guid when a file needs the large form;
+  // set it to force one.
+  std::optional<EFI_GUID> FileSystemGuid;
+  uint32_t Attributes = EFI_FVB2_READ_DISABLED_CAP | EFI_FVB2_READ_ENABLED_CAP |
+                        EFI_FVB2_READ_STATUS | EFI_FVB2_MEMORY_MAPPED | EFI_FVB2_ERASE_POLARITY |
+                        (3u << 16); // 8-byte alignment
+  uint32_t BlockSize = 4096;
+  // An extended header with this FvName, placed in a pad file right after the header.
+  std::optional<EFI_GUID> VolumeName;
+  // The volume is free space after its files up to a multiple of BlockSize, at least this long.
+  uint64_t MinimumLength = 0;
+};
+
+// The image, or an error naming the file or section that cannot be written (a size beyond the
+// form chosen, a large file in an FFS2 volume).
+Result<std::vector<uint8_t>> BuildVolumeImage(const VolumeSpec& Spec);
+
+// Recomputes the header checksum of the file whose header starts at FileOffset in Image, and its
+// data checksum when FFS_ATTRIB_CHECKSUM is set: for tests that edit an image and want only the
+// edit to be wrong. No effect when the header does not fit the image.
+void RefreshFileChecksums(std::span<uint8_t> Image, uint64_t FileOffset);
+// Recomputes the volume header checksum over HeaderLength bytes.
+void RefreshVolumeChecksum(std::span<uint8_t> Image);
+
+} // namespace host
