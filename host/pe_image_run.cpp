@@ -105,20 +105,34 @@ bool CallEntryPoint(ActiveRun& Run, ImageEntryPoint Entry, EFI_HANDLE ImageHandl
   return true;
 }
 
+const char* SignalName(int Signal) {
+  switch (Signal) {
+  case SIGSEGV:
+    return "SIGSEGV";
+  case SIGBUS:
+    return "SIGBUS";
+  case SIGILL:
+    return "SIGILL";
+  case SIGFPE:
+    return "SIGFPE";
+  case SIGTRAP:
+    return "SIGTRAP";
+  default:
+    return "a signal";
+  }
+}
+
 std::string DescribeFault(const ActiveRun& Run) {
   const PeSection* Section = SectionAt(*Run.Headers, Run.Offset);
-  char Text[200];
-  std::snprintf(Text, sizeof Text, "the image faulted: %s at image offset 0x%llX%s%s%s",
-                sigabbrev_np(Run.Signal) ? sigabbrev_np(Run.Signal) : "signal",
-                static_cast<unsigned long long>(Run.Offset), Section ? " (section " : "",
-                Section ? Section->Name.c_str() : "", Section ? ")" : "");
-  std::string Message = std::string("SIG") + Text;
-  Message = Text;
+  std::string Where = Section ? " (section " + Section->Name + ")" : std::string();
+  char Text[160];
+  std::snprintf(Text, sizeof Text, "the image faulted: %s at image offset 0x%llX",
+                SignalName(Run.Signal), static_cast<unsigned long long>(Run.Offset));
+  std::string Message = Text + Where;
   if (Run.Signal == SIGSEGV || Run.Signal == SIGBUS) {
-    char Address[48];
-    std::snprintf(Address, sizeof Address, ", address 0x%llX",
+    std::snprintf(Text, sizeof Text, ", address 0x%llX",
                   static_cast<unsigned long long>(Run.FaultAddress));
-    Message += Address;
+    Message += Text;
   }
   return Message;
 }
