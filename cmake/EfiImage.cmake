@@ -1,0 +1,117 @@
+# PE32+ UEFI images for x86-64, compiled by clang++ and linked by lld-link, whatever compiler
+# builds the host side. add_efi_image() makes one image; with CORE it also takes every source of
+# the freestanding core (the global property PROCSSDT_CORE_SOURCES), read once the whole project
+# has been configured so that a core source added anywhere is in the image.
+#
+# Sets PROCSSDT_EFI_TOOLCHAIN to ON when clang++ and lld-link were found, and PROCSSDT_EFI_IMAGES
+# to ON when the driver image is built as well: not in the sanitizer configuration, whose
+# instrumented host code is what that configuration is for. Small test images are built with the
+# toolchain alone.
+
+find_program(PROCSSDT_EFI_CXX NAMES clang++ clang++-19 clang++-18 clang++-17 clang++-16 clang++-15
+                                    clang++-14 DOC "clang++ that compiles the UEFI image")
+find_program(PROCSSDT_EFI_LINKER NAMES lld-link lld-link-19 lld-link-18 lld-link-17 lld-link-16
+                                       lld-link-15 lld-link-14 DOC "lld-link that links the UEFI image")
+
+set(PROCSSDT_EFI_TOOLCHAIN OFF)
+set(PROCSSDT_EFI_IMAGES OFF)
+if(NOT PROCSSDT_EFI_CXX OR NOT PROCSSDT_EFI_LINKER)
+  message(STATUS "UEFI image: skipped, clang++ and lld-link are needed "
+                 "(clang++: ${PROCSSDT_EFI_CXX}, lld-link: ${PROCSSDT_EFI_LINKER}); "
+                 "install the Debian packages clang and lld")
+else()
+  set(PROCSSDT_EFI_TOOLCHAIN ON)
+  if(PROCSSDT_SANITIZE)
+    message(STATUS "UEFI image: not built in the sanitizer configuration")
+  else()
+    set(PROCSSDT_EFI_IMAGES ON)
+    message(STATUS "UEFI image: ${PROCSSDT_EFI_CXX} and ${PROCSSDT_EFI_LINKER}")
+  endif()
+endif()
+
+# Freestanding x86-64 UEFI code: no exceptions, RTTI or stack probes, no red zone (firmware
+# interrupt handlers use the stack below RSP), and no header from the host: only the compiler's
+# own <stdint.h>, <stddef.h> and <stdarg.h>.
+set(PROCSSDT_EFI_COMPILE_OPTIONS
+  --target=x86_64-unknown-windows -std=c++20 -ffreestanding -fno-exceptions -fno-rtti
+  -fno-stack-protector -mno-red-zone -mno-stack-arg-probe -nostdlibinc -nostdinc++
+  -O2 -Wall -Wextra -Werror)
+
+# add_efi_image(Name ENTRY Symbol [SUBSYSTEM Subsystem] [CORE] SOURCES file...)
+# Builds <binary dir>/<Name>.efi and its linker map <Name>.map, as part of the default build.
+# The custom target <Name> carries their paths in the properties EFI_IMAGE_FILE and EFI_MAP_FILE.
+# SUBSYSTEM is an lld-link /subsystem value (default efi_boot_service_driver). Sources see the
+# project's source directory as their include root.
+function(add_efi_image Name)
+  cmake_parse_arguments(PARSE_ARGV 1 Image "CORE" "ENTRY;SUBSYSTEM" "SOURCES")
+  if(NOT PROCSSDT_EFI_TOOLCHAIN)
+    return()
+  endif()
+  if(NOT Image_ENTRY)
+    message(FATAL_ERROR "add_efi_image(${Name}): ENTRY is required")
+  endif()
+  if(NOT Image_SUBSYSTEM)
+    set(Image_SUBSYSTEM efi_boot_service_driver)
+  endif()
+  set(Sources)
+  foreach(Source IN LISTS Image_SOURCES)
+    get_filename_component(Path "${Source}" ABSOLUTE)
+    list(APPEND Sources "${Path}")
+  endforeach()
+  set(Arguments "${Name}" "${CMAKE_CURRENT_BINARY_DIR}" "${Image_ENTRY}" "${Image_SUBSYSTEM}"
+                "${Image_CORE}" ${Sources})
+  if(Image_CORE)
+    # Core folders may be added after this one: wait until the top level is done. A deferred
+    # call expands its arguments when it runs, so they are written out here, quoted.
+    set(Quoted)
+    foreach(Argument IN LISTS Arguments)
+      string(APPEND Quoted " [==[${Argument}]==]")
+    endforeach()
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [==[${PROJECT_SOURCE_DIR}]==] \
+                   CALL _procssdt_efi_image_rules ${Quoted})")
+  else()
+    _procssdt_efi_image_rules(${Arguments})
+  endif()
+endfunction()
+
+function(_procssdt_efi_image_rules Name OutputDir Entry Subsystem WithCore)
+  set(Sources ${ARGN})
+  if(WithCore)
+    get_property(CoreSources GLOBAL PROPERTY PROCSSDT_CORE_SOURCES)
+    list(APPEND Sources ${CoreSources})
+  endif()
+  list(REMOVE_DUPLICATES Sources)
+
+  set(ObjectDir "${OutputDir}/${Name}.objects")
+  set(Objects)
+  foreach(Source IN LISTS Sources)
+    file(RELATIVE_PATH Relative "${PROJECT_SOURCE_DIR}" "${Source}")
+    string(REPLACE "../" "__/" Relative "${Relative}")
+    set(Object "${ObjectDir}/${Relative}.obj")
+    add_custom_command(
+      OUTPUT "${Object}"
+      COMMAND "${PROCSSDT_EFI_CXX}" ${PROCSSDT_EFI_COMPILE_OPTIONS} "-I${PROJECT_SOURCE_DIR}"
+              -MD -MF "${Object}.d" -MT "${Object}" -c "${Source}" -o "${Object}"
+      DEPENDS "${Source}"
+      DEPFILE "${Object}.d"
+      COMMENT "Compiling ${Relative} for the UEFI image ${Name}"
+      VERBATIM)
+    list(APPEND Objects "${Object}")
+  endforeach()
+
+  set(ImageFile "${OutputDir}/${Name}.efi")
+  set(MapFile "${OutputDir}/${Name}.map")
+  # /opt:noref keeps the library that the entry point does not reach: the image carries it.
+  # lld-link writes base relocations for every absolute address, and no import table with
+  # /nodefaultlib and no import libraries.
+  add_custom_command(
+    OUTPUT "${ImageFile}" "${MapFile}"
+    COMMAND "${PROCSSDT_EFI_LINKER}" /nologo /machine:x64 "/subsystem:${Subsystem}"
+            "/entry:${Entry}" /nodefaultlib /opt:noref /Brepro "/out:${ImageFile}"
+            "/map:${MapFile}" ${Objects}
+    DEPENDS ${Objects}
+    COMMENT "Linking the UEFI image ${Name}.efi"
+    VERBATIM)
+  add_custom_target(${Name} ALL DEPENDS "${ImageFile}")
+  set_target_properties(${Name} PROPERTIES EFI_IMAGE_FILE "${ImageFile}" EFI_MAP_FILE "${MapFile}")
+endfunction()
