@@ -1,0 +1,82 @@
+// Numbers of the "d", "u", "x", "X" and "p" directives: sign prefix, base, digits, grouping and
+// the precision that zero filling needs.
+#include "print/format_flags.h"
+#include "print/format_item.h"
+
+namespace {
+
+// The only digit table: hexadecimal digits above 9 are upper case for "x" as well as for "X".
+constexpr char DigitTable[] = "0123456789ABCDEF";
+static_assert(sizeof(DigitTable) == 17, "sixteen digits and the 0");
+
+constexpr uint64_t Low32Bits = 0xFFFFFFFF;
+
+bool IsNegative(uint64_t Value) {
+  return (Value >> 63) != 0;
+}
+
+// Digits of Value, last digit first; at least one.
+uint64_t HexDigits(uint64_t Value, char* Scratch) {
+  uint64_t Count = 0;
+  do {
+    Scratch[Count++] = DigitTable[Value & 0xF];
+    Value >>= 4;
+  } while (Value != 0);
+  return Count;
+}
+
+uint64_t DecimalDigits(uint64_t Value, char* Scratch) {
+  uint64_t Count = 0;
+  do {
+    Scratch[Count++] = DigitTable[Value % 10];
+    Value /= 10;
+  } while (Value != 0);
+  return Count;
+}
+
+} // namespace
+
+void ConvertNumber(FormatItem& Item, uint64_t Value, char* Scratch) {
+  uint64_t& Flags = Item.Flags;
+  Item.Prefix = (Flags & FmtSignPlus) != 0 ? '+' : (Flags & FmtSignSpace) != 0 ? ' ' : 0;
+  Item.Grouping = false;
+  if ((Flags & FmtHex) != 0) {
+    // "x" of a negative 32-bit value prints its 32-bit unsigned form; a "+" still shows.
+    if ((Flags & FmtLong) == 0 && IsNegative(Value)) {
+      Value &= Low32Bits;
+    }
+    Item.Digits = HexDigits(Value, Scratch);
+  } else {
+    if ((Flags & FmtGroupDigits) != 0) {
+      Item.Grouping = true;
+      Flags &= ~FmtZeroFill;
+      Item.Precision = 1;
+    }
+    if (IsNegative(Value) && (Flags & FmtUnsigned) == 0) {
+      Item.Prefix = '-';
+      Value = 0 - Value;
+    } else if ((Flags & FmtUnsigned) != 0 && (Flags & FmtLong) == 0) {
+      Value &= Low32Bits;
+    }
+    Item.Digits = DecimalDigits(Value, Scratch);
+  }
+  if (Value == 0 && Item.Precision == 0) {
+    Item.Digits = 0;
+  }
+  const uint64_t Digits = Item.Digits;
+  Item.GroupPhase = (3 - Digits % 3) % 3;
+  Item.Count = Digits;
+  if (Item.Grouping && Digits != 0) {
+    Item.Count += (Digits - 1) / 3;
+  }
+  if (Item.Prefix != 0) {
+    ++Item.Count;
+    ++Item.Precision;
+  }
+  Flags |= FmtDigitsReversed;
+  Item.Text = Scratch;
+  const uint64_t FillsWidth = FmtZeroFill | FmtWidthGiven;
+  if ((Flags & (FillsWidth | FmtLeftAlign | FmtPrecisionGiven)) == FillsWidth) {
+    Item.Precision = Item.Width;
+  }
+}
