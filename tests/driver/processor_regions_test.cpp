@@ -25,8 +25,8 @@ struct TestTable {
 
   TestTable(const Bytes& Body, const Bytes& Tail = {}, const Bytes& HeaderEnd = {})
       : Size(36 + Body.size() + Tail.size()), Buffer(new uint8_t[Size]) {
-    const uint8_t Header[36] = {'S', 'S', 'D', 'T', 0, 0, 0, 0, 2, 0x77, 'P', 'R',
-                                'C', 'S', 'S', 'D', 'T', 'E', 'S', 'T', 'T', 'A', 'B', 'L',
+    const uint8_t Header[36] = {'S', 'S', 'D', 'T', 0,   0,   0,   0,   2,    0x77, 'P',  'R',
+                                'C', 'S', 'S', 'D', 'T', 'E', 'S', 'T', 'T',  'A',  'B',  'L',
                                 1,   0,   0,   0,   'I', 'N', 'T', 'L', 0x25, 0x09, 0x20, 0x20};
     std::copy(std::begin(Header), std::end(Header), Buffer.get());
     std::copy(HeaderEnd.begin(), HeaderEnd.end(), Buffer.get() + 36 - HeaderEnd.size());
@@ -59,7 +59,7 @@ Bytes Join(std::initializer_list<Bytes> Parts) {
   return All;
 }
 
-const Bytes Name = {0x5B, 0x80, G, G, G, T, 0x00};          // OpRegionOp "GGGT" SystemMemory
+const Bytes Name = {0x5B, 0x80, G, G, G, T, 0x00};              // OpRegionOp "GGGT" SystemMemory
 const Bytes PlaceholderOffset = {0x0C, 0x00, 0x00, 0xFF, 0xFF}; // DWordPrefix 0xFFFF0000
 const Bytes AreaOffset = {0x0C, 0x78, 0x56, 0x34, 0x12};
 const Bytes DWordLength = {0x0C, 0x55, 0xAA, 0x55, 0xAA};
@@ -98,38 +98,64 @@ const Case Cases[] = {
     {"OneOp offset: region left alone", Join({Name, {0x01}, DWordLength, After}),
      Join({Name, {0x01}, DWordLength, After})},
     {"GGGT elsewhere: field, string, reference",
-     {0x5B, 0x81, 0x0B, G, G, G, T, 0x01, 0x0D, G, G, G, T, 0x00, 0x70, G, G, G, T, 0x60, 0x5B,
-      0x82, G, G, G, T, 0x00, 0x0C, 0, 0, 0, 0, 0x0C, 0, 0, 0, 0},
-     {0x5B, 0x81, 0x0B, G, G, G, T, 0x01, 0x0D, G, G, G, T, 0x00, 0x70, G, G, G, T, 0x60, 0x5B,
-      0x82, G, G, G, T, 0x00, 0x0C, 0, 0, 0, 0, 0x0C, 0, 0, 0, 0}},
+     {0x5B, 0x81, 0x0B, G, G, G, T, 0x01, 0x0D, G, G, G, T, 0x00, 0x70, G, G, G, T,
+      0x60, 0x5B, 0x82, G, G, G, T, 0x00, 0x0C, 0, 0, 0, 0, 0x0C, 0,    0, 0, 0},
+     {0x5B, 0x81, 0x0B, G, G, G, T, 0x01, 0x0D, G, G, G, T, 0x00, 0x70, G, G, G, T,
+      0x60, 0x5B, 0x82, G, G, G, T, 0x00, 0x0C, 0, 0, 0, 0, 0x0C, 0,    0, 0, 0}},
     {"root-prefixed name not recognised",
      {0x5B, 0x80, 0x5C, G, G, G, T, 0x00, 0x0C, 0, 0, 0, 0, 0x0C, 0, 0, 0, 0},
      {0x5B, 0x80, 0x5C, G, G, G, T, 0x00, 0x0C, 0, 0, 0, 0, 0x0C, 0, 0, 0, 0}},
     {"two regions in two scopes, both patched",
-     Join({{0x10, 0x20, 0x5C, 0x5F, 'S', 'B', '_'}, Name, PlaceholderOffset, DWordLength,
-           {0x10, 0x0A, 'P', 'C', 'I', '0'}, Name, PlaceholderOffset, {0x0B, 0x00, 0x10}}),
-     Join({{0x10, 0x20, 0x5C, 0x5F, 'S', 'B', '_'}, Name, AreaOffset, AreaDWordLength,
-           {0x10, 0x0A, 'P', 'C', 'I', '0'}, Name, AreaOffset, {0x0B, 0x00, 0x01}})},
-    {"adjacent regions", Join({Name, PlaceholderOffset, DWordLength, Name, PlaceholderOffset,
-                               DWordLength}),
+     Join({{0x10, 0x20, 0x5C, 0x5F, 'S', 'B', '_'},
+           Name,
+           PlaceholderOffset,
+           DWordLength,
+           {0x10, 0x0A, 'P', 'C', 'I', '0'},
+           Name,
+           PlaceholderOffset,
+           {0x0B, 0x00, 0x10}}),
+     Join({{0x10, 0x20, 0x5C, 0x5F, 'S', 'B', '_'},
+           Name,
+           AreaOffset,
+           AreaDWordLength,
+           {0x10, 0x0A, 'P', 'C', 'I', '0'},
+           Name,
+           AreaOffset,
+           {0x0B, 0x00, 0x01}})},
+    {"adjacent regions",
+     Join({Name, PlaceholderOffset, DWordLength, Name, PlaceholderOffset, DWordLength}),
      Join({Name, AreaOffset, AreaDWordLength, Name, AreaOffset, AreaDWordLength})},
     {"opcode bytes at the end of the header",
      Join({{G, G, G, T, 0x00}, PlaceholderOffset, DWordLength}),
-     Join({{G, G, G, T, 0x00}, AreaOffset, AreaDWordLength}), {}, {0x5B, 0x80}},
+     Join({{G, G, G, T, 0x00}, AreaOffset, AreaDWordLength}),
+     {},
+     {0x5B, 0x80}},
     // The table ends inside the region: only what fits is written, nothing past Length is
     // read; the Tail would change the outcome if it were.
-    {"GGGT in the last four bytes", {0x01, 0x02, 0x5B, 0x80, G, G, G, T},
-     {0x01, 0x02, 0x5B, 0x80, G, G, G, T}, Join({{0x00}, PlaceholderOffset, DWordLength})},
-    {"offset prefix is the last byte", Join({Name, {0x0C}}), Join({Name, {0x0C}}),
+    {"GGGT in the last four bytes",
+     {0x01, 0x02, 0x5B, 0x80, G, G, G, T},
+     {0x01, 0x02, 0x5B, 0x80, G, G, G, T},
+     Join({{0x00}, PlaceholderOffset, DWordLength})},
+    {"offset prefix is the last byte",
+     Join({Name, {0x0C}}),
+     Join({Name, {0x0C}}),
      {0x00, 0x00, 0xFF, 0xFF, 0x0C, 1, 2, 3, 4}},
-    {"offset cut by the end", Join({Name, {0x0C, 0x00, 0x00, 0xFF}}),
-     Join({Name, {0x0C, 0x00, 0x00, 0xFF}}), {0xFF, 0x0C, 1, 2, 3, 4}},
-    {"offset fits, length prefix past the end", Join({Name, PlaceholderOffset}),
-     Join({Name, AreaOffset}), {0x0C, 1, 2, 3, 4}},
-    {"dword length cut by the end", Join({Name, PlaceholderOffset, {0x0C, 0x55, 0xAA, 0x55}}),
-     Join({Name, AreaOffset, {0x0C, 0x55, 0xAA, 0x55}}), {0xAA}},
-    {"word length ends the table", Join({Name, PlaceholderOffset, {0x0B, 0x34, 0x12}}),
-     Join({Name, AreaOffset, {0x0B, 0x00, 0x01}}), {0xEE}},
+    {"offset cut by the end",
+     Join({Name, {0x0C, 0x00, 0x00, 0xFF}}),
+     Join({Name, {0x0C, 0x00, 0x00, 0xFF}}),
+     {0xFF, 0x0C, 1, 2, 3, 4}},
+    {"offset fits, length prefix past the end",
+     Join({Name, PlaceholderOffset}),
+     Join({Name, AreaOffset}),
+     {0x0C, 1, 2, 3, 4}},
+    {"dword length cut by the end",
+     Join({Name, PlaceholderOffset, {0x0C, 0x55, 0xAA, 0x55}}),
+     Join({Name, AreaOffset, {0x0C, 0x55, 0xAA, 0x55}}),
+     {0xAA}},
+    {"word length ends the table",
+     Join({Name, PlaceholderOffset, {0x0B, 0x34, 0x12}}),
+     Join({Name, AreaOffset, {0x0B, 0x00, 0x01}}),
+     {0xEE}},
     {"header only", {}, {}, Join({Name, PlaceholderOffset, DWordLength})},
 };
 
