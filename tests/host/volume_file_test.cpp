@@ -1,0 +1,63 @@
+// Volume image files on disk: errors name the file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "host/volume_file.h"
+#include "volume_test_support.h"
+
+namespace {
+
+using namespace volume_test;
+
+class VolumeFile : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Directory = std::filesystem::temp_directory_path() /
+                ("hostfw-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(Directory);
+  }
+  void TearDown() override { std::filesystem::remove_all(Directory); }
+  std::filesystem::path Directory;
+};
+
+TEST_F(VolumeFile, WritesAndLoadsAnImage) {
+  std::vector<uint8_t> Image = Build({File(FileA, {host::SectionSpec::Raw("SSDT")})});
+  std::filesystem::path Path = Directory / "ssdt.fv";
+  ASSERT_TRUE(host::WriteImageFile(Path, Image).Ok());
+  host::Result<host::ParsedVolume> Loaded = host::LoadVolumeFile(Path);
+  ASSERT_TRUE(Loaded.Ok()) << Loaded.Message();
+  EXPECT_EQ(Loaded->Image, Image);
+  EXPECT_EQ(Loaded->DisplayName, Path.string());
+  EXPECT_NE(Loaded->FindFile(FileA), nullptr);
+}
+
+TEST_F(VolumeFile, ErrorsNameTheFile) {
+  std::filesystem::path Garbage = Directory / "garbage.fv";
+  std::ofstream(Garbage) << "not a volume at all, just some text that is long enough to be read"
+                         << std::string(40, '.');
+  const struct Case {
+    const char* Name;
+    std::filesystem::path Path;
+    std::string Expected;
+  } Cases[] = {
+      {"missing file", Directory / "none.fv",
+       (Directory / "none.fv").string() + ": cannot read: No such file or directory"},
+      {"a directory", Directory, Directory.string() + ": cannot read: is a directory"},
+      {"not a volume", Garbage, Garbage.string() + ": offset 0x28: no volume signature \"_FVH\""},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    host::Result<host::ParsedVolume> Loaded = host::LoadVolumeFile(C.Path);
+    ASSERT_FALSE(Loaded.Ok());
+    EXPECT_EQ(Loaded.Message(), C.Expected);
+  }
+  host::Outcome Written = host::WriteImageFile(Directory / "no" / "such" / "dir.fv", {});
+  ASSERT_FALSE(Written.Ok());
+  EXPECT_EQ(Written.Message().rfind(
+                (Directory / "no" / "such" / "dir.fv").string() + ": cannot write: ", 0),
+            0u);
+}
+
+} // namespace
