@@ -1,0 +1,94 @@
+// The renderer registry: the NodeRenderer signature, NodeRendererTable, which maps a node's
+// (Type, SubType) to its renderer, and NodeTypeNameTable, the generic names of the node types.
+#pragma once
+
+#include <stdint.h>
+
+#include "base/uefi/efi_types.h"
+#include "devicepath/model/device_path_node.h"
+#include "devicepath/totext/text_buffer.h"
+
+// Appends the text of Node to Buffer. DisplayOnly asks for the shorter display forms,
+// AllowShortcuts for the keywords of well-known messaging vendor GUIDs; a flag is true when its
+// byte is non-zero. A renderer reads only the node's first Length bytes (Length >= 4); a node
+// too short for the fields of its kind is written in its type's generic form.
+using NodeRenderer = void (*)(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
+                              BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts);
+
+struct NodeRendererEntry {
+  uint8_t Type;
+  uint8_t SubType;
+  NodeRenderer Renderer;
+};
+
+struct NodeTypeNameEntry {
+  uint8_t Type;
+  const char16_t* Name;
+};
+
+constexpr unsigned NodeRendererCount = 49;
+constexpr unsigned NodeTypeNameCount = 5;
+
+// NodeRendererCount entries, then one whose Type and SubType are 0 and whose Renderer is absent.
+extern const NodeRendererEntry NodeRendererTable[NodeRendererCount + 1];
+// Types 1 to 5 ("HardwarePath", "AcpiPath", "Msg", "MediaPath", "BbsPath"), then one whose Type
+// is 0 and whose Name is absent.
+extern const NodeTypeNameEntry NodeTypeNameTable[NodeTypeNameCount + 1];
+
+// Hardware (UEFI 2.10, 10.3.2) and ACPI (10.3.3) nodes, and all three vendor kinds.
+void RenderPciNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderPcCardNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderMemoryMappedNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderVendorNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderControllerNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderBmcNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderAcpiNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderAcpiExNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderAcpiAdrNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+
+// Storage and bus messaging nodes (10.3.4).
+void RenderAtaNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderScsiNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderFibreNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderFibreExNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderSasExNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderNvmeNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderUfsNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderSdNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderEmmcNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void Render1394Node(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderUsbNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderUsbWwidNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderLogicalUnitNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderUsbClassNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderSataNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderI2oNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+
+// Network and serial messaging nodes (10.3.4).
+void RenderMacNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderIpv4Node(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderIpv6Node(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderInfinibandNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderUartNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderIscsiNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderVlanNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderDnsNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderUriNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderBluetoothNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderWifiNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderBluetoothLeNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+
+// Media (10.3.5), BIOS boot specification (10.3.7) and end-of-instance nodes.
+void RenderHardDriveNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderCdromNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderMediaProtocolNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderFilePathNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderFvNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderFvFileNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderOffsetNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderRamDiskNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderBbsNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderEndInstanceNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+
+// Appends a 16-byte IPv6 address as eight groups of four hexadecimal digits joined by ":".
+void AppendIpv6Text(TextBuffer* Buffer, const uint8_t* Address);

@@ -1,0 +1,101 @@
+// The two registry tables of rendering. Lookup is a linear scan to the terminating entry.
+#include "devicepath/totext/node_renderer.h"
+
+using namespace DevicePathType;
+
+constexpr NodeRendererEntry NodeRendererTable[NodeRendererCount + 1] = {
+    {Hardware, HardwareSubType::Pci, &RenderPciNode},
+    {Hardware, HardwareSubType::PcCard, &RenderPcCardNode},
+    {Hardware, HardwareSubType::MemoryMapped, &RenderMemoryMappedNode},
+    {Hardware, HardwareSubType::Vendor, &RenderVendorNode},
+    {Hardware, HardwareSubType::Controller, &RenderControllerNode},
+    {Hardware, HardwareSubType::Bmc, &RenderBmcNode},
+    {Acpi, AcpiSubType::Acpi, &RenderAcpiNode},
+    {Acpi, AcpiSubType::AcpiEx, &RenderAcpiExNode},
+    {Acpi, AcpiSubType::AcpiAdr, &RenderAcpiAdrNode},
+    {Messaging, MessagingSubType::Atapi, &RenderAtaNode},
+    {Messaging, MessagingSubType::Scsi, &RenderScsiNode},
+    {Messaging, MessagingSubType::FibreChannel, &RenderFibreNode},
+    {Messaging, MessagingSubType::FibreChannelEx, &RenderFibreExNode},
+    {Messaging, MessagingSubType::SasEx, &RenderSasExNode},
+    {Messaging, MessagingSubType::Nvme, &RenderNvmeNode},
+    {Messaging, MessagingSubType::Ufs, &RenderUfsNode},
+    {Messaging, MessagingSubType::Sd, &RenderSdNode},
+    {Messaging, MessagingSubType::Emmc, &RenderEmmcNode},
+    {Messaging, MessagingSubType::Ieee1394, &Render1394Node},
+    {Messaging, MessagingSubType::Usb, &RenderUsbNode},
+    {Messaging, MessagingSubType::UsbWwid, &RenderUsbWwidNode},
+    {Messaging, MessagingSubType::LogicalUnit, &RenderLogicalUnitNode},
+    {Messaging, MessagingSubType::UsbClass, &RenderUsbClassNode},
+    {Messaging, MessagingSubType::Sata, &RenderSataNode},
+    {Messaging, MessagingSubType::I2o, &RenderI2oNode},
+    {Messaging, MessagingSubType::MacAddress, &RenderMacNode},
+    {Messaging, MessagingSubType::Ipv4, &RenderIpv4Node},
+    {Messaging, MessagingSubType::Ipv6, &RenderIpv6Node},
+    {Messaging, MessagingSubType::Infiniband, &RenderInfinibandNode},
+    {Messaging, MessagingSubType::Uart, &RenderUartNode},
+    {Messaging, MessagingSubType::Vendor, &RenderVendorNode},
+    {Messaging, MessagingSubType::Iscsi, &RenderIscsiNode},
+    {Messaging, MessagingSubType::Vlan, &RenderVlanNode},
+    {Messaging, MessagingSubType::Dns, &RenderDnsNode},
+    {Messaging, MessagingSubType::Uri, &RenderUriNode},
+    {Messaging, MessagingSubType::Bluetooth, &RenderBluetoothNode},
+    {Messaging, MessagingSubType::WiFi, &RenderWifiNode},
+    {Messaging, MessagingSubType::BluetoothLe, &RenderBluetoothLeNode},
+    {Media, MediaSubType::HardDrive, &RenderHardDriveNode},
+    {Media, MediaSubType::CdRom, &RenderCdromNode},
+    {Media, MediaSubType::Vendor, &RenderVendorNode},
+    {Media, MediaSubType::MediaProtocol, &RenderMediaProtocolNode},
+    {Media, MediaSubType::FilePath, &RenderFilePathNode},
+    {Media, MediaSubType::FirmwareVolume, &RenderFvNode},
+    {Media, MediaSubType::FirmwareFile, &RenderFvFileNode},
+    {Media, MediaSubType::RelativeOffset, &RenderOffsetNode},
+    {Media, MediaSubType::RamDisk, &RenderRamDiskNode},
+    {Bbs, BbsSubType::BootDevice, &RenderBbsNode},
+    {End, EndSubType::Instance, &RenderEndInstanceNode},
+    {0, 0, nullptr},
+};
+
+constexpr NodeTypeNameEntry NodeTypeNameTable[NodeTypeNameCount + 1] = {
+    {Hardware, u"HardwarePath"}, {Acpi, u"AcpiPath"}, {Messaging, u"Msg"},
+    {Media, u"MediaPath"},       {Bbs, u"BbsPath"},   {0, nullptr},
+};
+
+namespace {
+
+constexpr bool RendererKeysAreDistinct() {
+  for (unsigned First = 0; First < NodeRendererCount; ++First) {
+    const NodeRendererEntry& Entry = NodeRendererTable[First];
+    if (Entry.Type == 0 || Entry.Renderer == nullptr) {
+      return false;
+    }
+    for (unsigned Second = First + 1; Second < NodeRendererCount; ++Second) {
+      if (NodeRendererTable[Second].Type == Entry.Type &&
+          NodeRendererTable[Second].SubType == Entry.SubType) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+constexpr bool TypeNamesAreDistinct() {
+  for (unsigned First = 0; First < NodeTypeNameCount; ++First) {
+    if (NodeTypeNameTable[First].Type != First + 1 || NodeTypeNameTable[First].Name == nullptr) {
+      return false;
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+static_assert(RendererKeysAreDistinct(), "one renderer per (Type, SubType), none absent");
+static_assert(NodeRendererTable[NodeRendererCount].Type == 0 &&
+                  NodeRendererTable[NodeRendererCount].SubType == 0 &&
+                  NodeRendererTable[NodeRendererCount].Renderer == nullptr,
+              "the renderer table ends in its terminating entry");
+static_assert(TypeNamesAreDistinct(), "types 1 to 5 in order, each named once");
+static_assert(NodeTypeNameTable[NodeTypeNameCount].Type == 0 &&
+                  NodeTypeNameTable[NodeTypeNameCount].Name == nullptr,
+              "the type name table ends in its terminating entry");

@@ -1,0 +1,186 @@
+// Text of the ACPI nodes (UEFI 2.10, 10.3.3): Acpi with the PNP shortcuts, AcpiEx and AcpiAdr.
+#include "base/little_endian.h"
+#include "devicepath/model/hardware_acpi_layouts.h"
+#include "devicepath/totext/node_renderer.h"
+#include "devicepath/totext/render_support.h"
+#include "print/format.h"
+
+namespace {
+
+// The compressed EISA vendor name "PNP" in the low half of an identifier.
+constexpr uint32_t PnpVendor = 0x41D0;
+constexpr uint32_t PciRootId = 0x0A03;
+constexpr uint32_t PcieRootId = 0x0A08;
+
+struct PnpForm {
+  uint32_t Id; // the identifier's upper half
+  const char16_t* Format;
+};
+
+constexpr PnpForm PnpForms[] = {
+    {PciRootId, u"PciRoot(0x%x)"}, {PcieRootId, u"PcieRoot(0x%x)"}, {0x0604, u"Floppy(0x%x)"},
+    {0x0301, u"Keyboard(0x%x)"},   {0x0501, u"Serial(0x%x)"},       {0x0401, u"ParallelPort(0x%x)"},
+};
+
+constexpr bool PnpIdsAreDistinct() {
+  for (const PnpForm& First : PnpForms) {
+    unsigned Matches = 0;
+    for (const PnpForm& Second : PnpForms) {
+      Matches += First.Id == Second.Id ? 1 : 0;
+    }
+    if (Matches != 1) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(sizeof(PnpForms) / sizeof(PnpForms[0]) == 6 && PnpIdsAreDistinct());
+
+// Three letters (5-bit codes plus 0x40) and the upper half as four hexadecimal digits: PNP0A03.
+struct EisaIdText {
+  char16_t Text[11];
+};
+
+EisaIdText MakeEisaIdText(uint32_t Id) {
+  EisaIdText Result = {};
+  FormatUcs2(Result.Text, sizeof(Result.Text), u"%c%c%c%04X", ((Id >> 10) & 0x1F) + 0x40,
+             ((Id >> 5) & 0x1F) + 0x40, (Id & 0x1F) + 0x40, Id >> 16);
+  return Result;
+}
+
+// HIDSTR, UIDSTR and CIDSTR, one after the other; each stops at the node's end when it has no
+// terminating 0 byte inside the node, and those after it are then empty.
+struct AcpiExStrings {
+  BoundedText Hid;
+  BoundedText Uid;
+  BoundedText Cid;
+};
+
+AcpiExStrings SplitStrings(const uint8_t* Tail, uint16_t Size) {
+  AcpiExStrings Strings;
+  uint64_t Position = 0;
+  BoundedText* const Order[] = {&Strings.Hid, &Strings.Uid, &Strings.Cid};
+  for (BoundedText* String : Order) {
+    *String = TextWithin(Tail + Position, Size - Position);
+    Position += String->Length;
+    if (Position < Size) {
+      ++Position; // the terminating 0
+    }
+  }
+  return Strings;
+}
+
+// With DisplayOnly: the root bridge forms, by the upper halves of HID and CID. False when
+// neither names a root bridge.
+bool AppendRootBridge(TextBuffer* Buffer, uint32_t Hid, uint32_t Uid, uint32_t Cid,
+                      const BoundedText& UidString) {
+  const uint32_t H = Hid >> 16;
+  const uint32_t C = Cid >> 16;
+  const char16_t* Name = nullptr;
+  if (H == PciRootId || (C == PciRootId && H != PcieRootId)) {
+    Name = u"PciRoot";
+  } else if (H == PcieRootId || C == PcieRootId) {
+    Name = u"PcieRoot";
+  } else {
+    return false;
+  }
+  if (Uid == 0) {
+    AppendFormatted(Buffer, u"%s(%.*a)", Name, UidString.Length, UidString.Text);
+  } else {
+    AppendFormatted(Buffer, u"%s(0x%x)", Name, Uid);
+  }
+  return true;
+}
+
+} // namespace
+
+void RenderAcpiNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
+  NodeReader Reader(Node);
+  uint32_t Hid = Reader.Read(AcpiNode::HID);
+  uint32_t Uid = Reader.Read(AcpiNode::UID);
+  if (Reader.Failed()) {
+    AppendGenericNode(Buffer, Node);
+    return;
+  }
+  if ((Hid & 0xFFFF) != PnpVendor) {
+    AppendFormatted(Buffer, u"Acpi(0x%08x,0x%x)", Hid, Uid);
+    return;
+  }
+  for (const PnpForm& Form : PnpForms) {
+    if (Form.Id == Hid >> 16) {
+      AppendFormatted(Buffer, Form.Format, Uid);
+      return;
+    }
+  }
+  AppendFormatted(Buffer, u"Acpi(PNP%04x,0x%x)", Hid >> 16, Uid);
+}
+
+void RenderAcpiExNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN DisplayOnly,
+                      BOOLEAN) {
+  NodeReader Reader(Node);
+  uint32_t Hid = Reader.Read(AcpiExNode::HID);
+  uint32_t Uid = Reader.Read(AcpiExNode::UID);
+  uint32_t Cid = Reader.Read(AcpiExNode::CID);
+  uint16_t Size = 0;
+  const uint8_t* Tail = Reader.Tail(AcpiExNode::Strings, &Size);
+  if (Reader.Failed()) {
+    AppendGenericNode(Buffer, Node);
+    return;
+  }
+  const AcpiExStrings Strings = SplitStrings(Tail, Size);
+  if (FlagSet(DisplayOnly) && AppendRootBridge(Buffer, Hid, Uid, Cid, Strings.Uid)) {
+    return;
+  }
+
+  const EisaIdText HidText = MakeEisaIdText(Hid);
+  const EisaIdText CidText = MakeEisaIdText(Cid);
+  if (Strings.Hid.Length == 0 && Strings.Cid.Length == 0 && Strings.Uid.Length != 0) {
+    if (Cid == 0) {
+      AppendFormatted(Buffer, u"AcpiExp(%s,0,%.*a)", HidText.Text, Strings.Uid.Length,
+                      Strings.Uid.Text);
+    } else {
+      AppendFormatted(Buffer, u"AcpiExp(%s,%s,%.*a)", HidText.Text, CidText.Text,
+                      Strings.Uid.Length, Strings.Uid.Text);
+    }
+    return;
+  }
+
+  if (!FlagSet(DisplayOnly)) {
+    // The text gives CIDSTR before UIDSTR, the opposite of their order in the node.
+    AppendFormatted(Buffer, u"AcpiEx(%s,%s,0x%x,%.*a,%.*a,%.*a)", HidText.Text, CidText.Text, Uid,
+                    Strings.Hid.Length, Strings.Hid.Text, Strings.Cid.Length, Strings.Cid.Text,
+                    Strings.Uid.Length, Strings.Uid.Text);
+    return;
+  }
+  if (Hid == 0) {
+    AppendFormatted(Buffer, u"AcpiEx(%.*a,", Strings.Hid.Length, Strings.Hid.Text);
+  } else {
+    AppendFormatted(Buffer, u"AcpiEx(%s,", HidText.Text);
+  }
+  if (Cid == 0) {
+    AppendFormatted(Buffer, u"%.*a,", Strings.Cid.Length, Strings.Cid.Text);
+  } else {
+    AppendFormatted(Buffer, u"%s,", CidText.Text);
+  }
+  if (Uid == 0) {
+    AppendFormatted(Buffer, u"%.*a)", Strings.Uid.Length, Strings.Uid.Text);
+  } else {
+    AppendFormatted(Buffer, u"0x%x)", Uid);
+  }
+}
+
+void RenderAcpiAdrNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
+  NodeReader Reader(Node);
+  uint32_t Adr = Reader.Read(AcpiAdrNode::ADR);
+  uint16_t Size = 0;
+  const uint8_t* Further = Reader.Tail(AcpiAdrNode::FurtherAdr, &Size);
+  if (Reader.Failed()) {
+    AppendGenericNode(Buffer, Node);
+    return;
+  }
+  AppendFormatted(Buffer, u"AcpiAdr(0x%x", Adr);
+  for (uint16_t Index = 0; Index < Size / 4; ++Index) {
+    AppendFormatted(Buffer, u",0x%x", LoadLittleEndian<uint32_t>(Further + 4 * Index));
+  }
+  AppendFormatted(Buffer, u")");
+}

@@ -1,0 +1,188 @@
+// Text of the media nodes other than the vendor node (UEFI 2.10, 10.3.5), the BIOS boot
+// specification node (10.3.7) and the end-of-instance node.
+#include "base/little_endian.h"
+#include "devicepath/model/media_bbs_layouts.h"
+#include "devicepath/model/well_known_guids.h"
+#include "devicepath/totext/node_renderer.h"
+#include "devicepath/totext/render_support.h"
+
+namespace {
+
+// Signature types of the hard drive node.
+constexpr uint8_t MbrSignature = 1;
+constexpr uint8_t GuidSignature = 2;
+
+// The RAM disk types with keywords of their own, compared in this order.
+struct RamDiskForm {
+  const EFI_GUID* Type;
+  const char16_t* Format;
+};
+constexpr RamDiskForm RamDiskForms[] = {
+    {&VirtualDiskGuid, u"VirtualDisk(0x%lx,0x%lx,%d)"},
+    {&VirtualCdGuid, u"VirtualCD(0x%lx,0x%lx,%d)"},
+    {&PersistentVirtualDiskGuid, u"PersistentVirtualDisk(0x%lx,0x%lx,%d)"},
+    {&PersistentVirtualCdGuid, u"PersistentVirtualCD(0x%lx,0x%lx,%d)"},
+};
+
+constexpr bool RamDiskTypesAreDistinct() {
+  for (const RamDiskForm& First : RamDiskForms) {
+    unsigned Matches = 0;
+    for (const RamDiskForm& Second : RamDiskForms) {
+      Matches += SameGuid(*First.Type, *Second.Type) ? 1 : 0;
+    }
+    if (Matches != 1) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(sizeof(RamDiskForms) / sizeof(RamDiskForms[0]) == 4 && RamDiskTypesAreDistinct());
+
+// BBS device types (BIOS Boot Specification 1.01, Appendix A).
+constexpr Keyword<uint16_t> BbsDeviceTypes[] = {
+    {1, u"Floppy"}, {2, u"HD"}, {3, u"CDROM"}, {4, u"PCMCIA"}, {5, u"USB"}, {6, u"Network"},
+};
+static_assert(sizeof(BbsDeviceTypes) / sizeof(BbsDeviceTypes[0]) == 6);
+
+// The nodes that hold one GUID and nothing else.
+void AppendGuidNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, GuidField Field,
+                    const char16_t* Format) {
+  NodeReader Reader(Node);
+  EFI_GUID Guid = Reader.Read(Field);
+  if (Reader.Failed()) {
+    AppendGenericNode(Buffer, Node);
+    return;
+  }
+  AppendFormatted(Buffer, Format, &Guid);
+}
+
+} // namespace
+
+void RenderHardDriveNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN,
+                         BOOLEAN) {
+  NodeReader Reader(Node);
+  uint32_t PartitionNumber = Reader.Read(HardDriveNode::PartitionNumber);
+  uint64_t PartitionStart = Reader.Read(HardDriveNode::PartitionStart);
+  uint64_t PartitionSize = Reader.Read(HardDriveNode::PartitionSize);
+  const uint8_t* Signature = Reader.Bytes(HardDriveNode::Signature);
+  uint8_t SignatureType = Reader.Read(HardDriveNode::SignatureType);
+  if (Reader.Failed()) {
+    AppendGenericNode(Buffer, Node);
+    return;
+  }
+  if (SignatureType == MbrSignature) {
+    AppendFormatted(Buffer, u"HD(%d,%s,0x%08x,", PartitionNumber, u"MBR",
+                    LoadLittleEndian<uint32_t>(Signature));
+  } else if (SignatureType == GuidSignature) {
+    const EFI_GUID Guid = LoadGuid(Signature);
+    AppendFormatted(Buffer, u"HD(%d,%s,%g,", PartitionNumber, u"GPT", &Guid);
+  } else {
+    AppendFormatted(Buffer, u"HD(%d,%d,0,", PartitionNumber, SignatureType);
+  }
+  AppendFormatted(Buffer, u"0x%lx,0x%lx)", PartitionStart, PartitionSize);
+}
+
+void RenderCdromNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN DisplayOnly,
+                     BOOLEAN) {
+  NodeReader Reader(Node);
+  uint32_t BootEntry = Reader.Read(CdromNode::BootEntry);
+  uint64_t PartitionStart = Reader.Read(CdromNode::PartitionStart);
+  uint64_t PartitionSize = Reader.Read(CdromNode::PartitionSize);
+  if (Reader.Failed()) {
+    AppendGenericNode(Buffer, Node);
+    return;
+  }
+  if (FlagSet(DisplayOnly)) {
+    AppendFormatted(Buffer, u"CDROM(0x%x)", BootEntry);
+    return;
+  }
+  AppendFormatted(Buffer, u"CDROM(0x%x,0x%lx,0x%lx)", BootEntry, PartitionStart, PartitionSize);
+}
+
+// The path name is an argument, so a "%" in it is written unchanged. It stops at the node's end
+// when it has no terminating 0 character inside the node.
+void RenderFilePathNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN,
+                        BOOLEAN) {
+  NodeReader Reader(Node);
+  uint16_t Size = 0;
+  const uint8_t* PathName = Reader.Tail(FilePathNode::PathName, &Size);
+  if (Reader.Failed()) {
+    AppendGenericNode(Buffer, Node);
+    return;
+  }
+  const BoundedUcs2Text Path = Ucs2TextWithin(PathName, Size);
+  AppendFormatted(Buffer, u"%.*s", Path.Length, Path.Text);
+}
+
+void RenderMediaProtocolNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN,
+                             BOOLEAN) {
+  AppendGuidNode(Buffer, Node, MediaProtocolNode::ProtocolGuid, u"Media(%g)");
+}
+
+void RenderFvFileNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
+  AppendGuidNode(Buffer, Node, FvFileNode::FvFileName, u"FvFile(%g)");
+}
+
+void RenderFvNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
+  AppendGuidNode(Buffer, Node, FvNode::FvName, u"Fv(%g)");
+}
+
+void RenderOffsetNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
+  NodeReader Reader(Node);
+  uint64_t StartingOffset = Reader.Read(OffsetNode::StartingOffset);
+  uint64_t EndingOffset = Reader.Read(OffsetNode::EndingOffset);
+  if (Reader.Failed()) {
+    AppendGenericNode(Buffer, Node);
+    return;
+  }
+  AppendFormatted(Buffer, u"Offset(0x%lx,0x%lx)", StartingOffset, EndingOffset);
+}
+
+// Each address is two 32-bit words, low word first: one little-endian 64-bit value.
+void RenderRamDiskNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
+  NodeReader Reader(Node);
+  uint64_t Start = Reader.Read(RamDiskNode::StartingAddr);
+  uint64_t End = Reader.Read(RamDiskNode::EndingAddr);
+  EFI_GUID Type = Reader.Read(RamDiskNode::TypeGuid);
+  uint16_t Instance = Reader.Read(RamDiskNode::Instance);
+  if (Reader.Failed()) {
+    AppendGenericNode(Buffer, Node);
+    return;
+  }
+  for (const RamDiskForm& Form : RamDiskForms) {
+    if (SameGuid(Type, *Form.Type)) {
+      AppendFormatted(Buffer, Form.Format, Start, End, Instance);
+      return;
+    }
+  }
+  AppendFormatted(Buffer, u"RamDisk(0x%lx,0x%lx,%d,%g)", Start, End, Instance, &Type);
+}
+
+// The description stops at the node's end when it has no terminating 0 byte inside the node.
+void RenderBbsNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN DisplayOnly,
+                   BOOLEAN) {
+  NodeReader Reader(Node);
+  uint16_t DeviceType = Reader.Read(BbsNode::DeviceType);
+  uint16_t StatusFlag = Reader.Read(BbsNode::StatusFlag);
+  uint16_t Size = 0;
+  const uint8_t* DescriptionBytes = Reader.Tail(BbsNode::Description, &Size);
+  if (Reader.Failed()) {
+    AppendGenericNode(Buffer, Node);
+    return;
+  }
+  const BoundedText Description = TextWithin(DescriptionBytes, Size);
+  if (const char16_t* Word = FindKeyword(BbsDeviceTypes, DeviceType)) {
+    AppendFormatted(Buffer, u"BBS(%s,%.*a", Word, Description.Length, Description.Text);
+  } else {
+    AppendFormatted(Buffer, u"BBS(0x%x,%.*a", DeviceType, Description.Length, Description.Text);
+  }
+  if (FlagSet(DisplayOnly)) {
+    AppendFormatted(Buffer, u")");
+  } else {
+    AppendFormatted(Buffer, u",0x%x)", StatusFlag);
+  }
+}
+
+void RenderEndInstanceNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN) {
+  AppendFormatted(Buffer, u",");
+}

@@ -1,0 +1,134 @@
+// RenderVendorNode: the hardware, messaging and media vendor nodes (UEFI 2.10, 10.3.2.4,
+// 10.3.4.10 and 10.3.5.4), with the keywords of the well-known messaging vendor GUIDs.
+#include "devicepath/model/hardware_acpi_layouts.h"
+#include "devicepath/model/messaging_layouts.h"
+#include "devicepath/model/well_known_guids.h"
+#include "devicepath/totext/node_renderer.h"
+#include "devicepath/totext/render_support.h"
+
+namespace {
+
+// "UartFlowCtrl(...)"; a map with both low bits set has no word and appends nothing. False when
+// the node is too short for the form.
+bool AppendUartFlowControl(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node) {
+  NodeReader Reader(Node);
+  uint32_t Map = Reader.Read(UartFlowControlNode::FlowControlMap);
+  if (Reader.Failed()) {
+    return false;
+  }
+  const char16_t* const Words[] = {u"None", u"Hardware", u"XonXoff"};
+  if ((Map & 3) != 3) {
+    AppendFormatted(Buffer, u"UartFlowCtrl(%s)", Words[Map & 3]);
+  }
+  return true;
+}
+
+// "SAS(...)". False when the node is too short for the form.
+bool AppendSas(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node) {
+  NodeReader Reader(Node);
+  uint32_t Reserved = Reader.Read(SasNode::Reserved);
+  uint64_t SasAddress = Reader.Read(SasNode::SasAddress);
+  uint64_t Lun = Reader.Read(SasNode::Lun);
+  uint16_t Topology = Reader.Read(SasNode::DeviceTopology);
+  uint16_t TargetPort = Reader.Read(SasNode::RelativeTargetPort);
+  if (Reader.Failed()) {
+    return false;
+  }
+  AppendFormatted(Buffer, u"SAS(0x%lx,0x%lx,0x%x,", SasAddress, Lun, TargetPort);
+  AppendSasTopology(Buffer, Topology, true);
+  AppendFormatted(Buffer, u"0x%x)", Reserved);
+  return true;
+}
+
+// A well-known GUID and its text: a fixed one, or a form that reads further fields.
+struct VendorShortcut {
+  const EFI_GUID* Guid;
+  const char16_t* FixedText;
+  bool (*AppendForm)(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node);
+};
+
+// Compared in this order.
+constexpr VendorShortcut VendorShortcuts[] = {
+    {&PcAnsiGuid, u"VenPcAnsi()", nullptr},
+    {&Vt100Guid, u"VenVt100()", nullptr},
+    {&Vt100PlusGuid, u"VenVt100Plus()", nullptr},
+    {&VtUtf8Guid, u"VenUtf8()", nullptr},
+    {&UartFlowControlGuid, nullptr, &AppendUartFlowControl},
+    {&SasDeviceGuid, nullptr, &AppendSas},
+    {&DebugPortGuid, u"DebugPort()", nullptr},
+};
+
+constexpr bool ShortcutsAreDistinct() {
+  for (const VendorShortcut& First : VendorShortcuts) {
+    if ((First.FixedText == nullptr) == (First.AppendForm == nullptr)) {
+      return false;
+    }
+    unsigned Matches = 0;
+    for (const VendorShortcut& Second : VendorShortcuts) {
+      Matches += SameGuid(*First.Guid, *Second.Guid) ? 1 : 0;
+    }
+    if (Matches != 1) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(sizeof(VendorShortcuts) / sizeof(VendorShortcuts[0]) == 7);
+static_assert(ShortcutsAreDistinct(), "one text per GUID, each fixed or a form");
+
+// Appends the keyword form of a well-known GUID and returns true; false when the GUID has none
+// or the node is too short for its form.
+bool AppendShortcut(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
+                    const EFI_GUID& Guid) {
+  for (const VendorShortcut& Shortcut : VendorShortcuts) {
+    if (!SameGuid(Guid, *Shortcut.Guid)) {
+      continue;
+    }
+    if (Shortcut.FixedText != nullptr) {
+      AppendFormatted(Buffer, Shortcut.FixedText);
+      return true;
+    }
+    return Shortcut.AppendForm(Buffer, Node);
+  }
+  return false;
+}
+
+const char16_t* VendorTypeWord(uint8_t Type) {
+  switch (Type) {
+  case DevicePathType::Hardware:
+    return u"Hw";
+  case DevicePathType::Messaging:
+    return u"Msg";
+  case DevicePathType::Media:
+    return u"Media";
+  default:
+    return u"?";
+  }
+}
+
+} // namespace
+
+// A special form too short for its fields falls back to the generic "VenMsg(...)" form, which
+// the "VenMsg" parser reads back to the same bytes; a node shorter than its GUID takes the
+// type's generic form.
+void RenderVendorNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN,
+                      BOOLEAN AllowShortcuts) {
+  NodeReader Reader(Node);
+  EFI_GUID Guid = Reader.Read(VendorNode::VendorGuid);
+  uint16_t DataCount = 0;
+  const uint8_t* Data = Reader.Tail(VendorNode::VendorData, &DataCount);
+  if (Reader.Failed()) {
+    AppendGenericNode(Buffer, Node);
+    return;
+  }
+  if (Node->Type == DevicePathType::Messaging && FlagSet(AllowShortcuts) &&
+      AppendShortcut(Buffer, Node, Guid)) {
+    return;
+  }
+  AppendFormatted(Buffer, u"Ven%s(%g", VendorTypeWord(Node->Type), &Guid);
+  if (DataCount != 0) {
+    AppendFormatted(Buffer, u",");
+    AppendHexBytes(Buffer, Data, DataCount);
+  }
+  AppendFormatted(Buffer, u")");
+}

@@ -1,0 +1,71 @@
+// AppendFormatted: count the piece, grow the text when needed, then write the piece.
+#include "devicepath/totext/text_buffer.h"
+
+#include <stdarg.h>
+
+#include "base/pool.h"
+#include "print/format.h"
+
+namespace {
+
+// Counting pass and writing pass: UCS-2 format, UCS-2 output.
+constexpr uint64_t CountFlags = FmtCountOnly | FmtFormatUcs2 | FmtOutputUcs2;
+constexpr uint64_t WriteFlags = FmtFormatUcs2 | FmtOutputUcs2;
+
+// Makes room for Count more characters and the terminating 0. The size asked for is room for
+// the text so far, twice the piece and two characters, but never less than twice the present
+// allocation, so that a long run of small pieces reallocates only a logarithmic number of times.
+bool MakeRoom(TextBuffer* Buffer, uint64_t Count) {
+  uint64_t Needed = (Buffer->TextLength + Count) * 2 + 2;
+  if (Needed <= Buffer->AllocatedSize) {
+    return true;
+  }
+  uint64_t NewSize = (Buffer->TextLength + 2 * Count + 2) * 2;
+  if (NewSize < 2 * Buffer->AllocatedSize) {
+    NewSize = 2 * Buffer->AllocatedSize;
+  }
+  if (NewSize < Needed) {
+    return false; // the sizes wrapped: no block could hold this text
+  }
+  void* Grown = PoolRealloc(Buffer->TextLength * 2, NewSize, Buffer->Text);
+  if (Grown == nullptr) {
+    return false;
+  }
+  Buffer->Text = static_cast<char16_t*>(Grown);
+  Buffer->AllocatedSize = NewSize;
+  return true;
+}
+
+} // namespace
+
+char16_t* AppendFormatted(TextBuffer* Buffer, const char16_t* Format, ...) {
+  va_list Arguments;
+  va_start(Arguments, Format);
+  va_list Again;
+  va_copy(Again, Arguments);
+
+  uint64_t Count = FormatEngine(nullptr, 0, CountFlags, Format, Arguments);
+  if (!MakeRoom(Buffer, Count)) {
+    Buffer->Incomplete = true;
+  } else {
+    char16_t* End = Buffer->Text + Buffer->TextLength;
+    // The room left, in characters; the piece and its 0 need no more than Count + 1 of them,
+    // and the engine refuses sizes past its text limit, which a long text's room can exceed.
+    uint64_t Room = (Buffer->AllocatedSize - 2 * Buffer->TextLength) / 2;
+    if (Room > Count + 1) {
+      Room = Count + 1;
+    }
+    uint64_t Written = FormatEngine(End, Room, WriteFlags, Format, Again);
+    if (Written == Count) {
+      Buffer->TextLength += Count;
+    } else {
+      // The engine refused the piece (one longer than its text limit): drop it whole.
+      *End = 0;
+      Buffer->Incomplete = true;
+    }
+  }
+
+  va_end(Again);
+  va_end(Arguments);
+  return Buffer->Text;
+}

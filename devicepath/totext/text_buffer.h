@@ -1,0 +1,23 @@
+// The growable UCS-2 text that every node renderer appends to, and AppendFormatted, the one way
+// text is added to it.
+#pragma once
+
+#include <stdint.h>
+
+// A UCS-2 text in boot-services pool, built by appending. Starts all zero; the first append
+// allocates Text. Whoever finishes with it takes Text and releases it with FreePool.
+struct TextBuffer {
+  char16_t* Text;         // the text so far, ending in a 0 character; absent until an append
+  uint64_t TextLength;    // characters of text, the terminating 0 not counted
+  uint64_t AllocatedSize; // bytes of the Text block
+  // Set when a piece could not be added (the pool refused to grow Text, or a renderer's
+  // temporary copy failed): Text is then still a valid text, but not the whole one.
+  bool Incomplete;
+};
+
+// Formats Format (UCS-2, the format engine's directives) with the arguments that follow and
+// appends the result to Buffer, growing Text when it lacks room, to at least twice its
+// allocation. Returns Buffer->Text after the append. When the pool cannot grow Text, the old
+// text is kept, the piece is skipped and Buffer->Incomplete is set; nothing is ever written
+// through an absent Text.
+char16_t* AppendFormatted(TextBuffer* Buffer, const char16_t* Format, ...);
