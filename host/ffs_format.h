@@ -107,6 +107,17 @@ constexpr uint8_t FFS_ATTRIB_DATA_ALIGNMENT = 0x38;
 constexpr uint8_t FFS_ATTRIB_CHECKSUM = 0x40;
 constexpr uint8_t FFS_FIXED_CHECKSUM = 0xAA;
 
+// The alignment that a file's attributes ask for its data, as a power of 2: the eight steps of
+// FFS_ATTRIB_DATA_ALIGNMENT (1 byte to 64 KiB), or with FFS_ATTRIB_DATA_ALIGNMENT_2 the eight
+// above them (128 KiB to 16 MiB).
+constexpr unsigned FileDataAlignmentPower(uint8_t Attributes) {
+  constexpr uint8_t Powers[8] = {0, 4, 7, 9, 10, 12, 15, 16};
+  unsigned Code = (Attributes & FFS_ATTRIB_DATA_ALIGNMENT) >> 3;
+  return (Attributes & FFS_ATTRIB_DATA_ALIGNMENT_2) != 0 ? 17 + Code : Powers[Code];
+}
+static_assert(FileDataAlignmentPower(0x38) == 16 && FileDataAlignmentPower(0x3A) == 24,
+              "alignment steps");
+
 // PI 1.8 vol. 3, 2.2.3: EFI_FFS_FILE_STATE bits, set one after the other as a file is written
 // (cleared instead when the volume's erase polarity is 1).
 constexpr uint8_t EFI_FILE_HEADER_CONSTRUCTION = 0x01;

@@ -44,7 +44,8 @@ public:
   // all zero.
   void UseMachineCpuid(bool Use) { UsesMachineCpuid = Use; }
 
-  // Substitutes the value of register Index. Register 0x194 reads 0 unless set.
+  // Substitutes the value of register Index. Registers that were not set read 0, or from the
+  // msr device after UseMachineMsrs.
   void SetMsr(uint32_t Index, uint64_t Value) { MsrValues[Index] = Value; }
   // Reads registers that were not substituted from /dev/cpu/0/msr, where that is readable
   // (root and the msr module); returns false, and changes nothing, when it is not.

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <system_error>
 
+#include "host/firmware.h"
+#include "host/volume_protocol.h"
+
 namespace host {
 
 Result<std::vector<uint8_t>> ReadImageFile(const std::filesystem::path& Path) {
@@ -31,6 +34,14 @@ Result<ParsedVolume> LoadVolumeFile(const std::filesystem::path& Path) {
     return Error{Bytes.Message()};
   }
   return ParseVolumeImage(Bytes.Value(), Path.string());
+}
+
+Result<HostVolume*> InstallVolumeFile(Firmware& Target, const std::filesystem::path& Path) {
+  Result<ParsedVolume> Loaded = LoadVolumeFile(Path);
+  if (!Loaded) {
+    return Error{Loaded.Message()};
+  }
+  return &Target.InstallVolume(std::move(Loaded).Value());
 }
 
 Outcome WriteImageFile(const std::filesystem::path& Path, std::span<const uint8_t> Image) {

@@ -12,10 +12,15 @@
 
 namespace host {
 
+class Firmware;
+class HostVolume;
+
 // The file's bytes; "<path>: cannot read: <reason>" otherwise.
 Result<std::vector<uint8_t>> ReadImageFile(const std::filesystem::path& Path);
 // Reads and parses the file, the path serving as the display name.
 Result<ParsedVolume> LoadVolumeFile(const std::filesystem::path& Path);
+// Reads and parses the file and installs it on a new handle of Target.
+Result<HostVolume*> InstallVolumeFile(Firmware& Target, const std::filesystem::path& Path);
 // Writes Image to Path, replacing the file.
 Outcome WriteImageFile(const std::filesystem::path& Path, std::span<const uint8_t> Image);
 

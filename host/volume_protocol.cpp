@@ -59,11 +59,6 @@ EFI_STATUS EFIAPI VolumeUnsupportedMember() {
   return EFI_UNSUPPORTED;
 }
 
-// PI 1.8 vol. 3, 2.2.3: the data alignment of FFS_ATTRIB_DATA_ALIGNMENT as a power of 2, and the
-// larger ones that FFS_ATTRIB_DATA_ALIGNMENT_2 selects.
-constexpr uint8_t AlignmentPowers[8] = {0, 4, 7, 9, 10, 12, 15, 16};
-constexpr uint8_t AlignmentPowers2[8] = {17, 18, 19, 20, 21, 22, 23, 24};
-
 // The status a member answers instead of the one it computed.
 EFI_STATUS Override(EFI_STATUS Computed, std::optional<EFI_STATUS> Chosen) {
   if (!Chosen || EFI_ERROR(Computed)) {
@@ -89,10 +84,7 @@ HostVolume::HostVolume(ParsedVolume Volume, EFI_HANDLE Handle)
 }
 
 EFI_FV_FILE_ATTRIBUTES HostVolume::FileAttributesOf(const ParsedFile& File) const {
-  unsigned Code = (File.Attributes & FFS_ATTRIB_DATA_ALIGNMENT) >> 3;
-  EFI_FV_FILE_ATTRIBUTES Attributes = (File.Attributes & FFS_ATTRIB_DATA_ALIGNMENT_2) != 0
-                                          ? AlignmentPowers2[Code]
-                                          : AlignmentPowers[Code];
+  EFI_FV_FILE_ATTRIBUTES Attributes = FileDataAlignmentPower(File.Attributes);
   if ((File.Attributes & FFS_ATTRIB_FIXED) != 0) {
     Attributes |= EFI_FV_FILE_ATTRIB_FIXED;
   }

@@ -2,8 +2,8 @@
 // 2.2 and 3.2 describe them, with every checksum computed.
 #include "host/volume_writer.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "host/byte_access.h"
@@ -107,7 +107,11 @@ std::optional<Error> AppendStream(Bytes& Out, const std::vector<SectionSpec>& Se
 struct FileLayout {
   Bytes Header;
   Bytes Data;
+  unsigned AlignmentPower = 0; // of the data, from the attributes
 };
+
+// The writer pads up to this data alignment; beyond it the pad file would need the large form.
+constexpr unsigned MaxWrittenAlignmentPower = 20;
 
 // The file header over Data, with both checksums and the state as the erase polarity stores it.
 FileLayout LayOutFile(const EFI_GUID& Name, EFI_FV_FILETYPE Type, uint8_t Attributes, uint8_t State,
@@ -132,6 +136,7 @@ FileLayout LayOutFile(const EFI_GUID& Name, EFI_FV_FILETYPE Type, uint8_t Attrib
   File.Header[F::HeaderChecksum] = uint8_t(-Sum);
   File.Header[F::State] = ErasePolarity ? uint8_t(~State) : State;
   File.Data = std::move(Data);
+  File.AlignmentPower = FileDataAlignmentPower(Attributes);
   return File;
 }
 
@@ -182,9 +187,9 @@ Result<std::vector<uint8_t>> BuildVolumeImage(const VolumeSpec& Spec) {
     Bytes Ext;
     AppendGuid(Ext, *Spec.VolumeName);
     AppendLe(Ext, 4, VolumeExtHeader::Size);
-    EFI_GUID PadName;
-    std::memset(&PadName, 0xFF, sizeof PadName);
-    Files.push_back(LayOutFile(PadName, EFI_FV_FILETYPE_FFS_PAD, 0, FileStateValid, false, false,
+    EFI_GUID ExtName;
+    std::memset(&ExtName, 0xFF, sizeof ExtName);
+    Files.push_back(LayOutFile(ExtName, EFI_FV_FILETYPE_FFS_PAD, 0, FileStateValid, false, false,
                                std::move(Ext), ErasePolarity));
   }
   for (size_t Index = 0; Index < Spec.Files.size(); ++Index) {
@@ -195,6 +200,9 @@ Result<std::vector<uint8_t>> BuildVolumeImage(const VolumeSpec& Spec) {
       Data = *File.RawData;
     } else if (auto Failure = AppendStream(Data, File.Sections, Where)) {
       return *Failure;
+    }
+    if (FileDataAlignmentPower(File.ExtraAttributes) > MaxWrittenAlignmentPower) {
+      return Error{Where + ": data alignment above 1 MiB"};
     }
     bool Large = File.Large || FileHeader::SmallSize + Data.size() > MaxSmallFileSize;
     NeedsFfs3 = NeedsFfs3 || Large;
@@ -209,9 +217,23 @@ Result<std::vector<uint8_t>> BuildVolumeImage(const VolumeSpec& Spec) {
 
   constexpr uint64_t HeaderLength = H::MinimumSize;
   Bytes Image(HeaderLength, 0);
+  EFI_GUID PadName;
+  std::memset(&PadName, 0xFF, sizeof PadName);
   for (const FileLayout& File : Files) {
     while (Image.size() % FileAlignment != 0) {
       Image.push_back(EraseByte);
+    }
+    // A pad file in front moves the data to the alignment the file asks for.
+    uint64_t Alignment = uint64_t(1) << File.AlignmentPower;
+    uint64_t HeaderSize = File.Header.size();
+    if ((Image.size() + HeaderSize) % Alignment != 0) {
+      uint64_t Target =
+          AlignUp(Image.size() + FileHeader::SmallSize + HeaderSize, Alignment) - HeaderSize;
+      Bytes Filler(Target - Image.size() - FileHeader::SmallSize, EraseByte);
+      FileLayout Pad = LayOutFile(PadName, EFI_FV_FILETYPE_FFS_PAD, 0, FileStateValid, false, false,
+                                  std::move(Filler), ErasePolarity);
+      Append(Image, Pad.Header);
+      Append(Image, Pad.Data);
     }
     Append(Image, File.Header);
     Append(Image, File.Data);

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/saved_tables.h"
-#include "firmware_test.h"
 #include "host/acpi_table_recorder.h"
+#include "support/firmware_test.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // substituted, every read counted.
 #include <gtest/gtest.h>
 
-#include "firmware_test.h"
 #include "host/host_processor.h"
+#include "support/firmware_test.h"
 
 namespace {
 

@@ -3,7 +3,9 @@
 
 #include <fstream>
 
+#include "host/firmware.h"
 #include "host/volume_file.h"
+#include "host/volume_protocol.h"
 #include "volume_test_support.h"
 
 namespace {
@@ -31,6 +33,20 @@ TEST_F(VolumeFile, WritesAndLoadsAnImage) {
   EXPECT_EQ(Loaded->Image, Image);
   EXPECT_EQ(Loaded->DisplayName, Path.string());
   EXPECT_NE(Loaded->FindFile(FileA), nullptr);
+}
+
+TEST_F(VolumeFile, InstallsAnImageFile) {
+  std::filesystem::path Path = Directory / "ssdt.fv";
+  ASSERT_TRUE(
+      host::WriteImageFile(Path, Build({File(FileA, {host::SectionSpec::Raw("SSDT")})})).Ok());
+  host::Firmware Firmware;
+  host::Result<host::HostVolume*> Installed = host::InstallVolumeFile(Firmware, Path);
+  ASSERT_TRUE(Installed.Ok()) << Installed.Message();
+  EXPECT_EQ(Firmware.Volumes().size(), 1u);
+  EXPECT_NE(Installed.Value()->Volume().FindFile(FileA), nullptr);
+  host::Result<host::HostVolume*> Missing = host::InstallVolumeFile(Firmware, Directory / "x.fv");
+  ASSERT_FALSE(Missing.Ok());
+  EXPECT_EQ(Missing.Message().rfind((Directory / "x.fv").string() + ": cannot read", 0), 0u);
 }
 
 TEST_F(VolumeFile, ErrorsNameTheFile) {

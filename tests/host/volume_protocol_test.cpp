@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "base/saved_tables.h"
-#include "firmware_test.h"
 #include "host/volume_protocol.h"
+#include "support/firmware_test.h"
 #include "volume_test_support.h"
 
 namespace {

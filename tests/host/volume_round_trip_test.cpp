@@ -179,6 +179,34 @@ TEST(VolumeRoundTrip, SizesBeyond24BitsTakeTheLargeForms) {
   EXPECT_EQ(Parsed->Data(File.Sections[0])[0], 'S');
 }
 
+TEST(VolumeRoundTrip, PadFilesAlignFileData) {
+  const struct Case {
+    const char* Name;
+    uint8_t Attributes;
+    bool Large;
+    uint64_t Alignment;
+  } Cases[] = {
+      {"16 bytes", 1 << 3, false, 16},
+      {"4 KiB", 5 << 3, false, 4096},
+      {"4 KiB, large header", 5 << 3, true, 4096},
+      {"128 KiB", host::FFS_ATTRIB_DATA_ALIGNMENT_2, false, 128 * 1024},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    FileSpec Aligned = File(FileB, {SectionSpec::Raw("aligned")});
+    Aligned.ExtraAttributes = C.Attributes;
+    Aligned.Large = C.Large;
+    std::vector<uint8_t> Image = Build(Volume({File(FileA, {SectionSpec::Raw("first")}), Aligned}));
+    host::Result<ParsedVolume> Parsed = host::ParseVolumeImage(Image, "t.fv");
+    ASSERT_TRUE(Parsed.Ok()) << Parsed.Message();
+    ASSERT_EQ(Parsed->Files.size(), 2u) << "the pad file is not listed";
+    EXPECT_EQ(Parsed->Files[1].DataOffset % C.Alignment, 0u);
+  }
+  FileSpec TooAligned = File(FileB, {});
+  TooAligned.ExtraAttributes = host::FFS_ATTRIB_DATA_ALIGNMENT_2 | (4 << 3); // 2 MiB
+  EXPECT_FALSE(host::BuildVolumeImage(Volume({TooAligned})).Ok());
+}
+
 TEST(VolumeRoundTrip, LargeFileNeedsFfs3) {
   VolumeSpec Spec = Volume({LargeFile(File(FileA, {SectionSpec::Raw("x")}))});
   Spec.FileSystemGuid = host::EfiFirmwareFileSystem2Guid;
