@@ -117,6 +117,8 @@ std::string ReadOptionalHeader(pe::ByteReader& File, const Layout& At, PeHeaders
   uint32_t DirectoryCount = static_cast<uint32_t>(Declared < Stored ? Declared : Stored);
   Imports = ReadDirectory(File, At, DirectoryCount, pe::DirectoryImport);
   Headers.BaseRelocations = ReadDirectory(File, At, DirectoryCount, pe::DirectoryBaseRelocation);
+  Headers.RelocationsStripped =
+      (File.U16(At.Coff + pe::CoffCharacteristics) & pe::FileRelocsStripped) != 0;
   return "";
 }
 

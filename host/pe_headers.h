@@ -31,6 +31,9 @@ struct PeHeaders {
   uint32_t SizeOfImage = 0;
   uint32_t SizeOfHeaders = 0;
   uint32_t EntryPoint = 0; // RVA, inside an executable section
+  // IMAGE_FILE_RELOCS_STRIPPED: the image must be placed at ImageBase. Without it the image can
+  // go anywhere, its base relocations (possibly none) being applied.
+  bool RelocationsStripped = false;
   PeDirectory BaseRelocations;
   std::vector<PeSection> Sections; // in ascending, non-overlapping RVA order
 };

@@ -116,28 +116,32 @@ std::string Protect(uint8_t* Image, uint64_t MappedSize, const PeHeaders& Header
       Pages[Page] |= SectionProtection(Section.Characteristics);
     }
   }
-  for (uint64_t Page = 0; Page < Pages.size(); ++Page) {
-    if (mprotect(Image + Page * Granule, Granule, Pages[Page]) != 0) {
-      return "cannot protect page " + Hex(Page * Granule) +
-             " of the image: " + std::strerror(errno);
+  // One call per run of pages with the same protections.
+  for (uint64_t First = 0, Next = 0; First < Pages.size(); First = Next) {
+    for (Next = First + 1; Next < Pages.size() && Pages[Next] == Pages[First];) {
+      ++Next;
+    }
+    if (mprotect(Image + First * Granule, (Next - First) * Granule, Pages[First]) != 0) {
+      return "cannot protect the image at offset " + Hex(First * Granule) + ": " +
+             std::strerror(errno);
     }
   }
   return "";
 }
 
-// Memory for the image: anywhere when it can be relocated, else at its preferred base.
+// Memory for the image: anywhere, unless its relocations were stripped.
 uint8_t* MapImage(const PeHeaders& Headers, uint64_t Size, std::string& Error) {
-  bool Relocatable = Headers.BaseRelocations.Size != 0;
-  void* Wanted = Relocatable ? nullptr : reinterpret_cast<void*>(Headers.ImageBase);
-  int Flags = MAP_PRIVATE | MAP_ANONYMOUS | (Relocatable ? 0 : MAP_FIXED_NOREPLACE);
+  bool Fixed = Headers.RelocationsStripped;
+  void* Wanted = Fixed ? reinterpret_cast<void*>(Headers.ImageBase) : nullptr;
+  int Flags = MAP_PRIVATE | MAP_ANONYMOUS | (Fixed ? MAP_FIXED_NOREPLACE : 0);
   void* Memory = mmap(Wanted, Size, PROT_READ | PROT_WRITE, Flags, -1, 0);
-  if (Memory == MAP_FAILED || (!Relocatable && Memory != Wanted)) {
+  if (Memory == MAP_FAILED || (Fixed && Memory != Wanted)) {
     if (Memory != MAP_FAILED) {
       munmap(Memory, Size);
     }
-    Error = Relocatable ? std::string("cannot map ") + Hex(Size) + " bytes for the image"
-                        : "the image has no base relocations and its preferred base " +
-                              Hex(Headers.ImageBase) + " is not free";
+    Error = Fixed ? "the image's relocations are stripped and its preferred base " +
+                        Hex(Headers.ImageBase) + " cannot be mapped"
+                  : "cannot map " + Hex(Size) + " bytes for the image";
     return nullptr;
   }
   return static_cast<uint8_t*>(Memory);

@@ -79,7 +79,7 @@ void OnFault(int Signal, siginfo_t* Info, void* Context) {
     return;
   }
   uint64_t Offset = Rip - Base;
-  if ((Signal == SIGSEGV || Signal == SIGILL) && IsRdmsr(*Run, Offset)) {
+  if ((Signal == SIGSEGV || Signal == SIGILL) && Run->Msrs != nullptr && IsRdmsr(*Run, Offset)) {
     uint32_t Index = static_cast<uint32_t>(Registers[REG_RCX]);
     uint64_t Value = Run->Msrs->ReadMsr(Run->Msrs, Index);
     Registers[REG_RAX] = static_cast<greg_t>(Value & 0xFFFFFFFF);
@@ -158,7 +158,7 @@ ImageRun LoadedImage::Run(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* SystemTable,
   Stack.ss_size = HandlerStack.size();
   stack_t PreviousStack{};
   sigaltstack(&Stack, &PreviousStack);
-  struct sigaction Handler{};
+  struct sigaction Handler {};
   Handler.sa_sigaction = OnFault;
   Handler.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&Handler.sa_mask);
