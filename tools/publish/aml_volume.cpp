@@ -1,0 +1,73 @@
+#include "tools/publish/aml_volume.h"
+
+#include <cstdio>
+#include <string>
+
+#include "driver/ssdt_table.h"
+#include "host/byte_access.h"
+#include "host/volume_writer.h"
+
+namespace publish {
+namespace {
+
+host::Error FaultAt(std::string_view DisplayName, uint64_t Offset, const std::string& What) {
+  char Where[32];
+  std::snprintf(Where, sizeof Where, ": offset 0x%llX: ", static_cast<unsigned long long>(Offset));
+  return host::Error{std::string(DisplayName) + Where + What};
+}
+
+std::string Hex(uint64_t Value) {
+  char Text[24];
+  std::snprintf(Text, sizeof Text, "0x%llX", static_cast<unsigned long long>(Value));
+  return Text;
+}
+
+} // namespace
+
+host::Outcome CheckSsdtFile(std::span<const uint8_t> Aml, std::string_view DisplayName) {
+  if (Aml.size() < AcpiTableHeader::Size) {
+    return FaultAt(DisplayName, Aml.size(),
+                   "file ends inside the 36-byte ACPI table header (" + Hex(Aml.size()) +
+                       " bytes)");
+  }
+  if (host::LoadU32(Aml, AcpiTableHeader::Signature) != SsdtSignature) {
+    std::string Signature(Aml.begin(), Aml.begin() + 4);
+    for (char& Character : Signature) {
+      Character = Character >= 0x20 && Character < 0x7F ? Character : '.';
+    }
+    return FaultAt(DisplayName, AcpiTableHeader::Signature,
+                   "signature \"" + Signature + "\" is not \"SSDT\"");
+  }
+  uint32_t Length = host::LoadU32(Aml, AcpiTableHeader::Length);
+  if (Length < AcpiTableHeader::Size) {
+    return FaultAt(DisplayName, AcpiTableHeader::Length,
+                   "table Length " + Hex(Length) + " is shorter than the 36-byte header");
+  }
+  if (Length > Aml.size()) {
+    return FaultAt(DisplayName, AcpiTableHeader::Length,
+                   "table Length " + Hex(Length) + " reaches past the end of the file (" +
+                       Hex(Aml.size()) + " bytes)");
+  }
+  return host::Done{};
+}
+
+host::Result<std::vector<uint8_t>> WrapAmlInVolume(std::span<const uint8_t> Aml,
+                                                   std::u16string_view UiName) {
+  std::vector<uint8_t> Ui;
+  for (char16_t Character : UiName) {
+    Ui.push_back(static_cast<uint8_t>(Character));
+    Ui.push_back(static_cast<uint8_t>(Character >> 8));
+  }
+  Ui.insert(Ui.end(), {0, 0});
+
+  host::FileSpec File;
+  File.Name = SsdtFileGuid;
+  File.Type = host::EFI_FV_FILETYPE_FREEFORM;
+  File.Sections = {host::SectionSpec::Raw(std::vector<uint8_t>(Aml.begin(), Aml.end())),
+                   host::SectionSpec::Leaf(EFI_SECTION_USER_INTERFACE, std::move(Ui))};
+  host::VolumeSpec Volume;
+  Volume.Files.push_back(std::move(File));
+  return host::BuildVolumeImage(Volume);
+}
+
+} // namespace publish

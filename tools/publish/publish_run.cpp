@@ -1,0 +1,183 @@
+#include "tools/publish/publish_run.h"
+
+#include <cstring>
+
+#include "base/uefi/efi_acpi_table.h"
+#include "driver/driver_entry.h"
+#include "host/acpi_table_recorder.h"
+#include "host/firmware.h"
+#include "host/volume_protocol.h"
+
+namespace publish {
+namespace {
+
+// The run being recorded and the members the tracing entry points forward to. The driver runs
+// once per RunDriver, single-threaded, so one set of globals is enough.
+struct Tracer {
+  RunRecord* Record = nullptr;
+  host::Firmware* Firmware = nullptr;
+  EFI_FV_READ_FILE ReadFile = nullptr;
+  EFI_FV_READ_SECTION ReadSection = nullptr;
+  EFI_ACPI_TABLE_INSTALL_ACPI_TABLE InstallAcpiTable = nullptr;
+  EFI_ALLOCATE_POOL AllocatePool = nullptr;
+  EFI_ALLOCATE_PAGES AllocatePages = nullptr;
+};
+Tracer Trace;
+
+size_t VolumeIndex(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This) {
+  const auto& Volumes = Trace.Firmware->Volumes();
+  for (size_t Index = 0; Index < Volumes.size(); ++Index) {
+    if (Volumes[Index]->Protocol() == This) {
+      return Index;
+    }
+  }
+  return Volumes.size();
+}
+
+EFI_STATUS EFIAPI TracedReadFile(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This,
+                                 const EFI_GUID* NameGuid, void** Buffer, UINTN* BufferSize,
+                                 EFI_FV_FILETYPE* FoundType, EFI_FV_FILE_ATTRIBUTES* FileAttributes,
+                                 uint32_t* AuthenticationStatus) {
+  EFI_STATUS Status = Trace.ReadFile(This, NameGuid, Buffer, BufferSize, FoundType, FileAttributes,
+                                     AuthenticationStatus);
+  Trace.Record->Probes.push_back({VolumeIndex(This), Status});
+  return Status;
+}
+
+EFI_STATUS EFIAPI TracedReadSection(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This,
+                                    const EFI_GUID* NameGuid, EFI_SECTION_TYPE SectionType,
+                                    UINTN SectionInstance, void** Buffer, UINTN* BufferSize,
+                                    uint32_t* AuthenticationStatus) {
+  EFI_STATUS Status = Trace.ReadSection(This, NameGuid, SectionType, SectionInstance, Buffer,
+                                        BufferSize, AuthenticationStatus);
+  SectionRead Read{VolumeIndex(This), SectionInstance, Status, {}, {}};
+  if (const host::HostVolume* Volume = Trace.Firmware->VolumeOf(This); Volume && NameGuid) {
+    if (const host::ParsedFile* File = Volume->Volume().FindFile(*NameGuid)) {
+      if (const host::ParsedSection* Section =
+              Volume->FindSection(*File, SectionType, SectionInstance)) {
+        Read.ImageOffset = Section->Offset;
+      }
+    }
+  }
+  if (!EFI_ERROR(Status) && Buffer != nullptr && *Buffer != nullptr && BufferSize != nullptr) {
+    const auto* Data = static_cast<const uint8_t*>(*Buffer);
+    Read.Data.assign(Data, Data + *BufferSize);
+  }
+  Trace.Record->Sections.push_back(std::move(Read));
+  return Status;
+}
+
+EFI_STATUS EFIAPI TracedInstallAcpiTable(const EFI_ACPI_TABLE_PROTOCOL* This,
+                                         const void* AcpiTableBuffer, UINTN AcpiTableBufferSize,
+                                         UINTN* TableKey) {
+  InstallCall Call{EFI_SUCCESS, 0, {}};
+  if (AcpiTableBuffer != nullptr) {
+    const auto* Bytes = static_cast<const uint8_t*>(AcpiTableBuffer);
+    Call.Table.assign(Bytes, Bytes + AcpiTableBufferSize);
+  }
+  Call.Status = Trace.InstallAcpiTable(This, AcpiTableBuffer, AcpiTableBufferSize, TableKey);
+  Call.Key = TableKey != nullptr ? *TableKey : 0;
+  Trace.Record->Install = std::move(Call);
+  return Trace.Record->Install->Status;
+}
+
+EFI_STATUS EFIAPI TracedAllocatePool(EFI_MEMORY_TYPE PoolType, UINTN Size, void** Buffer) {
+  EFI_STATUS Status = Trace.AllocatePool(PoolType, Size, Buffer);
+  if (PoolType == EfiACPIMemoryNVS) {
+    uint64_t Address = !EFI_ERROR(Status) && Buffer ? reinterpret_cast<uintptr_t>(*Buffer) : 0;
+    Trace.Record->AreaAllocations.push_back({"AllocatePool", Status, Address});
+  }
+  return Status;
+}
+
+EFI_STATUS EFIAPI TracedAllocatePages(EFI_ALLOCATE_TYPE Type, EFI_MEMORY_TYPE MemoryType,
+                                      UINTN Pages, EFI_PHYSICAL_ADDRESS* Memory) {
+  EFI_STATUS Status = Trace.AllocatePages(Type, MemoryType, Pages, Memory);
+  if (MemoryType == EfiACPIMemoryNVS) {
+    uint64_t Address = !EFI_ERROR(Status) && Memory ? *Memory : 0;
+    Trace.Record->AreaAllocations.push_back({"AllocatePages", Status, Address});
+  }
+  return Status;
+}
+
+void Intercept(host::Firmware& Firmware, RunRecord& Record) {
+  Trace = Tracer{&Record, &Firmware};
+  EFI_BOOT_SERVICES* Boot = Firmware.BootServices();
+  Trace.AllocatePool = Boot->AllocatePool;
+  Trace.AllocatePages = Boot->AllocatePages;
+  Boot->AllocatePool = TracedAllocatePool;
+  Boot->AllocatePages = TracedAllocatePages;
+  for (const auto& Volume : Firmware.Volumes()) {
+    EFI_FIRMWARE_VOLUME2_PROTOCOL* Protocol = Volume->Protocol();
+    Trace.ReadFile = Protocol->ReadFile;
+    Trace.ReadSection = Protocol->ReadSection;
+    Protocol->ReadFile = TracedReadFile;
+    Protocol->ReadSection = TracedReadSection;
+  }
+  EFI_ACPI_TABLE_PROTOCOL* Acpi = Firmware.InstallAcpiTableProtocol().Protocol();
+  Trace.InstallAcpiTable = Acpi->InstallAcpiTable;
+  Acpi->InstallAcpiTable = TracedInstallAcpiTable;
+}
+
+std::string VendorText(const host::CpuidRegisters& Leaf0) {
+  char Text[13] = {};
+  std::memcpy(Text, &Leaf0.Ebx, 4);
+  std::memcpy(Text + 4, &Leaf0.Edx, 4);
+  std::memcpy(Text + 8, &Leaf0.Ecx, 4);
+  return Text;
+}
+
+} // namespace
+
+const SectionRead* RunRecord::TableSection() const {
+  for (auto Read = Sections.rbegin(); Read != Sections.rend(); ++Read) {
+    if (Read->Data.size() >= 4 && std::memcmp(Read->Data.data(), "SSDT", 4) == 0) {
+      return &*Read;
+    }
+  }
+  return nullptr;
+}
+
+const std::vector<std::string>& FailableOperations() {
+  static const std::vector<std::string> Operations = {
+      "LocateHandleBuffer", "HandleProtocol", "ReadFile", "ReadSection",     "LocateProtocol",
+      "AllocatePool",       "AllocatePages",  "FreePool", "InstallAcpiTable"};
+  return Operations;
+}
+
+RunRecord RunDriver(const RunOptions& Options) {
+  RunRecord Record;
+  host::Firmware Firmware;
+  for (const host::ParsedVolume& Volume : Options.Volumes) {
+    Firmware.InstallVolume(Volume);
+  }
+  host::HostProcessor& Processor = Firmware.Processor();
+  if (Options.Msr194) {
+    Processor.SetMsr(0x194, *Options.Msr194);
+  }
+  for (const PlannedFailure& Failure : Options.Failures) {
+    Firmware.Injector().Fail(Failure.Operation, Failure.Nth, Failure.Status);
+  }
+  Intercept(Firmware, Record);
+
+  Record.Status = DriverEntry(nullptr, Firmware.SystemTable());
+
+  host::CpuidRegisters Leaf0 = Processor.Cpuid(0, 0);
+  Record.Processor = {VendorText(Leaf0), Leaf0.Eax, Processor.Msr(0x194),
+                      Processor.MsrReads(0x194) != 0, Processor.CpuidCalls(0x0B) != 0};
+  for (const auto& [Buffer, Block] : Firmware.Pool().LiveBlocks()) {
+    if (Block.Type != EfiACPIMemoryNVS) {
+      continue;
+    }
+    ++Record.NvsBlocksKept;
+    KeptArea Area{reinterpret_cast<uintptr_t>(Buffer), Block.Pages, Block.Size, {}};
+    std::memcpy(Area.Bytes.data(), Buffer, std::min<uint64_t>(Block.Size, Area.Bytes.size()));
+    Record.Area = Area;
+  }
+  Record.Leaks = Firmware.Leaks(EfiACPIMemoryNVS);
+  Record.Problems = Firmware.Pool().Problems();
+  Trace = Tracer{};
+  return Record;
+}
+
+} // namespace publish

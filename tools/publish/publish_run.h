@@ -1,0 +1,90 @@
+// One run of the driver's entry point against a fresh host firmware, with what a report needs:
+// the firmware calls the driver made that matter to the story (volume probes, section reads,
+// area allocations, the install) and what it left behind (the area, leaks, pool misuse).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/uefi/efi_types.h"
+#include "host/volume_image.h"
+
+namespace publish {
+
+struct PlannedFailure {
+  std::string Operation; // a boot service or protocol member, "AllocatePool"
+  uint64_t Nth = 1;      // which call, counting from 1
+  EFI_STATUS Status = EFI_DEVICE_ERROR;
+};
+
+struct RunOptions {
+  std::vector<host::ParsedVolume> Volumes; // installed in this order
+  std::optional<uint64_t> Msr194;          // the value of MSR 0x194; 0 when absent
+  std::vector<PlannedFailure> Failures;
+};
+
+struct FileProbe {
+  size_t Volume; // index into RunOptions::Volumes
+  EFI_STATUS Status;
+};
+
+struct SectionRead {
+  size_t Volume;
+  uint64_t Instance;
+  EFI_STATUS Status;
+  std::vector<uint8_t> Data;           // what the driver received, when the read delivered data
+  std::optional<uint64_t> ImageOffset; // of the section header in the volume image
+};
+
+struct Allocation {
+  const char* Service; // "AllocatePool" or "AllocatePages"
+  EFI_STATUS Status;
+  uint64_t Address;
+};
+
+struct InstallCall {
+  EFI_STATUS Status;
+  uint64_t Key;
+  std::vector<uint8_t> Table; // the bytes passed, as many as the size passed
+};
+
+struct KeptArea {
+  uint64_t Address;
+  bool Pages;         // from AllocatePages rather than AllocatePool
+  uint64_t BlockSize; // of the pool block or pages
+  std::array<uint8_t, 256> Bytes;
+};
+
+struct ProcessorSummary {
+  std::string Vendor; // CPUID leaf 0
+  uint32_t MaxBasicLeaf;
+  uint64_t Msr194;
+  bool Msr194Read; // whether the driver asked for it
+  bool TopologyRead;
+};
+
+struct RunRecord {
+  EFI_STATUS Status = EFI_SUCCESS;
+  std::vector<FileProbe> Probes;
+  std::vector<SectionRead> Sections;
+  std::vector<Allocation> AreaAllocations; // ACPI NVS requests only
+  std::optional<InstallCall> Install;
+  std::optional<KeptArea> Area;
+  ProcessorSummary Processor;
+  std::string Leaks;                 // pool blocks left behind other than ACPI NVS
+  std::vector<std::string> Problems; // pool misuse the substitute saw
+  size_t NvsBlocksKept = 0;
+
+  // The section read that delivered the table: the last one whose data begins with "SSDT".
+  const SectionRead* TableSection() const;
+};
+
+// The operations a --fail may name: those the flow calls.
+const std::vector<std::string>& FailableOperations();
+
+RunRecord RunDriver(const RunOptions& Options);
+
+} // namespace publish
