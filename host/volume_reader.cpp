@@ -21,6 +21,29 @@ std::string Hex(uint64_t Value) {
   return Text;
 }
 
+// GUID-defined section kinds that messages name.
+const struct {
+  EFI_GUID Guid;
+  const char* Name;
+} GuidedKinds[] = {
+    // UEFI 2.10: EFI_CERT_TYPE_RSA2048_SHA256_GUID.
+    {{0xA7717414, 0xC616, 0x4977, {0x94, 0x20, 0x84, 0x47, 0x12, 0xA7, 0x35, 0xBF}},
+     "RSA2048/SHA-256 signature"},
+    // PI 1.8 vol. 3: EFI_FIRMWARE_CONTENTS_SIGNED_GUID.
+    {{0x0F9D89E8, 0x9259, 0x4F76, {0xA5, 0xAF, 0x0C, 0x89, 0xE3, 0x40, 0x23, 0xDF}},
+     "signed contents"},
+};
+
+// "<GUID>", or "<GUID> (<kind>)" for a kind that has a name.
+std::string GuidedKindText(const EFI_GUID& Guid) {
+  for (const auto& Kind : GuidedKinds) {
+    if (SameGuid(Kind.Guid, Guid)) {
+      return GuidText(Guid) + " (" + Kind.Name + ")";
+    }
+  }
+  return GuidText(Guid);
+}
+
 bool HoldsSections(EFI_FV_FILETYPE Type) {
   return Type >= EFI_FV_FILETYPE_FREEFORM && Type <= EFI_FV_FILETYPE_MM_CORE_STANDALONE;
 }
@@ -332,7 +355,7 @@ std::optional<Error> VolumeParser::ParseSection(uint64_t Offset, uint64_t End,
     Section.GuidedAttributes = LoadU16(Bytes, Section.DataOffset + G::Attributes);
     uint16_t DataOffset = LoadU16(Bytes, Section.DataOffset + G::DataOffset);
     if ((Section.GuidedAttributes & EFI_GUIDED_SECTION_PROCESSING_REQUIRED) != 0) {
-      return Fault(Offset, "GUID-defined section " + GuidText(Section.DefinitionGuid) +
+      return Fault(Offset, "GUID-defined section " + GuidedKindText(Section.DefinitionGuid) +
                                " requires processing (not supported)");
     }
     if (DataOffset < Section.HeaderSize + G::Size || DataOffset > Section.Size) {

@@ -261,8 +261,12 @@ TEST(VolumeFaults, UnsupportedSectionsAreNamedWithTheirOffset) {
       {"signed section",
        {Signed},
        FirstSection,
-       "GUID-defined section A7717414-C616-4977-9420-844712A735BF requires processing (not "
-       "supported)"},
+       "GUID-defined section A7717414-C616-4977-9420-844712A735BF (RSA2048/SHA-256 signature) "
+       "requires processing (not supported)"},
+      {"a GUID-defined kind without a name",
+       {SectionSpec::Guided(PlainGuided, {}, host::EFI_GUIDED_SECTION_PROCESSING_REQUIRED)},
+       FirstSection,
+       "GUID-defined section 600DF00D-1234-5678-0908-070605040302 requires processing"},
       {"inside an uncompressed section after a raw one",
        {SectionSpec::Uncompressed({SectionSpec::Raw("abcd"), Compressed})},
        FirstSection + 9 + 8,

@@ -24,7 +24,7 @@ constexpr EFI_GUID Missing = {0xDEADBEEF, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
 constexpr EFI_GUID VolumeNameGuid = {0x0F0F0F0F, 0xAAAA, 0xBBBB, {1, 2, 3, 4, 5, 6, 7, 8}};
 // A GUID-defined section kind without processing, made up for the tests.
 constexpr EFI_GUID PlainGuided = {0x600DF00D, 0x1234, 0x5678, {9, 8, 7, 6, 5, 4, 3, 2}};
-// UEFI 2.10, 32.2.2: EFI_CERT_TYPE_RSA2048_SHA256_GUID, as a signed section names it.
+// UEFI 2.10: EFI_CERT_TYPE_RSA2048_SHA256_GUID, as a signed section names it.
 constexpr EFI_GUID SignedGuided = {
     0xA7717414, 0xC616, 0x4977, {0x94, 0x20, 0x84, 0x47, 0x12, 0xA7, 0x35, 0xBF}};
 
