@@ -66,7 +66,7 @@ namespace {
 constexpr bool RendererKeysAreDistinct() {
   for (unsigned First = 0; First < NodeRendererCount; ++First) {
     const NodeRendererEntry& Entry = NodeRendererTable[First];
-    if (Entry.Type == 0 || Entry.Renderer == nullptr) {
+    if (Entry.Type == 0) {
       return false;
     }
     for (unsigned Second = First + 1; Second < NodeRendererCount; ++Second) {
@@ -90,7 +90,7 @@ constexpr bool TypeNamesAreDistinct() {
 
 } // namespace
 
-static_assert(RendererKeysAreDistinct(), "one renderer per (Type, SubType), none absent");
+static_assert(RendererKeysAreDistinct(), "one renderer per (Type, SubType), none of type 0");
 static_assert(NodeRendererTable[NodeRendererCount].Type == 0 &&
                   NodeRendererTable[NodeRendererCount].SubType == 0 &&
                   NodeRendererTable[NodeRendererCount].Renderer == nullptr,

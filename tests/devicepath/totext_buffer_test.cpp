@@ -1,0 +1,123 @@
+// The text accumulator: sizes, growth, failed growth and the engine's refusal.
+#include <string>
+
+#include "base/saved_tables.h"
+#include "devicepath/totext/text_buffer.h"
+#include "render_test_support.h"
+#include "support/firmware_test.h"
+
+namespace {
+
+using render_test::Narrow;
+
+class TextBufferTest : public FirmwareTest {
+protected:
+  void TearDown() override {
+    if (Buffer.Text != nullptr) {
+      SavedBootServices->FreePool(Buffer.Text);
+    }
+    FirmwareTest::TearDown();
+  }
+
+  uint64_t BlockSize() { return Firmware.Pool().Find(Buffer.Text)->Size; }
+
+  TextBuffer Buffer = {};
+};
+
+TEST_F(TextBufferTest, FirstAppendSizesForTwiceThePiece) {
+  EXPECT_EQ(AppendFormatted(&Buffer, u"%a", "abc"), Buffer.Text);
+  EXPECT_EQ(Narrow(Buffer.Text), "abc");
+  EXPECT_EQ(Buffer.TextLength, 3u);
+  EXPECT_EQ(Buffer.AllocatedSize, 16u);
+  EXPECT_EQ(BlockSize(), 16u);
+  EXPECT_FALSE(Buffer.Incomplete);
+}
+
+TEST_F(TextBufferTest, ANeedEqualToTheAllocationDoesNotGrow) {
+  AppendFormatted(&Buffer, u"abc");
+  char16_t* Before = Buffer.Text;
+  AppendFormatted(&Buffer, u"%d", 4567);
+  EXPECT_EQ(Buffer.Text, Before);
+  EXPECT_EQ(Buffer.AllocatedSize, 16u);
+  EXPECT_EQ(Buffer.TextLength, 7u);
+  EXPECT_EQ(Narrow(Buffer.Text), "abc4567");
+  EXPECT_EQ(Buffer.Text[7], 0) << "the terminator takes the last slot";
+  EXPECT_EQ(Firmware.Injector().Calls("AllocatePool"), 1u);
+}
+
+TEST_F(TextBufferTest, AnEmptyAppendToAnEmptyBufferAllocatesFourBytes) {
+  AppendFormatted(&Buffer, u"");
+  ASSERT_NE(Buffer.Text, nullptr);
+  EXPECT_EQ(Buffer.Text[0], 0);
+  EXPECT_EQ(Buffer.TextLength, 0u);
+  EXPECT_EQ(Buffer.AllocatedSize, 4u);
+  EXPECT_EQ(BlockSize(), 4u);
+}
+
+TEST_F(TextBufferTest, GrowthKeepsTheTextAndZeroFillsTheRest) {
+  AppendFormatted(&Buffer, u"abcdefg"); // 16 bytes, full
+  AppendFormatted(&Buffer, u"%s", u"0123456789ABCDEFGHIJ");
+  // The asked size, (7 + 40 + 2) * 2, is above twice the old allocation.
+  EXPECT_EQ(Buffer.AllocatedSize, 98u);
+  EXPECT_EQ(Narrow(Buffer.Text), "abcdefg0123456789ABCDEFGHIJ");
+  for (uint64_t Index = Buffer.TextLength; Index < Buffer.AllocatedSize / 2; ++Index) {
+    EXPECT_EQ(Buffer.Text[Index], 0) << Index;
+  }
+}
+
+TEST_F(TextBufferTest, GrowthIsAtLeastTwiceTheAllocation) {
+  AppendFormatted(&Buffer, u"abcdefg"); // 16 bytes, full
+  AppendFormatted(&Buffer, u"h");
+  // (7 + 2 + 2) * 2 = 22 bytes would be asked; twice the allocation is more.
+  EXPECT_EQ(Buffer.AllocatedSize, 32u);
+  EXPECT_EQ(BlockSize(), 32u);
+  EXPECT_EQ(Narrow(Buffer.Text), "abcdefgh");
+}
+
+TEST_F(TextBufferTest, ALongRunOfSmallPiecesReallocatesLogarithmically) {
+  std::string Expected;
+  for (unsigned Index = 0; Index < 10000; ++Index) {
+    AppendFormatted(&Buffer, u"%02x", Index & 0xFF);
+    char Pair[3];
+    std::snprintf(Pair, sizeof Pair, "%02X", Index & 0xFF);
+    Expected += Pair;
+  }
+  EXPECT_EQ(Narrow(Buffer.Text), Expected);
+  EXPECT_LE(Firmware.Injector().Calls("AllocatePool"), 16u);
+  EXPECT_GE(Buffer.AllocatedSize, 2 * (Buffer.TextLength + 1));
+}
+
+TEST_F(TextBufferTest, FailedGrowthKeepsTheOldTextAndSkipsThePiece) {
+  AppendFormatted(&Buffer, u"abc");
+  Firmware.Injector().Fail("AllocatePool", 2, EFI_OUT_OF_RESOURCES);
+  char16_t* Before = Buffer.Text;
+  EXPECT_EQ(AppendFormatted(&Buffer, u"%a", "a piece that needs more room"), Before);
+  EXPECT_EQ(Narrow(Buffer.Text), "abc");
+  EXPECT_EQ(Buffer.TextLength, 3u);
+  EXPECT_EQ(Buffer.AllocatedSize, 16u);
+  EXPECT_TRUE(Buffer.Incomplete);
+  // A later piece that fits still goes in; the buffer stays marked.
+  AppendFormatted(&Buffer, u"d");
+  EXPECT_EQ(Narrow(Buffer.Text), "abcd");
+  EXPECT_TRUE(Buffer.Incomplete);
+}
+
+TEST_F(TextBufferTest, AFirstAppendThatCannotAllocateLeavesNoText) {
+  Firmware.Injector().Fail("AllocatePool", 1, EFI_OUT_OF_RESOURCES);
+  EXPECT_EQ(AppendFormatted(&Buffer, u"abc"), nullptr);
+  EXPECT_EQ(Buffer.Text, nullptr);
+  EXPECT_EQ(Buffer.TextLength, 0u);
+  EXPECT_EQ(Buffer.AllocatedSize, 0u);
+  EXPECT_TRUE(Buffer.Incomplete);
+}
+
+TEST_F(TextBufferTest, APieceBeyondTheEngineLimitIsDroppedWhole) {
+  AppendFormatted(&Buffer, u"abc");
+  // Counting gives 2,000,001 characters; the engine writes no text longer than 1,000,000.
+  AppendFormatted(&Buffer, u"%*a", uint64_t(2000001), "x");
+  EXPECT_TRUE(Buffer.Incomplete);
+  EXPECT_EQ(Buffer.TextLength, 3u);
+  EXPECT_EQ(Narrow(Buffer.Text), "abc");
+}
+
+} // namespace
