@@ -9,7 +9,7 @@
 
 namespace host {
 
-// PI 1.8 vol. 3, 3.2.2: the file systems a volume header may name.
+// PI 1.8 vol. 3: the file systems a volume header may name.
 // 8C8CE578-8A3D-4F1C-9935-896185C32DD3
 constexpr EFI_GUID EfiFirmwareFileSystem2Guid = {
     0x8C8CE578, 0x8A3D, 0x4F1C, {0x99, 0x35, 0x89, 0x61, 0x85, 0xC3, 0x2D, 0xD3}};
@@ -17,7 +17,7 @@ constexpr EFI_GUID EfiFirmwareFileSystem2Guid = {
 constexpr EFI_GUID EfiFirmwareFileSystem3Guid = {
     0x5473C07A, 0x3DCB, 0x4DCA, {0xBD, 0x6F, 0x1E, 0x96, 0x89, 0xE7, 0x34, 0x9A}};
 
-// PI 1.8 vol. 3, 3.2.1: EFI_FIRMWARE_VOLUME_HEADER.
+// PI 1.8 vol. 3: EFI_FIRMWARE_VOLUME_HEADER.
 namespace VolumeHeader {
 constexpr uint64_t ZeroVector = 0;        // 16 bytes
 constexpr uint64_t FileSystemGuid = 16;   // EFI_GUID
@@ -38,7 +38,7 @@ static_assert(VolumeHeader::Revision + 1 == VolumeHeader::BlockMap, "header fiel
 constexpr uint32_t EfiFvhSignature = 0x4856465F; // "_FVH"
 constexpr uint8_t EfiFvhRevision = 0x02;
 
-// PI 1.8 vol. 3, 3.2.1.1: EFI_FVB_ATTRIBUTES_2.
+// PI 1.8 vol. 3: EFI_FVB_ATTRIBUTES_2.
 constexpr uint32_t EFI_FVB2_READ_DISABLED_CAP = 0x00000001;
 constexpr uint32_t EFI_FVB2_READ_ENABLED_CAP = 0x00000002;
 constexpr uint32_t EFI_FVB2_READ_STATUS = 0x00000004;
@@ -57,14 +57,14 @@ constexpr uint32_t EFI_FVB2_WRITE_LOCK_STATUS = 0x00008000;
 constexpr uint32_t EFI_FVB2_ALIGNMENT = 0x001F0000;
 constexpr uint32_t EFI_FVB2_WEAK_ALIGNMENT = 0x80000000;
 
-// PI 1.8 vol. 3, 3.2.1.2: EFI_FIRMWARE_VOLUME_EXT_HEADER, at ExtHeaderOffset from the volume.
+// PI 1.8 vol. 3: EFI_FIRMWARE_VOLUME_EXT_HEADER, at ExtHeaderOffset from the volume.
 namespace VolumeExtHeader {
 constexpr uint64_t FvName = 0;         // EFI_GUID
 constexpr uint64_t ExtHeaderSize = 16; // UINT32, entries included
 constexpr uint64_t Size = 20;
 } // namespace VolumeExtHeader
 
-// PI 1.8 vol. 3, 2.2.3: EFI_FFS_FILE_HEADER and EFI_FFS_FILE_HEADER2.
+// PI 1.8 vol. 3: EFI_FFS_FILE_HEADER and EFI_FFS_FILE_HEADER2.
 namespace FileHeader {
 constexpr uint64_t Name = 0;            // EFI_GUID
 constexpr uint64_t HeaderChecksum = 16; // UINT8 IntegrityCheck.Checksum.Header
@@ -80,7 +80,7 @@ constexpr uint64_t LargeSize = 32;
 constexpr uint64_t FileAlignment = 8;
 constexpr uint64_t MaxSmallFileSize = 0xFFFFFF;
 
-// PI 1.8 vol. 3, 2.1.4.1: file types.
+// PI 1.8 vol. 3: file types.
 constexpr EFI_FV_FILETYPE EFI_FV_FILETYPE_ALL = 0x00;
 constexpr EFI_FV_FILETYPE EFI_FV_FILETYPE_RAW = 0x01;
 constexpr EFI_FV_FILETYPE EFI_FV_FILETYPE_FREEFORM = 0x02;
@@ -99,7 +99,7 @@ constexpr EFI_FV_FILETYPE EFI_FV_FILETYPE_MM_STANDALONE = 0x0E;
 constexpr EFI_FV_FILETYPE EFI_FV_FILETYPE_MM_CORE_STANDALONE = 0x0F;
 constexpr EFI_FV_FILETYPE EFI_FV_FILETYPE_FFS_PAD = 0xF0;
 
-// PI 1.8 vol. 3, 2.2.3: EFI_FFS_FILE_ATTRIBUTES.
+// PI 1.8 vol. 3: EFI_FFS_FILE_ATTRIBUTES.
 constexpr uint8_t FFS_ATTRIB_LARGE_FILE = 0x01;
 constexpr uint8_t FFS_ATTRIB_DATA_ALIGNMENT_2 = 0x02;
 constexpr uint8_t FFS_ATTRIB_FIXED = 0x04;
@@ -118,7 +118,7 @@ constexpr unsigned FileDataAlignmentPower(uint8_t Attributes) {
 static_assert(FileDataAlignmentPower(0x38) == 16 && FileDataAlignmentPower(0x3A) == 24,
               "alignment steps");
 
-// PI 1.8 vol. 3, 2.2.3: EFI_FFS_FILE_STATE bits, set one after the other as a file is written
+// PI 1.8 vol. 3: EFI_FFS_FILE_STATE bits, set one after the other as a file is written
 // (cleared instead when the volume's erase polarity is 1).
 constexpr uint8_t EFI_FILE_HEADER_CONSTRUCTION = 0x01;
 constexpr uint8_t EFI_FILE_HEADER_VALID = 0x02;
@@ -130,12 +130,12 @@ constexpr uint8_t EFI_FILE_HEADER_INVALID = 0x20;
 constexpr uint8_t FileStateValid =
     EFI_FILE_HEADER_CONSTRUCTION | EFI_FILE_HEADER_VALID | EFI_FILE_DATA_VALID;
 
-// PI 1.8 vol. 3, 3.4.1.1: EFI_FV_FILE_ATTRIBUTES as ReadFile reports them.
+// PI 1.8 vol. 3: EFI_FV_FILE_ATTRIBUTES as ReadFile reports them.
 constexpr EFI_FV_FILE_ATTRIBUTES EFI_FV_FILE_ATTRIB_ALIGNMENT = 0x0000001F;
 constexpr EFI_FV_FILE_ATTRIBUTES EFI_FV_FILE_ATTRIB_FIXED = 0x00000100;
 constexpr EFI_FV_FILE_ATTRIBUTES EFI_FV_FILE_ATTRIB_MEMORY_MAPPED = 0x00000200;
 
-// PI 1.8 vol. 3, 2.2.4: EFI_COMMON_SECTION_HEADER and EFI_COMMON_SECTION_HEADER2.
+// PI 1.8 vol. 3: EFI_COMMON_SECTION_HEADER and EFI_COMMON_SECTION_HEADER2.
 namespace SectionHeader {
 constexpr uint64_t Size = 0;         // UINT8[3], header included; 0xFFFFFF in the large form
 constexpr uint64_t Type = 3;         // EFI_SECTION_TYPE
@@ -146,10 +146,10 @@ constexpr uint64_t LargeSize = 8;
 constexpr uint64_t SectionAlignment = 4;
 constexpr uint32_t LargeSectionMarker = 0xFFFFFF;
 
-// PI 1.8 vol. 3, 2.1.5: the wildcard section type of ReadSection.
+// PI 1.8 vol. 3: the wildcard section type of ReadSection.
 constexpr EFI_SECTION_TYPE EFI_SECTION_ALL = 0x00;
 
-// PI 1.8 vol. 3, 2.2.4.3: EFI_COMPRESSION_SECTION, after the common header.
+// PI 1.8 vol. 3: EFI_COMPRESSION_SECTION, after the common header.
 namespace CompressionSection {
 constexpr uint64_t UncompressedLength = 0; // UINT32
 constexpr uint64_t CompressionType = 4;    // UINT8
@@ -158,7 +158,7 @@ constexpr uint64_t Size = 5;
 constexpr uint8_t EFI_NOT_COMPRESSED = 0x00;
 constexpr uint8_t EFI_STANDARD_COMPRESSION = 0x01;
 
-// PI 1.8 vol. 3, 2.2.4.7: EFI_GUID_DEFINED_SECTION, after the common header.
+// PI 1.8 vol. 3: EFI_GUID_DEFINED_SECTION, after the common header.
 namespace GuidDefinedSection {
 constexpr uint64_t SectionDefinitionGuid = 0; // EFI_GUID
 constexpr uint64_t DataOffset = 16;           // UINT16, from the start of the section

@@ -132,7 +132,7 @@ EFI_STATUS HostVolume::Deliver(std::span<const uint8_t> Data, void** Buffer, UIN
     *BufferSize = Data.size();
     return EFI_SUCCESS;
   }
-  // PI 1.8 vol. 3, 3.4.1.3 and 3.4.1.4: a caller buffer gets what fits; *BufferSize then tells
+  // PI 1.8 vol. 3, ReadFile and ReadSection: a caller buffer gets what fits; *BufferSize then tells
   // the size the data needs.
   UINTN Room = *BufferSize;
   UINTN Copied = Room < Data.size() ? Room : Data.size();

@@ -1,4 +1,4 @@
-// EFI_FIRMWARE_VOLUME2_PROTOCOL (PI 1.8, volume 3, 3.4.1) over a parsed volume, installed on a
+// EFI_FIRMWARE_VOLUME2_PROTOCOL (PI 1.8, volume 3) over a parsed volume, installed on a
 // handle of the current host firmware. ReadFile and ReadSection behave as the real members do:
 //   ReadFile with no Buffer pointer reports only size, type and attributes; with *Buffer absent
 //   it allocates the file data (header excluded) from pool; with a caller buffer it copies what
@@ -10,8 +10,12 @@
 //   header. *Buffer absent: the data is allocated from pool (EfiBootServicesData), the caller
 //   releases it with FreePool; a caller buffer gets what fits, with EFI_WARN_BUFFER_TOO_SMALL.
 //   EFI_NOT_FOUND when the file or that instance does not exist.
-// In both, *BufferSize receives the full size of the data, and AuthenticationStatus 0. Each
-// member first passes the failure injector under its name ("ReadFile", "ReadSection").
+// In both, *BufferSize receives the full size of the data, and AuthenticationStatus 0; an
+// absent required pointer gives EFI_INVALID_PARAMETER, a volume whose EFI_FVB2_READ_STATUS is
+// clear EFI_ACCESS_DENIED, an exhausted pool EFI_OUT_OF_RESOURCES. Truncation is the warning
+// EFI_WARN_BUFFER_TOO_SMALL, never the error EFI_BUFFER_TOO_SMALL, as neither member lists the
+// error. Each member first passes the failure injector under its name ("ReadFile",
+// "ReadSection"), then the status chosen for its volume, if any.
 #pragma once
 
 #include <cstdint>

@@ -48,7 +48,7 @@ bool HoldsSections(EFI_FV_FILETYPE Type) {
   return Type >= EFI_FV_FILETYPE_FREEFORM && Type <= EFI_FV_FILETYPE_MM_CORE_STANDALONE;
 }
 
-// The state bit that was set last decides a file's state (PI 1.8 vol. 3, 2.2.3).
+// The state bit that was set last decides a file's state (PI 1.8 vol. 3, EFI_FFS_FILE_STATE).
 uint8_t HighestStateBit(uint8_t State) {
   uint8_t Bit = 0x80;
   while (Bit != 0 && (State & Bit) == 0) {
