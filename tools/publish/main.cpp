@@ -349,7 +349,12 @@ int main(int ArgumentCount, char** Arguments) {
   App.add_option("--fail", In.Failures,
                  "fail call N of a firmware operation, OPERATION:N[:STATUS], e.g. "
                  "AllocatePool:1 or InstallAcpiTable:1:EFI_DEVICE_ERROR");
-  CLI11_PARSE(App, ArgumentCount, Arguments);
+  try {
+    App.parse(ArgumentCount, Arguments);
+  } catch (const CLI::ParseError& Error) {
+    // --help is a success; every usage error exits as bad input.
+    return App.exit(Error) == 0 ? 0 : ExitBadInput;
+  }
 
   publish::RunOptions Options;
   Options.Msr194 = In.Msr;

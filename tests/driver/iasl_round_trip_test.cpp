@@ -1,0 +1,123 @@
+// ASL fixtures compiled by iasl at build time go through the whole flow; iasl then
+// disassembles the installed table: each GGGT region must read the area's address and 0x100
+// (or keep the encodings the driver must not rewrite), and iasl must find the checksum right.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/driver_entry.h"
+#include "driver/ssdt_table.h"
+#include "host/acpi_table_recorder.h"
+#include "host/volume_file.h"
+#include "host/volume_protocol.h"
+#include "host/volume_writer.h"
+#include "support/firmware_test.h"
+
+namespace {
+
+constexpr uint64_t Area = ~uint64_t(0); // stands for "the area's address"
+constexpr uint64_t AreaLength = 0x100;
+
+struct Region {
+  uint64_t Offset;
+  uint64_t Length;
+};
+
+struct Case {
+  const char* Fixture;
+  std::vector<Region> Expected; // in table order
+};
+
+const Case Cases[] = {
+    {"one_region", {{Area, AreaLength}}},
+    {"two_scopes", {{Area, AreaLength}, {Area, AreaLength}}},
+    // A BytePrefix offset: the region is left alone. A BytePrefix length: kept as it was.
+    {"short_forms", {{0x10, 0xAA55AA55}, {Area, 0x10}, {Area, AreaLength}}},
+};
+
+std::string ReadText(const std::string& Path) {
+  std::ifstream In(Path);
+  std::stringstream Text;
+  Text << In.rdbuf();
+  return Text.str();
+}
+
+class IaslRoundTripTest : public FirmwareTest, public ::testing::WithParamInterface<Case> {
+protected:
+  IaslRoundTripTest() { KeptType = EfiACPIMemoryNVS; }
+
+  // The installed table of Fixture, or empty; Address receives the area's address.
+  std::vector<uint8_t> Publish(const std::string& Fixture, uint64_t& Address) {
+    auto Aml = host::ReadImageFile(std::string(FIXTURE_AML_DIR) + "/" + Fixture + ".aml");
+    EXPECT_TRUE(Aml.Ok()) << Aml.Message();
+    if (!Aml) {
+      return {};
+    }
+    host::FileSpec File;
+    File.Name = SsdtFileGuid;
+    File.Sections = {host::SectionSpec::Raw(Aml.Value())};
+    host::VolumeSpec Spec;
+    Spec.Files = {File};
+    auto Image = host::BuildVolumeImage(Spec);
+    EXPECT_TRUE(Image.Ok()) << Image.Message();
+    EXPECT_TRUE(host::InstallVolumeImage(Firmware, Image.Value(), Fixture).Ok());
+    host::AcpiTableRecorder& Recorder = Firmware.InstallAcpiTableProtocol();
+
+    EXPECT_EQ(DriverEntry(nullptr, Firmware.SystemTable()), EFI_SUCCESS);
+    for (const auto& [Buffer, Block] : Firmware.Pool().LiveBlocks()) {
+      if (Block.Type == EfiACPIMemoryNVS) {
+        Address = reinterpret_cast<uintptr_t>(Buffer);
+      }
+    }
+    return Recorder.Tables().size() == 1 ? Recorder.Tables()[0].Bytes : std::vector<uint8_t>{};
+  }
+};
+
+TEST_P(IaslRoundTripTest, DisassembledRegionsCoverTheArea) {
+  const Case& C = GetParam();
+  uint64_t Address = 0;
+  std::vector<uint8_t> Table = Publish(C.Fixture, Address);
+  ASSERT_FALSE(Table.empty());
+
+  // Several builds may run this test at once: the process id keeps their files apart.
+  std::string Base =
+      ::testing::TempDir() + "ssdt_round_trip_" + std::to_string(getpid()) + "_" + C.Fixture;
+  ASSERT_TRUE(host::WriteImageFile(Base + ".aml", Table).Ok());
+  std::string Command = std::string(IASL_PROGRAM) + " -vs -p " + Base + " -d " + Base + ".aml > " +
+                        Base + ".log 2>&1";
+  ASSERT_EQ(std::system(Command.c_str()), 0) << ReadText(Base + ".log");
+  std::string Listing = ReadText(Base + ".dsl");
+  ASSERT_NE(Listing.find("Signature        \"SSDT\""), std::string::npos) << Listing;
+  EXPECT_EQ(Listing.find("Incorrect checksum"), std::string::npos) << Listing;
+
+  std::regex Declaration(R"(OperationRegion \(GGGT, SystemMemory, (0x[0-9A-F]+), (0x[0-9A-F]+)\))");
+  std::vector<Region> Found;
+  for (auto It = std::sregex_iterator(Listing.begin(), Listing.end(), Declaration);
+       It != std::sregex_iterator(); ++It) {
+    Found.push_back({std::stoull((*It)[1], nullptr, 16), std::stoull((*It)[2], nullptr, 16)});
+  }
+  ASSERT_EQ(Found.size(), C.Expected.size()) << Listing;
+  for (size_t Index = 0; Index < Found.size(); ++Index) {
+    uint64_t Offset = C.Expected[Index].Offset == Area ? Address : C.Expected[Index].Offset;
+    EXPECT_EQ(Found[Index].Offset, Offset) << "region " << Index;
+    EXPECT_EQ(Found[Index].Length, C.Expected[Index].Length) << "region " << Index;
+  }
+  for (const char* Suffix : {".aml", ".dsl", ".log"}) {
+    std::remove((Base + Suffix).c_str());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, IaslRoundTripTest, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<Case>& Info) {
+                           return std::string(Info.param.Fixture);
+                         });
+
+} // namespace

@@ -1,0 +1,167 @@
+// ssdt-publish as a user runs it: the built program with arguments, its exit status and the
+// lines a firmware engineer relies on.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/volume_file.h"
+#include "tools/publish/aml_volume.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Outcome {
+  int Exit;
+  std::string Output; // stdout and stderr
+};
+
+Outcome RunTool(const std::string& Arguments) {
+  std::string Command = std::string(SSDT_PUBLISH) + " " + Arguments + " 2>&1";
+  FILE* Pipe = popen(Command.c_str(), "r");
+  Outcome Result{-1, ""};
+  if (Pipe == nullptr) {
+    return Result;
+  }
+  char Chunk[4096];
+  size_t Read;
+  while ((Read = std::fread(Chunk, 1, sizeof Chunk, Pipe)) > 0) {
+    Result.Output.append(Chunk, Read);
+  }
+  int Status = pclose(Pipe);
+  Result.Exit = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  return Result;
+}
+
+// An SSDT with one GGGT region whose offset is a BytePrefix constant, the form the driver
+// leaves alone, then one it can patch.
+Bytes ShortOffsetTable() {
+  Bytes Table(36, 0);
+  std::memcpy(Table.data(), "SSDT", 4);
+  const Bytes Body = {0x5B, 0x80, 'G',  'G',  'G',  'T',  0,    0x0A, 0x10, 0x0C,
+                      0x55, 0xAA, 0x55, 0xAA, 0x5B, 0x80, 'G',  'G',  'G',  'T',
+                      0,    0x0C, 0,    0,    0xFF, 0xFF, 0x0B, 0x34, 0x12};
+  Table.insert(Table.end(), Body.begin(), Body.end());
+  Table[4] = static_cast<uint8_t>(Table.size());
+  return Table;
+}
+
+class PublishToolTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    Dir = ::testing::TempDir() + "ssdt_publish_" + std::to_string(getpid());
+    ASSERT_EQ(system(("mkdir -p " + Dir).c_str()), 0);
+    auto Example = host::ReadImageFile(EXAMPLE_VOLUME);
+    ASSERT_TRUE(Example.Ok()) << Example.Message();
+
+    Bytes Corrupt = Example.Value();
+    Corrupt[0x28] ^= 0xFF; // the "_FVH" signature
+    Write("corrupt.fv", Corrupt);
+    Write("short.aml", Bytes{'S', 'S', 'D', 'T', 0x40, 0, 0, 0});
+    Write("short_offset.aml", ShortOffsetTable());
+
+    // A volume whose table claims more bytes than its section holds.
+    Bytes Long = ShortOffsetTable();
+    Long[4] = 0xF0;
+    auto Volume = publish::WrapAmlInVolume(Long, u"Long");
+    ASSERT_TRUE(Volume.Ok());
+    Write("long_table.fv", Volume.Value());
+  }
+  static void TearDownTestSuite() { (void)!system(("rm -rf " + Dir).c_str()); }
+
+  static void Write(const std::string& Name, const Bytes& Data) {
+    ASSERT_TRUE(host::WriteImageFile(Dir + "/" + Name, Data).Ok());
+  }
+  static std::string Dir;
+};
+std::string PublishToolTest::Dir;
+
+struct Case {
+  const char* Name;
+  std::string Arguments; // "@" stands for the test's file folder
+  int Exit;
+  std::vector<std::string> Shows;
+};
+
+const Case Cases[] = {
+    {"example",
+     "",
+     0,
+     {"example volume (built in)", "raw section 0", "Signature            \"GGGT\"",
+      "OperationRegion at table offset 0x2C: patched",
+      "length DWordPrefix 0xAA55AA55 -> 0x00000100", "(table sums to 0x00), after", "table key 1",
+      "result: DriverEntry returned EFI_SUCCESS"}},
+    {"no area",
+     "--fail AllocatePool:1",
+     0,
+     {"AllocatePool(EfiACPIMemoryNVS): EFI_OUT_OF_RESOURCES", "not patched: the driver had no area",
+      "warning: the table went out without an area", "returned EFI_SUCCESS"}},
+    {"install fails",
+     "--fail InstallAcpiTable:1:EFI_DEVICE_ERROR",
+     1,
+     {"InstallAcpiTable(0xB1 bytes): EFI_DEVICE_ERROR", "returned EFI_DEVICE_ERROR"}},
+    {"msr", "--msr 0xE0000", 0, {"MSR 0x194 = 0x00000000000E0000 (from --msr)"}},
+    {"region left alone",
+     "--aml @/short_offset.aml",
+     0,
+     {"OperationRegion at table offset 0x24: left alone",
+      "warning: region at table offset 0x24: region offset is BytePrefix, not a DWordPrefix",
+      "OperationRegion at table offset 0x32: patched", "length WordPrefix 0x1234 -> 0x0100"}},
+    {"table longer than its section",
+     "@/long_table.fv",
+     1,
+     {"table offset 0x4: Length 0xF0 reaches past the section's 0x41 bytes; not installed",
+      "returned EFI_VOLUME_CORRUPTED"}},
+    // Bad input: a clear message naming the file and the offset, exit status 2.
+    {"corrupt volume", "@/corrupt.fv", 2, {"corrupt.fv: offset 0x28:"}},
+    {"missing volume", "@/absent.fv", 2, {"absent.fv: cannot read"}},
+    {"short AML", "--aml @/short.aml", 2, {"short.aml: offset 0x8: file ends inside"}},
+    {"unknown operation", "--fail Bogus:1", 2, {"unknown operation \"Bogus\""}},
+    {"bad call number", "--fail FreePool:0", 2, {"call number \"0\""}},
+    {"volumes and AML", "--aml @/short.aml @/corrupt.fv", 2, {"excludes"}},
+};
+
+TEST_F(PublishToolTest, RunsAndReports) {
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::string Arguments = C.Arguments;
+    for (size_t At; (At = Arguments.find('@')) != std::string::npos;) {
+      Arguments.replace(At, 1, Dir);
+    }
+    Outcome Run = RunTool(Arguments);
+    EXPECT_EQ(Run.Exit, C.Exit) << Run.Output;
+    for (const std::string& Line : C.Shows) {
+      EXPECT_NE(Run.Output.find(Line), std::string::npos) << "missing: " << Line << "\n"
+                                                          << Run.Output;
+    }
+  }
+}
+
+TEST_F(PublishToolTest, WritesTableAndArea) {
+  Outcome Run = RunTool("--table-out " + Dir + "/table.aml --area-out " + Dir + "/area.bin");
+  ASSERT_EQ(Run.Exit, 0) << Run.Output;
+  auto Table = host::ReadImageFile(Dir + "/table.aml");
+  auto Area = host::ReadImageFile(Dir + "/area.bin");
+  ASSERT_TRUE(Table.Ok() && Area.Ok());
+  EXPECT_TRUE(publish::CheckSsdtFile(Table.Value(), "table.aml").Ok());
+  uint8_t Sum = 0;
+  for (uint8_t Byte : Table.Value()) {
+    Sum = static_cast<uint8_t>(Sum + Byte);
+  }
+  EXPECT_EQ(Sum, 0);
+  ASSERT_EQ(Area->size(), 256u);
+  EXPECT_EQ(std::memcmp(Area->data(), "GGGT", 4), 0);
+
+  // Nothing to write when the driver kept no area: said, and not a success.
+  Run = RunTool("--fail AllocatePool:1 --area-out " + Dir + "/none.bin");
+  EXPECT_EQ(Run.Exit, 1);
+  EXPECT_NE(Run.Output.find("none.bin not written"), std::string::npos) << Run.Output;
+}
+
+} // namespace
