@@ -10,16 +10,8 @@
 // text. The longest is a GUID, 36 characters and its 0.
 constexpr uint64_t ScratchLength = 38;
 
-// Where produced characters go. In writing mode Position advances over the buffer and never
-// passes End, the last slot, which only the terminating 0 takes. In counting mode only Count
-// moves.
-struct FormatOutput {
-  uint8_t* Position;
-  uint8_t* End;
-  uint64_t Step; // bytes per output character, 1 or 2
-  uint64_t Count;
-  bool Counting;
-};
+// FormatItem::Length of a text that has to be measured.
+constexpr uint64_t UnknownLength = UINT64_MAX;
 
 // One item. Text is 8-bit unless FmtTextUcs2; with FmtDigitsReversed it is the scratch text,
 // last digit first, and Count already holds the number's whole length (digits, commas, prefix).
@@ -28,6 +20,7 @@ struct FormatItem {
   uint64_t Width;
   uint64_t Precision;
   const void* Text;
+  uint64_t Length; // characters before Text's 0, when the engine knows it, else UnknownLength
   uint64_t Count;
   uint64_t Digits;     // numbers: digits in the scratch text
   uint64_t GroupPhase; // numbers with grouping: where the first digit stands in its group
@@ -40,9 +33,21 @@ struct FormatItem {
 // (ScratchLength characters), with its prefix, count and final precision.
 void ConvertNumber(FormatItem& Item, uint64_t Value, char* Scratch);
 
-// The 8-bit text of a GUID, an EFI_TIME or a status, formatted into Scratch (ScratchLength
+// An 8-bit text and its length in characters.
+struct RecordText {
+  const char* Text;
+  uint64_t Length;
+};
+
+// The text of a GUID, an EFI_TIME or a status, formatted into Scratch (ScratchLength
 // characters) or taken from the constant texts. An absent Guid or Time gives "<null guid>" or
 // "<null time>".
-const char* GuidText(const EFI_GUID* Guid, char* Scratch);
-const char* TimeText(const EFI_TIME* Time, char* Scratch);
-const char* StatusText(EFI_STATUS Status, char* Scratch);
+RecordText GuidText(const EFI_GUID* Guid, char* Scratch);
+RecordText TimeText(const EFI_TIME* Time, char* Scratch);
+RecordText StatusText(EFI_STATUS Status, char* Scratch);
+
+// Formats one of the engine's own 8-bit templates with 8-bit output into Scratch
+// (ScratchLength characters), as FormatToBuffer with the flag word 0 would, and returns the
+// characters written. The checks of a caller's call are left out: the templates are constant
+// and short, and Scratch is always there.
+uint64_t FormatScratch(char* Scratch, const char* Template, ...);

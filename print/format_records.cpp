@@ -1,6 +1,5 @@
 // The texts of "%g", "%t" and "%r": the engine formats its own 8-bit templates into the scratch
 // text, one level deep.
-#include "print/format.h"
 #include "print/format_item.h"
 #include "print/status_names.h"
 
@@ -16,33 +15,44 @@ constexpr char StatusFallbackTemplate[] = "%08X";
 constexpr char NullGuidText[] = "<null guid>";
 constexpr char NullTimeText[] = "<null time>";
 
+template <uint64_t Size>
+constexpr RecordText Constant(const char (&Text)[Size]) {
+  return {Text, Size - 1};
+}
+
+uint64_t Length(const char* Text) {
+  uint64_t Count = 0;
+  while (Text[Count] != 0) {
+    ++Count;
+  }
+  return Count;
+}
+
 } // namespace
 
-const char* GuidText(const EFI_GUID* Guid, char* Scratch) {
+RecordText GuidText(const EFI_GUID* Guid, char* Scratch) {
   if (Guid == nullptr) {
-    return NullGuidText;
+    return Constant(NullGuidText);
   }
   const uint8_t* Tail = Guid->Data4;
-  FormatToBuffer(Scratch, ScratchLength, 0, GuidTemplate, Guid->Data1, Guid->Data2, Guid->Data3,
-                 Tail[0], Tail[1], Tail[2], Tail[3], Tail[4], Tail[5], Tail[6], Tail[7]);
-  return Scratch;
+  return {Scratch,
+          FormatScratch(Scratch, GuidTemplate, Guid->Data1, Guid->Data2, Guid->Data3, Tail[0],
+                        Tail[1], Tail[2], Tail[3], Tail[4], Tail[5], Tail[6], Tail[7])};
 }
 
-const char* TimeText(const EFI_TIME* Time, char* Scratch) {
+RecordText TimeText(const EFI_TIME* Time, char* Scratch) {
   if (Time == nullptr) {
-    return NullTimeText;
+    return Constant(NullTimeText);
   }
-  FormatToBuffer(Scratch, ScratchLength, 0, TimeTemplate, Time->Month, Time->Day, Time->Year,
-                 Time->Hour, Time->Minute);
-  return Scratch;
+  return {Scratch, FormatScratch(Scratch, TimeTemplate, Time->Month, Time->Day, Time->Year,
+                                 Time->Hour, Time->Minute)};
 }
 
-const char* StatusText(EFI_STATUS Status, char* Scratch) {
+RecordText StatusText(EFI_STATUS Status, char* Scratch) {
   const char* Name = StatusName(Status);
   if (Name != nullptr) {
-    return Name;
+    return {Name, Length(Name)};
   }
   // "%08X" reads a 32-bit argument: the high half, the error bit with it, is not shown.
-  FormatToBuffer(Scratch, ScratchLength, 0, StatusFallbackTemplate, static_cast<uint32_t>(Status));
-  return Scratch;
+  return {Scratch, FormatScratch(Scratch, StatusFallbackTemplate, static_cast<uint32_t>(Status))};
 }
