@@ -1,0 +1,180 @@
+// The text-to-value conversions side by side with the C library on the same texts: ours read
+// UCS-2, the peers the 8-bit form. Each iteration converts every text of a set once.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <uuid/uuid.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/address_text.h"
+#include "base/byte_text.h"
+#include "base/number_text.h"
+
+namespace {
+
+struct TextSet {
+  std::vector<std::string> Narrow;
+  std::vector<std::u16string> Wide;
+
+  explicit TextSet(std::initializer_list<const char*> Texts) {
+    for (const char* Text : Texts) {
+      Narrow.emplace_back(Text);
+      Wide.emplace_back(Narrow.back().begin(), Narrow.back().end());
+    }
+  }
+};
+
+const TextSet DecimalTexts{
+    "0",       "7",          "42",     "255",          "65535",
+    "1000000", "4294967295", "000123", "123456789012", "18446744073709551615"};
+const TextSet HexTexts{"1F",   "FF",       "FFFF", "DEADBEEF",
+                       "00ff", "7fffffff", "abc",  "0123456789ABCDEF"};
+const TextSet Ipv4Texts{"192.168.0.1",  "10.0.0.1", "255.255.255.255", "127.0.0.1",
+                        "172.16.254.3", "8.8.8.8",  "0.0.0.0",         "203.0.113.195"};
+const TextSet Ipv6Texts{"::",
+                        "::1",
+                        "2001:db8::8:800:200c:417a",
+                        "fe80::1ff:fe23:4567:890a",
+                        "1:2:3:4:5:6:7:8",
+                        "2001:0db8:85a3:0000:0000:8a2e:0370:7334",
+                        "ff02::2",
+                        "::ffff:c000:280"};
+const TextSet GuidTexts{
+    "12345678-9ABC-DEF0-0102-030405060708", "8be4df61-93ca-11d2-aa0d-00e098032b8c",
+    "D719B2CB-3D3A-4596-A3BC-DAD00E67656F", "00000000-0000-0000-0000-000000000000",
+    "ffffffff-ffff-ffff-ffff-ffffffffffff", "5B1B31A1-9562-11d2-8E3F-00A0C969723B"};
+
+template <typename Convert>
+void RunWide(benchmark::State& State, const TextSet& Set, Convert Function) {
+  for (auto _ : State) {
+    for (const std::u16string& Text : Set.Wide) {
+      Function(Text.c_str());
+    }
+  }
+  State.SetItemsProcessed(State.iterations() * Set.Wide.size());
+}
+
+template <typename Convert>
+void RunNarrow(benchmark::State& State, const TextSet& Set, Convert Function) {
+  for (auto _ : State) {
+    for (const std::string& Text : Set.Narrow) {
+      Function(Text);
+    }
+  }
+  State.SetItemsProcessed(State.iterations() * Set.Narrow.size());
+}
+
+void Decimal_Ours(benchmark::State& State) {
+  RunWide(State, DecimalTexts, [](const char16_t* Text) {
+    uint64_t Value = 0;
+    const char16_t* End = nullptr;
+    benchmark::DoNotOptimize(DecimalTextToU64(Text, &End, &Value));
+    benchmark::DoNotOptimize(Value);
+    benchmark::DoNotOptimize(End);
+  });
+}
+void Decimal_strtoull(benchmark::State& State) {
+  RunNarrow(State, DecimalTexts, [](const std::string& Text) {
+    char* End;
+    benchmark::DoNotOptimize(std::strtoull(Text.c_str(), &End, 10));
+    benchmark::DoNotOptimize(End);
+  });
+}
+void Decimal_from_chars(benchmark::State& State) {
+  RunNarrow(State, DecimalTexts, [](const std::string& Text) {
+    uint64_t Value = 0;
+    auto Result = std::from_chars(Text.data(), Text.data() + Text.size(), Value, 10);
+    benchmark::DoNotOptimize(Value);
+    benchmark::DoNotOptimize(Result);
+  });
+}
+
+void Hex_Ours(benchmark::State& State) {
+  RunWide(State, HexTexts, [](const char16_t* Text) {
+    uint64_t Value = 0;
+    const char16_t* End = nullptr;
+    benchmark::DoNotOptimize(HexTextToU64(Text, &End, &Value));
+    benchmark::DoNotOptimize(Value);
+    benchmark::DoNotOptimize(End);
+  });
+}
+void Hex_strtoull(benchmark::State& State) {
+  RunNarrow(State, HexTexts, [](const std::string& Text) {
+    char* End;
+    benchmark::DoNotOptimize(std::strtoull(Text.c_str(), &End, 16));
+    benchmark::DoNotOptimize(End);
+  });
+}
+void Hex_from_chars(benchmark::State& State) {
+  RunNarrow(State, HexTexts, [](const std::string& Text) {
+    uint64_t Value = 0;
+    auto Result = std::from_chars(Text.data(), Text.data() + Text.size(), Value, 16);
+    benchmark::DoNotOptimize(Value);
+    benchmark::DoNotOptimize(Result);
+  });
+}
+
+void Ipv4_Ours(benchmark::State& State) {
+  RunWide(State, Ipv4Texts, [](const char16_t* Text) {
+    uint8_t Address[4];
+    benchmark::DoNotOptimize(Ipv4TextToAddress(Text, Address));
+    benchmark::DoNotOptimize(Address);
+  });
+}
+void Ipv4_inet_pton(benchmark::State& State) {
+  RunNarrow(State, Ipv4Texts, [](const std::string& Text) {
+    uint8_t Address[4];
+    benchmark::DoNotOptimize(inet_pton(AF_INET, Text.c_str(), Address));
+    benchmark::DoNotOptimize(Address);
+  });
+}
+
+void Ipv6_Ours(benchmark::State& State) {
+  RunWide(State, Ipv6Texts, [](const char16_t* Text) {
+    uint8_t Address[16];
+    benchmark::DoNotOptimize(Ipv6TextToAddress(Text, Address));
+    benchmark::DoNotOptimize(Address);
+  });
+}
+void Ipv6_inet_pton(benchmark::State& State) {
+  RunNarrow(State, Ipv6Texts, [](const std::string& Text) {
+    uint8_t Address[16];
+    benchmark::DoNotOptimize(inet_pton(AF_INET6, Text.c_str(), Address));
+    benchmark::DoNotOptimize(Address);
+  });
+}
+
+void Guid_Ours(benchmark::State& State) {
+  RunWide(State, GuidTexts, [](const char16_t* Text) {
+    EFI_GUID Guid;
+    benchmark::DoNotOptimize(GuidTextToGuid(Text, &Guid));
+    benchmark::DoNotOptimize(Guid);
+  });
+}
+void Guid_uuid_parse(benchmark::State& State) {
+  RunNarrow(State, GuidTexts, [](const std::string& Text) {
+    uuid_t Uuid;
+    benchmark::DoNotOptimize(uuid_parse(Text.c_str(), Uuid));
+    benchmark::DoNotOptimize(Uuid);
+  });
+}
+
+BENCHMARK(Decimal_Ours);
+BENCHMARK(Decimal_strtoull);
+BENCHMARK(Decimal_from_chars);
+BENCHMARK(Hex_Ours);
+BENCHMARK(Hex_strtoull);
+BENCHMARK(Hex_from_chars);
+BENCHMARK(Ipv4_Ours);
+BENCHMARK(Ipv4_inet_pton);
+BENCHMARK(Ipv6_Ours);
+BENCHMARK(Ipv6_inet_pton);
+BENCHMARK(Guid_Ours);
+BENCHMARK(Guid_uuid_parse);
+
+} // namespace
