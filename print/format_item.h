@@ -1,5 +1,5 @@
-// The engine's working state for one item (one format character or one directive) and the output
-// it goes to, shared by the walk, the number conversion and the record texts.
+// The engine's working state for one item (one format character or one directive), shared by
+// the walk, the number conversion and the record texts.
 #pragma once
 
 #include <stdint.h>

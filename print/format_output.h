@@ -13,8 +13,6 @@ struct CountingOutput {
   uint64_t Count = 0;
 
   bool Full() const { return false; }
-  uint64_t Room() const { return UINT64_MAX; }
-  void Store(uint16_t) { ++Count; }
   void Put(uint16_t) { ++Count; }
   void Fill(uint64_t Length, uint16_t) { Count += Length; }
   template <typename Char>

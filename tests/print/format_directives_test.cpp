@@ -57,6 +57,8 @@ TEST(FormatDirectives, DecimalNumbers) {
       {"precision 0 of 0 with a width", "%5.0d", With(0), u"     "},
       {"precision 0 of 0 keeps the sign", "%+.0d", With(0), u"+"},
       {"precision 0 of a non-zero value", "%.0d", With(7), u"7"},
+      {"a dot alone leaves precision 1", "%.d", With(0), u"0"},
+      {"star precision 0 of 0", "[%.*d]", With(uint64_t{0}, 0), u"[]"},
       {"width smaller than the text", "%2d", With(12345), u"12345"},
       {"u clears plus", "%+u", With(42), u"42"},
       {"u keeps space", "% u", With(42), u" 42"},
@@ -132,6 +134,7 @@ TEST(FormatDirectives, Strings) {
       {"absent UCS-2 string", "%s", With(static_cast<const char16_t*>(nullptr)), u"<null string>"},
       {"absent string, precision 4", "%.4s", With(static_cast<const char16_t*>(nullptr)), u"<nul"},
       {"precision above the length, left aligned", "%-10.5a|", With("ab"), u"   ab     |"},
+      {"a zero flag pads strings with spaces", "%05a", With("ab"), u"   ab"},
       {"8-bit string widens every byte", "%a", With("\xE9x"), u"\u00E9x"},
       {"UCS-2 string keeps the low byte in 8-bit output", "%s", With(u"\u263Ab"), u"\u263Ab"},
   });
@@ -143,6 +146,7 @@ TEST(FormatDirectives, Characters) {
       {"character width", "%3c", With('A'), u"  A"},
       {"character left aligned", "%-3c|", With('A'), u"A  |"},
       {"character 0 prints one space", "[%c]", With(0), u"[ ]"},
+      {"a zero flag pads a character with spaces", "%03c", With('A'), u"  A"},
       {"UCS-2 character", "%c", With(0x263A), u"\u263A"},
       {"only 16 bits of the argument", "%c", With(0x10041), u"A"},
       {"three characters", "%c%c%c", With('P', 'N', 'P'), u"PNP"},
@@ -184,15 +188,35 @@ TEST(FormatDirectives, LineBreaks) {
   });
 }
 
-// A UCS-2 format character above 0xFF: 8-bit output keeps its low byte.
-TEST(FormatDirectives, WideFormatCharacterIntoNarrowOutput) {
-  const char16_t Format[] = u"\u263A%c";
-  char Narrow[8];
-  EXPECT_EQ(FormatToBuffer(Narrow, sizeof Narrow, FmtFormatUcs2, Format, 0x263A), 2u);
-  EXPECT_EQ(std::string(Narrow), "\x3A\x3A");
-  char16_t Wide[8];
-  EXPECT_EQ(FormatToBuffer(Wide, 8, FmtFormatUcs2 | FmtOutputUcs2, Format, 0x263B), 2u);
-  EXPECT_EQ(std::u16string(Wide), u"\u263A\u263B");
+// UCS-2 format characters above 0xFF are whole 16-bit characters: one whose low byte is "%" or
+// a line feed is plain text, and 8-bit output keeps its low byte.
+TEST(FormatDirectives, WideFormatCharacters) {
+  struct WideCase {
+    const char* Name;
+    const char16_t* Format;
+    const char16_t* Ucs2Output;
+    const char* NarrowOutput;
+  };
+  const WideCase Cases[] = {
+      {"plain character and character argument", u"\u263A%c", u"\u263A\u263B", "\x3A\x3B"},
+      {"low byte of percent", u"\u0125d%c", u"\u0125d\u263B", "%d\x3B"},
+      {"low byte of line feed", u"\u010A%c", u"\u010A\u263B", "\n\x3B"},
+      {"unknown type above 0xFF, with a width", u"%3\u263A%c", u"  \u263A\u263B", "  \x3A\x3B"},
+  };
+  for (const WideCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    char16_t Wide[16];
+    const uint64_t WideLength = std::char_traits<char16_t>::length(Case.Ucs2Output);
+    EXPECT_EQ(FormatToBuffer(Wide, 16, FmtFormatUcs2 | FmtOutputUcs2, Case.Format, 0x263B),
+              WideLength);
+    EXPECT_EQ(std::u16string(Wide), Case.Ucs2Output);
+    EXPECT_EQ(FormatToBuffer(nullptr, 0, FmtCountOnly | FmtFormatUcs2, Case.Format, 0x263B),
+              WideLength);
+    char Narrow[16];
+    EXPECT_EQ(FormatToBuffer(Narrow, sizeof Narrow, FmtFormatUcs2, Case.Format, 0x263B),
+              WideLength);
+    EXPECT_EQ(std::string(Narrow), Case.NarrowOutput);
+  }
 }
 
 } // namespace
