@@ -7,6 +7,10 @@
 
 namespace {
 
+// Room for the texts of nearly every node, 127 characters and the 0, in the first allocation;
+// longer texts grow from there.
+constexpr uint64_t InitialTextSize = 256;
+
 NodeRenderer FindRenderer(uint8_t Type, uint8_t SubType) {
   for (const NodeRendererEntry* Entry = NodeRendererTable; Entry->Renderer != nullptr; ++Entry) {
     if (Entry->Type == Type && Entry->SubType == SubType) {
@@ -24,20 +28,18 @@ char16_t* DeviceNodeToText(const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN Display
     return nullptr;
   }
   TextBuffer Buffer = {};
+  if (!ReserveText(&Buffer, InitialTextSize)) {
+    return nullptr;
+  }
   NodeRenderer Renderer = FindRenderer(Node->Type, Node->SubType);
   if (Renderer != nullptr) {
     Renderer(&Buffer, Node, DisplayOnly, AllowShortcuts);
   } else {
     AppendGenericNode(&Buffer, Node);
   }
-  if (Buffer.Text == nullptr && !Buffer.Incomplete) {
-    AppendFormatted(&Buffer, u""); // a renderer that wrote nothing: an empty text
-  }
-  if (Buffer.Incomplete || Buffer.Text == nullptr) {
-    if (Buffer.Text != nullptr) {
-      SavedBootServices->FreePool(Buffer.Text);
-    }
+  if (Buffer.Incomplete) {
+    SavedBootServices->FreePool(Buffer.Text);
     return nullptr;
   }
-  return Buffer.Text;
+  return Buffer.Text; // empty, and still terminated, when the renderer wrote nothing
 }

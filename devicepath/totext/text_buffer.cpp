@@ -27,16 +27,23 @@ bool MakeRoom(TextBuffer* Buffer, uint64_t Count) {
   if (NewSize < Needed) {
     return false; // the sizes wrapped: no block could hold this text
   }
-  void* Grown = PoolRealloc(Buffer->TextLength * 2, NewSize, Buffer->Text);
+  return ReserveText(Buffer, NewSize);
+}
+
+} // namespace
+
+bool ReserveText(TextBuffer* Buffer, uint64_t Size) {
+  if (Size <= Buffer->AllocatedSize) {
+    return true;
+  }
+  void* Grown = PoolRealloc(Buffer->TextLength * 2, Size, Buffer->Text);
   if (Grown == nullptr) {
     return false;
   }
   Buffer->Text = static_cast<char16_t*>(Grown);
-  Buffer->AllocatedSize = NewSize;
+  Buffer->AllocatedSize = Size;
   return true;
 }
-
-} // namespace
 
 char16_t* AppendFormatted(TextBuffer* Buffer, const char16_t* Format, ...) {
   va_list Arguments;

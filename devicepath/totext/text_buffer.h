@@ -21,3 +21,8 @@ struct TextBuffer {
 // text is kept, the piece is skipped and Buffer->Incomplete is set; nothing is ever written
 // through an absent Text.
 char16_t* AppendFormatted(TextBuffer* Buffer, const char16_t* Format, ...);
+
+// Grows Text to at least Size bytes (zero-filled past the text) before appending, so that a text
+// whose usual size is known needs one allocation. False, with nothing changed, when the pool
+// refuses; true when the allocation is already that large.
+bool ReserveText(TextBuffer* Buffer, uint64_t Size);

@@ -120,4 +120,23 @@ TEST_F(TextBufferTest, APieceBeyondTheEngineLimitIsDroppedWhole) {
   EXPECT_EQ(Narrow(Buffer.Text), "abc");
 }
 
+TEST_F(TextBufferTest, ReservedRoomIsUsedWithoutGrowing) {
+  ASSERT_TRUE(ReserveText(&Buffer, 64));
+  ASSERT_NE(Buffer.Text, nullptr);
+  EXPECT_EQ(Buffer.Text[0], 0) << "a reserved buffer is an empty text";
+  char16_t* Reserved = Buffer.Text;
+  AppendFormatted(&Buffer, u"Pci(0x%x,0x%x)", 0x1F, 3);
+  EXPECT_EQ(Buffer.Text, Reserved);
+  EXPECT_EQ(Buffer.AllocatedSize, 64u);
+  EXPECT_EQ(Narrow(Buffer.Text), "Pci(0x1F,0x3)");
+  EXPECT_TRUE(ReserveText(&Buffer, 32)) << "already large enough";
+  EXPECT_EQ(Buffer.AllocatedSize, 64u);
+
+  Firmware.Injector().Fail("AllocatePool", 2, EFI_OUT_OF_RESOURCES);
+  EXPECT_FALSE(ReserveText(&Buffer, 128));
+  EXPECT_EQ(Buffer.Text, Reserved);
+  EXPECT_EQ(Buffer.AllocatedSize, 64u);
+  EXPECT_EQ(Narrow(Buffer.Text), "Pci(0x1F,0x3)");
+}
+
 } // namespace
