@@ -1,8 +1,9 @@
 // ssdt-publish: runs the driver's DriverEntry on this machine against the host firmware
 // substitute and reports, as a firmware engineer reads it, what the driver did: where it found
 // the table, the area it filled, each GGGT region it rewrote or left, the checksum, the install
-// and its result. Exit status 0 only when the driver returned EFI_SUCCESS; 1 when it returned
-// anything else; 2 for bad options or input files.
+// and its result. With --image it runs a built .efi image of the driver instead, loaded into
+// this process, with the same report. Exit status 0 only when the driver returned EFI_SUCCESS;
+// 1 when it returned anything else or the image faulted; 2 for bad options or input files.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -95,6 +96,7 @@ struct Inputs {
   std::string AreaOut;
   std::optional<uint64_t> Msr;
   std::vector<std::string> Failures;
+  std::string Image;
 };
 
 class Report {
@@ -111,6 +113,11 @@ public:
     PrintChecksum();
     PrintInstall();
     PrintPool();
+    if (!Record.ImageFault.empty()) {
+      std::printf("\nresult: the image's entry point did not return: %s\n",
+                  Record.ImageFault.c_str());
+      return;
+    }
     std::printf("\nresult: DriverEntry returned %s\n", publish::StatusName(Record.Status).c_str());
   }
 
@@ -192,7 +199,10 @@ private:
     Heading("processor");
     const publish::ProcessorSummary& Cpu = Record.Processor;
     std::printf("  vendor \"%s\", highest basic leaf %s; CPUID leaf 0xB %s\n", Cpu.Vendor.c_str(),
-                Hex(Cpu.MaxBasicLeaf).c_str(), Cpu.TopologyRead ? "read" : "not read");
+                Hex(Cpu.MaxBasicLeaf).c_str(),
+                Options.Image      ? "run natively by the image"
+                : Cpu.TopologyRead ? "read"
+                                   : "not read");
     std::printf("  MSR 0x194 = %s (%s), %s\n", Hex(Cpu.Msr194, 16).c_str(),
                 Options.Msr194 ? "from --msr" : "the substitute's default; set it with --msr",
                 Cpu.Msr194Read ? "read by the driver"
@@ -349,6 +359,8 @@ int main(int ArgumentCount, char** Arguments) {
   App.add_option("--fail", In.Failures,
                  "fail call N of a firmware operation, OPERATION:N[:STATUS], e.g. "
                  "AllocatePool:1 or InstallAcpiTable:1:EFI_DEVICE_ERROR");
+  App.add_option("--image", In.Image,
+                 "run this .efi image of the driver (PE32+, x86-64) instead of the linked-in one");
   try {
     App.parse(ArgumentCount, Arguments);
   } catch (const CLI::ParseError& Error) {
@@ -399,11 +411,25 @@ int main(int ArgumentCount, char** Arguments) {
     Options.Volumes.push_back(std::move(Volume).Value());
   }
 
-  std::printf("ssdt-publish: DriverEntry on this machine against the host firmware substitute\n");
+  std::unique_ptr<host::LoadedImage> Image;
+  if (!In.Image.empty()) {
+    std::string Error;
+    Image = host::LoadedImage::LoadFile(In.Image, Error);
+    if (Image == nullptr) {
+      return Fail(Error);
+    }
+    Options.Image = Image.get();
+  }
+
+  std::string Running =
+      Image ? In.Image + ", loaded at " + Hex(reinterpret_cast<uint64_t>(Image->Base()), 16)
+            : std::string("DriverEntry");
+  std::printf("ssdt-publish: %s on this machine against the host firmware substitute\n",
+              Running.c_str());
   publish::RunRecord Record = publish::RunDriver(Options);
   Report(Options, Record).Print();
 
-  int Exit = Record.Status == EFI_SUCCESS ? 0 : ExitDriverFailed;
+  int Exit = Record.Status == EFI_SUCCESS && Record.ImageFault.empty() ? 0 : ExitDriverFailed;
   if (!In.TableOut.empty()) {
     if (!Record.Install) {
       std::fprintf(stderr, "ssdt-publish: %s not written: no table was passed to the install\n",

@@ -160,7 +160,14 @@ RunRecord RunDriver(const RunOptions& Options) {
   }
   Intercept(Firmware, Record);
 
-  Record.Status = DriverEntry(nullptr, Firmware.SystemTable());
+  if (Options.Image != nullptr) {
+    host::ImageRun Run =
+        Options.Image->Run(Firmware.Handles().CreateHandle(), Firmware.SystemTable());
+    Record.Status = Run.Status;
+    Record.ImageFault = Run.Error;
+  } else {
+    Record.Status = DriverEntry(nullptr, Firmware.SystemTable());
+  }
 
   host::CpuidRegisters Leaf0 = Processor.Cpuid(0, 0);
   Record.Processor = {VendorText(Leaf0), Leaf0.Eax, Processor.Msr(0x194),

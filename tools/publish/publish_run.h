@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/uefi/efi_types.h"
+#include "host/pe_image.h"
 #include "host/volume_image.h"
 
 namespace publish {
@@ -24,6 +25,8 @@ struct RunOptions {
   std::vector<host::ParsedVolume> Volumes; // installed in this order
   std::optional<uint64_t> Msr194;          // the value of MSR 0x194; 0 when absent
   std::vector<PlannedFailure> Failures;
+  // A loaded .efi image whose entry point runs instead of the linked-in DriverEntry.
+  const host::LoadedImage* Image = nullptr;
 };
 
 struct FileProbe {
@@ -77,6 +80,7 @@ struct RunRecord {
   std::string Leaks;                 // pool blocks left behind other than ACPI NVS
   std::vector<std::string> Problems; // pool misuse the substitute saw
   size_t NvsBlocksKept = 0;
+  std::string ImageFault; // the image's entry point did not return: the fault; Status is 0
 
   // The section read that delivered the table: the last one whose data begins with "SSDT".
   const SectionRead* TableSection() const;
