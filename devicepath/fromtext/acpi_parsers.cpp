@@ -1,0 +1,171 @@
+// ACPI nodes (UEFI 2.10, 10.3.3): the plain form, its fixed-HID shortcuts, the expanded forms
+// with identifier strings, and the address list.
+#include "base/number_text.h"
+#include "base/pool.h"
+#include "base/saved_tables.h"
+#include "devicepath/fromtext/hardware_acpi_parsers.h"
+#include "devicepath/fromtext/parameter_scan.h"
+#include "devicepath/fromtext/parse_support.h"
+#include "devicepath/model/hardware_acpi_layouts.h"
+
+namespace {
+
+// PNP0000 compressed: the letters P, N, P in the low 16 bits.
+constexpr uint32_t PnpVendorId = 0x41D0;
+static_assert((('P' & 0x1F) << 10 | ('N' & 0x1F) << 5 | ('P' & 0x1F)) == PnpVendorId);
+
+constexpr uint32_t PnpPciRoot = 0x0A03;
+constexpr uint32_t PnpPcieRoot = 0x0A08;
+constexpr uint32_t PnpFloppy = 0x0604;
+constexpr uint32_t PnpKeyboard = 0x0301;
+constexpr uint32_t PnpSerial = 0x0501;
+constexpr uint32_t PnpParallelPort = 0x0401;
+
+// Writes Count low bytes of Text and a 0 byte at Bytes; returns the byte after them.
+uint8_t* AppendAsciiz(uint8_t* Bytes, const char16_t* Text, uint64_t Count) {
+  StoreLow8(Bytes, Text, Count);
+  Bytes[Count] = 0;
+  return Bytes + Count + 1;
+}
+
+} // namespace
+
+uint32_t EisaIdTextToValue(const char16_t* Text) {
+  uint32_t Letters[3] = {0, 0, 0};
+  unsigned Index = 0;
+  for (; Index < 3 && Text[Index] != 0; ++Index) {
+    Letters[Index] = Text[Index] & 0x1F;
+  }
+  uint64_t Number = 0;
+  HexTextToU64(Text + Index, nullptr, &Number);
+  return Letters[0] << 10 | Letters[1] << 5 | Letters[2] | static_cast<uint32_t>(Number) << 16;
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseAcpiNode(char16_t* Text) {
+  char16_t* HidText = NextParameter(&Text);
+  char16_t* UidText = NextParameter(&Text);
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      NewDeviceNode(DevicePathType::Acpi, AcpiSubType::Acpi, AcpiNode::Length);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  StoreField(Node, AcpiNode::HID, EisaIdTextToValue(HidText));
+  StoreField(Node, AcpiNode::UID, TextToNumber(UidText));
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseFixedHidAcpiNode(char16_t* Text, uint32_t PnpNumber) {
+  char16_t* UidText = NextParameter(&Text);
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      NewDeviceNode(DevicePathType::Acpi, AcpiSubType::Acpi, AcpiNode::Length);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  StoreField(Node, AcpiNode::HID, PnpVendorId + PnpNumber * 65536);
+  StoreField(Node, AcpiNode::UID, TextToNumber(UidText));
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParsePciRootNode(char16_t* Text) {
+  return ParseFixedHidAcpiNode(Text, PnpPciRoot);
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParsePcieRootNode(char16_t* Text) {
+  return ParseFixedHidAcpiNode(Text, PnpPcieRoot);
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseFloppyNode(char16_t* Text) {
+  return ParseFixedHidAcpiNode(Text, PnpFloppy);
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseKeyboardNode(char16_t* Text) {
+  return ParseFixedHidAcpiNode(Text, PnpKeyboard);
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseSerialNode(char16_t* Text) {
+  return ParseFixedHidAcpiNode(Text, PnpSerial);
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseParallelPortNode(char16_t* Text) {
+  return ParseFixedHidAcpiNode(Text, PnpParallelPort);
+}
+
+// Length: the fixed fields and the three strings, each with its 0 byte.
+EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExNode(char16_t* Text) {
+  char16_t* HidText = NextParameter(&Text);
+  char16_t* CidText = NextParameter(&Text);
+  char16_t* UidText = NextParameter(&Text);
+  char16_t* HidStr = NextParameter(&Text);
+  char16_t* CidStr = NextParameter(&Text);
+  char16_t* UidStr = NextParameter(&Text);
+  uint64_t HidLength = ParameterLength(HidStr);
+  uint64_t CidLength = ParameterLength(CidStr);
+  uint64_t UidLength = ParameterLength(UidStr);
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      NewSizedNode(DevicePathType::Acpi, AcpiSubType::AcpiEx,
+                   AcpiExNode::Length + HidLength + 1 + CidLength + 1 + UidLength + 1);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  StoreField(Node, AcpiExNode::HID, EisaIdTextToValue(HidText));
+  StoreField(Node, AcpiExNode::CID, EisaIdTextToValue(CidText));
+  StoreField(Node, AcpiExNode::UID, TextToNumber(UidText));
+  uint16_t Count;
+  uint8_t* Strings = TailBytes(Node, AcpiExNode::Strings, &Count);
+  Strings = AppendAsciiz(Strings, HidStr, HidLength);
+  Strings = AppendAsciiz(Strings, UidStr, UidLength);
+  AppendAsciiz(Strings, CidStr, CidLength);
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExpNode(char16_t* Text) {
+  char16_t* HidText = NextParameter(&Text);
+  char16_t* CidText = NextParameter(&Text);
+  char16_t* UidStr = NextParameter(&Text);
+  uint64_t UidLength = ParameterLength(UidStr);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewSizedNode(DevicePathType::Acpi, AcpiSubType::AcpiEx,
+                                                AcpiExNode::Length + 1 + UidLength + 1 + 1);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  StoreField(Node, AcpiExNode::HID, EisaIdTextToValue(HidText));
+  if (CidText[0] != 0 && CidText[0] != u'0') {
+    StoreField(Node, AcpiExNode::CID, EisaIdTextToValue(CidText));
+  }
+  uint16_t Count;
+  uint8_t* Strings = TailBytes(Node, AcpiExNode::Strings, &Count);
+  Strings = AppendAsciiz(Strings, u"", 0);
+  Strings = AppendAsciiz(Strings, UidStr, UidLength);
+  AppendAsciiz(Strings, u"", 0);
+  return Node;
+}
+
+// The node grows by one 4-byte slot per further address; a growth that would take it past
+// 65,535 bytes, or that the pool refuses, releases the node and yields none.
+EFI_DEVICE_PATH_PROTOCOL* ParseAcpiAdrNode(char16_t* Text) {
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      NewDeviceNode(DevicePathType::Acpi, AcpiSubType::AcpiAdr, AcpiAdrNode::Length);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  for (uint32_t Index = 0;; ++Index) {
+    char16_t* AdrText = NextParameter(&Text);
+    if (IsEmptyParameter(AdrText)) {
+      return Node;
+    }
+    if (Index == 0) {
+      StoreField(Node, AcpiAdrNode::ADR, TextToNumber(AdrText));
+      continue;
+    }
+    uint64_t Length = DevicePathNodeLength(Node);
+    void* Grown = Length + 4 <= LargestNodeLength ? PoolRealloc(Length, Length + 4, Node) : nullptr;
+    if (Grown == nullptr) {
+      SavedBootServices->FreePool(Node);
+      return nullptr;
+    }
+    Node = static_cast<EFI_DEVICE_PATH_PROTOCOL*>(Grown);
+    SetDevicePathNodeLength(Node, static_cast<uint16_t>(Length + 4));
+    U32Field Slot{static_cast<uint16_t>(AcpiAdrNode::FurtherAdr.Offset + 4 * (Index - 1))};
+    StoreField(Node, Slot, TextToNumber(AdrText));
+  }
+}

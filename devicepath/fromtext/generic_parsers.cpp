@@ -1,0 +1,47 @@
+#include "devicepath/fromtext/generic_parsers.h"
+
+#include "base/byte_text.h"
+#include "devicepath/fromtext/parameter_scan.h"
+#include "devicepath/fromtext/parse_support.h"
+#include "devicepath/model/hardware_acpi_layouts.h"
+
+EFI_DEVICE_PATH_PROTOCOL* ParseGenericNode(uint8_t Type, char16_t* Text) {
+  char16_t* SubTypeText = NextParameter(&Text);
+  char16_t* DataText = NextParameter(&Text);
+  uint64_t DataLength = ParameterLength(DataText) / 2;
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewSizedNode(
+      Type, static_cast<uint8_t>(TextToNumber(SubTypeText)), GenericNode::Length + DataLength);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  uint16_t Count;
+  uint8_t* Data = TailBytes(Node, GenericNode::Data, &Count);
+  HexTextToBytes(DataText, 2 * DataLength, Data, Count);
+  return Node;
+}
+
+// The type comes first; the rest of the text is the generic form's.
+EFI_DEVICE_PATH_PROTOCOL* ParsePathNode(char16_t* Text) {
+  char16_t* TypeText = NextParameter(&Text);
+  return ParseGenericNode(static_cast<uint8_t>(TextToNumber(TypeText)), Text);
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseHardwarePathNode(char16_t* Text) {
+  return ParseGenericNode(DevicePathType::Hardware, Text);
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseAcpiPathNode(char16_t* Text) {
+  return ParseGenericNode(DevicePathType::Acpi, Text);
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseMsgNode(char16_t* Text) {
+  return ParseGenericNode(DevicePathType::Messaging, Text);
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseMediaPathNode(char16_t* Text) {
+  return ParseGenericNode(DevicePathType::Media, Text);
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseBbsPathNode(char16_t* Text) {
+  return ParseGenericNode(DevicePathType::Bbs, Text);
+}

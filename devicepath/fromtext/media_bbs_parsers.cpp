@@ -1,0 +1,198 @@
+// Media nodes (UEFI 2.10, 10.3.5) and the BIOS boot specification node (10.3.6).
+#include "devicepath/fromtext/media_bbs_parsers.h"
+
+#include "base/byte_text.h"
+#include "devicepath/fromtext/hardware_acpi_parsers.h"
+#include "devicepath/fromtext/parameter_scan.h"
+#include "devicepath/fromtext/parse_support.h"
+#include "devicepath/model/media_bbs_layouts.h"
+#include "devicepath/model/well_known_guids.h"
+
+namespace {
+
+EFI_DEVICE_PATH_PROTOCOL* NewMediaNode(uint8_t SubType, uint16_t Length) {
+  return NewDeviceNode(DevicePathType::Media, SubType, Length);
+}
+
+uint64_t Number64(const char16_t* Text) {
+  uint64_t Value;
+  TextToNumber64(Text, &Value);
+  return Value;
+}
+
+// The GUID of Text, or all zero when it does not convert.
+EFI_GUID GuidOf(const char16_t* Text) {
+  EFI_GUID Guid = {};
+  GuidTextToGuid(Text, &Guid);
+  return Guid;
+}
+
+// UEFI 2.10, 10.3.5.1: PartitionFormat and SignatureType.
+constexpr uint8_t PartitionFormatMbr = 0x01;
+constexpr uint8_t PartitionFormatGpt = 0x02;
+constexpr uint8_t SignatureTypeMbr = 0x01;
+constexpr uint8_t SignatureTypeGuid = 0x02;
+
+// A media node whose only field is the GUID at Field, Length bytes long.
+EFI_DEVICE_PATH_PROTOCOL* GuidOnlyMediaNode(uint8_t SubType, uint16_t Length, GuidField Field,
+                                            char16_t* Text) {
+  char16_t* GuidText = NextParameter(&Text);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewMediaNode(SubType, Length);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  StoreField(Node, Field, GuidOf(GuidText));
+  return Node;
+}
+
+// The RAM disk forms differ only in where TypeGuid comes from: the fourth parameter, or the
+// form's name (TypeGuid then nullptr).
+EFI_DEVICE_PATH_PROTOCOL* RamDiskNodeFromText(char16_t* Text, const EFI_GUID* TypeGuid) {
+  char16_t* StartText = NextParameter(&Text);
+  char16_t* EndText = NextParameter(&Text);
+  char16_t* InstanceText = NextParameter(&Text);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewMediaNode(MediaSubType::RamDisk, RamDiskNode::Length);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  StoreField(Node, RamDiskNode::StartingAddr, Number64(StartText));
+  StoreField(Node, RamDiskNode::EndingAddr, Number64(EndText));
+  StoreField(Node, RamDiskNode::Instance, TextToNumber(InstanceText));
+  StoreField(Node, RamDiskNode::TypeGuid,
+             TypeGuid != nullptr ? *TypeGuid : GuidOf(NextParameter(&Text)));
+  return Node;
+}
+
+struct DeviceTypeKeyword {
+  const char16_t* Text;
+  uint16_t DeviceType;
+};
+
+// BIOS Boot Specification 1.01, appendix A: the device types.
+constexpr DeviceTypeKeyword BbsDeviceTypes[] = {
+    {u"Floppy", 1}, {u"HD", 2}, {u"CDROM", 3}, {u"PCMCIA", 4}, {u"USB", 5}, {u"Network", 6},
+};
+
+uint64_t BbsDeviceTypeFromText(const char16_t* Text) {
+  for (const DeviceTypeKeyword& Keyword : BbsDeviceTypes) {
+    if (IsKeyword(Text, Keyword.Text)) {
+      return Keyword.DeviceType;
+    }
+  }
+  return TextToNumber(Text);
+}
+
+} // namespace
+
+EFI_DEVICE_PATH_PROTOCOL* ParseHDNode(char16_t* Text) {
+  char16_t* PartitionText = NextParameter(&Text);
+  char16_t* TypeText = NextParameter(&Text);
+  char16_t* SignatureText = NextParameter(&Text);
+  char16_t* StartText = NextParameter(&Text);
+  char16_t* SizeText = NextParameter(&Text);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewMediaNode(MediaSubType::HardDrive, HardDriveNode::Length);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  StoreField(Node, HardDriveNode::PartitionNumber, TextToNumber(PartitionText));
+  if (IsKeyword(TypeText, u"MBR")) {
+    StoreField(Node, HardDriveNode::PartitionFormat, PartitionFormatMbr);
+    StoreField(Node, HardDriveNode::SignatureType, SignatureTypeMbr);
+    // An MBR signature is a 32-bit number in the first four of the sixteen bytes.
+    U32Field MbrSignature{HardDriveNode::Signature.Offset};
+    StoreField(Node, MbrSignature, TextToNumber(SignatureText));
+  } else if (IsKeyword(TypeText, u"GPT")) {
+    StoreField(Node, HardDriveNode::PartitionFormat, PartitionFormatGpt);
+    StoreField(Node, HardDriveNode::SignatureType, SignatureTypeGuid);
+    if (uint8_t* Signature = FieldBytes(Node, HardDriveNode::Signature)) {
+      StoreGuid(Signature, GuidOf(SignatureText));
+    }
+  } else {
+    StoreField(Node, HardDriveNode::SignatureType, TextToNumber(TypeText));
+  }
+  StoreField(Node, HardDriveNode::PartitionStart, Number64(StartText));
+  StoreField(Node, HardDriveNode::PartitionSize, Number64(SizeText));
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseCDROMNode(char16_t* Text) {
+  char16_t* EntryText = NextParameter(&Text);
+  char16_t* StartText = NextParameter(&Text);
+  char16_t* SizeText = NextParameter(&Text);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewMediaNode(MediaSubType::CdRom, CdromNode::Length);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  StoreField(Node, CdromNode::BootEntry, TextToNumber(EntryText));
+  StoreField(Node, CdromNode::PartitionStart, Number64(StartText));
+  StoreField(Node, CdromNode::PartitionSize, Number64(SizeText));
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseVenMediaNode(char16_t* Text) {
+  return ParseVendorNode(DevicePathType::Media, MediaSubType::Vendor, Text);
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseMediaNode(char16_t* Text) {
+  return GuidOnlyMediaNode(MediaSubType::MediaProtocol, MediaProtocolNode::Length,
+                           MediaProtocolNode::ProtocolGuid, Text);
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseFvFileNode(char16_t* Text) {
+  return GuidOnlyMediaNode(MediaSubType::FirmwareFile, FvFileNode::Length, FvFileNode::FvFileName,
+                           Text);
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseFvNode(char16_t* Text) {
+  return GuidOnlyMediaNode(MediaSubType::FirmwareVolume, FvNode::Length, FvNode::FvName, Text);
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseOffsetNode(char16_t* Text) {
+  char16_t* StartText = NextParameter(&Text);
+  char16_t* EndText = NextParameter(&Text);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewMediaNode(MediaSubType::RelativeOffset, OffsetNode::Length);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  StoreField(Node, OffsetNode::StartingOffset, Number64(StartText));
+  StoreField(Node, OffsetNode::EndingOffset, Number64(EndText));
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseRamDiskNode(char16_t* Text) {
+  return RamDiskNodeFromText(Text, nullptr);
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseVirtualDiskNode(char16_t* Text) {
+  return RamDiskNodeFromText(Text, &VirtualDiskGuid);
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseVirtualCDNode(char16_t* Text) {
+  return RamDiskNodeFromText(Text, &VirtualCdGuid);
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParsePersistentVirtualDiskNode(char16_t* Text) {
+  return RamDiskNodeFromText(Text, &PersistentVirtualDiskGuid);
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParsePersistentVirtualCDNode(char16_t* Text) {
+  return RamDiskNodeFromText(Text, &PersistentVirtualCdGuid);
+}
+
+// Description ends the node, with a 0 byte after it.
+EFI_DEVICE_PATH_PROTOCOL* ParseBBSNode(char16_t* Text) {
+  char16_t* TypeText = NextParameter(&Text);
+  char16_t* IdText = NextParameter(&Text);
+  char16_t* FlagsText = NextParameter(&Text);
+  uint64_t IdLength = ParameterLength(IdText);
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      NewSizedNode(DevicePathType::Bbs, BbsSubType::BootDevice, BbsNode::Length + IdLength + 1);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  StoreField(Node, BbsNode::DeviceType, BbsDeviceTypeFromText(TypeText));
+  StoreField(Node, BbsNode::StatusFlag, TextToNumber(FlagsText));
+  uint16_t Count;
+  StoreLow8(TailBytes(Node, BbsNode::Description, &Count), IdText, IdLength);
+  return Node;
+}

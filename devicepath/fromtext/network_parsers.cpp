@@ -1,0 +1,235 @@
+// Network messaging nodes (UEFI 2.10, 10.3.4.11 to 10.3.4.13, 10.3.4.20, 10.3.4.21, 10.3.4.23
+// and 10.3.4.31): MAC, IPv4, IPv6, iSCSI, VLAN, URI and DNS.
+#include "base/address_text.h"
+#include "base/byte_text.h"
+#include "base/pool.h"
+#include "base/saved_tables.h"
+#include "base/text_length.h"
+#include "devicepath/fromtext/parameter_scan.h"
+#include "devicepath/fromtext/parse_support.h"
+#include "devicepath/fromtext/vendor_network_parsers.h"
+#include "devicepath/model/messaging_layouts.h"
+
+namespace {
+
+EFI_DEVICE_PATH_PROTOCOL* NewMessagingNode(uint8_t SubType, uint64_t Length) {
+  return NewSizedNode(DevicePathType::Messaging, SubType, Length);
+}
+
+// IfType 0 (experimental Ethernet) and 1 (Ethernet) have 6-byte addresses (RFC 1700, ARP
+// hardware types); every other type fills the whole field.
+constexpr uint64_t EthernetAddressLength = 6;
+
+constexpr uint8_t IpProtocolTcp = 6;
+constexpr uint8_t IpProtocolUdp = 17;
+
+// iSCSI LoginOption bits (UEFI 2.10, 10.3.4.20).
+constexpr uint16_t HeaderDigestCrc32c = 0x0002;
+constexpr uint16_t DataDigestCrc32c = 0x0008;
+constexpr uint16_t AuthenticationNone = 0x0800;
+constexpr uint16_t AuthenticationChapUni = 0x1000;
+
+// The longest URI, so that its node stays within 65,535 bytes.
+constexpr uint64_t LongestUri = LargestNodeLength - UriNode::Length;
+
+// Characters of Text up to its terminating 0, however many.
+uint64_t WholeLength(const char16_t* Text) {
+  return Ucs2LengthBounded(Text, ~uint64_t(0));
+}
+
+// Servers in Text: one per parameter, a trailing empty one not counted. Counted on a pool copy
+// because splitting overwrites the commas. Returns false when the copy cannot be made.
+bool CountServers(const char16_t* Text, uint64_t* Count) {
+  uint64_t Bytes = 2 * (WholeLength(Text) + 1);
+  auto* Copy = static_cast<char16_t*>(PoolAllocCopy(Bytes, Text));
+  if (Copy == nullptr) {
+    return false;
+  }
+  *Count = 0;
+  for (char16_t* Cursor = Copy; *Cursor != 0; ++*Count) {
+    NextParameter(&Cursor);
+  }
+  SavedBootServices->FreePool(Copy);
+  return true;
+}
+
+// The first "." makes the servers IPv4, the first ":" IPv6; neither leaves IPv4.
+bool ServersAreIpv6(const char16_t* Text) {
+  for (; *Text != 0; ++Text) {
+    if (*Text == u'.' || *Text == u':') {
+      return *Text == u':';
+    }
+  }
+  return false;
+}
+
+// IpAddressOrigin: 0 static, 1 stateless and 2 stateful auto-configuration, which any other
+// text stands for.
+uint8_t IpAddressOriginFromText(const char16_t* Text) {
+  if (IsKeyword(Text, u"Static")) {
+    return 0;
+  }
+  return IsKeyword(Text, u"StatelessAutoConfigure") ? 1 : 2;
+}
+
+} // namespace
+
+uint16_t ProtocolFromText(const char16_t* Text) {
+  if (IsKeyword(Text, u"UDP")) {
+    return IpProtocolUdp;
+  }
+  if (IsKeyword(Text, u"TCP")) {
+    return IpProtocolTcp;
+  }
+  return static_cast<uint16_t>(TextToNumber(Text));
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseMACNode(char16_t* Text) {
+  char16_t* AddressText = NextParameter(&Text);
+  char16_t* IfTypeText = NextParameter(&Text);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(MessagingSubType::MacAddress, MacNode::Length);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  uint8_t IfType = static_cast<uint8_t>(TextToNumber(IfTypeText));
+  uint64_t AddressLength = IfType <= 1 ? EthernetAddressLength : MacNode::MacAddress.Width;
+  StoreField(Node, MacNode::IfType, IfType);
+  HexTextToBytes(AddressText, 2 * AddressLength, FieldBytes(Node, MacNode::MacAddress),
+                 AddressLength);
+  return Node;
+}
+
+// The gateway and the mask are taken only as a pair.
+EFI_DEVICE_PATH_PROTOCOL* ParseIPv4Node(char16_t* Text) {
+  char16_t* RemoteText = NextParameter(&Text);
+  char16_t* ProtocolText = NextParameter(&Text);
+  char16_t* TypeText = NextParameter(&Text);
+  char16_t* LocalText = NextParameter(&Text);
+  char16_t* GatewayText = NextParameter(&Text);
+  char16_t* MaskText = NextParameter(&Text);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(MessagingSubType::Ipv4, Ipv4Node::Length);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  Ipv4TextToAddress(RemoteText, FieldBytes(Node, Ipv4Node::RemoteIpAddress));
+  StoreField(Node, Ipv4Node::Protocol, ProtocolFromText(ProtocolText));
+  StoreField(Node, Ipv4Node::StaticIpAddress, IsKeyword(TypeText, u"Static") ? 1 : 0);
+  Ipv4TextToAddress(LocalText, FieldBytes(Node, Ipv4Node::LocalIpAddress));
+  if (!IsEmptyParameter(GatewayText) && !IsEmptyParameter(MaskText)) {
+    Ipv4TextToAddress(GatewayText, FieldBytes(Node, Ipv4Node::GatewayIpAddress));
+    Ipv4TextToAddress(MaskText, FieldBytes(Node, Ipv4Node::SubnetMask));
+  }
+  return Node;
+}
+
+// The gateway and the prefix length are taken only as a pair.
+EFI_DEVICE_PATH_PROTOCOL* ParseIPv6Node(char16_t* Text) {
+  char16_t* RemoteText = NextParameter(&Text);
+  char16_t* ProtocolText = NextParameter(&Text);
+  char16_t* OriginText = NextParameter(&Text);
+  char16_t* LocalText = NextParameter(&Text);
+  char16_t* GatewayText = NextParameter(&Text);
+  char16_t* PrefixText = NextParameter(&Text);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(MessagingSubType::Ipv6, Ipv6Node::Length);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  Ipv6TextToAddress(RemoteText, FieldBytes(Node, Ipv6Node::RemoteIpAddress));
+  StoreField(Node, Ipv6Node::Protocol, ProtocolFromText(ProtocolText));
+  StoreField(Node, Ipv6Node::IpAddressOrigin, IpAddressOriginFromText(OriginText));
+  Ipv6TextToAddress(LocalText, FieldBytes(Node, Ipv6Node::LocalIpAddress));
+  if (!IsEmptyParameter(GatewayText) && !IsEmptyParameter(PrefixText)) {
+    Ipv6TextToAddress(GatewayText, FieldBytes(Node, Ipv6Node::GatewayIpAddress));
+    StoreField(Node, Ipv6Node::PrefixLength, TextToNumber(PrefixText));
+  }
+  return Node;
+}
+
+// TargetName ends the node, with a 0 byte after it.
+EFI_DEVICE_PATH_PROTOCOL* ParseISCSINode(char16_t* Text) {
+  char16_t* NameText = NextParameter(&Text);
+  char16_t* PortalGroupText = NextParameter(&Text);
+  char16_t* LunText = NextParameter(&Text);
+  char16_t* HeaderDigestText = NextParameter(&Text);
+  char16_t* DataDigestText = NextParameter(&Text);
+  char16_t* AuthenticationText = NextParameter(&Text);
+  char16_t* ProtocolText = NextParameter(&Text);
+  uint64_t NameLength = ParameterLength(NameText);
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      NewMessagingNode(MessagingSubType::Iscsi, IscsiNode::Length + NameLength + 1);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  uint64_t Lun;
+  TextToNumber64(LunText, &Lun);
+  uint16_t Options = 0;
+  if (IsKeyword(HeaderDigestText, u"CRC32C")) {
+    Options |= HeaderDigestCrc32c;
+  }
+  if (IsKeyword(DataDigestText, u"CRC32C")) {
+    Options |= DataDigestCrc32c;
+  }
+  if (IsKeyword(AuthenticationText, u"None")) {
+    Options |= AuthenticationNone;
+  } else if (IsKeyword(AuthenticationText, u"CHAP_UNI")) {
+    Options |= AuthenticationChapUni;
+  }
+  bool Tcp = IsEmptyParameter(ProtocolText) || IsKeyword(ProtocolText, u"TCP");
+  StoreField(Node, IscsiNode::TargetPortalGroupTag, TextToNumber(PortalGroupText));
+  StoreBigEndian64(Node, IscsiNode::Lun, Lun);
+  StoreField(Node, IscsiNode::LoginOption, Options);
+  StoreField(Node, IscsiNode::NetworkProtocol, Tcp ? 0 : 1);
+  uint16_t Count;
+  uint8_t* Name = TailBytes(Node, IscsiNode::TargetName, &Count);
+  StoreLow8(Name, NameText, NameLength);
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseVlanNode(char16_t* Text) {
+  char16_t* VlanText = NextParameter(&Text);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(MessagingSubType::Vlan, VlanNode::Length);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  StoreField(Node, VlanNode::VlanId, TextToNumber(VlanText));
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseDnsNode(char16_t* Text) {
+  uint64_t ServerCount;
+  if (!CountServers(Text, &ServerCount) || ServerCount == 0) {
+    return nullptr;
+  }
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      NewMessagingNode(MessagingSubType::Dns, DnsNode::Length + DnsNode::SlotSize * ServerCount);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  bool Ipv6 = ServersAreIpv6(Text);
+  StoreField(Node, DnsNode::IsIPv6, Ipv6 ? 1 : 0);
+  uint16_t Count;
+  uint8_t* Slots = TailBytes(Node, DnsNode::DnsServerIp, &Count);
+  for (uint64_t Server = 0; Server < ServerCount; ++Server) {
+    char16_t* ServerText = NextParameter(&Text);
+    uint8_t* Slot = Slots + DnsNode::SlotSize * Server;
+    if (Ipv6) {
+      Ipv6TextToAddress(ServerText, Slot);
+    } else {
+      Ipv4TextToAddress(ServerText, Slot);
+    }
+  }
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseUriNode(char16_t* Text) {
+  char16_t* UriText = NextParameter(&Text);
+  uint64_t UriLength = Ucs2LengthBounded(UriText, LongestUri);
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      NewMessagingNode(MessagingSubType::Uri, UriNode::Length + UriLength);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  uint16_t Count;
+  StoreLow8(TailBytes(Node, UriNode::Uri, &Count), UriText, UriLength);
+  return Node;
+}

@@ -1,0 +1,59 @@
+// Wireless messaging nodes (UEFI 2.10, 10.3.4.27 to 10.3.4.29): Bluetooth, Wi-Fi and
+// Bluetooth LE.
+#include "base/byte_text.h"
+#include "base/text_length.h"
+#include "devicepath/fromtext/parameter_scan.h"
+#include "devicepath/fromtext/parse_support.h"
+#include "devicepath/fromtext/vendor_network_parsers.h"
+#include "devicepath/model/messaging_layouts.h"
+
+namespace {
+
+// Twelve hexadecimal digits, the six address bytes in text order; fewer digits leave them zero.
+void StoreBdAddr(EFI_DEVICE_PATH_PROTOCOL* Node, BytesField Field, const char16_t* Text) {
+  HexTextToBytes(Text, 2 * Field.Width, FieldBytes(Node, Field), Field.Width);
+}
+
+} // namespace
+
+EFI_DEVICE_PATH_PROTOCOL* ParseBluetoothNode(char16_t* Text) {
+  char16_t* AddressText = NextParameter(&Text);
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      NewDeviceNode(DevicePathType::Messaging, MessagingSubType::Bluetooth, BluetoothNode::Length);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  StoreBdAddr(Node, BluetoothNode::BdAddr, AddressText);
+  return Node;
+}
+
+// A name of more than 32 characters is cut to 32, in the parameter text too; a 32-character
+// name has no terminating 0 in the node.
+EFI_DEVICE_PATH_PROTOCOL* ParseWiFiNode(char16_t* Text) {
+  char16_t* SsidText = NextParameter(&Text);
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      NewDeviceNode(DevicePathType::Messaging, MessagingSubType::WiFi, WifiNode::Length);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  uint64_t SsidLength = Ucs2LengthBounded(SsidText, WifiNode::SSId.Width + 1);
+  if (SsidLength > WifiNode::SSId.Width) {
+    SsidText[WifiNode::SSId.Width] = 0;
+    SsidLength = WifiNode::SSId.Width;
+  }
+  StoreLow8(FieldBytes(Node, WifiNode::SSId), SsidText, SsidLength);
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseBluetoothLENode(char16_t* Text) {
+  char16_t* AddressText = NextParameter(&Text);
+  char16_t* TypeText = NextParameter(&Text);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewDeviceNode(
+      DevicePathType::Messaging, MessagingSubType::BluetoothLe, BluetoothLeNode::Length);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  StoreBdAddr(Node, BluetoothLeNode::Address, AddressText);
+  StoreField(Node, BluetoothLeNode::AddressType, TextToNumber(TypeText));
+  return Node;
+}

@@ -1,0 +1,337 @@
+// Parameter splitting, number conversion, the generic node forms, the parser registry and
+// TextToDeviceNode.
+#include <string>
+#include <vector>
+
+#include "devicepath/fromtext/generic_parsers.h"
+#include "devicepath/fromtext/node_parser.h"
+#include "devicepath/fromtext/parameter_scan.h"
+#include "parse_test_support.h"
+#include "support/firmware_test.h"
+
+namespace {
+
+using parsetest::Bytes;
+using parsetest::NodeBuilder;
+using parsetest::Parse;
+using parsetest::ParseCase;
+using parsetest::Repeat;
+
+std::vector<std::u16string> Split(std::u16string Text, int Calls) {
+  std::vector<std::u16string> Pieces;
+  char16_t* Cursor = Text.data();
+  for (int Call = 0; Call < Calls; ++Call) {
+    Pieces.emplace_back(NextParameter(&Cursor));
+  }
+  EXPECT_EQ(*Cursor, 0) << "the cursor rests on the terminating 0";
+  return Pieces;
+}
+
+TEST(NextParameter, SplitsAtCommasAndStaysAtTheEnd) {
+  struct Case {
+    const char* Name;
+    std::u16string Text;
+    std::vector<std::u16string> Pieces;
+  } Cases[] = {
+      {"empty middle", u"1,,2", {u"1", u"", u"2", u"", u""}},
+      {"two", u"a,b", {u"a", u"b", u"", u""}},
+      {"leading comma", u",b", {u"", u"b", u""}},
+      {"trailing comma", u"a,", {u"a", u"", u""}},
+      {"empty text", u"", {u"", u""}},
+      {"blanks are kept", u" a , b", {u" a ", u" b", u""}},
+  };
+  for (const Case& Row : Cases) {
+    SCOPED_TRACE(Row.Name);
+    EXPECT_EQ(Split(Row.Text, static_cast<int>(Row.Pieces.size())), Row.Pieces);
+  }
+}
+
+TEST(NextParameter, CutsTheTextInPlace) {
+  std::u16string Text = u"ab,cd";
+  char16_t* Cursor = Text.data();
+  char16_t* First = NextParameter(&Cursor);
+  EXPECT_EQ(First, Text.data());
+  EXPECT_EQ(Text[2], 0) << "the comma became the first parameter's end";
+  EXPECT_EQ(Cursor, Text.data() + 3);
+}
+
+TEST(NextPiece, SplitsAtItsSeparator) {
+  std::u16string Text = u"00-11,22";
+  char16_t* Cursor = Text.data();
+  EXPECT_EQ(std::u16string(NextPiece(&Cursor, u'-')), u"00");
+  EXPECT_EQ(std::u16string(NextPiece(&Cursor, u'-')), u"11,22");
+  EXPECT_EQ(std::u16string(NextPiece(&Cursor, u'-')), u"");
+}
+
+TEST(TextToNumber, DecimalOrHexadecimalByItsPrefix) {
+  struct Case {
+    const char* Name;
+    std::u16string Text;
+    uint64_t Value;
+  } Cases[] = {
+      {"empty", u"", 0},
+      {"leading spaces", u"  42", 42},
+      {"leading zeros", u"007", 7},
+      {"hex prefix", u"0x1F", 31},
+      {"capital X, lower digits", u"0X1f", 31},
+      {"space before hex", u" 0x1f", 31},
+      {"hex digits without prefix stop the decimal", u"1F", 1},
+      {"x without a zero", u"x1F", 0},
+      {"prefix alone", u"0x", 0},
+      {"no sign", u"-5", 0},
+      {"decimal overflow", u"18446744073709551616", ~0ULL},
+      {"largest decimal", u"18446744073709551615", ~0ULL},
+      {"hex overflow", u"0x10000000000000000", ~0ULL},
+      // A tab ends the scan for "x", so the text is read as decimal and stops at the "x".
+      {"tab before hex", u"\t0x10", 0},
+      {"stops at a letter", u"12abc", 12},
+      {"letters only", u"abc", 0},
+  };
+  for (const Case& Row : Cases) {
+    SCOPED_TRACE(Row.Name);
+    EXPECT_EQ(TextToNumber(Row.Text.c_str()), Row.Value);
+    uint64_t Value = 12345;
+    TextToNumber64(Row.Text.c_str(), &Value);
+    EXPECT_EQ(Value, Row.Value) << "TextToNumber64 agrees";
+  }
+}
+
+// Mend: a text longer than MaxTextLength (1,000,000 characters) gives 0 in both bases, while a
+// text of exactly 1,000,000 characters is still converted.
+TEST(TextToNumber, TooLongTextGivesZero) {
+  std::u16string Longest = Repeat(u'0', 999999) + u"7";
+  std::u16string TooLongDecimal = Repeat(u'0', 1000000) + u"7";
+  std::u16string TooLongHex = u"0x" + Repeat(u'0', 999998) + u"7";
+  ASSERT_EQ(Longest.size(), 1000000u);
+  ASSERT_EQ(TooLongHex.size(), 1000001u);
+  EXPECT_EQ(TextToNumber(Longest.c_str()), 7u);
+  for (const std::u16string* Text : {&TooLongDecimal, &TooLongHex}) {
+    EXPECT_EQ(TextToNumber(Text->c_str()), 0u);
+    uint64_t Value = 12345;
+    TextToNumber64(Text->c_str(), &Value);
+    EXPECT_EQ(Value, 0u);
+  }
+}
+
+class GenericNodeTest : public FirmwareTest {};
+
+TEST_F(GenericNodeTest, TakesTypeSubtypeAndRawData) {
+  const ParseCase Cases[] = {
+      {"hardware", u"HardwarePath(1,0102)", NodeBuilder(1, 1).Raw({0x01, 0x02}).End()},
+      {"acpi", u"AcpiPath(0x3,ff)", NodeBuilder(2, 3).Raw({0xFF}).End()},
+      {"messaging, lone last digit ignored", u"Msg(5,ABC)", NodeBuilder(3, 5).Raw({0xAB}).End()},
+      // "Z" is not a hexadecimal digit: the data stays zero.
+      {"bad digit", u"Msg(5,AZ)", NodeBuilder(3, 5).Zeros(1).End()},
+      {"media", u"MediaPath(4,)", NodeBuilder(4, 4).End()},
+      {"bbs", u"BbsPath(1,0001)", NodeBuilder(5, 1).Raw({0x00, 0x01}).End()},
+      {"end node", u"Path(0x7F,0xFF)", NodeBuilder(0x7F, 0xFF).End()},
+      // 300 keeps its low 8 bits as the type.
+      {"type low bits", u"Path(300,1,)", NodeBuilder(44, 1).End()},
+      {"subtype low bits", u"Msg(0x10A,)", NodeBuilder(3, 0x0A).End()},
+      {"nothing at all", u"Path()", NodeBuilder(0, 0).End()},
+      {"extra parameter ignored", u"Msg(1,AA,BB)", NodeBuilder(3, 1).Raw({0xAA}).End()},
+  };
+  parsetest::ExpectParses(Cases);
+}
+
+// Mend: data that needs a node longer than 65,535 bytes gives no node instead of a node whose
+// Length has wrapped around.
+TEST_F(GenericNodeTest, DataBeyondTheLargestNodeGivesNoNode) {
+  std::u16string Largest = u"Msg(1," + Repeat(u'A', 2 * 65531) + u"1)";
+  std::optional<Bytes> Node = Parse(Largest);
+  ASSERT_TRUE(Node);
+  EXPECT_EQ(Node->size(), 65535u);
+  EXPECT_EQ((*Node)[65534], 0xAA);
+
+  EFI_STATUS Status = EFI_SUCCESS;
+  EXPECT_FALSE(Parse(u"Msg(1," + Repeat(u'A', 2 * 65532) + u")", &Status));
+  EXPECT_EQ(Status, EFI_OUT_OF_RESOURCES);
+  EXPECT_FALSE(Parse(u"Path(3,1," + Repeat(u'0', 300000) + u")"));
+}
+
+// The 86 names in registry order with the type and subtype of the node that each makes from
+// an empty parameter text (0 for the generic forms' subtype, and for "Path" both).
+struct RegistryRow {
+  const char16_t* Name;
+  uint8_t Type;
+  uint8_t SubType;
+};
+constexpr RegistryRow Registry[] = {
+    {u"Path", 0, 0},
+    {u"HardwarePath", 1, 0},
+    {u"Pci", 1, 1},
+    {u"PcCard", 1, 2},
+    {u"MemoryMapped", 1, 3},
+    {u"VenHw", 1, 4},
+    {u"Ctrl", 1, 5},
+    {u"BMC", 1, 6},
+    {u"AcpiPath", 2, 0},
+    {u"Acpi", 2, 1},
+    {u"PciRoot", 2, 1},
+    {u"PcieRoot", 2, 1},
+    {u"Floppy", 2, 1},
+    {u"Keyboard", 2, 1},
+    {u"Serial", 2, 1},
+    {u"ParallelPort", 2, 1},
+    {u"AcpiEx", 2, 2},
+    {u"AcpiExp", 2, 2},
+    {u"AcpiAdr", 2, 3},
+    {u"Msg", 3, 0},
+    {u"Ata", 3, 1},
+    {u"Scsi", 3, 2},
+    {u"Fibre", 3, 3},
+    {u"FibreEx", 3, 21},
+    {u"I1394", 3, 4},
+    {u"USB", 3, 5},
+    {u"I2O", 3, 6},
+    {u"Infiniband", 3, 9},
+    {u"VenMsg", 3, 10},
+    {u"VenPcAnsi", 3, 10},
+    {u"VenVt100", 3, 10},
+    {u"VenVt100Plus", 3, 10},
+    {u"VenUtf8", 3, 10},
+    {u"UartFlowCtrl", 3, 10},
+    {u"SAS", 3, 10},
+    {u"SasEx", 3, 22},
+    {u"NVMe", 3, 23},
+    {u"UFS", 3, 25},
+    {u"SD", 3, 26},
+    {u"eMMC", 3, 29},
+    {u"DebugPort", 3, 10},
+    {u"MAC", 3, 11},
+    {u"IPv4", 3, 12},
+    {u"IPv6", 3, 13},
+    {u"Uart", 3, 14},
+    {u"UsbClass", 3, 15},
+    {u"UsbAudio", 3, 15},
+    {u"UsbCDCControl", 3, 15},
+    {u"UsbHID", 3, 15},
+    {u"UsbImage", 3, 15},
+    {u"UsbPrinter", 3, 15},
+    {u"UsbMassStorage", 3, 15},
+    {u"UsbHub", 3, 15},
+    {u"UsbCDCData", 3, 15},
+    {u"UsbSmartCard", 3, 15},
+    {u"UsbVideo", 3, 15},
+    {u"UsbDiagnostic", 3, 15},
+    {u"UsbWireless", 3, 15},
+    {u"UsbDeviceFirmwareUpdate", 3, 15},
+    {u"UsbIrdaBridge", 3, 15},
+    {u"UsbTestAndMeasurement", 3, 15},
+    {u"UsbWwid", 3, 16},
+    {u"Unit", 3, 17},
+    {u"iSCSI", 3, 19},
+    {u"Vlan", 3, 20},
+    {u"Dns", 3, 31},
+    {u"Uri", 3, 24},
+    {u"Bluetooth", 3, 27},
+    {u"Wi-Fi", 3, 28},
+    {u"BluetoothLE", 3, 30},
+    {u"MediaPath", 4, 0},
+    {u"HD", 4, 1},
+    {u"CDROM", 4, 2},
+    {u"VenMedia", 4, 3},
+    {u"Media", 4, 5},
+    {u"Fv", 4, 7},
+    {u"FvFile", 4, 6},
+    {u"Offset", 4, 8},
+    {u"RamDisk", 4, 9},
+    {u"VirtualDisk", 4, 9},
+    {u"VirtualCD", 4, 9},
+    {u"PersistentVirtualDisk", 4, 9},
+    {u"PersistentVirtualCD", 4, 9},
+    {u"BbsPath", 5, 0},
+    {u"BBS", 5, 1},
+    {u"Sata", 3, 18},
+};
+static_assert(sizeof(Registry) / sizeof(Registry[0]) == NodeParserCount);
+
+class RegistryTest : public FirmwareTest {};
+
+TEST_F(RegistryTest, NamesInOrderEachMakingItsKind) {
+  for (unsigned Row = 0; Row < NodeParserCount; ++Row) {
+    std::u16string Name = Registry[Row].Name;
+    SCOPED_TRACE(std::string(Name.begin(), Name.end()));
+    ASSERT_NE(NodeParserTable[Row].Name, nullptr);
+    EXPECT_EQ(std::u16string(NodeParserTable[Row].Name), Name);
+    // "Dns" needs a server to make a node.
+    std::u16string Text = Name + (Name == u"Dns" ? u"(1.2.3.4)" : u"()");
+    std::optional<Bytes> Node = Parse(Text);
+    ASSERT_TRUE(Node);
+    EXPECT_EQ((*Node)[0], Registry[Row].Type);
+    EXPECT_EQ((*Node)[1], Registry[Row].SubType);
+  }
+  EXPECT_EQ(NodeParserTable[NodeParserCount].Name, nullptr);
+  EXPECT_EQ(NodeParserTable[NodeParserCount].Parser, nullptr);
+}
+
+class TextToDeviceNodeTest : public FirmwareTest {};
+
+TEST_F(TextToDeviceNodeTest, StatusSaysWhyThereIsNoNode) {
+  struct Case {
+    const char* Name;
+    const char16_t* Text;
+    EFI_STATUS Status;
+  } Cases[] = {
+      {"well formed", u"Pci(0x1F,0x2)", EFI_SUCCESS},
+      {"parentheses inside the parameters", u"BBS(HD,Disk (0),0)", EFI_SUCCESS},
+      // No parentheses at all, as in a file path node's text.
+      {"file path", u"\\EFI\\BOOT\\BOOTX64.EFI", EFI_INVALID_PARAMETER},
+      // A name alone.
+      {"no parentheses", u"Pci", EFI_INVALID_PARAMETER},
+      // The closing parenthesis is missing.
+      {"unclosed", u"Pci(0x1F,0x2", EFI_INVALID_PARAMETER},
+      {"open only", u"Pci(", EFI_INVALID_PARAMETER},
+      // Text after the closing parenthesis.
+      {"trailing text", u"Pci(0x1F,0x2)/", EFI_INVALID_PARAMETER},
+      // Parameters without a name.
+      {"no name", u"(0x1F,0x2)", EFI_INVALID_PARAMETER},
+      {"empty text", u"", EFI_INVALID_PARAMETER},
+      // Names are case-sensitive.
+      {"wrong case", u"pci(0x1F,0x2)", EFI_NOT_FOUND},
+      {"unknown name", u"Pcie(0)", EFI_NOT_FOUND},
+      // A blank belongs to the name.
+      {"blank before the parenthesis", u"Pci (0,0)", EFI_NOT_FOUND},
+      // A prefix of a registered name is not that name.
+      {"prefix of a name", u"AcpiE(0)", EFI_NOT_FOUND},
+      {"Dns without a server", u"Dns()", EFI_OUT_OF_RESOURCES},
+  };
+  for (const Case& Row : Cases) {
+    SCOPED_TRACE(Row.Name);
+    EFI_STATUS Status = 12345;
+    EFI_DEVICE_PATH_PROTOCOL* Node = TextToDeviceNode(Row.Text, &Status);
+    EXPECT_EQ(Status, Row.Status);
+    EXPECT_EQ(Node != nullptr, Row.Status == EFI_SUCCESS);
+    if (Node != nullptr) {
+      SavedBootServices->FreePool(Node);
+    }
+  }
+  EFI_STATUS Status = 12345;
+  EXPECT_EQ(TextToDeviceNode(nullptr, &Status), nullptr);
+  EXPECT_EQ(Status, EFI_INVALID_PARAMETER);
+}
+
+TEST_F(TextToDeviceNodeTest, LeavesTheCallersTextAndTakesNoStatus) {
+  const std::u16string Original = u"Sata(0,,0)";
+  std::u16string Text = Original;
+  EFI_DEVICE_PATH_PROTOCOL* Node = TextToDeviceNode(Text.c_str(), nullptr);
+  ASSERT_NE(Node, nullptr);
+  EXPECT_EQ(Text, Original) << "the parser cut a copy, not the caller's text";
+  EXPECT_EQ(Firmware.Pool().LiveBlocks().size(), 1u) << "only the node is left";
+  SavedBootServices->FreePool(Node);
+  EXPECT_EQ(TextToDeviceNode(u"Nope()", nullptr), nullptr);
+}
+
+TEST_F(TextToDeviceNodeTest, ExhaustedPoolGivesNoNodeAndLeavesNothing) {
+  for (uint64_t Nth : {1, 2}) {
+    SCOPED_TRACE(Nth == 1 ? "the copy" : "the node");
+    Firmware.Injector().Reset();
+    Firmware.Injector().Fail("AllocatePool", Nth, EFI_OUT_OF_RESOURCES);
+    EFI_STATUS Status = EFI_SUCCESS;
+    EXPECT_EQ(TextToDeviceNode(u"Pci(0x1F,0x2)", &Status), nullptr);
+    EXPECT_EQ(Status, EFI_OUT_OF_RESOURCES);
+    EXPECT_TRUE(Firmware.Pool().LiveBlocks().empty());
+  }
+}
+
+} // namespace
