@@ -4,6 +4,7 @@
 #include "base/text_length.h"
 #include "print/format.h"
 #include "print/format_item.h"
+#include "print/format_numbers.h"
 #include "print/format_output.h"
 
 namespace {
@@ -76,7 +77,7 @@ void PutDigits(Output& Out, const FormatItem& Item) {
 }
 
 template <typename Output>
-void EmitItem(Output& Out, FormatItem& Item) {
+[[gnu::always_inline]] inline void EmitItem(Output& Out, FormatItem& Item) {
   const uint64_t Flags = Item.Flags;
   const bool Number = (Flags & FmtDigitsReversed) != 0;
   const bool Wide = (Flags & FmtTextUcs2) != 0;
@@ -165,49 +166,51 @@ uint64_t NumberArgument(ArgumentList& Arguments, uint64_t Flags) {
 // The item of a type character other than a line break; takes its argument.
 void ReadType(uint16_t Type, FormatItem& Item, ArgumentList& Arguments, char* Scratch) {
   uint64_t& Flags = Item.Flags;
+  uint64_t Value;
   switch (Type) {
+  case 'd':
+    Value = NumberArgument(Arguments, Flags);
+    break;
   case 'u':
     Flags = (Flags & ~FmtSignPlus) | FmtUnsigned;
-    ConvertNumber(Item, NumberArgument(Arguments, Flags), Scratch);
+    Value = NumberArgument(Arguments, Flags);
     break;
   case 'x':
     Flags |= FmtHex;
-    ConvertNumber(Item, NumberArgument(Arguments, Flags), Scratch);
+    Value = NumberArgument(Arguments, Flags);
     break;
   case 'X':
     Flags |= FmtZeroFill | FmtHex;
-    ConvertNumber(Item, NumberArgument(Arguments, Flags), Scratch);
-    break;
-  case 'd':
-    ConvertNumber(Item, NumberArgument(Arguments, Flags), Scratch);
+    Value = NumberArgument(Arguments, Flags);
     break;
   case 'p':
     Flags = (Flags & ~(FmtSignSpace | FmtSignPlus)) | FmtLong | FmtZeroFill | FmtHex;
-    ConvertNumber(Item, reinterpret_cast<uintptr_t>(va_arg(Arguments.List, const void*)), Scratch);
+    Value = reinterpret_cast<uintptr_t>(va_arg(Arguments.List, const void*));
     break;
   case 'a':
     StringItem(Item, va_arg(Arguments.List, const char*), false);
-    break;
+    return;
   case 's':
   case 'S':
     StringItem(Item, va_arg(Arguments.List, const char16_t*), true);
-    break;
+    return;
   case 'c':
     CharacterItem(Item, static_cast<uint16_t>(va_arg(Arguments.List, int)));
-    break;
+    return;
   case 'g':
     RecordItem(Item, GuidText(va_arg(Arguments.List, const EFI_GUID*), Scratch));
-    break;
+    return;
   case 't':
     RecordItem(Item, TimeText(va_arg(Arguments.List, const EFI_TIME*), Scratch));
-    break;
+    return;
   case 'r':
     RecordItem(Item, StatusText(va_arg(Arguments.List, EFI_STATUS), Scratch));
-    break;
+    return;
   default:
     CharacterItem(Item, Type);
-    break;
+    return;
   }
+  ConvertNumber(Item, Value, Scratch);
 }
 
 // Reads the directive whose characters begin at Position, just after its "%", into Item, and

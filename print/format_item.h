@@ -29,10 +29,6 @@ struct FormatItem {
   char16_t Character[2]; // the one-character text of "c" and of a plain character
 };
 
-// Turns Value, read for a "d", "u", "x", "X" or "p" directive, into the item's digits in Scratch
-// (ScratchLength characters), with its prefix, count and final precision.
-void ConvertNumber(FormatItem& Item, uint64_t Value, char* Scratch);
-
 // An 8-bit text and its length in characters.
 struct RecordText {
   const char* Text;

@@ -1,22 +1,24 @@
 // Numbers of the "d", "u", "x", "X" and "p" directives: sign prefix, base, digits, grouping and
-// the precision that zero filling needs.
+// the precision that zero filling needs. Inline: the engine's one caller takes it into its walk.
+#pragma once
+
 #include "print/format_flags.h"
 #include "print/format_item.h"
 
-namespace {
+namespace format_numbers {
 
 // The only digit table: hexadecimal digits above 9 are upper case for "x" as well as for "X".
-constexpr char DigitTable[] = "0123456789ABCDEF";
+inline constexpr char DigitTable[] = "0123456789ABCDEF";
 static_assert(sizeof(DigitTable) == 17, "sixteen digits and the 0");
 
-constexpr uint64_t Low32Bits = 0xFFFFFFFF;
+inline constexpr uint64_t Low32Bits = 0xFFFFFFFF;
 
-bool IsNegative(uint64_t Value) {
+inline bool IsNegative(uint64_t Value) {
   return (Value >> 63) != 0;
 }
 
 // Digits of Value, last digit first; at least one.
-uint64_t HexDigits(uint64_t Value, char* Scratch) {
+inline uint64_t HexDigits(uint64_t Value, char* Scratch) {
   uint64_t Count = 0;
   do {
     Scratch[Count++] = DigitTable[Value & 0xF];
@@ -25,7 +27,7 @@ uint64_t HexDigits(uint64_t Value, char* Scratch) {
   return Count;
 }
 
-uint64_t DecimalDigits(uint64_t Value, char* Scratch) {
+inline uint64_t DecimalDigits(uint64_t Value, char* Scratch) {
   uint64_t Count = 0;
   do {
     Scratch[Count++] = DigitTable[Value % 10];
@@ -34,31 +36,33 @@ uint64_t DecimalDigits(uint64_t Value, char* Scratch) {
   return Count;
 }
 
-} // namespace
+} // namespace format_numbers
 
-void ConvertNumber(FormatItem& Item, uint64_t Value, char* Scratch) {
+// Turns Value, read for a "d", "u", "x", "X" or "p" directive, into the item's digits in Scratch
+// (ScratchLength characters), with its prefix, count and final precision.
+inline void ConvertNumber(FormatItem& Item, uint64_t Value, char* Scratch) {
   uint64_t& Flags = Item.Flags;
   Item.Prefix = (Flags & FmtSignPlus) != 0 ? '+' : (Flags & FmtSignSpace) != 0 ? ' ' : 0;
   Item.Grouping = false;
   if ((Flags & FmtHex) != 0) {
     // "x" of a negative 32-bit value prints its 32-bit unsigned form; a "+" still shows.
-    if ((Flags & FmtLong) == 0 && IsNegative(Value)) {
-      Value &= Low32Bits;
+    if ((Flags & FmtLong) == 0 && format_numbers::IsNegative(Value)) {
+      Value &= format_numbers::Low32Bits;
     }
-    Item.Digits = HexDigits(Value, Scratch);
+    Item.Digits = format_numbers::HexDigits(Value, Scratch);
   } else {
     if ((Flags & FmtGroupDigits) != 0) {
       Item.Grouping = true;
       Flags &= ~FmtZeroFill;
       Item.Precision = 1;
     }
-    if (IsNegative(Value) && (Flags & FmtUnsigned) == 0) {
+    if (format_numbers::IsNegative(Value) && (Flags & FmtUnsigned) == 0) {
       Item.Prefix = '-';
       Value = 0 - Value;
     } else if ((Flags & FmtUnsigned) != 0 && (Flags & FmtLong) == 0) {
-      Value &= Low32Bits;
+      Value &= format_numbers::Low32Bits;
     }
-    Item.Digits = DecimalDigits(Value, Scratch);
+    Item.Digits = format_numbers::DecimalDigits(Value, Scratch);
   }
   if (Value == 0 && Item.Precision == 0) {
     Item.Digits = 0;
