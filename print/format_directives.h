@@ -1,0 +1,126 @@
+// Reading one directive, or one line break, of a format into an item, taking the arguments
+// its directives ask for. Used by the walk of format_engine.cpp.
+#pragma once
+
+#include <stdarg.h>
+#include <stdint.h>
+
+#include "print/format_flags.h"
+#include "print/format_item.h"
+
+// The engine's own copy of the caller's argument list, passed by reference to the readers so
+// that every directive takes the next argument, on the System V and on the Microsoft ABI alike.
+struct ArgumentList {
+  va_list List;
+};
+
+// A format character: 1 byte, or 2 bytes little-endian.
+template <uint64_t Step>
+uint16_t FormatCharAt(const uint8_t* Position) {
+  if constexpr (Step == 2) {
+    return static_cast<uint16_t>(Position[0] | Position[1] << 8);
+  } else {
+    return Position[0];
+  }
+}
+
+// The item of a type character other than a line break; takes its argument.
+void ReadType(uint16_t Type, FormatItem& Item, ArgumentList& Arguments, char* Scratch);
+
+// The texts of line breaks and of a format that ends inside a directive.
+inline constexpr char LineBreakText[] = "\r\n";
+inline constexpr char CarriageReturnText[] = "\r";
+inline constexpr char EmptyText[] = "";
+
+// A line feed or a carriage return at Position: carriage return and line feed when the two
+// come in either order, else the carriage return alone. Returns the position after it.
+template <uint64_t Step>
+const uint8_t* ReadLineBreak(const uint8_t* Position, FormatItem& Item) {
+  const uint16_t Char = FormatCharAt<Step>(Position);
+  const uint16_t Next = FormatCharAt<Step>(Position + Step);
+  if (Char == '\n' || Next == '\n') {
+    Item.Text = LineBreakText;
+    Item.Length = 2;
+    return Position + ((Char == '\n' && Next != '\r') ? Step : 2 * Step);
+  }
+  Item.Text = CarriageReturnText;
+  Item.Length = 1;
+  return Position + Step;
+}
+
+// Reads the directive whose characters begin at Position, just after its "%", into Item, and
+// returns the position after its type character. When the format ends inside the directive,
+// the item is empty under the width read so far, and the result is the position of the 0.
+template <uint64_t Step>
+const uint8_t* ReadDirective(const uint8_t* Position, FormatItem& Item, ArgumentList& Arguments,
+                             char* Scratch) {
+  uint64_t& Flags = Item.Flags;
+  for (;; Position += Step) {
+    const uint16_t Char = FormatCharAt<Step>(Position);
+    uint64_t Value = 0;
+    switch (Char) {
+    case '-':
+      Flags |= FmtLeftAlign;
+      continue;
+    case '+':
+      Flags |= FmtSignPlus;
+      continue;
+    case ' ':
+      Flags |= FmtSignSpace;
+      continue;
+    case ',':
+      Flags |= FmtGroupDigits;
+      continue;
+    case '.':
+      Flags |= FmtPrecisionGiven;
+      continue;
+    case 'l':
+    case 'L':
+      Flags |= FmtLong;
+      continue;
+    case '*':
+      Value = va_arg(Arguments.List, uint64_t);
+      break;
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+      if (Char == '0' && (Flags & FmtPrecisionGiven) == 0) {
+        Flags |= FmtZeroFill;
+      }
+      // The whole run is one number; it wraps at 64 bits.
+      for (uint16_t Digit = Char; Digit >= '0' && Digit <= '9';) {
+        Value = Value * 10 + (Digit - '0');
+        Digit = FormatCharAt<Step>(Position + Step);
+        if (Digit >= '0' && Digit <= '9') {
+          Position += Step;
+        }
+      }
+      break;
+    case 0:
+      Item.Precision = 0;
+      Item.Text = EmptyText;
+      Item.Length = 0;
+      return Position;
+    case '\n':
+    case '\r':
+      return ReadLineBreak<Step>(Position, Item);
+    default:
+      ReadType(Char, Item, Arguments, Scratch);
+      return Position + Step;
+    }
+    // A width or precision, from digits or from "*"; a later one replaces an earlier one.
+    if ((Flags & FmtPrecisionGiven) != 0) {
+      Item.Precision = Value;
+    } else {
+      Item.Width = Value;
+      Flags |= FmtWidthGiven;
+    }
+  }
+}
