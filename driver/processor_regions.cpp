@@ -6,11 +6,13 @@
 
 namespace {
 
-constexpr uint64_t Ones = 0x0101010101010101ULL;
-constexpr uint64_t HighBits = 0x8080808080808080ULL;
+constexpr ByteLanes Broadcast(uint8_t Byte) {
+  ByteLanes Lanes = {};
+  return Lanes + Byte;
+}
 
 TableBytes ViewOf(uint8_t* Table) {
-  uint32_t Length = LoadLittleEndian<uint32_t>(Table + AcpiTableHeader::Length);
+  uint32_t Length = LoadTableField<uint32_t>(Table + AcpiTableHeader::Length);
   return TableBytes{Table, Length};
 }
 
@@ -35,10 +37,23 @@ void PatchRegion(const TableBytes& Table, uint64_t Name, uint32_t Address) {
   }
 }
 
-// A set high bit in each byte lane of Word that may be 0; exact for the lowest such lane,
-// and a lane above a zero lane may be marked falsely, so candidates are checked again.
-constexpr uint64_t ZeroLanes(uint64_t Word) {
-  return (Word - Ones) & ~Word & HighBits;
+// The first name position, in table order, among the lanes of Found that are 0xFF (candidate
+// OpRegionOp bytes from Opcode on) that begins a region declaration; 0 when none does.
+uint64_t FirstRegionName(const TableBytes& Table, uint64_t Opcode, ByteLanes Found) {
+  uint64_t Halves[2];
+  __builtin_memcpy(Halves, &Found, sizeof Halves);
+  if ((Halves[0] | Halves[1]) == 0) {
+    return 0;
+  }
+  for (unsigned Half = 0; Half < 2; ++Half) {
+    for (uint64_t Lanes = Halves[Half] & 0x8080808080808080ULL; Lanes != 0; Lanes &= Lanes - 1) {
+      uint64_t Name = Opcode + 8 * Half + static_cast<uint64_t>(__builtin_ctzll(Lanes)) / 8 + 1;
+      if (RegionNameAt(Table, Name)) {
+        return Name;
+      }
+    }
+  }
+  return 0;
 }
 
 } // namespace
@@ -46,35 +61,26 @@ constexpr uint64_t ZeroLanes(uint64_t Word) {
 void PatchProcessorRegions(uint8_t* Table, uint64_t AreaAddress) {
   const TableBytes View = ViewOf(Table);
   const uint32_t Address = static_cast<uint32_t>(AreaAddress);
-  if (View.Length < AcpiTableHeader::Size + 4) {
-    return;
-  }
   // The OpRegionOp byte of a match stands at Opcode = Name - 1, for Name from the first byte
-  // after the header up to Length - 4.
+  // after the header up to Length - 4; RegionNameAt checks the upper end.
   uint64_t Opcode = AcpiTableHeader::Size - 1;
-  const uint64_t LastOpcode = View.Length - 5;
-  // Eight bytes at a time: lanes 0 to 6 of a word whose byte is 0x80 and whose next byte is
-  // 'G' are the candidates. After a match the scan goes on from the next byte, reloading, so
-  // that it sees what the patch wrote, as a byte-by-byte scan would.
-  while (View.Holds(Opcode, 8) && Opcode <= LastOpcode) {
-    uint64_t Word = View.U64(Opcode);
-    uint64_t Candidates =
-        ZeroLanes((Word ^ (Ones * AmlEncoding::OpRegionOp)) | ((Word >> 8) ^ (Ones * 'G'))) &
-        (HighBits >> 8);
-    uint64_t Next = Opcode + 7;
-    while (Candidates != 0) {
-      uint64_t Lane = static_cast<uint64_t>(__builtin_ctzll(Candidates)) / 8;
-      Candidates &= Candidates - 1;
-      uint64_t Name = Opcode + Lane + 1;
-      if (Name - 1 <= LastOpcode && RegionNameAt(View, Name)) {
-        PatchRegion(View, Name, Address);
-        Next = Name;
-        break;
-      }
+  // Sixteen positions at a time: lanes whose byte is OpRegionOp and whose next byte is 'G'
+  // are the candidates. After a match the scan goes on from the next byte, reloading, so that
+  // it sees what the patch wrote, as a byte-by-byte scan would.
+  const ByteLanes OpRegion = Broadcast(AmlEncoding::OpRegionOp);
+  const ByteLanes FirstLetter = Broadcast('G');
+  while (View.Holds(Opcode, LaneCount + 1)) {
+    ByteLanes Found =
+        (ByteLanes)((View.Lanes(Opcode) == OpRegion) & (View.Lanes(Opcode + 1) == FirstLetter));
+    uint64_t Name = FirstRegionName(View, Opcode, Found);
+    if (Name == 0) {
+      Opcode += LaneCount;
+      continue;
     }
-    Opcode = Next;
+    PatchRegion(View, Name, Address);
+    Opcode = Name;
   }
-  for (; Opcode <= LastOpcode; ++Opcode) {
+  for (; View.Holds(Opcode, 1); ++Opcode) {
     if (RegionNameAt(View, Opcode + 1)) {
       PatchRegion(View, Opcode + 1, Address);
     }
@@ -86,16 +92,15 @@ void UpdateTableChecksum(uint8_t* Table) {
   if (!View.Store<uint8_t>(AcpiTableHeader::Checksum, 0)) {
     return;
   }
-  // Byte lanes added without carries between them: eight sums modulo 256 at once.
-  uint64_t Lanes = 0;
+  // Sixteen sums modulo 256 at once, one per lane, then added together.
+  ByteLanes Sums = {};
   uint64_t Offset = 0;
-  for (; View.Holds(Offset, 8); Offset += 8) {
-    uint64_t Word = View.U64(Offset);
-    Lanes = ((Lanes & ~HighBits) + (Word & ~HighBits)) ^ ((Lanes ^ Word) & HighBits);
+  for (; View.Holds(Offset, LaneCount); Offset += LaneCount) {
+    Sums += View.Lanes(Offset);
   }
   uint8_t Sum = 0;
-  for (unsigned Lane = 0; Lane < 8; ++Lane) {
-    Sum = static_cast<uint8_t>(Sum + (Lanes >> (8 * Lane)));
+  for (unsigned Lane = 0; Lane < LaneCount; ++Lane) {
+    Sum = static_cast<uint8_t>(Sum + Sums[Lane]);
   }
   for (; Offset < View.Length; ++Offset) {
     Sum = static_cast<uint8_t>(Sum + View.U8(Offset));

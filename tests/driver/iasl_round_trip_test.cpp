@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,11 +97,14 @@ TEST_P(IaslRoundTripTest, DisassembledRegionsCoverTheArea) {
   ASSERT_NE(Listing.find("Signature        \"SSDT\""), std::string::npos) << Listing;
   EXPECT_EQ(Listing.find("Incorrect checksum"), std::string::npos) << Listing;
 
-  std::regex Declaration(R"(OperationRegion \(GGGT, SystemMemory, (0x[0-9A-F]+), (0x[0-9A-F]+)\))");
+  // "OperationRegion (GGGT, SystemMemory, 0x7E5F1000, 0x00000100)"
+  const std::string Head = "OperationRegion (GGGT, SystemMemory, ";
   std::vector<Region> Found;
-  for (auto It = std::sregex_iterator(Listing.begin(), Listing.end(), Declaration);
-       It != std::sregex_iterator(); ++It) {
-    Found.push_back({std::stoull((*It)[1], nullptr, 16), std::stoull((*It)[2], nullptr, 16)});
+  for (size_t At = Listing.find(Head); At != std::string::npos; At = Listing.find(Head, At + 1)) {
+    size_t Comma = 0;
+    uint64_t Offset = std::stoull(Listing.substr(At + Head.size()), &Comma, 16);
+    uint64_t Length = std::stoull(Listing.substr(At + Head.size() + Comma + 2), nullptr, 16);
+    Found.push_back({Offset, Length});
   }
   ASSERT_EQ(Found.size(), C.Expected.size()) << Listing;
   for (size_t Index = 0; Index < Found.size(); ++Index) {
