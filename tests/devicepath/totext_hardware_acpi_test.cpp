@@ -2,6 +2,7 @@
 #include "devicepath/model/hardware_acpi_layouts.h"
 #include "devicepath/model/messaging_layouts.h"
 #include "devicepath/model/well_known_guids.h"
+#include "devicepath/totext/node_renderer.h"
 #include "render_test_support.h"
 #include "support/firmware_test.h"
 
@@ -78,6 +79,18 @@ TEST_F(RenderHardwareAcpi, VendorNodesOfEveryType) {
        Flags::Any, "VenMsg(8BE4DF61-93CA-11D2-AA0D-00E098032B8C,01)"},
   };
   RunCases(Cases);
+}
+
+// The vendor renderer reached directly with a node of another type: the type word is "?".
+TEST_F(RenderHardwareAcpi, VendorRendererOfAnotherTypeWritesAQuestionMark) {
+  OwnedNode Node(5, 4, 21);
+  StoreField(Node.get(), VendorNode::VendorGuid, SampleGuid);
+  SetBytes(Node.get(), 20, {0xC3});
+  TextBuffer Buffer = {};
+  RenderVendorNode(&Buffer, Node.get(), true, true);
+  ASSERT_NE(Buffer.Text, nullptr);
+  EXPECT_EQ(Narrow(Buffer.Text), "Ven?(8BE4DF61-93CA-11D2-AA0D-00E098032B8C,C3)");
+  SavedBootServices->FreePool(Buffer.Text);
 }
 
 TEST_F(RenderHardwareAcpi, MessagingVendorShortcuts) {
