@@ -11,6 +11,7 @@
 
 #include "driver/driver_entry.h"
 #include "driver/ssdt_table.h"
+#include "efi/image_files.h"
 #include "host/acpi_table_recorder.h"
 #include "host/firmware.h"
 #include "host/pe_image.h"
@@ -22,6 +23,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 const std::string DriverImageFile = PROCESSORSSDTDXE_FILE;
+// The volume that ssdt-publish bundles: the example SSDT compiled by iasl.
+const std::string ExampleVolumeFile = EXAMPLE_VOLUME;
 
 // The operations whose call counts must agree.
 const char* const Operations[] = {
@@ -70,6 +73,7 @@ struct Scenario {
   std::vector<std::vector<host::FileSpec>> Volumes;
   bool AcpiTableProtocol = true;
   std::function<void(host::Firmware&)> Arrange = [](host::Firmware&) {};
+  std::vector<Bytes> VolumeImages = {}; // installed after Volumes
 };
 
 // What a run left behind, with each table's region offsets and checksum taken out: they hold
@@ -114,6 +118,10 @@ Outcome RunScenario(const Scenario& Case, RunDriver Run) {
     auto Image = host::BuildVolumeImage(Spec);
     EXPECT_TRUE(Image.Ok()) << Image.Message();
     auto Volume = host::InstallVolumeImage(Firmware, Image.Value(), "volume");
+    EXPECT_TRUE(Volume.Ok()) << Volume.Message();
+  }
+  for (const Bytes& Image : Case.VolumeImages) {
+    auto Volume = host::InstallVolumeImage(Firmware, Image, "volume image");
     EXPECT_TRUE(Volume.Ok()) << Volume.Message();
   }
   if (Case.AcpiTableProtocol) {
@@ -165,7 +173,10 @@ EFI_STATUS RunBuiltImage(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* SystemTable,
 
 TEST(SameResult, LinkedInDriverAndBuiltImageAgree) {
   const Bytes Example = Ssdt(Region({0x0C, 0x00, 0x10, 0x00, 0x00}));
+  const Bytes ExampleVolume = efi_test::ReadFileBytes(ExampleVolumeFile);
+  ASSERT_FALSE(ExampleVolume.empty()) << ExampleVolumeFile;
   const Scenario Cases[] = {
+      {.Name = "the bundled example volume", .Volumes = {}, .VolumeImages = {ExampleVolume}},
       {"the example: one volume, one region", {{FileOf(SsdtFileGuid, {Example})}}},
       {"the file in the third of three volumes, the table in its second raw section",
        {{FileOf(OtherFile, {Example})},
