@@ -1,0 +1,17 @@
+// A whole device path to its text: node texts joined by "/", instances by ",".
+#pragma once
+
+#include <stdint.h>
+
+#include "base/uefi/efi_types.h"
+#include "devicepath/path/path_fault.h"
+
+// Converts the device path in the first PathSize bytes of Path to text, stepping from node to
+// node by Length only, up to and excluding the end-of-path node. DisplayOnly and AllowShortcuts
+// are handed to every node's renderer. On success *Text is a UCS-2 text in boot-services pool
+// that the caller releases with FreePool, and *Consumed (optional) the bytes up to and
+// including the end node. On failure *Text is nullptr and *Fault (optional) says what stopped
+// the walk and at which byte offset; nothing is read outside the PathSize bytes.
+EFI_STATUS DevicePathToText(const void* Path, uint64_t PathSize, BOOLEAN DisplayOnly,
+                            BOOLEAN AllowShortcuts, char16_t** Text, uint64_t* Consumed,
+                            PathFaultAt* Fault);

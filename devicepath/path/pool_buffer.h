@@ -1,0 +1,18 @@
+// A block of boot-services pool that grows by doubling as bytes are appended: whole paths and
+// their texts are built in one.
+#pragma once
+
+#include <stdint.h>
+
+struct PoolBuffer {
+  uint8_t* Bytes;    // absent until the first append
+  uint64_t Size;     // bytes in use
+  uint64_t Capacity; // bytes allocated
+};
+
+// Appends Count bytes of Source. Returns false, leaving the buffer as it was, when the pool
+// refuses to grow it.
+bool AppendBytes(PoolBuffer* Buffer, const void* Source, uint64_t Count);
+
+// Releases the block, if any, and empties the buffer.
+void ReleasePoolBuffer(PoolBuffer* Buffer);

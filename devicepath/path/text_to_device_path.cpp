@@ -1,0 +1,164 @@
+#include "devicepath/path/text_to_device_path.h"
+
+#include "base/pool.h"
+#include "base/saved_tables.h"
+#include "base/text_length.h"
+#include "devicepath/fromtext/text_to_device_node.h"
+#include "devicepath/model/media_bbs_layouts.h"
+#include "devicepath/path/pool_buffer.h"
+
+namespace {
+
+bool IsNameCharacter(char16_t Char) {
+  return (Char >= u'A' && Char <= u'Z') || (Char >= u'a' && Char <= u'z') ||
+         (Char >= u'0' && Char <= u'9') || Char == u'-';
+}
+
+bool IsSeparator(char16_t Char) {
+  return Char == u'/' || Char == u',';
+}
+
+// One node text found in the path text: [Start, End), and whether it names a node kind.
+struct NodeSpan {
+  uint64_t Start;
+  uint64_t End;
+  bool Named;
+};
+
+// Finds the node text at Position; a named node ends at the ")" that closes its "(".
+bool FindNode(const char16_t* Text, uint64_t Position, NodeSpan* Span, uint64_t* BadAt) {
+  uint64_t Cursor = Position;
+  while (IsNameCharacter(Text[Cursor])) {
+    ++Cursor;
+  }
+  if (Cursor > Position && Text[Cursor] == u'(') {
+    uint64_t Depth = 0;
+    for (; Text[Cursor] != 0; ++Cursor) {
+      if (Text[Cursor] == u'(') {
+        ++Depth;
+      } else if (Text[Cursor] == u')' && --Depth == 0) {
+        break;
+      }
+    }
+    if (Text[Cursor] == 0 || (Text[Cursor + 1] != 0 && !IsSeparator(Text[Cursor + 1]))) {
+      *BadAt = Text[Cursor] == 0 ? Position : Cursor + 1;
+      return false;
+    }
+    *Span = NodeSpan{Position, Cursor + 1, true};
+    return true;
+  }
+  while (Text[Cursor] != 0 && !IsSeparator(Text[Cursor])) {
+    ++Cursor;
+  }
+  if (Cursor == Position) {
+    *BadAt = Position;
+    return false;
+  }
+  *Span = NodeSpan{Position, Cursor, false};
+  return true;
+}
+
+bool AppendHeader(PoolBuffer* Path, uint8_t Type, uint8_t SubType, uint16_t Length) {
+  EFI_DEVICE_PATH_PROTOCOL Header = {Type, SubType, {}};
+  SetDevicePathNodeLength(&Header, Length);
+  return AppendBytes(Path, &Header, sizeof Header);
+}
+
+// A file path node holding Count characters of Name and a terminating 0.
+PathFault AppendFilePathNode(PoolBuffer* Path, const char16_t* Name, uint64_t Count) {
+  uint64_t Length = FilePathNode::PathName.Offset + 2 * (Count + 1);
+  if (Length > 0xFFFF) {
+    return PathFault::NodeNotBuilt;
+  }
+  if (!AppendHeader(Path, DevicePathType::Media, MediaSubType::FilePath,
+                    static_cast<uint16_t>(Length)) ||
+      !AppendBytes(Path, Name, 2 * Count) || !AppendBytes(Path, u"", 2)) {
+    return PathFault::OutOfResources;
+  }
+  return PathFault::None;
+}
+
+// Parses the named node text that ends at the 0 character written over its separator.
+PathFault AppendNamedNode(PoolBuffer* Path, const char16_t* NodeText) {
+  EFI_STATUS Status = EFI_SUCCESS;
+  EFI_DEVICE_PATH_PROTOCOL* Node = TextToDeviceNode(NodeText, &Status);
+  if (Node == nullptr) {
+    return Status == EFI_NOT_FOUND          ? PathFault::UnknownNodeName
+           : Status == EFI_OUT_OF_RESOURCES ? PathFault::NodeNotBuilt
+                                            : PathFault::MalformedText;
+  }
+  bool Appended = AppendBytes(Path, Node, DevicePathNodeLength(Node));
+  SavedBootServices->FreePool(Node);
+  return Appended ? PathFault::None : PathFault::OutOfResources;
+}
+
+EFI_STATUS Fail(PoolBuffer* Path, char16_t* Copy, PathFaultAt* Fault, PathFault Kind,
+                uint64_t Position) {
+  ReleasePoolBuffer(Path);
+  if (Copy != nullptr) {
+    SavedBootServices->FreePool(Copy);
+  }
+  if (Fault != nullptr) {
+    *Fault = PathFaultAt{Kind, Position};
+  }
+  return Kind == PathFault::OutOfResources ? EFI_OUT_OF_RESOURCES : EFI_INVALID_PARAMETER;
+}
+
+} // namespace
+
+EFI_STATUS TextToDevicePath(const char16_t* Text, EFI_DEVICE_PATH_PROTOCOL** Path,
+                            uint64_t* PathSize, PathFaultAt* Fault) {
+  if (Text == nullptr || Path == nullptr || PathSize == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  *Path = nullptr;
+  *PathSize = 0;
+  PoolBuffer Bytes = {};
+  uint64_t Length = Ucs2LengthBounded(Text, MaxTextLength + 1);
+  if (Length > MaxTextLength) {
+    return Fail(&Bytes, nullptr, Fault, PathFault::MalformedText, MaxTextLength);
+  }
+  // A writable copy, so each node text can be ended in place for the node parser.
+  auto* Copy = static_cast<char16_t*>(PoolAllocCopy(2 * (Length + 1), Text));
+  if (Copy == nullptr) {
+    return Fail(&Bytes, nullptr, Fault, PathFault::OutOfResources, 0);
+  }
+  uint64_t Position = 0;
+  while (Length != 0) {
+    NodeSpan Span;
+    uint64_t BadAt = 0;
+    if (!FindNode(Copy, Position, &Span, &BadAt)) {
+      return Fail(&Bytes, Copy, Fault, PathFault::MalformedText, BadAt);
+    }
+    char16_t Separator = Copy[Span.End];
+    PathFault Problem = PathFault::None;
+    if (Span.Named) {
+      Copy[Span.End] = 0;
+      Problem = AppendNamedNode(&Bytes, Copy + Span.Start);
+      Copy[Span.End] = Separator;
+    } else {
+      Problem = AppendFilePathNode(&Bytes, Copy + Span.Start, Span.End - Span.Start);
+    }
+    if (Problem != PathFault::None) {
+      return Fail(&Bytes, Copy, Fault, Problem, Span.Start);
+    }
+    if (Separator == 0) {
+      break;
+    }
+    if (Separator == u',' &&
+        !AppendHeader(&Bytes, DevicePathType::End, EndSubType::Instance, NodeHeaderLength)) {
+      return Fail(&Bytes, Copy, Fault, PathFault::OutOfResources, Span.End);
+    }
+    Position = Span.End + 1;
+  }
+  if (!AppendHeader(&Bytes, DevicePathType::End, EndSubType::Entire, NodeHeaderLength)) {
+    return Fail(&Bytes, Copy, Fault, PathFault::OutOfResources, Length);
+  }
+  SavedBootServices->FreePool(Copy);
+  *Path = reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(Bytes.Bytes);
+  *PathSize = Bytes.Size;
+  if (Fault != nullptr) {
+    *Fault = PathFaultAt{PathFault::None, 0};
+  }
+  return EFI_SUCCESS;
+}

@@ -1,0 +1,18 @@
+// A device path text back to the path: node texts split at "/" and "," outside parentheses.
+#pragma once
+
+#include <stdint.h>
+
+#include "base/uefi/efi_types.h"
+#include "devicepath/model/device_path_node.h"
+#include "devicepath/path/path_fault.h"
+
+// Parses Text, a whole device path text: nodes joined by "/", instances by ",". A node text
+// "Name(...)" whose name is made of letters, digits and "-" goes to the parser registry; any
+// other node text is a file path name and becomes a file path node. Each "," ends an instance
+// with an end-of-instance node, and the path ends with an end-of-path node; an empty Text is the
+// end node alone. On success *Path is the path in boot-services pool, which the caller releases
+// with FreePool, and *PathSize its size in bytes. On failure *Path is nullptr and *Fault
+// (optional) says what was wrong and at which character of Text.
+EFI_STATUS TextToDevicePath(const char16_t* Text, EFI_DEVICE_PATH_PROTOCOL** Path,
+                            uint64_t* PathSize, PathFaultAt* Fault);
