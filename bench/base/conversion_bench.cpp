@@ -94,6 +94,18 @@ void Decimal_from_chars(benchmark::State& State) {
   });
 }
 
+// from_chars is handed the end of the text; ours and strtoull find it at the terminating 0. The
+// same peer finding the end of the 8-bit text first with strlen.
+void Decimal_from_chars_strlen(benchmark::State& State) {
+  RunNarrow(State, DecimalTexts, [](const std::string& Text) {
+    uint64_t Value = 0;
+    const char* Chars = Text.c_str();
+    auto Result = std::from_chars(Chars, Chars + std::strlen(Chars), Value, 10);
+    benchmark::DoNotOptimize(Value);
+    benchmark::DoNotOptimize(Result);
+  });
+}
+
 void Hex_Ours(benchmark::State& State) {
   RunWide(State, HexTexts, [](const char16_t* Text) {
     uint64_t Value = 0;
@@ -167,6 +179,7 @@ void Guid_uuid_parse(benchmark::State& State) {
 BENCHMARK(Decimal_Ours);
 BENCHMARK(Decimal_strtoull);
 BENCHMARK(Decimal_from_chars);
+BENCHMARK(Decimal_from_chars_strlen);
 BENCHMARK(Hex_Ours);
 BENCHMARK(Hex_strtoull);
 BENCHMARK(Hex_from_chars);
