@@ -2,36 +2,49 @@
 
 namespace host {
 
+const FailureInjector::Tally* FailureInjector::Find(std::string_view Name) const {
+  for (const Tally& Entry : Tallies) {
+    if (Entry.Name == Name) {
+      return &Entry;
+    }
+  }
+  return nullptr;
+}
+
+FailureInjector::Tally& FailureInjector::Named(std::string_view Name) {
+  for (Tally& Entry : Tallies) {
+    if (Entry.Name == Name) {
+      return Entry;
+    }
+  }
+  Tallies.push_back(Tally{std::string(Name)});
+  return Tallies.back();
+}
+
 void FailureInjector::Fail(std::string_view Operation, uint64_t Nth, EFI_STATUS Status,
                            uint64_t Count) {
-  Plans[std::string(Operation)] = Plan{Nth, Count, Status};
+  auto& Entry = Named(Operation);
+  Entry.First = Nth;
+  Entry.Count = Count;
+  Entry.Status = Status;
 }
 
 std::optional<EFI_STATUS> FailureInjector::Enter(std::string_view Operation) {
-  auto Counted = CallCounts.find(Operation);
-  if (Counted == CallCounts.end()) {
-    Counted = CallCounts.emplace(std::string(Operation), 0).first;
-  }
-  uint64_t Call = ++Counted->second;
-  auto Planned = Plans.find(Operation);
-  if (Planned == Plans.end()) {
-    return std::nullopt;
-  }
-  const Plan& P = Planned->second;
-  if (Call >= P.First && Call - P.First < P.Count) {
-    return P.Status;
+  auto& Entry = Named(Operation);
+  uint64_t Call = ++Entry.Calls;
+  if (Entry.First != 0 && Call >= Entry.First && Call - Entry.First < Entry.Count) {
+    return Entry.Status;
   }
   return std::nullopt;
 }
 
 uint64_t FailureInjector::Calls(std::string_view Operation) const {
-  auto Counted = CallCounts.find(Operation);
-  return Counted == CallCounts.end() ? 0 : Counted->second;
+  const auto* Entry = Find(Operation);
+  return Entry == nullptr ? 0 : Entry->Calls;
 }
 
 void FailureInjector::Reset() {
-  CallCounts.clear();
-  Plans.clear();
+  Tallies.clear();
 }
 
 } // namespace host

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/uefi/efi_types.h"
 
@@ -23,13 +23,18 @@ public:
   void Reset();
 
 private:
-  struct Plan {
-    uint64_t First = 0;
+  // One per operation named so far: a handful, so a linear search is the quickest lookup.
+  struct Tally {
+    std::string Name;
+    uint64_t Calls = 0;
+    uint64_t First = 0; // the first call to fail, from 1; 0 when none is planned
     uint64_t Count = 0;
     EFI_STATUS Status = 0;
   };
-  std::map<std::string, uint64_t, std::less<>> CallCounts;
-  std::map<std::string, Plan, std::less<>> Plans;
+  Tally& Named(std::string_view Name);
+  const Tally* Find(std::string_view Name) const;
+
+  std::vector<Tally> Tallies;
 };
 
 } // namespace host

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,8 +79,12 @@ std::string Hex(const void* Pointer) {
 } // namespace
 
 TrackedPool::~TrackedPool() {
-  for (const auto& [Buffer, Block] : Live) {
-    if (Mapped.count(Buffer) != 0) {
+  for (const auto& [Buffer, Tracked] : Blocks) {
+    const PoolBlock& Block = Tracked.Block;
+    if (Tracked.Freed) {
+      continue;
+    }
+    if (Block.Mapped) {
       munmap(const_cast<void*>(Buffer), RoundToPages(Block.Size ? Block.Size : 1));
     } else {
       std::free(const_cast<void*>(Buffer));
@@ -123,43 +128,43 @@ EFI_STATUS TrackedPool::Allocate(EFI_MEMORY_TYPE Type, uint64_t Size, void** Buf
   if (Block == nullptr) {
     return EFI_OUT_OF_RESOURCES;
   }
-  std::memset(Block, FreshFill, Size);
-  Live[Block] = PoolBlock{Type, Size, NextSerial++, false};
-  if (IsMapped) {
-    Mapped.insert(Block);
-  }
-  Released.erase(Block);
-  LiveTotal += Size;
+  Track(Block, PoolBlock{Type, Size, NextSerial++, false, IsMapped});
   *Buffer = Block;
   return EFI_SUCCESS;
 }
 
-void TrackedPool::Release(const void* Buffer, const PoolBlock& Block) {
-  uint64_t Size = Block.Size;
-  if (Mapped.erase(Buffer) != 0) {
+void TrackedPool::Track(void* Buffer, const PoolBlock& Block) {
+  std::memset(Buffer, FreshFill, Block.Size);
+  Blocks.insert_or_assign(Buffer, Entry{Block, false});
+  LiveTotal += Block.Size;
+}
+
+void TrackedPool::Release(const void* Buffer, Entry& Freed) {
+  uint64_t Size = Freed.Block.Size;
+  if (Freed.Block.Mapped) {
     munmap(const_cast<void*>(Buffer), RoundToPages(Size ? Size : 1));
   } else {
     std::free(const_cast<void*>(Buffer));
   }
   LiveTotal -= Size;
-  Released.insert(Buffer);
+  Freed.Freed = true;
 }
 
 EFI_STATUS TrackedPool::Free(void* Buffer) {
-  auto Found = Live.find(Buffer);
-  if (Found == Live.end() || Found->second.Pages) {
-    if (Found != Live.end()) {
-      Record("FreePool of pages at " + Hex(Buffer));
-    } else if (Released.count(Buffer) != 0) {
-      Record("double FreePool of " + Hex(Buffer));
-    } else {
-      Record("FreePool of foreign pointer " + Hex(Buffer));
-    }
+  auto Found = Blocks.find(Buffer);
+  if (Found == Blocks.end()) {
+    Record("FreePool of foreign pointer " + Hex(Buffer));
     return EFI_INVALID_PARAMETER;
   }
-  PoolBlock Block = Found->second;
-  Live.erase(Found);
-  Release(Buffer, Block);
+  if (Found->second.Freed) {
+    Record("double FreePool of " + Hex(Buffer));
+    return EFI_INVALID_PARAMETER;
+  }
+  if (Found->second.Block.Pages) {
+    Record("FreePool of pages at " + Hex(Buffer));
+    return EFI_INVALID_PARAMETER;
+  }
+  Release(Buffer, Found->second);
   return EFI_SUCCESS;
 }
 
@@ -207,40 +212,47 @@ EFI_STATUS TrackedPool::AllocatePages(EFI_ALLOCATE_TYPE AllocationType, EFI_MEMO
   if (Block == nullptr) {
     return EFI_OUT_OF_RESOURCES;
   }
-  std::memset(Block, FreshFill, Size);
-  Live[Block] = PoolBlock{Type, Size, NextSerial++, true};
-  Mapped.insert(Block);
-  Released.erase(Block);
-  LiveTotal += Size;
+  Track(Block, PoolBlock{Type, Size, NextSerial++, true, true});
   *Memory = reinterpret_cast<EFI_PHYSICAL_ADDRESS>(Block);
   return EFI_SUCCESS;
 }
 
 EFI_STATUS TrackedPool::FreePages(EFI_PHYSICAL_ADDRESS Memory, uint64_t Pages) {
   const void* Buffer = reinterpret_cast<const void*>(Memory);
-  auto Found = Live.find(Buffer);
-  if (Found == Live.end() || !Found->second.Pages) {
+  auto Found = Blocks.find(Buffer);
+  if (Found == Blocks.end() || Found->second.Freed || !Found->second.Block.Pages) {
     Record("FreePages of memory not from AllocatePages at " + Hex(Buffer));
     return EFI_NOT_FOUND;
   }
-  if (Found->second.Size != Pages * EfiPageSize) {
+  if (Found->second.Block.Size != Pages * EfiPageSize) {
     Record("FreePages with the wrong page count at " + Hex(Buffer));
     return EFI_INVALID_PARAMETER;
   }
-  PoolBlock Block = Found->second;
-  Live.erase(Found);
-  Release(Buffer, Block);
+  Release(Buffer, Found->second);
   return EFI_SUCCESS;
 }
 
 const PoolBlock* TrackedPool::Find(const void* Buffer) const {
-  auto Found = Live.find(Buffer);
-  return Found == Live.end() ? nullptr : &Found->second;
+  auto Found = Blocks.find(Buffer);
+  return Found == Blocks.end() || Found->second.Freed ? nullptr : &Found->second.Block;
+}
+
+PoolBlockList TrackedPool::LiveBlocks() const {
+  PoolBlockList Live;
+  for (const auto& [Buffer, Tracked] : Blocks) {
+    if (!Tracked.Freed) {
+      Live.emplace_back(Buffer, Tracked.Block);
+    }
+  }
+  std::sort(Live.begin(), Live.end(), [](const auto& Left, const auto& Right) {
+    return Left.second.Serial < Right.second.Serial;
+  });
+  return Live;
 }
 
 std::string TrackedPool::DescribeLiveBlocks(EFI_MEMORY_TYPE Except) const {
   std::string Report;
-  for (const auto& [Buffer, Block] : Live) {
+  for (const auto& [Buffer, Block] : LiveBlocks()) {
     if (Block.Type == Except) {
       continue;
     }

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/uefi/efi_system_table.h"
@@ -25,7 +25,10 @@ struct PoolBlock {
   uint64_t Size;
   uint64_t Serial; // allocation order, from 1
   bool Pages;      // from AllocatePages rather than AllocatePool
+  bool Mapped;     // a page mapping of its own rather than a heap block
 };
+
+using PoolBlockList = std::vector<std::pair<const void*, PoolBlock>>;
 
 class TrackedPool {
 public:
@@ -47,7 +50,8 @@ public:
 
   // The live block that starts at Buffer, or nullptr.
   const PoolBlock* Find(const void* Buffer) const;
-  const std::map<const void*, PoolBlock>& LiveBlocks() const { return Live; }
+  // The live blocks, in allocation order.
+  PoolBlockList LiveBlocks() const;
   uint64_t LiveBytes() const { return LiveTotal; }
   // Double frees, foreign frees and bad arguments, in the order they happened.
   const std::vector<std::string>& Problems() const { return ProblemLog; }
@@ -56,12 +60,18 @@ public:
 
 private:
   void* Place(EFI_MEMORY_TYPE Type, uint64_t Size, bool& Mapped);
-  void Release(const void* Buffer, const PoolBlock& Block);
+
   void Record(std::string Problem) { ProblemLog.push_back(std::move(Problem)); }
 
-  std::map<const void*, PoolBlock> Live;
-  std::set<const void*> Mapped;   // live blocks that are mappings, not heap blocks
-  std::set<const void*> Released; // freed and not handed out again
+  struct Entry {
+    PoolBlock Block;
+    bool Freed; // released and not handed out again: a second release is a double free
+  };
+  // Every address handed out; a freed entry stays until its address is handed out again.
+  std::unordered_map<const void*, Entry> Blocks;
+
+  void Release(const void* Buffer, Entry& Freed);
+  void Track(void* Buffer, const PoolBlock& Block);
   std::map<EFI_MEMORY_TYPE, PoolPlacement> Placements;
   std::vector<std::string> ProblemLog;
   uint64_t CapacityBytes = uint64_t(1) << 32;
