@@ -1,6 +1,7 @@
 // DeviceNodeToText: find the node's renderer, render into a fresh TextBuffer, hand over Text.
 #include "devicepath/totext/device_node_to_text.h"
 
+#include "base/pool.h"
 #include "base/saved_tables.h"
 #include "devicepath/totext/node_renderer.h"
 #include "devicepath/totext/render_support.h"
@@ -26,6 +27,19 @@ char16_t* DeviceNodeToText(const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN Display
                            BOOLEAN AllowShortcuts) {
   if (Node == nullptr || DevicePathNodeLength(Node) < NodeHeaderLength) {
     return nullptr;
+  }
+  // Renderers hand UCS-2 texts inside the node (file path names, USB serial numbers) to the
+  // format engine as char16_t pointers, which must be aligned: a node at an odd address, as
+  // nodes after an odd-length one in a path are, is rendered from an aligned copy.
+  if (reinterpret_cast<uintptr_t>(Node) % alignof(char16_t) != 0) {
+    auto* Aligned =
+        static_cast<EFI_DEVICE_PATH_PROTOCOL*>(PoolAllocCopy(DevicePathNodeLength(Node), Node));
+    if (Aligned == nullptr) {
+      return nullptr;
+    }
+    char16_t* Text = DeviceNodeToText(Aligned, DisplayOnly, AllowShortcuts);
+    SavedBootServices->FreePool(Aligned);
+    return Text;
   }
   TextBuffer Buffer = {};
   if (!ReserveText(&Buffer, InitialTextSize)) {

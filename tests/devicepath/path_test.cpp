@@ -114,6 +114,14 @@ TEST_F(PathTest, FilePathNodesHoldTheirName) {
   EXPECT_EQ(ToText(Bytes), "\\EFI\\boot(1).efi");
 }
 
+TEST_F(PathTest, NodesAfterAnOddLengthNodeRender) {
+  // The 7-byte URI node puts the file path node, and its UCS-2 name, at an odd offset.
+  const std::string Text = "Uri(abc)/\\EFI\\x.efi";
+  std::vector<uint8_t> Bytes = ToBytes(Text);
+  ASSERT_EQ(Bytes.size(), 7u + 4u + 2u * 11u + 4u);
+  EXPECT_EQ(ToText(Bytes), Text);
+}
+
 TEST_F(PathTest, UriKeepsItsSlashes) {
   std::vector<uint8_t> Bytes = ToBytes("Uri(http://host/a/b.efi)");
   ASSERT_FALSE(Bytes.empty());
