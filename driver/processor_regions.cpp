@@ -64,14 +64,16 @@ void PatchProcessorRegions(uint8_t* Table, uint64_t AreaAddress) {
   // The OpRegionOp byte of a match stands at Opcode = Name - 1, for Name from the first byte
   // after the header up to Length - 4; RegionNameAt checks the upper end.
   uint64_t Opcode = AcpiTableHeader::Size - 1;
-  // Sixteen positions at a time: lanes whose byte is OpRegionOp and whose next byte is 'G'
-  // are the candidates. After a match the scan goes on from the next byte, reloading, so that
-  // it sees what the patch wrote, as a byte-by-byte scan would.
+  // Sixteen positions at a time: lanes whose byte is OpRegionOp, with ExtOpPrefix before it and
+  // 'G' after it, are the candidates. After a match the scan goes on from the next byte,
+  // reloading, so that it sees what the patch wrote, as a byte-by-byte scan would.
+  const ByteLanes Prefix = Broadcast(AmlEncoding::ExtOpPrefix);
   const ByteLanes OpRegion = Broadcast(AmlEncoding::OpRegionOp);
-  const ByteLanes FirstLetter = Broadcast('G');
-  while (View.Holds(Opcode, LaneCount + 1)) {
+  const ByteLanes First = Broadcast('G');
+  while (View.Holds(Opcode + 1, LaneCount)) {
     ByteLanes Found =
-        (ByteLanes)((View.Lanes(Opcode) == OpRegion) & (View.Lanes(Opcode + 1) == FirstLetter));
+        (ByteLanes)((View.Lanes(Opcode - 1) == Prefix) & (View.Lanes(Opcode) == OpRegion) &
+                    (View.Lanes(Opcode + 1) == First));
     uint64_t Name = FirstRegionName(View, Opcode, Found);
     if (Name == 0) {
       Opcode += LaneCount;
