@@ -1,0 +1,171 @@
+#include "tools/devpath/efi_variable.h"
+
+#include <cstdio>
+
+#include "host/byte_access.h"
+
+namespace devpath {
+namespace {
+
+constexpr size_t AttributeWordSize = 4;
+constexpr size_t GuidTextLength = 36;
+
+bool IsHexDigit(char Char) {
+  return (Char >= '0' && Char <= '9') || (Char >= 'a' && Char <= 'f') ||
+         (Char >= 'A' && Char <= 'F');
+}
+
+char Lower(char Char) {
+  return Char >= 'A' && Char <= 'Z' ? static_cast<char>(Char - 'A' + 'a') : Char;
+}
+
+// Eight, four, four, four and twelve hexadecimal digits joined by "-".
+bool IsGuidText(std::string_view Text) {
+  if (Text.size() != GuidTextLength) {
+    return false;
+  }
+  for (size_t Index = 0; Index < Text.size(); ++Index) {
+    bool Dash = Index == 8 || Index == 13 || Index == 18 || Index == 23;
+    if (Dash ? Text[Index] != '-' : !IsHexDigit(Text[Index])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct KindPrefix {
+  LoadOptionKind Kind;
+  std::string_view Prefix;
+};
+constexpr KindPrefix KindPrefixes[] = {
+    {LoadOptionKind::Boot, "Boot"},
+    {LoadOptionKind::Driver, "Driver"},
+};
+
+bool IsPrintable(char16_t Char) {
+  if (Char == u'\t') {
+    return true;
+  }
+  if (Char < 0x20 || (Char >= 0x7F && Char < 0xA0)) {
+    return false;
+  }
+  return !(Char >= 0xD800 && Char <= 0xDFFF) && Char != 0xFFFE && Char != 0xFFFF;
+}
+
+} // namespace
+
+VariableFile SplitVariableFile(std::span<const uint8_t> File) {
+  VariableFile Result;
+  if (File.size() < AttributeWordSize) {
+    Result.Error = DecodeError{0, "the file ends inside its 4-byte attribute word (" +
+                                      std::to_string(File.size()) + " bytes)"};
+    return Result;
+  }
+  Result.Attributes = host::LoadU32(File, 0);
+  Result.Data = File.subspan(AttributeWordSize);
+  return Result;
+}
+
+std::vector<uint8_t> MakeVariableFile(uint32_t Attributes, std::span<const uint8_t> Data) {
+  std::vector<uint8_t> File;
+  File.reserve(AttributeWordSize + Data.size());
+  for (size_t Index = 0; Index < AttributeWordSize; ++Index) {
+    File.push_back(static_cast<uint8_t>(Attributes >> (8 * Index)));
+  }
+  File.insert(File.end(), Data.begin(), Data.end());
+  return File;
+}
+
+std::optional<VariableName> SplitVariableFileName(std::string_view FileName) {
+  if (FileName.size() < GuidTextLength + 2 ||
+      FileName[FileName.size() - GuidTextLength - 1] != '-') {
+    return std::nullopt;
+  }
+  std::string_view Guid = FileName.substr(FileName.size() - GuidTextLength);
+  if (!IsGuidText(Guid)) {
+    return std::nullopt;
+  }
+  return VariableName{std::string(FileName.substr(0, FileName.size() - GuidTextLength - 1)),
+                      std::string(Guid)};
+}
+
+bool IsGlobalVariableGuid(std::string_view Guid) {
+  if (Guid.size() != GlobalVariableGuidText.size()) {
+    return false;
+  }
+  for (size_t Index = 0; Index < Guid.size(); ++Index) {
+    if (Lower(Guid[Index]) != GlobalVariableGuidText[Index]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<LoadOptionName> ParseLoadOptionName(std::string_view Name) {
+  for (const KindPrefix& Row : KindPrefixes) {
+    if (Name.size() != Row.Prefix.size() + 4 || Name.substr(0, Row.Prefix.size()) != Row.Prefix) {
+      continue;
+    }
+    uint16_t Number = 0;
+    for (char Char : Name.substr(Row.Prefix.size())) {
+      bool Digit = Char >= '0' && Char <= '9';
+      if (!Digit && !(Char >= 'A' && Char <= 'F')) {
+        return std::nullopt;
+      }
+      Number = static_cast<uint16_t>(Number * 16 + (Digit ? Char - '0' : Char - 'A' + 10));
+    }
+    return LoadOptionName{Row.Kind, Number};
+  }
+  return std::nullopt;
+}
+
+std::string LoadOptionVariableName(LoadOptionName Name) {
+  char Digits[8];
+  std::snprintf(Digits, sizeof Digits, "%04X", Name.Number);
+  return LoadOptionKindName(Name.Kind) + std::string(Digits);
+}
+
+const char* LoadOptionKindName(LoadOptionKind Kind) {
+  return Kind == LoadOptionKind::Boot ? "Boot" : "Driver";
+}
+
+OptionOrder DecodeOptionOrder(std::span<const uint8_t> Data) {
+  OptionOrder Order;
+  for (size_t Offset = 0; Offset + 2 <= Data.size(); Offset += 2) {
+    Order.Numbers.push_back(host::LoadU16(Data, Offset));
+  }
+  if (Data.size() % 2 != 0) {
+    Order.Error = DecodeError{Data.size() - 1, "odd size " + std::to_string(Data.size()) +
+                                                   ": the last byte is half an option number"};
+  }
+  return Order;
+}
+
+std::vector<uint8_t> EncodeOptionOrder(std::span<const uint16_t> Numbers) {
+  std::vector<uint8_t> Data(2 * Numbers.size());
+  for (size_t Index = 0; Index < Numbers.size(); ++Index) {
+    host::StoreLe(Data, 2 * Index, 2, Numbers[Index]);
+  }
+  return Data;
+}
+
+std::optional<std::u16string> OptionalDataText(std::span<const uint8_t> Data) {
+  if (Data.empty() || Data.size() % 2 != 0) {
+    return std::nullopt;
+  }
+  std::u16string Text;
+  size_t Count = Data.size() / 2;
+  for (size_t Index = 0; Index < Count; ++Index) {
+    char16_t Char = host::LoadU16(Data, 2 * Index);
+    if (Char == 0 && Index + 1 == Count && Index != 0) {
+      break;
+    }
+    if (!IsPrintable(Char)) {
+      return std::nullopt;
+    }
+    Text.push_back(Char);
+  }
+  return Text;
+}
+
+} // namespace devpath

@@ -1,0 +1,83 @@
+// UEFI variables as Linux's efivarfs shows them: a file "Name-guid" holding the 4-byte
+// attribute word and then the data. The names and data of the boot manager's variables
+// (UEFI 2.10, 3.3): Boot####, Driver####, BootOrder, DriverOrder, and the text that a load
+// option's optional data may hold.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/devpath/load_option.h"
+
+namespace devpath {
+
+// The global-variable GUID 8BE4DF61-93CA-11D2-AA0D-00E098032B8C as efivarfs writes it.
+constexpr std::string_view GlobalVariableGuidText = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
+
+// Variable attributes (UEFI 2.10, 8.2, SetVariable).
+namespace VariableAttribute {
+constexpr uint32_t NonVolatile = 0x00000001;
+constexpr uint32_t BootserviceAccess = 0x00000002;
+constexpr uint32_t RuntimeAccess = 0x00000004;
+constexpr uint32_t HardwareErrorRecord = 0x00000008;
+constexpr uint32_t AuthenticatedWriteAccess = 0x00000010;
+constexpr uint32_t TimeBasedAuthenticatedWriteAccess = 0x00000020;
+constexpr uint32_t AppendWrite = 0x00000040;
+constexpr uint32_t EnhancedAuthenticatedAccess = 0x00000080;
+} // namespace VariableAttribute
+
+// NV+BS+RT: what the boot manager's variables carry.
+constexpr uint32_t DefaultVariableAttributes = 0x7;
+
+// The contents of an efivarfs file: Data views the bytes given to SplitVariableFile.
+struct VariableFile {
+  uint32_t Attributes = 0;
+  std::span<const uint8_t> Data;
+  std::optional<DecodeError> Error; // fewer than 4 bytes: no attribute word, no data
+};
+
+VariableFile SplitVariableFile(std::span<const uint8_t> File);
+// The file contents: Attributes, little-endian, then Data.
+std::vector<uint8_t> MakeVariableFile(uint32_t Attributes, std::span<const uint8_t> Data);
+
+// "Boot0001-8be4df61-93ca-11d2-aa0d-00e098032b8c" -> Name "Boot0001", Guid the rest (as
+// written). Absent when the name does not end in a GUID of the usual 36-character form.
+struct VariableName {
+  std::string Name;
+  std::string Guid;
+};
+std::optional<VariableName> SplitVariableFileName(std::string_view FileName);
+// Whether Guid (any case) is the global-variable GUID.
+bool IsGlobalVariableGuid(std::string_view Guid);
+
+enum class LoadOptionKind { Boot, Driver };
+
+struct LoadOptionName {
+  LoadOptionKind Kind = LoadOptionKind::Boot;
+  uint16_t Number = 0;
+};
+// "Boot####" or "Driver####" with four upper-case hexadecimal digits, as UEFI names them.
+std::optional<LoadOptionName> ParseLoadOptionName(std::string_view Name);
+// "Boot000A".
+std::string LoadOptionVariableName(LoadOptionName Name);
+// "Boot" or "Driver".
+const char* LoadOptionKindName(LoadOptionKind Kind);
+
+// BootOrder and DriverOrder: an array of 16-bit option numbers, little-endian.
+struct OptionOrder {
+  std::vector<uint16_t> Numbers;
+  std::optional<DecodeError> Error; // an odd size: the numbers before the last byte are kept
+};
+OptionOrder DecodeOptionOrder(std::span<const uint8_t> Data);
+std::vector<uint8_t> EncodeOptionOrder(std::span<const uint16_t> Numbers);
+
+// Optional data as UCS-2 text, when it decodes cleanly: an even, non-zero size; printable
+// characters (no control character other than tab, no surrogate, no U+FFFE or U+FFFF); at most
+// one 0 character, as the last one, which is not part of the text.
+std::optional<std::u16string> OptionalDataText(std::span<const uint8_t> Data);
+
+} // namespace devpath

@@ -1,0 +1,190 @@
+#include "tools/devpath/load_option.h"
+
+#include <cstdio>
+
+#include "devicepath/model/device_path_node.h"
+#include "host/byte_access.h"
+
+namespace devpath {
+namespace {
+
+constexpr uint64_t AttributesOffset = 0;
+constexpr uint64_t FilePathListLengthOffset = 4;
+constexpr uint64_t DescriptionOffset = 6;
+constexpr uint64_t MaxFilePathListLength = 0xFFFF;
+
+std::string Hex(uint64_t Value) {
+  char Text[24];
+  std::snprintf(Text, sizeof Text, "0x%llX", static_cast<unsigned long long>(Value));
+  return Text;
+}
+
+DecodeError Fault(uint64_t Offset, std::string Message) {
+  return DecodeError{Offset, std::move(Message)};
+}
+
+bool IsEndOfPath(std::span<const uint8_t> Bytes, uint64_t Offset) {
+  return host::LoadU8(Bytes, Offset) == DevicePathType::End &&
+         host::LoadU8(Bytes, Offset + 1) == EndSubType::Entire;
+}
+
+// Splits the bytes [Start, End) of Data into device paths, appending them to Paths. Data is the
+// whole input, so that a node that runs past End but not past the data can be named as such.
+std::optional<DecodeError> SplitPathList(std::span<const uint8_t> Data, uint64_t Start,
+                                         uint64_t End, const char* EndName,
+                                         std::vector<LoadOptionPath>* Paths) {
+  std::string Where = std::string(EndName) + " (offset " + Hex(End) + ")";
+  uint64_t Offset = Start;
+  while (Offset < End) {
+    LoadOptionPath Path;
+    Path.Offset = Offset;
+    auto CutShort = [&](std::string Message) {
+      Path.Closed = false;
+      Paths->push_back(std::move(Path));
+      return Fault(Offset, std::move(Message));
+    };
+    for (;;) {
+      if (Offset == End) {
+        return CutShort("device path has no end-of-path node before " + Where);
+      }
+      if (End - Offset < NodeHeaderLength) {
+        return CutShort("node header runs past " + Where);
+      }
+      uint64_t Length = host::LoadU16(Data, Offset + 2);
+      if (Length < NodeHeaderLength) {
+        return CutShort("node length " + std::to_string(Length) + " is below 4");
+      }
+      if (Length > End - Offset) {
+        bool FitsData = Length <= Data.size() - Offset;
+        return CutShort("node of length " + Hex(Length) + " runs past " + Where +
+                        (FitsData ? ", though not past the data" : ""));
+      }
+      bool Last = IsEndOfPath(Data, Offset);
+      Path.Bytes.insert(Path.Bytes.end(), Data.begin() + Offset, Data.begin() + Offset + Length);
+      Offset += Length;
+      if (Last) {
+        break;
+      }
+    }
+    Paths->push_back(std::move(Path));
+  }
+  return std::nullopt;
+}
+
+void PutLe(std::vector<uint8_t>* Bytes, uint64_t Value, unsigned Width) {
+  for (unsigned Index = 0; Index < Width; ++Index) {
+    Bytes->push_back(static_cast<uint8_t>(Value >> (8 * Index)));
+  }
+}
+
+} // namespace
+
+LoadOption DecodeLoadOption(std::span<const uint8_t> Data) {
+  LoadOption Option;
+  if (Data.size() < FilePathListLengthOffset) {
+    Option.Error = Fault(AttributesOffset, "the data ends inside the 4-byte Attributes (" +
+                                               std::to_string(Data.size()) + " bytes)");
+    return Option;
+  }
+  Option.Attributes = host::LoadU32(Data, AttributesOffset);
+  if (Data.size() < DescriptionOffset) {
+    Option.Error = Fault(FilePathListLengthOffset, "the data ends inside FilePathListLength");
+    return Option;
+  }
+  Option.FilePathListLength = host::LoadU16(Data, FilePathListLengthOffset);
+
+  uint64_t Offset = DescriptionOffset;
+  std::u16string Description;
+  for (;; Offset += 2) {
+    if (Data.size() - Offset < 2) {
+      Option.Error = Fault(DescriptionOffset, "Description has no terminating 0 character");
+      return Option;
+    }
+    char16_t Char = host::LoadU16(Data, Offset);
+    if (Char == 0) {
+      break;
+    }
+    Description.push_back(Char);
+  }
+  Option.Description = std::move(Description);
+
+  uint64_t ListStart = Offset + 2;
+  uint64_t Following = Data.size() - ListStart;
+  bool ListFits = Option.FilePathListLength <= Following;
+  uint64_t ListEnd = ListStart + (ListFits ? Option.FilePathListLength : Following);
+  std::optional<DecodeError> ListFault = SplitPathList(
+      Data, ListStart, ListEnd, ListFits ? "the end of the file-path list" : "the end of the data",
+      &Option.FilePaths);
+  if (ListFits) {
+    Option.OptionalDataOffset = ListEnd;
+    Option.OptionalData.assign(Data.begin() + ListEnd, Data.end());
+  }
+  if (!ListFits) {
+    Option.Error =
+        Fault(FilePathListLengthOffset, "FilePathListLength " + Hex(Option.FilePathListLength) +
+                                            " runs past the data: " + Hex(Following) +
+                                            " bytes follow the description");
+  } else if (Option.FilePathListLength == 0) {
+    Option.Error = Fault(FilePathListLengthOffset, "FilePathListLength is 0: no device path");
+  } else {
+    Option.Error = std::move(ListFault);
+  }
+  return Option;
+}
+
+std::optional<DecodeError> CheckDevicePath(std::span<const uint8_t> Path) {
+  std::vector<LoadOptionPath> Paths;
+  std::optional<DecodeError> Error =
+      SplitPathList(Path, 0, Path.size(), "the end of the path", &Paths);
+  if (Error) {
+    return Error;
+  }
+  if (Paths.size() != 1) {
+    return Fault(Paths.empty() ? 0 : Paths[1].Offset, Paths.empty()
+                                                          ? "the path is empty: no end-of-path node"
+                                                          : "bytes follow the end-of-path node");
+  }
+  return std::nullopt;
+}
+
+EncodedLoadOption EncodeLoadOption(const LoadOption& Option) {
+  EncodedLoadOption Result;
+  if (Option.FilePaths.empty()) {
+    Result.Error = "a load option needs at least one device path";
+    return Result;
+  }
+  uint64_t ListLength = 0;
+  for (size_t Index = 0; Index < Option.FilePaths.size(); ++Index) {
+    if (auto Error = CheckDevicePath(Option.FilePaths[Index].Bytes)) {
+      Result.Error = "device path " + std::to_string(Index + 1) + ": offset " + Hex(Error->Offset) +
+                     ": " + Error->Message;
+      return Result;
+    }
+    ListLength += Option.FilePaths[Index].Bytes.size();
+  }
+  if (ListLength > MaxFilePathListLength) {
+    Result.Error = "the device paths take " + Hex(ListLength) +
+                   " bytes, more than FilePathListLength can hold (0xFFFF)";
+    return Result;
+  }
+  for (size_t Index = 0; Index < Option.Description.size(); ++Index) {
+    if (Option.Description[Index] == 0) {
+      Result.Error = "the description holds a 0 character at character " + std::to_string(Index);
+      return Result;
+    }
+  }
+  std::vector<uint8_t>& Bytes = Result.Bytes;
+  PutLe(&Bytes, Option.Attributes, 4);
+  PutLe(&Bytes, ListLength, 2);
+  for (char16_t Char : Option.Description) {
+    PutLe(&Bytes, Char, 2);
+  }
+  PutLe(&Bytes, 0, 2);
+  for (const LoadOptionPath& Path : Option.FilePaths) {
+    Bytes.insert(Bytes.end(), Path.Bytes.begin(), Path.Bytes.end());
+  }
+  Bytes.insert(Bytes.end(), Option.OptionalData.begin(), Option.OptionalData.end());
+  return Result;
+}
+
+} // namespace devpath

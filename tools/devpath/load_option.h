@@ -1,0 +1,76 @@
+// UEFI load options (UEFI 2.10, 3.1.3, EFI_LOAD_OPTION), decoded from arbitrary bytes and
+// encoded back. No firmware is needed: paths are split by their node headers only, and turned
+// into text by the caller.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace devpath {
+
+// The Attributes word of a load option (UEFI 2.10, 3.1.3).
+namespace LoadOptionAttribute {
+constexpr uint32_t Active = 0x00000001;
+constexpr uint32_t ForceReconnect = 0x00000002;
+constexpr uint32_t Hidden = 0x00000008;
+constexpr uint32_t CategoryMask = 0x00001F00;
+constexpr uint32_t CategoryBoot = 0x00000000;
+constexpr uint32_t CategoryApp = 0x00000100;
+} // namespace LoadOptionAttribute
+
+// What stopped a decode, and where: a byte offset into the bytes given to the decoder.
+struct DecodeError {
+  uint64_t Offset = 0;
+  std::string Message;
+};
+
+// One device path of a file-path list.
+struct LoadOptionPath {
+  uint64_t Offset = 0;        // of its first byte, within the load option
+  std::vector<uint8_t> Bytes; // whole nodes; the end-of-path node included when Closed
+  bool Closed = true;         // false: the list's fault lies inside this path, after Bytes
+};
+
+// A decoded load option. The fields before the first fault are valid; when Error is set, those
+// after it are as far as they could be read (see DecodeLoadOption).
+struct LoadOption {
+  uint32_t Attributes = 0;
+  uint16_t FilePathListLength = 0; // as stored; EncodeLoadOption computes its own
+  std::u16string Description;      // without its terminating 0 character
+  std::vector<LoadOptionPath> FilePaths;
+  std::vector<uint8_t> OptionalData;
+  uint64_t OptionalDataOffset = 0; // where OptionalData starts (meaningful when it was located)
+  std::optional<DecodeError> Error;
+};
+
+// Decodes Data as one EFI_LOAD_OPTION: Attributes (4 bytes), FilePathListLength (2),
+// Description (UCS-2 ending in a 0 character), FilePathList (FilePathListLength bytes of device
+// paths, each closed by an end-of-path node) and OptionalData (every byte after the list).
+// Never reads outside Data and never fails otherwise than through Error, which holds the first
+// fault with its offset:
+//  - Data shorter than 6 bytes, a description without its 0 character: nothing after it;
+//  - FilePathListLength of 0, or past the end of Data: the paths found in the bytes that are
+//    there are kept; OptionalData only when the list lies inside Data;
+//  - a malformed node, or a list that ends inside a path: the paths before it, the whole nodes
+//    of the path it cuts short (Closed false), and OptionalData, which the list length places.
+LoadOption DecodeLoadOption(std::span<const uint8_t> Data);
+
+// Checks that Path is one well-formed device path: whole nodes, each at least 4 bytes, ending
+// with an end-of-path node at its last byte. Returns the fault, with its offset into Path.
+std::optional<DecodeError> CheckDevicePath(std::span<const uint8_t> Path);
+
+struct EncodedLoadOption {
+  std::vector<uint8_t> Bytes;       // the load option, when Error is absent
+  std::optional<std::string> Error; // why none was made
+};
+
+// Encodes Option's Attributes, Description, FilePaths and OptionalData, with FilePathListLength
+// computed from the paths (Option's own FilePathListLength, offsets and Error are ignored).
+// Fails when there is no path, a path is not well formed (CheckDevicePath), the list passes
+// 65,535 bytes or the description holds a 0 character.
+EncodedLoadOption EncodeLoadOption(const LoadOption& Option);
+
+} // namespace devpath
