@@ -1,0 +1,14 @@
+// The text report of one driver run, as a firmware engineer reads it: the volumes probed and
+// the section that held the table, the processor and the area, each GGGT region, the checksum,
+// the install, and what the pool was left with. Warnings are lines of their own that begin
+// with "warning:".
+#pragma once
+
+#include "tools/publish/publish_run.h"
+
+namespace publish {
+
+// Prints the report of Record, a run over Options, to standard output.
+void PrintRunReport(const RunOptions& Options, const RunRecord& Record);
+
+} // namespace publish
