@@ -124,6 +124,11 @@ const Case Cases[] = {
     {"short AML", "--aml @/short.aml", 2, {"short.aml: offset 0x8: file ends inside"}},
     {"unknown operation", "--fail Bogus:1", 2, {"unknown operation \"Bogus\""}},
     {"bad call number", "--fail FreePool:0", 2, {"call number \"0\""}},
+    // A "failure" that is not an error would leave outputs unfilled that the driver then uses.
+    {"failure that is a warning",
+     "--fail ReadSection:1:EFI_WARN_STALE_DATA",
+     2,
+     {"EFI_WARN_STALE_DATA is not an error"}},
     {"volumes and AML", "--aml @/short.aml @/corrupt.fv", 2, {"excludes"}},
 };
 

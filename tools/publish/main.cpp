@@ -83,6 +83,12 @@ std::optional<publish::PlannedFailure> ParseFailure(const std::string& Text, std
       Why = "status \"" + Text.substr(Second + 1) + "\" is neither an EFI status name nor a number";
       return std::nullopt;
     }
+    // An injected failure returns at once and fills no output: only an error may say that.
+    if (!EFI_ERROR(*Status)) {
+      Why = "status " + publish::StatusName(*Status) +
+            " is not an error; a failed call fills none of its outputs";
+      return std::nullopt;
+    }
     Failure.Status = *Status;
   }
   return Failure;
