@@ -12,7 +12,7 @@ constexpr ByteLanes Broadcast(uint8_t Byte) {
 }
 
 TableBytes ViewOf(uint8_t* Table) {
-  uint32_t Length = LoadTableField<uint32_t>(Table + AcpiTableHeader::Length);
+  uint32_t Length = LoadLittleEndian<uint32_t>(Table + AcpiTableHeader::Length);
   return TableBytes{Table, Length};
 }
 

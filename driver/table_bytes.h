@@ -5,30 +5,7 @@
 
 #include <stdint.h>
 
-// Each byte at its shift, spelled out rather than looped: compilers merge the expression into
-// one load or store, which the region scan depends on for its speed.
-template <typename T>
-constexpr T LoadTableField(const uint8_t* Bytes) {
-  uint64_t Value = 0;
-  if constexpr (sizeof(T) >= 8) {
-    Value |= uint64_t(Bytes[7]) << 56 | uint64_t(Bytes[6]) << 48 | uint64_t(Bytes[5]) << 40 |
-             uint64_t(Bytes[4]) << 32;
-  }
-  if constexpr (sizeof(T) >= 4) {
-    Value |= uint64_t(Bytes[3]) << 24 | uint64_t(Bytes[2]) << 16;
-  }
-  if constexpr (sizeof(T) >= 2) {
-    Value |= uint64_t(Bytes[1]) << 8;
-  }
-  return static_cast<T>(Value | Bytes[0]);
-}
-
-template <typename T>
-constexpr void StoreTableField(uint8_t* Bytes, T Value) {
-  for (unsigned Index = 0; Index < sizeof(T); ++Index) {
-    Bytes[Index] = static_cast<uint8_t>(uint64_t(Value) >> (8 * Index));
-  }
-}
+#include "base/little_endian.h"
 
 // Sixteen table bytes side by side, for the scans that visit every byte (the region search, the
 // checksum): compared and added lane by lane, without carries between lanes. A GNU vector
@@ -47,7 +24,7 @@ struct TableBytes {
 
   template <typename T>
   constexpr T Load(uint64_t Offset) const {
-    return Holds(Offset, sizeof(T)) ? LoadTableField<T>(Bytes + Offset) : T(0);
+    return Holds(Offset, sizeof(T)) ? LoadLittleEndian<T>(Bytes + Offset) : T(0);
   }
   constexpr uint8_t U8(uint64_t Offset) const { return Load<uint8_t>(Offset); }
   constexpr uint32_t U32(uint64_t Offset) const { return Load<uint32_t>(Offset); }
@@ -68,7 +45,7 @@ struct TableBytes {
     if (!Holds(Offset, sizeof(T))) {
       return false;
     }
-    StoreTableField<T>(Bytes + Offset, Value);
+    StoreLittleEndian<T>(Bytes + Offset, Value);
     return true;
   }
 };

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "host/byte_access.h"
+
 namespace host::pe {
 
 // MS-DOS stub header: "MZ" at 0, the file offset of the PE signature at 0x3C.
@@ -97,9 +99,7 @@ class ByteReader {
 public:
   explicit ByteReader(std::span<const uint8_t> Data) : Bytes(Data) {}
 
-  bool Contains(uint64_t Offset, uint64_t Length) const {
-    return Offset <= Bytes.size() && Length <= Bytes.size() - Offset;
-  }
+  bool Contains(uint64_t Offset, uint64_t Length) const { return InBounds(Bytes, Offset, Length); }
   uint8_t U8(uint64_t Offset) { return static_cast<uint8_t>(Load(Offset, 1)); }
   uint16_t U16(uint64_t Offset) { return static_cast<uint16_t>(Load(Offset, 2)); }
   uint32_t U32(uint64_t Offset) { return static_cast<uint32_t>(Load(Offset, 4)); }
@@ -108,16 +108,9 @@ public:
   uint64_t Size() const { return Bytes.size(); }
 
 private:
-  uint64_t Load(uint64_t Offset, uint64_t Width) {
-    if (!Contains(Offset, Width)) {
-      Failure = true;
-      return 0;
-    }
-    uint64_t Value = 0;
-    for (uint64_t Index = Width; Index > 0; --Index) {
-      Value = (Value << 8) | Bytes[Offset + Index - 1];
-    }
-    return Value;
+  uint64_t Load(uint64_t Offset, unsigned Width) {
+    Failure = Failure || !Contains(Offset, Width);
+    return LoadLe(Bytes, Offset, Width);
   }
 
   std::span<const uint8_t> Bytes;
