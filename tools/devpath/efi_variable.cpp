@@ -42,14 +42,10 @@ constexpr KindPrefix KindPrefixes[] = {
     {LoadOptionKind::Driver, "Driver"},
 };
 
+// Printable characters of Latin-1, and tab: what command lines and file names of optional data
+// hold. Other characters are more likely binary data that happens to have an even size.
 bool IsPrintable(char16_t Char) {
-  if (Char == u'\t') {
-    return true;
-  }
-  if (Char < 0x20 || (Char >= 0x7F && Char < 0xA0)) {
-    return false;
-  }
-  return !(Char >= 0xD800 && Char <= 0xDFFF) && Char != 0xFFFE && Char != 0xFFFF;
+  return Char == u'\t' || (Char >= 0x20 && Char < 0x7F) || (Char >= 0xA0 && Char <= 0xFF);
 }
 
 } // namespace

@@ -76,8 +76,8 @@ OptionOrder DecodeOptionOrder(std::span<const uint8_t> Data);
 std::vector<uint8_t> EncodeOptionOrder(std::span<const uint16_t> Numbers);
 
 // Optional data as UCS-2 text, when it decodes cleanly: an even, non-zero size; printable
-// characters (no control character other than tab, no surrogate, no U+FFFE or U+FFFF); at most
-// one 0 character, as the last one, which is not part of the text.
+// characters of Latin-1 (U+0020 to U+007E, U+00A0 to U+00FF) and tab; at most one 0 character,
+// as the last one, which is not part of the text.
 std::optional<std::u16string> OptionalDataText(std::span<const uint8_t> Data);
 
 } // namespace devpath

@@ -1,0 +1,161 @@
+#include "tools/devpath/boot_entries.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <system_error>
+
+#include "tools/devpath/text_encoding.h"
+
+namespace devpath {
+namespace {
+
+constexpr uint64_t AttributeWordSize = 4;
+
+OrderVariable ReadOrderVariable(const std::string& Name, const std::filesystem::path& File) {
+  OrderVariable Variable;
+  Variable.Name = Name;
+  Variable.File = File.string();
+  FileBytes Contents = ReadWholeFile(File);
+  if (Contents.Error) {
+    Variable.ReadError = Contents.Error;
+    return Variable;
+  }
+  VariableFile Split = SplitVariableFile(Contents.Bytes);
+  if (Split.Error) {
+    Variable.FileError = Split.Error;
+    return Variable;
+  }
+  Variable.VariableAttributes = Split.Attributes;
+  Variable.Order = DecodeOptionOrder(Split.Data);
+  return Variable;
+}
+
+// Appends the entries of one kind: those Order names first, in its order, then the rest by
+// number. Numbers that Order names twice or that have no file become notes.
+void AppendInOrder(std::map<uint16_t, BootEntry>& Entries,
+                   const std::optional<OrderVariable>& Order, LoadOptionKind Kind,
+                   BootListing* Listing) {
+  if (Order && !Order->ReadError && !Order->FileError) {
+    std::map<uint16_t, bool> Seen;
+    for (uint16_t Number : Order->Order.Numbers) {
+      std::string Name = LoadOptionVariableName({Kind, Number});
+      if (Seen[Number]) {
+        Listing->Notes.push_back(Order->Name + " names " + Name + " more than once");
+        continue;
+      }
+      Seen[Number] = true;
+      auto Found = Entries.find(Number);
+      if (Found == Entries.end()) {
+        Listing->Notes.push_back(Order->Name + " names " + Name + ", which has no variable");
+        continue;
+      }
+      Found->second.InOrder = true;
+      Listing->Entries.push_back(std::move(Found->second));
+      Entries.erase(Found);
+    }
+  }
+  for (auto& [Number, Entry] : Entries) {
+    Listing->Entries.push_back(std::move(Entry));
+  }
+}
+
+} // namespace
+
+FileBytes ReadWholeFile(const std::filesystem::path& File) {
+  FileBytes Result;
+  std::ifstream Stream(File, std::ios::binary);
+  if (!Stream) {
+    Result.Error = File.string() + ": cannot open: " + std::strerror(errno);
+    return Result;
+  }
+  Result.Bytes.assign(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
+  if (Stream.bad()) {
+    Result.Error = File.string() + ": read failed";
+    Result.Bytes.clear();
+  }
+  return Result;
+}
+
+BootEntry ReadLoadOptionFile(const std::filesystem::path& File, bool Raw) {
+  BootEntry Entry;
+  Entry.File = File.string();
+  std::string FileName = File.filename().string();
+  std::optional<VariableName> Split = SplitVariableFileName(FileName);
+  Entry.Name = Split ? Split->Name : FileName;
+  Entry.Number = ParseLoadOptionName(Entry.Name);
+  Entry.Variable = !Raw;
+  FileBytes Contents = ReadWholeFile(File);
+  if (Contents.Error) {
+    Entry.ReadError = Contents.Error;
+    return Entry;
+  }
+  std::span<const uint8_t> Data = Contents.Bytes;
+  if (!Raw) {
+    VariableFile Variable = SplitVariableFile(Contents.Bytes);
+    if (Variable.Error) {
+      Entry.FileError = Variable.Error;
+      return Entry;
+    }
+    Entry.VariableAttributes = Variable.Attributes;
+    Entry.DataOffset = AttributeWordSize;
+    Data = Variable.Data;
+  }
+  Entry.Decoded = DecodeLoadOption(Data);
+  return Entry;
+}
+
+ListingResult ListBootEntries(const std::filesystem::path& Directory) {
+  ListingResult Result;
+  std::error_code Error;
+  std::filesystem::file_status Status = std::filesystem::status(Directory, Error);
+  if (Error || !std::filesystem::exists(Status)) {
+    Result.Error = Directory.string() + ": no such directory" +
+                   (Directory == DefaultVariableDirectory
+                        ? " (this system was not started through UEFI, or efivarfs is not "
+                          "mounted; name a copy of the variables with --dir)"
+                        : "");
+    return Result;
+  }
+  if (!std::filesystem::is_directory(Status)) {
+    Result.Error = Directory.string() + ": not a directory";
+    return Result;
+  }
+  BootListing Listing;
+  Listing.Directory = Directory.string();
+  std::map<uint16_t, BootEntry> Boot;
+  std::map<uint16_t, BootEntry> Driver;
+  std::filesystem::directory_iterator Walk(Directory, Error);
+  for (; !Error && Walk != std::filesystem::directory_iterator(); Walk.increment(Error)) {
+    const std::filesystem::directory_entry& Item = *Walk;
+    std::string FileName = Item.path().filename().string();
+    std::optional<VariableName> Name = SplitVariableFileName(FileName);
+    if (!Name || !IsGlobalVariableGuid(Name->Guid)) {
+      continue;
+    }
+    if (Name->Name == "BootOrder" || Name->Name == "DriverOrder") {
+      (Name->Name == "BootOrder" ? Listing.BootOrder : Listing.DriverOrder) =
+          ReadOrderVariable(Name->Name, Item.path());
+      continue;
+    }
+    std::optional<LoadOptionName> Option = ParseLoadOptionName(Name->Name);
+    if (!Option) {
+      continue;
+    }
+    (Option->Kind == LoadOptionKind::Boot ? Boot : Driver)[Option->Number] =
+        ReadLoadOptionFile(Item.path(), false);
+  }
+  if (Error) {
+    Result.Error = Directory.string() + ": cannot list: " + Error.message();
+    return Result;
+  }
+  AppendInOrder(Boot, Listing.BootOrder, LoadOptionKind::Boot, &Listing);
+  AppendInOrder(Driver, Listing.DriverOrder, LoadOptionKind::Driver, &Listing);
+  Result.Listing = std::move(Listing);
+  return Result;
+}
+
+} // namespace devpath

@@ -1,0 +1,257 @@
+#include "tools/devpath/boot_report.h"
+
+#include <cstdio>
+#include <string>
+
+#include "tools/devpath/path_text.h"
+#include "tools/devpath/text_encoding.h"
+
+namespace devpath {
+namespace {
+
+struct FlagName {
+  uint32_t Bit;
+  const char* Name;
+};
+constexpr FlagName LoadOptionFlags[] = {
+    {LoadOptionAttribute::Active, "active"},
+    {LoadOptionAttribute::ForceReconnect, "force-reconnect"},
+    {LoadOptionAttribute::Hidden, "hidden"},
+};
+constexpr FlagName VariableFlags[] = {
+    {VariableAttribute::NonVolatile, "NV"},
+    {VariableAttribute::BootserviceAccess, "BS"},
+    {VariableAttribute::RuntimeAccess, "RT"},
+    {VariableAttribute::HardwareErrorRecord, "HR"},
+    {VariableAttribute::AuthenticatedWriteAccess, "AW"},
+    {VariableAttribute::TimeBasedAuthenticatedWriteAccess, "AT"},
+    {VariableAttribute::AppendWrite, "AP"},
+    {VariableAttribute::EnhancedAuthenticatedAccess, "EA"},
+};
+
+std::string Hex8(uint32_t Value) {
+  char Text[16];
+  std::snprintf(Text, sizeof Text, "0x%08X", Value);
+  return Text;
+}
+
+std::string CategoryName(uint32_t Attributes) {
+  uint32_t Category = Attributes & LoadOptionAttribute::CategoryMask;
+  return Category == LoadOptionAttribute::CategoryBoot  ? "boot"
+         : Category == LoadOptionAttribute::CategoryApp ? "app"
+                                                        : HexNumber(Category);
+}
+
+std::string AttributeWords(uint32_t Attributes) {
+  std::string Words = (Attributes & LoadOptionAttribute::Active) ? "" : "inactive, ";
+  uint32_t Known = LoadOptionAttribute::CategoryMask;
+  for (const FlagName& Flag : LoadOptionFlags) {
+    Known |= Flag.Bit;
+    if (Attributes & Flag.Bit) {
+      Words += std::string(Flag.Name) + ", ";
+    }
+  }
+  Words += "category " + CategoryName(Attributes);
+  if (Attributes & ~Known) {
+    Words += ", other bits " + HexNumber(Attributes & ~Known);
+  }
+  return Words;
+}
+
+std::string VariableWords(uint32_t Attributes) {
+  std::string Words;
+  uint32_t Known = 0;
+  for (const FlagName& Flag : VariableFlags) {
+    Known |= Flag.Bit;
+    if (Attributes & Flag.Bit) {
+      Words += (Words.empty() ? "" : ", ") + std::string(Flag.Name);
+    }
+  }
+  if (Attributes & ~Known) {
+    Words +=
+        (Words.empty() ? "" : ", ") + std::string("other bits ") + HexNumber(Attributes & ~Known);
+  }
+  return Words.empty() ? "none" : Words;
+}
+
+// One path of a file-path list in text; a path cut short by a fault is rendered up to it.
+struct ShownPath {
+  std::string Text;
+  std::optional<DecodeError> Error; // rendering failed (offset into the path)
+};
+
+ShownPath ShowPath(const LoadOptionPath& Path, RenderFlags Options) {
+  std::vector<uint8_t> Bytes = Path.Bytes;
+  if (!Path.Closed) {
+    Bytes.insert(Bytes.end(), {0x7F, 0xFF, 0x04, 0x00});
+  }
+  PathText Rendered = BytesToPathText(Bytes, Options.DisplayOnly, Options.AllowShortcuts);
+  return ShownPath{Ucs2ToUtf8(Rendered.Text), Rendered.Error};
+}
+
+json ErrorJson(uint64_t Offset, const std::string& Message) {
+  return {{"offset", Offset}, {"message", Message}};
+}
+
+void PrintErrorLine(const std::string& File, const std::optional<DecodeError>& Fault,
+                    bool Located) {
+  std::string Where = Located ? "byte " + HexNumber(Fault->Offset) + ": " : "";
+  std::printf("  error        %s\n", (Where + Fault->Message).c_str());
+  std::fprintf(stderr, "devpath: %s%s%s\n", Located ? (File + ": ").c_str() : "", Where.c_str(),
+               Fault->Message.c_str());
+}
+
+} // namespace
+
+json DescribeLoadOption(const LoadOption& Option, uint64_t Base, RenderFlags Options) {
+  json Paths = json::array();
+  for (const LoadOptionPath& Path : Option.FilePaths) {
+    ShownPath Shown = ShowPath(Path, Options);
+    Paths.push_back({{"offset", Base + Path.Offset},
+                     {"size", Path.Bytes.size()},
+                     {"hex", HexText(Path.Bytes)},
+                     {"text", Shown.Error ? json() : json(Shown.Text)},
+                     {"complete", Path.Closed}});
+  }
+  json Optional;
+  bool Located = !Option.Error || Option.OptionalDataOffset != 0;
+  if (Located) {
+    std::optional<std::u16string> Text = OptionalDataText(Option.OptionalData);
+    Optional = {{"offset", Base + Option.OptionalDataOffset},
+                {"size", Option.OptionalData.size()},
+                {"hex", HexText(Option.OptionalData)},
+                {"text", Text ? json(Ucs2ToUtf8(*Text)) : json()}};
+  }
+  uint32_t Attributes = Option.Attributes;
+  return {{"attributes", Attributes},
+          {"active", (Attributes & LoadOptionAttribute::Active) != 0},
+          {"forceReconnect", (Attributes & LoadOptionAttribute::ForceReconnect) != 0},
+          {"hidden", (Attributes & LoadOptionAttribute::Hidden) != 0},
+          {"category", CategoryName(Attributes)},
+          {"description", Ucs2ToUtf8(Option.Description)},
+          {"filePathListLength", Option.FilePathListLength},
+          {"paths", Paths},
+          {"optionalData", Optional}};
+}
+
+// The fault of an entry, as an offset in its file and a message; none for a sound entry.
+std::optional<DecodeError> EntryFault(const BootEntry& Entry) {
+  if (Entry.ReadError) {
+    return DecodeError{0, *Entry.ReadError};
+  }
+  if (Entry.FileError) {
+    return Entry.FileError;
+  }
+  if (Entry.Decoded.Error) {
+    return DecodeError{Entry.DataOffset + Entry.Decoded.Error->Offset,
+                       Entry.Decoded.Error->Message};
+  }
+  return std::nullopt;
+}
+
+json DescribeEntry(const BootEntry& Entry, RenderFlags Options) {
+  json Document = {
+      {"name", Entry.Name},
+      {"kind", Entry.Number ? json(LoadOptionKindName(Entry.Number->Kind)) : json()},
+      {"number", Entry.Number ? json(Entry.Number->Number) : json()},
+      {"file", Entry.File},
+      {"inOrder", Entry.InOrder},
+      {"variableAttributes", Entry.Variable && !Entry.ReadError && !Entry.FileError
+                                 ? json(Entry.VariableAttributes)
+                                 : json()},
+  };
+  if (!Entry.ReadError && !Entry.FileError) {
+    Document.update(DescribeLoadOption(Entry.Decoded, Entry.DataOffset, Options));
+  }
+  Document["error"] = nullptr;
+  if (std::optional<DecodeError> Fault = EntryFault(Entry)) {
+    Document["error"] = Entry.ReadError ? json{{"offset", nullptr}, {"message", Fault->Message}}
+                                        : ErrorJson(Fault->Offset, Fault->Message);
+  }
+  return Document;
+}
+
+json DescribeOrder(const std::optional<OrderVariable>& Order) {
+  if (!Order) {
+    return nullptr;
+  }
+  json Error;
+  if (Order->ReadError) {
+    Error = {{"offset", nullptr}, {"message", *Order->ReadError}};
+  } else if (Order->FileError) {
+    Error = ErrorJson(Order->FileError->Offset, Order->FileError->Message);
+  } else if (Order->Order.Error) {
+    Error = ErrorJson(4 + Order->Order.Error->Offset, Order->Order.Error->Message);
+  }
+  return {{"file", Order->File}, {"numbers", Order->Order.Numbers}, {"error", Error}};
+}
+
+void PrintEntry(const BootEntry& Entry, RenderFlags Options, bool Listed) {
+  const LoadOption& Option = Entry.Decoded;
+  bool Read = !Entry.ReadError && !Entry.FileError;
+  std::printf("\n%s  %s\n", Entry.Name.c_str(),
+              Read ? ("\"" + Ucs2ToUtf8(Option.Description) + "\"").c_str() : "");
+  if (Listed && Entry.Number && !Entry.InOrder) {
+    std::printf("  not in %sOrder\n", LoadOptionKindName(Entry.Number->Kind));
+  }
+  if (Read) {
+    if (Entry.Variable) {
+      std::printf("  variable     %s: %s\n", Hex8(Entry.VariableAttributes).c_str(),
+                  VariableWords(Entry.VariableAttributes).c_str());
+    }
+    std::printf("  attributes   %s: %s\n", Hex8(Option.Attributes).c_str(),
+                AttributeWords(Option.Attributes).c_str());
+    for (size_t Index = 0; Index < Option.FilePaths.size(); ++Index) {
+      const LoadOptionPath& Path = Option.FilePaths[Index];
+      ShownPath Shown = ShowPath(Path, Options);
+      std::string Label =
+          Option.FilePaths.size() == 1 ? "path" : "path " + std::to_string(Index + 1);
+      std::string Text =
+          Shown.Error ? "(" + Shown.Error->Message + ")"
+          : Path.Closed
+              ? Shown.Text
+              : Shown.Text + "  (cut short: " + std::to_string(Path.Bytes.size()) + " valid bytes)";
+      std::printf("  %-12s %s\n", Label.c_str(), Text.c_str());
+    }
+    if (!Option.Error || Option.OptionalDataOffset != 0) {
+      std::string Data =
+          Option.OptionalData.empty()
+              ? "none"
+              : HexNumber(Option.OptionalData.size()) + " bytes: " + HexText(Option.OptionalData);
+      std::printf("  optional     %s\n", Data.c_str());
+      if (std::optional<std::u16string> Text = OptionalDataText(Option.OptionalData)) {
+        std::printf("  as text      \"%s\"\n", Ucs2ToUtf8(*Text).c_str());
+      }
+    }
+  }
+  if (std::optional<DecodeError> Fault = EntryFault(Entry)) {
+    PrintErrorLine(Entry.File, Fault, !Entry.ReadError);
+  }
+}
+
+void PrintOrder(const std::optional<OrderVariable>& Order) {
+  if (!Order) {
+    return;
+  }
+  std::string Numbers;
+  for (uint16_t Number : Order->Order.Numbers) {
+    char Digits[8];
+    std::snprintf(Digits, sizeof Digits, "%04X", Number);
+    Numbers += (Numbers.empty() ? "" : ",") + std::string(Digits);
+  }
+  std::printf("%s: %s\n", Order->Name.c_str(), Numbers.empty() ? "(empty)" : Numbers.c_str());
+  if (Order->ReadError) {
+    PrintErrorLine(Order->File, DecodeError{0, *Order->ReadError}, false);
+  } else if (Order->FileError) {
+    PrintErrorLine(Order->File, Order->FileError, true);
+  } else if (Order->Order.Error) {
+    PrintErrorLine(Order->File,
+                   DecodeError{4 + Order->Order.Error->Offset, Order->Order.Error->Message}, true);
+  }
+}
+
+bool OrderBad(const std::optional<OrderVariable>& Order) {
+  return Order && (Order->ReadError || Order->FileError || Order->Order.Error);
+}
+
+} // namespace devpath

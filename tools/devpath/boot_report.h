@@ -1,0 +1,40 @@
+// Boot entries shown: as lines for a person, or as JSON objects for a script. Paths are
+// rendered here, so a host::Firmware must be alive. Offsets shown are offsets in the entry's
+// file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/devpath/boot_entries.h"
+#include "tools/devpath/load_option.h"
+
+namespace devpath {
+
+using json = nlohmann::ordered_json;
+
+struct RenderFlags {
+  bool DisplayOnly = false;
+  bool AllowShortcuts = false;
+};
+
+// Attributes, description, paths (hex and text; a path cut short is rendered up to its fault)
+// and optional data (hex and, when it decodes cleanly, text). Base is added to every offset.
+json DescribeLoadOption(const LoadOption& Option, uint64_t Base, RenderFlags Options);
+// The entry's name, number, file and variable attributes, DescribeLoadOption's members and
+// "error": null or {"offset", "message"} (offset null when the file could not be read).
+json DescribeEntry(const BootEntry& Entry, RenderFlags Options);
+json DescribeOrder(const std::optional<OrderVariable>& Order);
+
+// The first fault of an entry with its offset in the file, or none.
+std::optional<DecodeError> EntryFault(const BootEntry& Entry);
+bool OrderBad(const std::optional<OrderVariable>& Order);
+
+// Lines for a person on standard output; each fault also as a "devpath: FILE: byte N: ..." line
+// on standard error. Listed: the entry comes from a directory, so say when no order names it.
+void PrintEntry(const BootEntry& Entry, RenderFlags Options, bool Listed);
+void PrintOrder(const std::optional<OrderVariable>& Order);
+
+} // namespace devpath

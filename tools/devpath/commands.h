@@ -1,0 +1,61 @@
+// The devpath subcommands, each from its parsed options to an exit status (tool_io.h).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace devpath {
+
+struct TextOptions {
+  std::vector<std::string> Hex; // hexadecimal words from the command line, joined
+  std::string File;             // binary or hexadecimal; "-" or empty: standard input
+  bool DisplayOnly = false;
+  bool AllowShortcuts = false;
+  bool Json = false;
+};
+int RunText(const TextOptions& Options);
+
+struct BytesOptions {
+  std::optional<std::string> Text;
+  std::string File;
+  std::string Output; // a binary file; empty: hexadecimal on standard output
+  bool Json = false;
+};
+int RunBytes(const BytesOptions& Options);
+
+struct CheckOptions {
+  std::optional<std::string> Text;
+  std::string File;
+  bool Json = false;
+};
+int RunCheck(const CheckOptions& Options);
+
+struct BootOptions {
+  std::string Directory;
+  std::vector<std::string> Files; // single files instead of the directory
+  bool Raw = false;               // the files are bare load options, without attribute word
+  bool DisplayOnly = false;
+  bool AllowShortcuts = false;
+  bool Json = false;
+};
+int RunBoot(const BootOptions& Options);
+
+struct BootMakeOptions {
+  std::optional<std::string> From; // an entry to start from (efivarfs file)
+  bool FromRaw = false;            // From is a bare load option
+  std::optional<std::string> Description;
+  std::vector<std::string> Paths;
+  std::optional<std::string> Attributes; // a number or words: active,hidden,force-reconnect,app
+  std::optional<std::string> DataHex;
+  std::optional<std::string> DataText;
+  std::optional<std::string> DataFile;
+  std::optional<uint32_t> VariableAttributes;
+  std::string Output; // empty: hexadecimal on standard output
+  bool Raw = false;   // write the load option alone, without the attribute word
+  bool Json = false;
+};
+int RunBootMake(const BootMakeOptions& Options);
+
+} // namespace devpath

@@ -1,0 +1,160 @@
+// devpath: UEFI device paths between their bytes and their text, and the firmware's boot
+// entries (load options) read from efivarfs or files and built. The library's conversions run
+// against the host firmware substitute, which provides their pool. Exit status 0 on success, 1
+// for bad data (the message names the input and the byte or character offset), 2 for bad usage
+// or an input or output file that cannot be used.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+#include "host/firmware.h"
+#include "tools/devpath/boot_entries.h"
+#include "tools/devpath/commands.h"
+#include "tools/devpath/tool_io.h"
+
+namespace {
+
+constexpr const char* TextFooter =
+    R"(Input: hexadecimal on the command line, or --file (binary, or hexadecimal text),
+or standard input (the same). Without flags the text is the full form, which
+devpath bytes parses back to the same bytes.
+Examples:
+  devpath text 02010C00D041030A00000000 01010600011F 7FFF0400
+  devpath text --display-only --file path.bin
+  devpath bytes 'PciRoot(0x0)/Pci(0x1F,0x2)' | devpath text)";
+
+constexpr const char* BytesFooter = R"(Examples:
+  devpath bytes 'PciRoot(0x0)/Pci(0x1D,0x0)/NVMe(0x1,00-25-38-5B-71-B0-3A-9C)'
+  devpath bytes --file path.txt -o path.bin)";
+
+constexpr const char* CheckFooter =
+    R"(Parses the text, renders it, parses that again and prints the canonical text.
+Exit status 1 when a node does not come back the same, which is then named.
+Example:
+  devpath check 'PciRoot(0)/Pci(31,2)/Sata(0,0xFFFF,0)')";
+
+constexpr const char* BootFooter =
+    R"(Lists Boot####, then Driver####, in BootOrder (DriverOrder) order, then the
+entries no order names. A malformed entry shows what was valid and its fault with
+the byte offset in its file, and the listing goes on (exit status 1).
+Examples:
+  devpath boot
+  devpath boot --dir ./efivars-copy --json
+  devpath boot /sys/firmware/efi/efivars/Boot0001-8be4df61-93ca-11d2-aa0d-00e098032b8c)";
+
+constexpr const char* MakeFooter =
+    R"(Writes an efivarfs file (attribute word, then the load option) or, with --raw,
+the load option alone; without --output, hexadecimal on standard output.
+Nothing is written into /sys/firmware/efi/efivars unless --output names a file
+there by its full path.
+Examples:
+  devpath boot make --description 'Linux' \
+    --path 'HD(1,GPT,3E2B1C4D-5A6F-4B8C-9D0E-1F2A3B4C5D6E,0x800,0x100000)/\EFI\debian\shimx64.efi' \
+    --data-text 'root=/dev/nvme0n1p2 ro' -o Boot0005-8be4df61-93ca-11d2-aa0d-00e098032b8c
+  devpath boot make --from Boot0005-8be4df61-93ca-11d2-aa0d-00e098032b8c \
+    --attributes active,hidden -o Boot0005.new)";
+
+void AddRenderFlags(CLI::App* Command, bool* DisplayOnly, bool* Shortcuts) {
+  Command->add_flag("--display-only", *DisplayOnly,
+                    "the shorter display form of some nodes (DisplayOnly); not always parseable");
+  Command->add_flag("--shortcuts", *Shortcuts,
+                    "well-known vendor nodes by their own names, VenUtf8() (AllowShortcuts)");
+}
+
+} // namespace
+
+int main(int ArgumentCount, char** Arguments) {
+  CLI::App App{"UEFI device paths between bytes and text, and the firmware's boot entries.",
+               "devpath"};
+  App.require_subcommand(1);
+
+  devpath::TextOptions Text;
+  CLI::App* TextCommand = App.add_subcommand("text", "print the text of a binary device path");
+  TextCommand->add_option("hex", Text.Hex, "the path as hexadecimal (words are joined)");
+  TextCommand
+      ->add_option("-f,--file", Text.File, "read the path from a file (- for standard input)")
+      ->excludes("hex");
+  AddRenderFlags(TextCommand, &Text.DisplayOnly, &Text.AllowShortcuts);
+  TextCommand->add_flag("--json", Text.Json, "one JSON document on standard output");
+  TextCommand->footer(TextFooter);
+
+  devpath::BytesOptions Bytes;
+  CLI::App* BytesCommand = App.add_subcommand("bytes", "write the bytes of a device path text");
+  BytesCommand->add_option("text", Bytes.Text, "the path text");
+  BytesCommand
+      ->add_option("-f,--file", Bytes.File, "read the text from a file (- for standard input)")
+      ->excludes("text");
+  BytesCommand->add_option("-o,--output", Bytes.Output, "write the bytes to this file, in binary");
+  BytesCommand->add_flag("--json", Bytes.Json, "one JSON document on standard output");
+  BytesCommand->footer(BytesFooter);
+
+  devpath::CheckOptions Check;
+  CLI::App* CheckCommand =
+      App.add_subcommand("check", "check that a device path text survives bytes and back");
+  CheckCommand->add_option("text", Check.Text, "the path text");
+  CheckCommand
+      ->add_option("-f,--file", Check.File, "read the text from a file (- for standard input)")
+      ->excludes("text");
+  CheckCommand->add_flag("--json", Check.Json, "one JSON document on standard output");
+  CheckCommand->footer(CheckFooter);
+
+  devpath::BootOptions Boot;
+  Boot.Directory = devpath::DefaultVariableDirectory;
+  CLI::App* BootCommand =
+      App.add_subcommand("boot", "list the firmware's boot entries (UEFI load options)");
+  BootCommand->add_option("files", Boot.Files,
+                          "single load option files instead of the directory (efivarfs format)");
+  BootCommand->add_option("-d,--dir", Boot.Directory, "the efivarfs directory")
+      ->capture_default_str()
+      ->excludes("files");
+  BootCommand->add_flag("--raw", Boot.Raw, "the files hold a load option alone, no attribute word");
+  AddRenderFlags(BootCommand, &Boot.DisplayOnly, &Boot.AllowShortcuts);
+  BootCommand->add_flag("--json", Boot.Json, "one JSON document on standard output");
+  BootCommand->footer(BootFooter);
+
+  devpath::BootMakeOptions Make;
+  CLI::App* MakeCommand = BootCommand->add_subcommand("make", "build a load option");
+  MakeCommand->add_option("--from", Make.From, "start from this entry (efivarfs file)");
+  MakeCommand->add_flag("--from-raw", Make.FromRaw, "the --from file holds a load option alone");
+  MakeCommand->add_option("--description", Make.Description, "the description");
+  MakeCommand->add_option("--path", Make.Paths, "a device path text; repeat for more paths");
+  MakeCommand->add_option("--attributes", Make.Attributes,
+                          "a number, or words: active, inactive, force-reconnect, hidden, boot, "
+                          "app (default active)");
+  auto* DataHex = MakeCommand->add_option("--data-hex", Make.DataHex, "optional data, hexadecimal");
+  auto* DataText =
+      MakeCommand->add_option("--data-text", Make.DataText, "optional data: this text in UCS-2");
+  auto* DataFile =
+      MakeCommand->add_option("--data-file", Make.DataFile, "optional data: this file's bytes");
+  DataHex->excludes(DataText)->excludes(DataFile);
+  DataText->excludes(DataFile);
+  MakeCommand->add_option("--variable-attributes", Make.VariableAttributes,
+                          "the file's attribute word (default 7: NV+BS+RT, or --from's)");
+  MakeCommand->add_option("-o,--output", Make.Output, "write to this file");
+  MakeCommand->add_flag("--raw", Make.Raw, "write the load option alone, without attribute word");
+  MakeCommand->add_flag("--json", Make.Json, "one JSON document on standard output");
+  MakeCommand->footer(MakeFooter);
+
+  try {
+    App.parse(ArgumentCount, Arguments);
+  } catch (const CLI::ParseError& Error) {
+    // --help is a success; every usage error exits as bad usage.
+    return App.exit(Error) == 0 ? devpath::ExitSuccess : devpath::ExitBadUsage;
+  }
+
+  // The library's pool, for every conversion the commands make.
+  host::Firmware Firmware;
+  if (*TextCommand) {
+    return devpath::RunText(Text);
+  }
+  if (*BytesCommand) {
+    return devpath::RunBytes(Bytes);
+  }
+  if (*CheckCommand) {
+    return devpath::RunCheck(Check);
+  }
+  if (*MakeCommand) {
+    return devpath::RunBootMake(Make);
+  }
+  return devpath::RunBoot(Boot);
+}

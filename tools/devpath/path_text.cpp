@@ -1,0 +1,169 @@
+#include "tools/devpath/path_text.h"
+
+#include <algorithm>
+
+#include "base/saved_tables.h"
+#include "base/text_length.h"
+#include "devicepath/model/device_path_node.h"
+#include "devicepath/path/device_path_to_text.h"
+#include "devicepath/path/text_to_device_path.h"
+#include "devicepath/totext/device_node_to_text.h"
+#include "host/byte_access.h"
+
+namespace devpath {
+namespace {
+
+// Takes a UCS-2 text of the library's pool and releases it.
+std::u16string TakeText(char16_t* Text) {
+  if (Text == nullptr) {
+    return {};
+  }
+  std::u16string Result(Text, Ucs2LengthBounded(Text, UINT64_MAX));
+  SavedBootServices->FreePool(Text);
+  return Result;
+}
+
+bool IsEndOfPath(std::span<const uint8_t> Node) {
+  return host::LoadU8(Node, 0) == DevicePathType::End &&
+         host::LoadU8(Node, 1) == EndSubType::Entire;
+}
+
+bool IsEndOfInstance(std::span<const uint8_t> Node) {
+  return host::LoadU8(Node, 0) == DevicePathType::End &&
+         host::LoadU8(Node, 1) == EndSubType::Instance;
+}
+
+// Where each node's text starts in the path's text, joined as DevicePathToText joins them: "/"
+// between nodes, the end-of-instance node's "," in place of one.
+std::vector<uint64_t> NodeTextOffsets(const std::vector<std::span<const uint8_t>>& Nodes) {
+  std::vector<uint64_t> Offsets;
+  uint64_t Position = 0;
+  bool NeedSeparator = false;
+  for (std::span<const uint8_t> Node : Nodes) {
+    bool EndsInstance = IsEndOfInstance(Node);
+    if (NeedSeparator && !EndsInstance && !IsEndOfPath(Node)) {
+      ++Position;
+    }
+    Offsets.push_back(Position);
+    Position += NodeText(Node, false, false).size();
+    NeedSeparator = !EndsInstance;
+  }
+  return Offsets;
+}
+
+} // namespace
+
+PathText BytesToPathText(std::span<const uint8_t> Path, bool DisplayOnly, bool AllowShortcuts) {
+  PathText Result;
+  char16_t* Text = nullptr;
+  PathFaultAt Fault = {};
+  EFI_STATUS Status = DevicePathToText(Path.data(), Path.size(), DisplayOnly, AllowShortcuts, &Text,
+                                       &Result.Consumed, &Fault);
+  if (EFI_ERROR(Status)) {
+    Result.Error = DecodeError{Fault.Offset, PathFaultName(Fault.Fault)};
+    Result.Consumed = 0;
+    return Result;
+  }
+  Result.Text = TakeText(Text);
+  return Result;
+}
+
+PathBytes PathTextToBytes(std::u16string_view Text) {
+  PathBytes Result;
+  if (size_t Zero = Text.find(u'\0'); Zero != std::u16string_view::npos) {
+    Result.Error = DecodeError{Zero, "a 0 character cannot stand in a path text"};
+    return Result;
+  }
+  std::u16string Terminated(Text);
+  EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
+  uint64_t Size = 0;
+  PathFaultAt Fault = {};
+  EFI_STATUS Status = TextToDevicePath(Terminated.c_str(), &Path, &Size, &Fault);
+  if (EFI_ERROR(Status)) {
+    Result.Error = DecodeError{Fault.Offset, PathFaultName(Fault.Fault)};
+    return Result;
+  }
+  const auto* Bytes = reinterpret_cast<const uint8_t*>(Path);
+  Result.Bytes.assign(Bytes, Bytes + Size);
+  SavedBootServices->FreePool(Path);
+  return Result;
+}
+
+std::u16string NodeText(std::span<const uint8_t> Node, bool DisplayOnly, bool AllowShortcuts) {
+  if (Node.size() < NodeHeaderLength || host::LoadU16(Node, 2) > Node.size()) {
+    return {};
+  }
+  return TakeText(DeviceNodeToText(reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL*>(Node.data()),
+                                   DisplayOnly, AllowShortcuts));
+}
+
+std::vector<std::span<const uint8_t>> PathNodes(std::span<const uint8_t> Path) {
+  std::vector<std::span<const uint8_t>> Nodes;
+  uint64_t Offset = 0;
+  while (Path.size() - Offset >= NodeHeaderLength) {
+    uint64_t Length = host::LoadU16(Path, Offset + 2);
+    if (Length < NodeHeaderLength || Length > Path.size() - Offset) {
+      break;
+    }
+    Nodes.push_back(Path.subspan(Offset, Length));
+    Offset += Length;
+    if (IsEndOfPath(Nodes.back())) {
+      break;
+    }
+  }
+  return Nodes;
+}
+
+RoundTrip CheckRoundTrip(std::u16string_view Text) {
+  RoundTrip Trip;
+  PathBytes First = PathTextToBytes(Text);
+  if (First.Error) {
+    Trip.ParseError = First.Error;
+    return Trip;
+  }
+  Trip.Bytes = std::move(First.Bytes);
+  PathText Rendered = BytesToPathText(Trip.Bytes, false, false);
+  if (Rendered.Error) {
+    Trip.Why = "the parsed path could not be rendered: " + Rendered.Error->Message;
+    return Trip;
+  }
+  Trip.Canonical = std::move(Rendered.Text);
+  PathBytes Second = PathTextToBytes(Trip.Canonical);
+  Trip.Reparsed = std::move(Second.Bytes);
+  Trip.Survived = !Second.Error && Trip.Reparsed == Trip.Bytes;
+  if (Trip.Survived) {
+    return Trip;
+  }
+
+  std::vector<std::span<const uint8_t>> Before = PathNodes(Trip.Bytes);
+  std::vector<std::span<const uint8_t>> After = PathNodes(Trip.Reparsed);
+  std::vector<uint64_t> Offsets = NodeTextOffsets(Before);
+  size_t Lost = 0;
+  if (Second.Error) {
+    // The node whose text holds the position where the second parse stopped.
+    while (Lost + 1 < Offsets.size() && Offsets[Lost + 1] <= Second.Error->Offset) {
+      ++Lost;
+    }
+    Trip.Why = "its text does not parse back: " + Second.Error->Message + " at character " +
+               std::to_string(Second.Error->Offset) + " of the canonical text";
+  } else {
+    while (Lost < Before.size() && Lost < After.size() &&
+           std::equal(Before[Lost].begin(), Before[Lost].end(), After[Lost].begin(),
+                      After[Lost].end())) {
+      ++Lost;
+    }
+    Trip.Why = "its text parses back to different bytes";
+  }
+  if (Lost < Before.size()) {
+    Trip.LostNode = Lost;
+    Trip.LostNodeText = NodeText(Before[Lost], false, false);
+    Trip.CanonicalOffset = Offsets[Lost];
+    Trip.LostNodeBytes.assign(Before[Lost].begin(), Before[Lost].end());
+  }
+  if (!Second.Error && Lost < After.size()) {
+    Trip.ReturnedNodeBytes.assign(After[Lost].begin(), After[Lost].end());
+  }
+  return Trip;
+}
+
+} // namespace devpath

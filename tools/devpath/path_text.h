@@ -1,0 +1,57 @@
+// Whole device paths between bytes and text for the tool, over the library's DevicePathToText
+// and TextToDevicePath, with standard containers and the library's faults as messages with
+// offsets. A host::Firmware must be alive: the library takes its memory from its pool, and
+// every block is released before a function returns.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/devpath/load_option.h"
+
+namespace devpath {
+
+struct PathText {
+  std::u16string Text;
+  uint64_t Consumed = 0;            // bytes up to and including the end-of-path node
+  std::optional<DecodeError> Error; // byte offset into the path; Text is then empty
+};
+PathText BytesToPathText(std::span<const uint8_t> Path, bool DisplayOnly, bool AllowShortcuts);
+
+struct PathBytes {
+  std::vector<uint8_t> Bytes;
+  std::optional<DecodeError> Error; // character offset into the text; Bytes is then empty
+};
+// A text holding a 0 character fails at it: the library reads texts up to their first 0.
+PathBytes PathTextToBytes(std::u16string_view Text);
+
+// The text of one node (the first Length bytes of Node, which must hold a whole node).
+std::u16string NodeText(std::span<const uint8_t> Node, bool DisplayOnly, bool AllowShortcuts);
+
+// The nodes of a well-formed path (as CheckDevicePath accepts), end-of-path node included.
+std::vector<std::span<const uint8_t>> PathNodes(std::span<const uint8_t> Path);
+
+// A text parsed, rendered in the full form and parsed again.
+struct RoundTrip {
+  std::optional<DecodeError> ParseError; // the input did not parse (character offset)
+  std::vector<uint8_t> Bytes;            // of the input
+  std::u16string Canonical;              // the text of Bytes
+  std::vector<uint8_t> Reparsed;         // of Canonical, when it parsed
+  bool Survived = false;                 // Reparsed == Bytes
+  // When the trip lost something: the first node of Bytes that did not come back, its text in
+  // Canonical (from CanonicalOffset), its bytes, what stands in its place after the trip (when
+  // anything does), and why, in words.
+  size_t LostNode = 0;
+  std::u16string LostNodeText;
+  uint64_t CanonicalOffset = 0;
+  std::vector<uint8_t> LostNodeBytes;
+  std::vector<uint8_t> ReturnedNodeBytes;
+  std::string Why;
+};
+RoundTrip CheckRoundTrip(std::u16string_view Text);
+
+} // namespace devpath

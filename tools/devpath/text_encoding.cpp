@@ -1,0 +1,155 @@
+#include "tools/devpath/text_encoding.h"
+
+#include <cstdio>
+
+namespace devpath {
+namespace {
+
+int HexDigitValue(char Char) {
+  if (Char >= '0' && Char <= '9') {
+    return Char - '0';
+  }
+  if (Char >= 'a' && Char <= 'f') {
+    return Char - 'a' + 10;
+  }
+  if (Char >= 'A' && Char <= 'F') {
+    return Char - 'A' + 10;
+  }
+  return -1;
+}
+
+bool IsBlank(uint8_t Char) {
+  return Char == ' ' || Char == '\t' || Char == '\n' || Char == '\r';
+}
+
+void AppendUtf8(std::string* Out, uint32_t Code) {
+  if (Code < 0x80) {
+    Out->push_back(static_cast<char>(Code));
+  } else if (Code < 0x800) {
+    Out->push_back(static_cast<char>(0xC0 | (Code >> 6)));
+    Out->push_back(static_cast<char>(0x80 | (Code & 0x3F)));
+  } else {
+    Out->push_back(static_cast<char>(0xE0 | (Code >> 12)));
+    Out->push_back(static_cast<char>(0x80 | ((Code >> 6) & 0x3F)));
+    Out->push_back(static_cast<char>(0x80 | (Code & 0x3F)));
+  }
+}
+
+} // namespace
+
+std::optional<std::u16string> Utf8ToUcs2(std::string_view Text, DecodeError* Error) {
+  std::u16string Result;
+  Result.reserve(Text.size());
+  size_t Offset = 0;
+  auto Fail = [&](const char* Why) {
+    if (Error != nullptr) {
+      *Error = DecodeError{Offset, Why};
+    }
+    return std::nullopt;
+  };
+  while (Offset < Text.size()) {
+    uint8_t Lead = static_cast<uint8_t>(Text[Offset]);
+    size_t Count = Lead < 0x80 ? 0 : (Lead & 0xE0) == 0xC0 ? 1 : (Lead & 0xF0) == 0xE0 ? 2 : 3;
+    if (Lead == 0) {
+      return Fail("a 0 character cannot stand in a text");
+    }
+    if ((Lead >= 0x80 && Lead < 0xC0) || Lead >= 0xF8) {
+      return Fail("malformed UTF-8");
+    }
+    if (Count == 3) {
+      return Fail("a character above U+FFFF, which UCS-2 cannot hold");
+    }
+    if (Text.size() - Offset <= Count) {
+      return Fail("UTF-8 sequence cut short");
+    }
+    uint32_t Code = Count == 0 ? Lead : Lead & (Count == 1 ? 0x1F : 0x0F);
+    for (size_t Index = 1; Index <= Count; ++Index) {
+      uint8_t Next = static_cast<uint8_t>(Text[Offset + Index]);
+      if ((Next & 0xC0) != 0x80) {
+        return Fail("malformed UTF-8");
+      }
+      Code = (Code << 6) | (Next & 0x3F);
+    }
+    if ((Count == 1 && Code < 0x80) || (Count == 2 && Code < 0x800)) {
+      return Fail("overlong UTF-8");
+    }
+    if (Code >= 0xD800 && Code <= 0xDFFF) {
+      return Fail("a UTF-16 surrogate, which is no character");
+    }
+    Result.push_back(static_cast<char16_t>(Code));
+    Offset += Count + 1;
+  }
+  return Result;
+}
+
+std::string Ucs2ToUtf8(std::u16string_view Text) {
+  std::string Result;
+  Result.reserve(Text.size());
+  for (char16_t Char : Text) {
+    AppendUtf8(&Result, Char >= 0xD800 && Char <= 0xDFFF ? 0xFFFD : Char);
+  }
+  return Result;
+}
+
+std::optional<std::vector<uint8_t>> ParseHex(std::string_view Text, DecodeError* Error) {
+  std::vector<uint8_t> Bytes;
+  int High = -1;
+  size_t HighAt = 0;
+  for (size_t Offset = 0; Offset < Text.size(); ++Offset) {
+    if (IsBlank(static_cast<uint8_t>(Text[Offset]))) {
+      continue;
+    }
+    int Value = HexDigitValue(Text[Offset]);
+    if (Value < 0) {
+      if (Error != nullptr) {
+        *Error = DecodeError{Offset, "not a hexadecimal digit"};
+      }
+      return std::nullopt;
+    }
+    if (High < 0) {
+      High = Value;
+      HighAt = Offset;
+    } else {
+      Bytes.push_back(static_cast<uint8_t>(High * 16 + Value));
+      High = -1;
+    }
+  }
+  if (High >= 0) {
+    if (Error != nullptr) {
+      *Error = DecodeError{HighAt, "odd number of hexadecimal digits: this one has no partner"};
+    }
+    return std::nullopt;
+  }
+  return Bytes;
+}
+
+std::string HexText(std::span<const uint8_t> Bytes) {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  std::string Text;
+  Text.reserve(2 * Bytes.size());
+  for (uint8_t Byte : Bytes) {
+    Text.push_back(Digits[Byte >> 4]);
+    Text.push_back(Digits[Byte & 0xF]);
+  }
+  return Text;
+}
+
+bool LooksLikeHexText(std::span<const uint8_t> Bytes) {
+  bool Digit = false;
+  for (uint8_t Byte : Bytes) {
+    if (HexDigitValue(static_cast<char>(Byte)) >= 0) {
+      Digit = true;
+    } else if (!IsBlank(Byte)) {
+      return false;
+    }
+  }
+  return Digit;
+}
+
+std::string HexNumber(uint64_t Value) {
+  char Text[24];
+  std::snprintf(Text, sizeof Text, "0x%llX", static_cast<unsigned long long>(Value));
+  return Text;
+}
+
+} // namespace devpath

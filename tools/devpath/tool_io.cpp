@@ -1,0 +1,141 @@
+#include "tools/devpath/tool_io.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+
+#include "tools/devpath/boot_entries.h"
+#include "tools/devpath/efi_variable.h"
+#include "tools/devpath/text_encoding.h"
+
+namespace devpath {
+namespace {
+
+bool StartsWith(const std::filesystem::path& Path, const std::filesystem::path& Prefix) {
+  auto [PrefixEnd, PathAt] = std::mismatch(Prefix.begin(), Prefix.end(), Path.begin(), Path.end());
+  return PrefixEnd == Prefix.end();
+}
+
+// Where Path ends up, with symbolic links and ".." resolved as far as the path exists.
+std::filesystem::path Resolved(const std::filesystem::path& Path) {
+  std::error_code Error;
+  std::filesystem::path Absolute = std::filesystem::absolute(Path, Error);
+  if (Error) {
+    return Path.lexically_normal();
+  }
+  std::filesystem::path Canonical = std::filesystem::weakly_canonical(Absolute, Error);
+  return Error ? Absolute.lexically_normal() : Canonical;
+}
+
+} // namespace
+
+InputResult ReadInput(const std::string& File) {
+  InputResult Result;
+  if (File.empty() || File == "-") {
+    Input In{"standard input", {}};
+    In.Bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    Result.Value = std::move(In);
+    return Result;
+  }
+  FileBytes Contents = ReadWholeFile(File);
+  if (Contents.Error) {
+    Result.Error = *Contents.Error;
+    return Result;
+  }
+  Result.Value = Input{File, std::move(Contents.Bytes)};
+  return Result;
+}
+
+InputResult ReadTextInput(const std::optional<std::string>& Argument, const std::string& File) {
+  InputResult Result;
+  if (Argument) {
+    Result.Value = Input{"command line", std::vector<uint8_t>(Argument->begin(), Argument->end())};
+    return Result;
+  }
+  Result = ReadInput(File);
+  if (Result.Value) {
+    std::vector<uint8_t>& Bytes = Result.Value->Bytes;
+    while (!Bytes.empty() && (Bytes.back() == '\n' || Bytes.back() == '\r')) {
+      Bytes.pop_back();
+    }
+  }
+  return Result;
+}
+
+std::optional<std::string> WriteOutputFile(const std::string& Path,
+                                           std::span<const uint8_t> Bytes) {
+  const std::filesystem::path Efivars = DefaultVariableDirectory;
+  bool IntoEfivars = StartsWith(Resolved(Path), Efivars);
+  if (IntoEfivars) {
+    std::filesystem::path Given = std::filesystem::path(Path).lexically_normal();
+    if (!Given.is_absolute() || !StartsWith(Given, Efivars)) {
+      return Path + " lies in " + Efivars.string() +
+             ": not written; to write a firmware variable, name it by its full path there";
+    }
+    if (!SplitVariableFileName(Given.filename().string())) {
+      return Path + ": not written: a file in " + Efivars.string() +
+             " must be named NAME-GUID, like Boot0001-" + std::string(GlobalVariableGuidText);
+    }
+  }
+  // efivarfs takes a variable in one write of the attribute word and the data, and cannot
+  // truncate; a plain file is replaced.
+  int Flags = O_WRONLY | O_CREAT | O_CLOEXEC | (IntoEfivars ? 0 : O_TRUNC);
+  int File = ::open(Path.c_str(), Flags, 0644);
+  if (File < 0) {
+    return Path + ": cannot open for writing: " + std::strerror(errno);
+  }
+  ssize_t Written = ::write(File, Bytes.data(), Bytes.size());
+  int WriteErrno = errno;
+  if (::close(File) != 0 && Written >= 0) {
+    return Path + ": write failed: " + std::strerror(errno);
+  }
+  if (Written < 0 || static_cast<size_t>(Written) != Bytes.size()) {
+    return Path + ": write failed: " +
+           (Written < 0 ? std::string(std::strerror(WriteErrno)) : "only part was written");
+  }
+  return std::nullopt;
+}
+
+int Reporter::DataError(const std::string& InputName, const char* Unit, uint64_t Offset,
+                        const std::string& Message, const std::string* Text,
+                        nlohmann::ordered_json Extra) {
+  if (Json) {
+    nlohmann::ordered_json Error = {
+        {"input", InputName}, {"offset", Offset}, {"unit", Unit}, {"message", Message}};
+    Error.update(Extra);
+    PrintJson({{"error", Error}});
+    return ExitBadData;
+  }
+  std::string Where = std::string(Unit) == "byte"
+                          ? "byte " + HexNumber(Offset)
+                          : std::string(Unit) + " " + std::to_string(Offset);
+  std::fprintf(stderr, "devpath: %s: %s: %s\n", InputName.c_str(), Where.c_str(), Message.c_str());
+  constexpr size_t LongestShownText = 160;
+  if (Text != nullptr && Text->size() <= LongestShownText && Offset <= Text->size()) {
+    std::fprintf(stderr, "  %s\n  %s^\n", Text->c_str(), std::string(Offset, ' ').c_str());
+  }
+  return ExitBadData;
+}
+
+int Reporter::UsageError(const std::string& Message) {
+  if (Json) {
+    PrintJson({{"error", {{"message", Message}}}});
+  } else {
+    std::fprintf(stderr, "devpath: %s\n", Message.c_str());
+  }
+  return ExitBadUsage;
+}
+
+void Reporter::PrintJson(const nlohmann::ordered_json& Document) {
+  std::string Text = Document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  std::printf("%s\n", Text.c_str());
+}
+
+} // namespace devpath
