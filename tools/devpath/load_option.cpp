@@ -38,9 +38,12 @@ std::optional<DecodeError> SplitPathList(std::span<const uint8_t> Data, uint64_t
   while (Offset < End) {
     LoadOptionPath Path;
     Path.Offset = Offset;
+    // A path cut short is kept when it holds a whole node.
     auto CutShort = [&](std::string Message) {
       Path.Closed = false;
-      Paths->push_back(std::move(Path));
+      if (!Path.Bytes.empty()) {
+        Paths->push_back(std::move(Path));
+      }
       return Fault(Offset, std::move(Message));
     };
     for (;;) {
@@ -136,13 +139,14 @@ std::optional<DecodeError> CheckDevicePath(std::span<const uint8_t> Path) {
   std::vector<LoadOptionPath> Paths;
   std::optional<DecodeError> Error =
       SplitPathList(Path, 0, Path.size(), "the end of the path", &Paths);
+  if (Paths.size() > 1) {
+    return Fault(Paths[1].Offset, "bytes follow the end-of-path node");
+  }
   if (Error) {
     return Error;
   }
-  if (Paths.size() != 1) {
-    return Fault(Paths.empty() ? 0 : Paths[1].Offset, Paths.empty()
-                                                          ? "the path is empty: no end-of-path node"
-                                                          : "bytes follow the end-of-path node");
+  if (Paths.empty()) {
+    return Fault(0, "the path is empty: no end-of-path node");
   }
   return std::nullopt;
 }

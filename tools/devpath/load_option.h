@@ -55,7 +55,8 @@ struct LoadOption {
 //  - FilePathListLength of 0, or past the end of Data: the paths found in the bytes that are
 //    there are kept; OptionalData only when the list lies inside Data;
 //  - a malformed node, or a list that ends inside a path: the paths before it, the whole nodes
-//    of the path it cuts short (Closed false), and OptionalData, which the list length places.
+//    of the path it cuts short (Closed false; left out when there is none), and OptionalData,
+//    which the list length places.
 LoadOption DecodeLoadOption(std::span<const uint8_t> Data);
 
 // Checks that Path is one well-formed device path: whole nodes, each at least 4 bytes, ending
