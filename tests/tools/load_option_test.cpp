@@ -1,4 +1,4 @@
-// Load options and efivarfs variables: decoding against this file's own writer of the UEFI
+// Load options and efivarfs variables: decoding against the tests' own writer of the UEFI
 // layout, encoding back, and the faults of malformed options, each at its offset.
 #include <gtest/gtest.h>
 
@@ -7,46 +7,13 @@
 
 #include "tools/devpath/efi_variable.h"
 #include "tools/devpath/load_option.h"
+#include "tools/load_option_writer.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Hex(const std::string& Digits) {
-  Bytes Result;
-  for (size_t Index = 0; Index + 1 < Digits.size(); Index += 2) {
-    Result.push_back(static_cast<uint8_t>(std::stoul(Digits.substr(Index, 2), nullptr, 16)));
-  }
-  return Result;
-}
-
-void Put(Bytes* Out, uint64_t Value, int Width) {
-  for (int Index = 0; Index < Width; ++Index) {
-    Out->push_back(static_cast<uint8_t>(Value >> (8 * Index)));
-  }
-}
-
-// EFI_LOAD_OPTION (UEFI 2.10, 3.1.3), written field by field. ListLength < 0: the sum of the
-// paths' sizes.
-Bytes WriteLoadOption(uint32_t Attributes, const std::u16string& Description,
-                      const std::vector<Bytes>& Paths, const Bytes& Optional, int ListLength = -1) {
-  Bytes Out;
-  size_t Sum = 0;
-  for (const Bytes& Path : Paths) {
-    Sum += Path.size();
-  }
-  Put(&Out, Attributes, 4);
-  Put(&Out, ListLength < 0 ? Sum : static_cast<uint64_t>(ListLength), 2);
-  for (char16_t Char : Description) {
-    Put(&Out, Char, 2);
-  }
-  Put(&Out, 0, 2);
-  for (const Bytes& Path : Paths) {
-    Out.insert(Out.end(), Path.begin(), Path.end());
-  }
-  Out.insert(Out.end(), Optional.begin(), Optional.end());
-  return Out;
-}
+using testing_writer::Bytes;
+using testing_writer::Hex;
+using testing_writer::WriteLoadOption;
 
 const Bytes PciPath = Hex("010106000001"
                           "7FFF0400"); // Pci(0x1,0x0)
@@ -234,7 +201,7 @@ TEST(LoadOptionTest, EncoderRefusesWhatNoLoadOptionCanHold) {
 
 TEST(EfiVariableTest, FilesSplitIntoAttributeWordAndData) {
   Bytes File = devpath::MakeVariableFile(7, Hex("0102"));
-  EXPECT_EQ(File, Hex("070000000102"));
+  EXPECT_EQ(File, testing_writer::WriteVariableFile(7, Hex("0102")));
   devpath::VariableFile Split = devpath::SplitVariableFile(File);
   ASSERT_FALSE(Split.Error);
   EXPECT_EQ(Split.Attributes, 7u);

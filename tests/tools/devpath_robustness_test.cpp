@@ -1,0 +1,263 @@
+// Arbitrary bytes and texts through the entry points the devpath tool uses: the load option
+// decoder, the variable readers, the whole-path conversions, the round trip check, the text
+// conversions and the reports. None may crash, hang, read outside its input or leak pool; what
+// decodes cleanly must encode back to the same bytes.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/firmware_test.h"
+#include "tools/devpath/boot_entries.h"
+#include "tools/devpath/boot_report.h"
+#include "tools/devpath/efi_variable.h"
+#include "tools/devpath/load_option.h"
+#include "tools/devpath/path_text.h"
+#include "tools/devpath/text_encoding.h"
+#include "tools/load_option_writer.h"
+
+namespace {
+
+using testing_writer::Bytes;
+
+constexpr int Rounds = 3000;
+
+std::vector<std::string> CorpusPaths() {
+  const char* Root = std::getenv("PROCSSDT_SOURCE_DIR");
+  std::ifstream File(std::string(Root ? Root : ".") + "/tests/data/device_paths.txt");
+  std::vector<std::string> Paths;
+  for (std::string Line; std::getline(File, Line);) {
+    if (!Line.empty() && Line[0] != '#') {
+      Paths.push_back(Line);
+    }
+  }
+  return Paths;
+}
+
+class DevpathRobustnessTest : public FirmwareTest {
+protected:
+  void SetUp() override {
+    for (const std::string& Text : CorpusPaths()) {
+      devpath::PathBytes Path = devpath::PathTextToBytes(std::u16string(Text.begin(), Text.end()));
+      ASSERT_FALSE(Path.Error) << Text;
+      Corpus.push_back(Path.Bytes);
+      CorpusTexts.push_back(Text);
+    }
+    ASSERT_GE(Corpus.size(), 15u) << "corpus file not found";
+  }
+
+  // Random bytes, or a corpus item damaged: bits flipped, a length field rewritten, cut short.
+  Bytes Damaged(const Bytes& Seed) {
+    Bytes Data = Seed;
+    switch (Random() % 4) {
+    case 0:
+      Data.resize(Random() % 96);
+      for (uint8_t& Byte : Data) {
+        Byte = static_cast<uint8_t>(Random());
+      }
+      return Data;
+    case 1:
+      for (int Flip = 1 + Random() % 4; Flip > 0 && !Data.empty(); --Flip) {
+        Data[Random() % Data.size()] ^= static_cast<uint8_t>(1u << (Random() % 8));
+      }
+      return Data;
+    case 2:
+      if (Data.size() >= 2) {
+        size_t At = Random() % (Data.size() - 1);
+        Data[At] = static_cast<uint8_t>(Random() % 8 == 0 ? 0 : Random());
+        Data[At + 1] = static_cast<uint8_t>(Random() % 2 == 0 ? 0 : Random());
+      }
+      return Data;
+    default:
+      Data.resize(Random() % (Data.size() + 1));
+      return Data;
+    }
+  }
+
+  Bytes SomeLoadOption() {
+    std::vector<Bytes> Paths = {Corpus[Random() % Corpus.size()]};
+    if (Random() % 3 == 0) {
+      Paths.push_back(Corpus[Random() % Corpus.size()]);
+    }
+    Bytes Optional(Random() % 6, 0x41);
+    return testing_writer::WriteLoadOption(static_cast<uint32_t>(Random()), u"Entry", Paths,
+                                           Optional);
+  }
+
+  std::mt19937 Random{20240611};
+  std::vector<Bytes> Corpus;
+  std::vector<std::string> CorpusTexts;
+};
+
+TEST_F(DevpathRobustnessTest, LoadOptionDecoderTakesAnyBytes) {
+  for (int Round = 0; Round < Rounds; ++Round) {
+    Bytes Data = Damaged(SomeLoadOption());
+    SCOPED_TRACE(devpath::HexText(Data));
+    devpath::LoadOption Option = devpath::DecodeLoadOption(Data);
+    for (const devpath::LoadOptionPath& Path : Option.FilePaths) {
+      ASSERT_LE(Path.Offset + Path.Bytes.size(), Data.size());
+      EXPECT_TRUE(std::equal(Path.Bytes.begin(), Path.Bytes.end(), Data.begin() + Path.Offset));
+      EXPECT_FALSE(Path.Bytes.empty());
+      EXPECT_EQ(Path.Closed, !devpath::CheckDevicePath(Path.Bytes).has_value());
+    }
+    if (Option.OptionalDataOffset != 0) {
+      EXPECT_EQ(Option.OptionalDataOffset + Option.OptionalData.size(), Data.size());
+    }
+    if (Option.Error) {
+      EXPECT_LE(Option.Error->Offset, Data.size());
+    } else {
+      devpath::EncodedLoadOption Encoded = devpath::EncodeLoadOption(Option);
+      ASSERT_FALSE(Encoded.Error) << *Encoded.Error;
+      EXPECT_EQ(Encoded.Bytes, Data) << "a clean decode encodes back to the same bytes";
+    }
+    // What the tool then does with it: every path rendered, the entry described.
+    devpath::json Document = devpath::DescribeLoadOption(Option, 4, {});
+    for (const devpath::json& Path : Document["paths"]) {
+      EXPECT_TRUE(Path["text"].is_string()) << "a framed path always renders";
+    }
+    EXPECT_FALSE(Document.dump(-1, ' ', false, devpath::json::error_handler_t::replace).empty());
+  }
+}
+
+TEST_F(DevpathRobustnessTest, VariableReadersTakeAnyBytes) {
+  for (int Round = 0; Round < Rounds; ++Round) {
+    Bytes Data = Damaged(testing_writer::WriteVariableFile(7, SomeLoadOption()));
+    devpath::VariableFile File = devpath::SplitVariableFile(Data);
+    EXPECT_EQ(File.Error.has_value(), Data.size() < 4);
+    EXPECT_EQ(File.Data.size(), File.Error ? 0 : Data.size() - 4);
+    devpath::OptionOrder Order = devpath::DecodeOptionOrder(Data);
+    EXPECT_EQ(Order.Numbers.size(), Data.size() / 2);
+    if (std::optional<std::u16string> Text = devpath::OptionalDataText(Data)) {
+      EXPECT_LE(2 * Text->size(), Data.size());
+    }
+  }
+}
+
+TEST_F(DevpathRobustnessTest, PathToTextTakesAnyBytes) {
+  for (int Round = 0; Round < Rounds; ++Round) {
+    Bytes Data = Damaged(Corpus[Random() % Corpus.size()]);
+    SCOPED_TRACE(devpath::HexText(Data));
+    bool DisplayOnly = Random() % 2 == 0;
+    devpath::PathText Text = devpath::BytesToPathText(Data, DisplayOnly, Random() % 2 == 0);
+    if (Text.Error) {
+      EXPECT_LE(Text.Error->Offset, Data.size());
+      EXPECT_TRUE(Text.Text.empty());
+      continue;
+    }
+    ASSERT_LE(Text.Consumed, Data.size());
+    // The text of any node parses to something or says where it stops.
+    devpath::PathBytes Back = devpath::PathTextToBytes(Text.Text);
+    if (Back.Error) {
+      EXPECT_LE(Back.Error->Offset, Text.Text.size());
+    }
+  }
+}
+
+TEST_F(DevpathRobustnessTest, TextToPathAndRoundTripTakeAnyText) {
+  const std::vector<std::u16string> Pieces = {u"Pci(",
+                                              u"0x1",
+                                              u",",
+                                              u")",
+                                              u"/",
+                                              u"(",
+                                              u"PciRoot(0x0)",
+                                              u"HD(1,GPT,",
+                                              u"\\EFI\\a.efi",
+                                              u"Uri(http://h/a)",
+                                              u"Msg(",
+                                              u"Path(0x7F,0xFF)",
+                                              u"VenHw(",
+                                              u"IPv6(",
+                                              u"::",
+                                              u"0",
+                                              u"Foo",
+                                              u"\u00E9",
+                                              u"\uFFFF",
+                                              u" ",
+                                              u"Dns(",
+                                              u"AcpiAdr(1,2,3",
+                                              u"BBS(HD,x,0)",
+                                              u"-"};
+  for (int Round = 0; Round < Rounds; ++Round) {
+    std::u16string Text;
+    if (Round % 4 == 0) {
+      const std::string& Seed = CorpusTexts[Random() % CorpusTexts.size()];
+      Text.assign(Seed.begin(), Seed.end());
+      Text.resize(Random() % (Text.size() + 1));
+    } else {
+      for (int Count = Random() % 12; Count > 0; --Count) {
+        Text += Pieces[Random() % Pieces.size()];
+      }
+    }
+    SCOPED_TRACE(devpath::Ucs2ToUtf8(Text));
+    devpath::PathBytes Path = devpath::PathTextToBytes(Text);
+    if (Path.Error) {
+      EXPECT_LE(Path.Error->Offset, Text.size());
+      EXPECT_TRUE(Path.Bytes.empty());
+    }
+    devpath::RoundTrip Trip = devpath::CheckRoundTrip(Text);
+    EXPECT_EQ(Trip.ParseError.has_value(), Path.Error.has_value());
+    // A text may name an end-of-path node before its last node; the check then names it.
+    if (!Path.Error && devpath::CheckDevicePath(Path.Bytes)) {
+      EXPECT_FALSE(Trip.Survived);
+      EXPECT_EQ(Trip.LostNodeText.substr(0, 9), u"Path(0x7F");
+    }
+    if (!Trip.ParseError && !Trip.Survived) {
+      EXPECT_LT(Trip.LostNode, devpath::PathNodes(Trip.Bytes).size());
+      EXPECT_LE(Trip.CanonicalOffset, Trip.Canonical.size());
+    }
+  }
+}
+
+TEST_F(DevpathRobustnessTest, TextConversionsTakeAnyBytes) {
+  for (int Round = 0; Round < Rounds; ++Round) {
+    std::string Text(Random() % 24, '\0');
+    for (char& Char : Text) {
+      Char =
+          static_cast<char>(Round % 2 == 0 ? Random() : "0123456789aF \n\xC3\xA9xG"[Random() % 18]);
+    }
+    devpath::DecodeError Error;
+    if (std::optional<std::u16string> Wide = devpath::Utf8ToUcs2(Text, &Error)) {
+      EXPECT_EQ(devpath::Ucs2ToUtf8(*Wide), Text) << "UTF-8 of the BMP comes back the same";
+    } else {
+      EXPECT_LT(Error.Offset, Text.size());
+    }
+    if (std::optional<Bytes> Parsed = devpath::ParseHex(Text, &Error)) {
+      EXPECT_LE(2 * Parsed->size(), Text.size());
+    } else {
+      EXPECT_LT(Error.Offset, Text.size());
+    }
+  }
+}
+
+TEST_F(DevpathRobustnessTest, ListingTakesAnyDirectoryOfVariables) {
+  const std::string Dir = ::testing::TempDir() + "devpath_random_vars_" + std::to_string(getpid());
+  const std::string Guid = "-8be4df61-93ca-11d2-aa0d-00e098032b8c";
+  for (int Round = 0; Round < 20; ++Round) {
+    ASSERT_EQ(std::system(("rm -rf " + Dir + " && mkdir -p " + Dir).c_str()), 0);
+    for (int File = 0; File < 6; ++File) {
+      char Name[16];
+      std::snprintf(Name, sizeof Name, "Boot%04X", static_cast<unsigned>(Random() % 8));
+      bool Order = File == 5;
+      Bytes Data = Order ? Damaged(testing_writer::WriteVariableFile(7, {1, 0, 2, 0, 9, 0}))
+                         : Damaged(testing_writer::WriteVariableFile(7, SomeLoadOption()));
+      std::ofstream(Dir + "/" + (Order ? "BootOrder" : Name) + Guid, std::ios::binary)
+          .write(reinterpret_cast<const char*>(Data.data()), Data.size());
+    }
+    devpath::ListingResult Listing = devpath::ListBootEntries(Dir);
+    ASSERT_TRUE(Listing.Listing) << Listing.Error;
+    for (const devpath::BootEntry& Entry : Listing.Listing->Entries) {
+      devpath::json Document = devpath::DescribeEntry(Entry, {});
+      EXPECT_EQ(Document["error"].is_null(), !devpath::EntryFault(Entry).has_value());
+    }
+    devpath::DescribeOrder(Listing.Listing->BootOrder);
+  }
+  (void)!std::system(("rm -rf " + Dir).c_str());
+}
+
+} // namespace
