@@ -1,6 +1,9 @@
 // A firmware volume image parsed into its files and sections (PI 1.8, volume 3), and the reader
 // that checks and parses one. The parsed volume keeps its own copy of the image; files and
 // sections refer to it by image offsets, so a ParsedVolume can be copied and moved freely.
+// Sections that need a decoder the host does not have (compressed ones, GUID-defined ones that
+// require processing) are kept unopened: their own headers are checked and recorded, what they
+// hold is not parsed, and the volume lists each of them as a note.
 #pragma once
 
 #include <cstdint>
@@ -23,14 +26,25 @@ struct ParsedSection {
   bool Large = false;      // EFI_COMMON_SECTION_HEADER2
   // Where the section's data lies in the image: everything after the common header for a leaf,
   // the encapsulated section stream for an encapsulation section (after the compression
-  // header, or from DataOffset on for a GUID-defined section).
+  // header, or from DataOffset on for a GUID-defined section). For an unopened section, the
+  // bytes as stored there: the compressed stream, the data that needs processing.
   uint64_t DataOffset = 0;
   uint64_t DataSize = 0;
+  // EFI_SECTION_COMPRESSION only, as its header states them.
+  uint8_t CompressionType = 0;
+  uint32_t UncompressedLength = 0;
   // EFI_SECTION_GUID_DEFINED only.
   EFI_GUID DefinitionGuid{};
   uint16_t GuidedAttributes = 0;
-  // The sections inside an uncompressed encapsulation section, in stream order.
+  // Why the sections inside cannot be parsed, for a compressed section and a GUID-defined one
+  // that requires processing ("compressed section (standard compression)"); empty for every
+  // other section.
+  std::string Unopened;
+  // The sections inside an uncompressed encapsulation section, in stream order; none for an
+  // unopened one.
   std::vector<ParsedSection> Children;
+
+  bool IsUnopened() const { return !Unopened.empty(); }
 };
 
 struct ParsedFile {
@@ -51,6 +65,13 @@ struct ParsedFile {
   std::vector<ParsedSection> Sections;
 };
 
+// An unopened section, as a tool reports it.
+struct VolumeNote {
+  uint64_t Offset = 0; // image offset of the section header
+  EFI_GUID File{};     // name of the file that holds it
+  std::string Text;    // ParsedSection::Unopened
+};
+
 struct BlockMapEntry {
   uint32_t NumBlocks = 0;
   uint32_t Length = 0;
@@ -68,9 +89,13 @@ struct ParsedVolume {
   // Files in volume order; pad files and files that are deleted or not completely written are
   // left out.
   std::vector<ParsedFile> Files;
+  // Every unopened section of the listed files, in image order (nested ones included).
+  std::vector<VolumeNote> Notes;
 
   // The first file named Name, or nullptr.
   const ParsedFile* FindFile(const EFI_GUID& Name) const;
+  // "<DisplayName>: offset 0x<n>: file <GUID>: <Text> not opened".
+  std::string NoteMessage(const VolumeNote& Note) const;
   // Size bytes of the image from Offset; the parser guarantees the range for its own records.
   std::span<const uint8_t> Bytes(uint64_t Offset, uint64_t Size) const {
     return std::span<const uint8_t>(Image).subspan(Offset, Size);
@@ -86,8 +111,10 @@ struct ParsedVolume {
 
 // Checks and parses one volume image. The image must begin with the volume header; bytes past
 // FvLength are ignored. Every field is checked against the bytes before it is used; a fault is
-// reported as "<DisplayName>: offset 0x<image offset>: <what is wrong>". Compressed sections and
-// GUID-defined sections that require processing are reported as unsupported.
+// reported as "<DisplayName>: offset 0x<image offset>: <what is wrong>". A compressed section or
+// a GUID-defined section that requires processing is no fault: its headers are checked as any
+// other's (a damaged one is a fault), it is kept unopened and listed in Notes, and the parse goes
+// on with the next section.
 Result<ParsedVolume> ParseVolumeImage(std::span<const uint8_t> Image, std::string_view DisplayName);
 
 // "8C8CE578-8A3D-4F1C-9935-896185C32DD3": the registry form of a GUID, upper case.

@@ -94,28 +94,37 @@ EFI_FV_FILE_ATTRIBUTES HostVolume::FileAttributesOf(const ParsedFile& File) cons
   return Attributes;
 }
 
-const ParsedSection* HostVolume::FindSection(const ParsedFile& File, EFI_SECTION_TYPE Type,
-                                             UINTN Instance) const {
-  // Depth first: a section, then what it encapsulates, then its next sibling.
+HostVolume::SectionLookup HostVolume::FindSection(const ParsedFile& File, EFI_SECTION_TYPE Type,
+                                                  UINTN Instance) const {
+  // Depth first: a section, then what it encapsulates, then its next sibling. The walk ends at
+  // the asked instance or at the first unopened section before it.
   struct Walk {
     EFI_SECTION_TYPE Type;
     UINTN Remaining;
-    const ParsedSection* Visit(const std::vector<ParsedSection>& Sections) {
+    SectionLookup Outcome;
+    bool Visit(const std::vector<ParsedSection>& Sections) {
       for (const ParsedSection& Section : Sections) {
         if (Type == EFI_SECTION_ALL || Section.Type == Type) {
           if (Remaining == 0) {
-            return &Section;
+            Outcome.Found = &Section;
+            return true;
           }
           --Remaining;
         }
-        if (const ParsedSection* Found = Visit(Section.Children)) {
-          return Found;
+        if (Section.IsUnopened()) {
+          Outcome.StoppedAt = &Section;
+          return true;
+        }
+        if (Visit(Section.Children)) {
+          return true;
         }
       }
-      return nullptr;
+      return false;
     }
   };
-  return Walk{Type, Instance}.Visit(File.Sections);
+  Walk Search{Type, Instance, {}};
+  Search.Visit(File.Sections);
+  return Search.Outcome;
 }
 
 EFI_STATUS HostVolume::Deliver(std::span<const uint8_t> Data, void** Buffer, UINTN* BufferSize) {
@@ -193,11 +202,11 @@ EFI_STATUS HostVolume::ReadSection(const EFI_GUID* NameGuid, EFI_SECTION_TYPE Se
   if (File == nullptr) {
     return EFI_NOT_FOUND;
   }
-  const ParsedSection* Section = FindSection(*File, SectionType, SectionInstance);
-  if (Section == nullptr) {
-    return EFI_NOT_FOUND;
+  SectionLookup Lookup = FindSection(*File, SectionType, SectionInstance);
+  if (Lookup.Found == nullptr) {
+    return Lookup.StoppedAt != nullptr ? EFI_PROTOCOL_ERROR : EFI_NOT_FOUND;
   }
-  EFI_STATUS Status = Deliver(Parsed.Data(*Section), Buffer, BufferSize);
+  EFI_STATUS Status = Deliver(Parsed.Data(*Lookup.Found), Buffer, BufferSize);
   if (!EFI_ERROR(Status)) {
     *AuthenticationStatus = 0;
   }

@@ -10,6 +10,12 @@
 //   header. *Buffer absent: the data is allocated from pool (EfiBootServicesData), the caller
 //   releases it with FreePool; a caller buffer gets what fits, with EFI_WARN_BUFFER_TOO_SMALL.
 //   EFI_NOT_FOUND when the file or that instance does not exist.
+//   An unopened section (compressed, or GUID-defined and requiring processing; see
+//   ParsedSection::Unopened) counts as a section of its own type like any other, and asking for
+//   it delivers its data as stored (the compressed stream, the data from DataOffset on). What it
+//   holds is unknown, so the count cannot go past it: a search that reaches it before the asked
+//   instance ends with EFI_PROTOCOL_ERROR, the status PI 1.8 vol. 3 gives ReadSection when the
+//   file cannot be fully parsed for want of a decoder. Instances found before it read as usual.
 // In both, *BufferSize receives the full size of the data, and AuthenticationStatus 0; an
 // absent required pointer gives EFI_INVALID_PARAMETER, a volume whose EFI_FVB2_READ_STATUS is
 // clear EFI_ACCESS_DENIED, an exhausted pool EFI_OUT_OF_RESOURCES. Truncation is the warning
@@ -61,9 +67,14 @@ public:
 
   // The file attributes ReadFile reports for File: alignment, fixed, memory mapped.
   EFI_FV_FILE_ATTRIBUTES FileAttributesOf(const ParsedFile& File) const;
-  // Section number Instance of Type in File, counted as ReadSection counts; nullptr when none.
-  const ParsedSection* FindSection(const ParsedFile& File, EFI_SECTION_TYPE Type,
-                                   UINTN Instance) const;
+  // Section number Instance of Type in File, counted as ReadSection counts. Found is nullptr
+  // when there is none; StoppedAt then names the unopened section that ended the count, if one
+  // did.
+  struct SectionLookup {
+    const ParsedSection* Found = nullptr;
+    const ParsedSection* StoppedAt = nullptr;
+  };
+  SectionLookup FindSection(const ParsedFile& File, EFI_SECTION_TYPE Type, UINTN Instance) const;
 
 private:
   EFI_STATUS Deliver(std::span<const uint8_t> Data, void** Buffer, UINTN* BufferSize);

@@ -44,6 +44,24 @@ std::string GuidedKindText(const EFI_GUID& Guid) {
   return GuidText(Guid);
 }
 
+// "compressed section (standard compression)", or the type's number for another.
+std::string CompressionKindText(uint8_t Type) {
+  return Type == EFI_STANDARD_COMPRESSION
+             ? "compressed section (standard compression)"
+             : "compressed section (compression type " + Hex(Type) + ")";
+}
+
+// Notes for the unopened sections of a file, depth first: in image order.
+void CollectNotes(const std::vector<ParsedSection>& Sections, const EFI_GUID& File,
+                  std::vector<VolumeNote>& Notes) {
+  for (const ParsedSection& Section : Sections) {
+    if (Section.IsUnopened()) {
+      Notes.push_back({Section.Offset, File, Section.Unopened});
+    }
+    CollectNotes(Section.Children, File, Notes);
+  }
+}
+
 bool HoldsSections(EFI_FV_FILETYPE Type) {
   return Type >= EFI_FV_FILETYPE_FREEFORM && Type <= EFI_FV_FILETYPE_MM_CORE_STANDALONE;
 }
@@ -279,6 +297,7 @@ std::optional<Error> VolumeParser::ParseFile(ParsedVolume& Volume, uint64_t Offs
                                      0, File.Sections)) {
       return Failure;
     }
+    CollectNotes(File.Sections, File.Name, Volume.Notes);
   }
   Volume.Files.push_back(std::move(File));
   return std::nullopt;
@@ -333,19 +352,20 @@ std::optional<Error> VolumeParser::ParseSection(uint64_t Offset, uint64_t End,
     if (Section.DataSize < C::Size) {
       return Fault(Offset, "compression section header runs past the section");
     }
-    uint8_t Compression = LoadU8(Bytes, Section.DataOffset + C::CompressionType);
-    if (Compression != EFI_NOT_COMPRESSED) {
-      return Fault(Offset, Compression == EFI_STANDARD_COMPRESSION
-                               ? "compressed section (standard compression) is not supported"
-                               : "compressed section (compression type " + Hex(Compression) +
-                                     ") is not supported");
-    }
-    uint32_t Length = LoadU32(Bytes, Section.DataOffset + C::UncompressedLength);
-    if (Length > Section.DataSize - C::Size) {
-      return Fault(Offset, "uncompressed length " + Hex(Length) + " runs past the section");
-    }
+    Section.CompressionType = LoadU8(Bytes, Section.DataOffset + C::CompressionType);
+    Section.UncompressedLength = LoadU32(Bytes, Section.DataOffset + C::UncompressedLength);
     Section.DataOffset += C::Size;
-    Section.DataSize = Length;
+    Section.DataSize -= C::Size;
+    if (Section.CompressionType != EFI_NOT_COMPRESSED) {
+      // The stated length is that of the decoded stream, which only a decoder can check.
+      Section.Unopened = CompressionKindText(Section.CompressionType);
+      return std::nullopt;
+    }
+    if (Section.UncompressedLength > Section.DataSize) {
+      return Fault(Offset, "uncompressed length " + Hex(Section.UncompressedLength) +
+                               " runs past the section");
+    }
+    Section.DataSize = Section.UncompressedLength;
   } else if (Section.Type == EFI_SECTION_GUID_DEFINED) {
     namespace G = GuidDefinedSection;
     if (Section.DataSize < G::Size) {
@@ -354,16 +374,17 @@ std::optional<Error> VolumeParser::ParseSection(uint64_t Offset, uint64_t End,
     Section.DefinitionGuid = LoadGuid(Bytes, Section.DataOffset + G::SectionDefinitionGuid);
     Section.GuidedAttributes = LoadU16(Bytes, Section.DataOffset + G::Attributes);
     uint16_t DataOffset = LoadU16(Bytes, Section.DataOffset + G::DataOffset);
-    if ((Section.GuidedAttributes & EFI_GUIDED_SECTION_PROCESSING_REQUIRED) != 0) {
-      return Fault(Offset, "GUID-defined section " + GuidedKindText(Section.DefinitionGuid) +
-                               " requires processing (not supported)");
-    }
     if (DataOffset < Section.HeaderSize + G::Size || DataOffset > Section.Size) {
       return Fault(Offset, "GUID-defined section data offset " + Hex(DataOffset) +
                                " lies outside the section");
     }
     Section.DataOffset = Offset + DataOffset;
     Section.DataSize = Section.Size - DataOffset;
+    if ((Section.GuidedAttributes & EFI_GUIDED_SECTION_PROCESSING_REQUIRED) != 0) {
+      Section.Unopened = "GUID-defined section " + GuidedKindText(Section.DefinitionGuid) +
+                         " that requires processing";
+      return std::nullopt;
+    }
   } else {
     return std::nullopt;
   }
@@ -384,6 +405,11 @@ const ParsedFile* ParsedVolume::FindFile(const EFI_GUID& Name) const {
     }
   }
   return nullptr;
+}
+
+std::string ParsedVolume::NoteMessage(const VolumeNote& Note) const {
+  return DisplayName + ": offset " + Hex(Note.Offset) + ": file " + GuidText(Note.File) + ": " +
+         Note.Text + " not opened";
 }
 
 Result<ParsedVolume> ParseVolumeImage(std::span<const uint8_t> Image,

@@ -46,7 +46,7 @@ std::optional<Error> AppendSection(Bytes& Out, const SectionSpec& Spec, const st
     } else {
       Body = Spec.Data;
     }
-    AppendLe(TypeHeader, 4, Body.size());
+    AppendLe(TypeHeader, 4, Spec.UncompressedLength.value_or(uint32_t(Body.size())));
     TypeHeader.push_back(Spec.CompressionType);
   } else if (Spec.Type == EFI_SECTION_GUID_DEFINED) {
     if ((Spec.GuidedAttributes & EFI_GUIDED_SECTION_PROCESSING_REQUIRED) != 0) {
@@ -171,6 +171,26 @@ SectionSpec SectionSpec::Guided(const EFI_GUID& Definition, std::vector<SectionS
   Spec.DefinitionGuid = Definition;
   Spec.GuidedAttributes = Attributes;
   Spec.Children = std::move(Children);
+  return Spec;
+}
+
+SectionSpec SectionSpec::Compressed(std::vector<uint8_t> Payload, uint32_t UncompressedLength,
+                                    uint8_t CompressionType) {
+  SectionSpec Spec;
+  Spec.Type = EFI_SECTION_COMPRESSION;
+  Spec.CompressionType = CompressionType;
+  Spec.UncompressedLength = UncompressedLength;
+  Spec.Data = std::move(Payload);
+  return Spec;
+}
+
+SectionSpec SectionSpec::ProcessingRequired(const EFI_GUID& Definition,
+                                            std::vector<uint8_t> Payload, uint16_t Attributes) {
+  SectionSpec Spec;
+  Spec.Type = EFI_SECTION_GUID_DEFINED;
+  Spec.DefinitionGuid = Definition;
+  Spec.GuidedAttributes = uint16_t(Attributes | EFI_GUIDED_SECTION_PROCESSING_REQUIRED);
+  Spec.Data = std::move(Payload);
   return Spec;
 }
 

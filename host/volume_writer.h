@@ -1,5 +1,6 @@
 // Builds real firmware volume images (PI 1.8, volume 3) from a description: files with GUID
-// names and types, leaf sections, uncompressed encapsulation sections nested to any depth, and
+// names and types, leaf sections, uncompressed encapsulation sections nested to any depth,
+// compressed and processing-required sections with an opaque payload (nothing is encoded), and
 // the large file and section forms on request. What it builds, ParseVolumeImage reads back.
 #pragma once
 
@@ -22,8 +23,10 @@ struct SectionSpec {
   // The sections an encapsulation section holds when it has no opaque payload.
   std::vector<SectionSpec> Children;
   bool Large = false; // write EFI_COMMON_SECTION_HEADER2 even when the size fits 24 bits
-  // EFI_SECTION_COMPRESSION.
+  // EFI_SECTION_COMPRESSION. UncompressedLength is written as the header's length when set;
+  // otherwise the size of what follows the header.
   uint8_t CompressionType = EFI_NOT_COMPRESSED;
+  std::optional<uint32_t> UncompressedLength;
   // EFI_SECTION_GUID_DEFINED.
   EFI_GUID DefinitionGuid{};
   uint16_t GuidedAttributes = 0;
@@ -37,6 +40,14 @@ struct SectionSpec {
   // EFI_SECTION_GUID_DEFINED; without EFI_GUIDED_SECTION_PROCESSING_REQUIRED it holds Children.
   static SectionSpec Guided(const EFI_GUID& Definition, std::vector<SectionSpec> Children,
                             uint16_t Attributes = 0);
+  // EFI_SECTION_COMPRESSION of CompressionType with Payload as its stream, stated to decode to
+  // UncompressedLength bytes.
+  static SectionSpec Compressed(std::vector<uint8_t> Payload, uint32_t UncompressedLength,
+                                uint8_t CompressionType = EFI_STANDARD_COMPRESSION);
+  // EFI_SECTION_GUID_DEFINED with EFI_GUIDED_SECTION_PROCESSING_REQUIRED (and any further
+  // Attributes) and Payload as its data.
+  static SectionSpec ProcessingRequired(const EFI_GUID& Definition, std::vector<uint8_t> Payload,
+                                        uint16_t Attributes = 0);
 };
 
 struct FileSpec {

@@ -1,11 +1,13 @@
-// The reader's answer to damaged, truncated and unsupported images: an error that names the
-// image, the offset and the fault; never a read outside the image.
+// The reader's answer to damaged and truncated images: an error that names the image, the
+// offset and the fault; never a read outside the image. Sections it cannot open are no fault:
+// they are noted, with their offset.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <random>
 
 #include "host/byte_access.h"
+#include "host/handle_database.h"
 #include "volume_test_support.h"
 
 namespace {
@@ -233,53 +235,193 @@ TEST(VolumeFaults, DuplicateFileNamesAndDeepNesting) {
       << Parsed.Message();
 }
 
-TEST(VolumeFaults, UnsupportedSectionsAreNamedWithTheirOffset) {
-  SectionSpec Compressed;
-  Compressed.Type = EFI_SECTION_COMPRESSION;
-  Compressed.CompressionType = host::EFI_STANDARD_COMPRESSION;
-  Compressed.Data = {1, 2, 3, 4, 5, 6, 7};
-  SectionSpec OtherCompression = Compressed;
-  OtherCompression.CompressionType = 0x7F;
-  SectionSpec Signed = SectionSpec::Guided(SignedGuided, {},
-                                           host::EFI_GUIDED_SECTION_PROCESSING_REQUIRED |
-                                               host::EFI_GUIDED_SECTION_AUTH_STATUS_VALID);
-  Signed.Data = {9, 9, 9, 9};
+// The section of List or of what it holds whose header is at Offset, or nullptr.
+const host::ParsedSection* SectionAt(const std::vector<host::ParsedSection>& List,
+                                     uint64_t Offset) {
+  for (const host::ParsedSection& Section : List) {
+    if (Section.Offset == Offset) {
+      return &Section;
+    }
+    if (const host::ParsedSection* Inner = SectionAt(Section.Children, Offset)) {
+      return Inner;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<uint8_t> DataOf(const host::ParsedVolume& Volume, const host::ParsedSection& Section) {
+  std::span<const uint8_t> Data = Volume.Data(Section);
+  return std::vector<uint8_t>(Data.begin(), Data.end());
+}
+
+// A compressed section, or a GUID-defined one that needs processing, is kept unopened, noted,
+// and the parse goes on past it.
+TEST(VolumeFaults, UnopenedSectionsAreNotedWithTheirOffset) {
+  const std::vector<uint8_t> Payload = {1, 2, 3, 4, 5, 6, 7};
+  // The stated length is far beyond the section: only a decoder could check it.
+  SectionSpec Standard = SectionSpec::Compressed(Payload, 0x40000);
+  SectionSpec OtherType = SectionSpec::Compressed(Payload, 7, 0x7F);
+  SectionSpec Signed = SectionSpec::ProcessingRequired(SignedGuided, Payload,
+                                                       host::EFI_GUIDED_SECTION_AUTH_STATUS_VALID);
+  SectionSpec Unnamed = SectionSpec::ProcessingRequired(PlainGuided, Payload);
   const struct Case {
     const char* Name;
-    std::vector<SectionSpec> Sections;
-    uint64_t Offset;
-    const char* What;
+    SectionSpec Section; // the first section of FileA; raw "after" follows it
+    uint64_t Offset;     // of the unopened section
+    const char* Text;
   } Cases[] = {
-      {"standard compression",
-       {Compressed},
-       FirstSection,
-       "compressed section (standard compression) is not supported"},
-      {"another compression type",
-       {OtherCompression},
-       FirstSection,
-       "compressed section (compression type 0x7F) is not supported"},
-      {"signed section",
-       {Signed},
-       FirstSection,
+      {"standard compression", Standard, FirstSection, "compressed section (standard compression)"},
+      {"another compression type", OtherType, FirstSection,
+       "compressed section (compression type 0x7F)"},
+      {"signed section", Signed, FirstSection,
        "GUID-defined section A7717414-C616-4977-9420-844712A735BF (RSA2048/SHA-256 signature) "
-       "requires processing (not supported)"},
-      {"a GUID-defined kind without a name",
-       {SectionSpec::Guided(PlainGuided, {}, host::EFI_GUIDED_SECTION_PROCESSING_REQUIRED)},
-       FirstSection,
-       "GUID-defined section 600DF00D-1234-5678-0908-070605040302 requires processing"},
+       "that requires processing"},
+      {"a GUID-defined kind without a name", Unnamed, FirstSection,
+       "GUID-defined section 600DF00D-1234-5678-0908-070605040302 that requires processing"},
       {"inside an uncompressed section after a raw one",
-       {SectionSpec::Uncompressed({SectionSpec::Raw("abcd"), Compressed})},
-       FirstSection + 9 + 8,
-       "standard compression"},
+       SectionSpec::Uncompressed({SectionSpec::Raw("abcd"), Standard}), FirstSection + 9 + 8,
+       "compressed section (standard compression)"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    std::vector<uint8_t> Image = Build({File(FileA, C.Sections)});
+    std::vector<uint8_t> Image = Build({File(FileA, {C.Section, SectionSpec::Raw("after")}),
+                                        File(FileB, {SectionSpec::Raw("second file")})});
     host::Result<host::ParsedVolume> Parsed = host::ParseVolumeImage(Image, "bios.fv");
+    ASSERT_TRUE(Parsed.Ok()) << Parsed.Message();
+    ASSERT_EQ(Parsed->Notes.size(), 1u);
+    const host::VolumeNote& Note = Parsed->Notes[0];
+    EXPECT_EQ(Note.Offset, C.Offset);
+    EXPECT_TRUE(host::SameGuid(Note.File, FileA));
+    EXPECT_EQ(Note.Text, C.Text);
+    char Offset[24];
+    std::snprintf(Offset, sizeof Offset, "0x%llX", static_cast<unsigned long long>(C.Offset));
+    EXPECT_EQ(Parsed->NoteMessage(Note),
+              std::string("bios.fv: offset ") + Offset +
+                  ": file 5A5A0001-1111-2222-3344-5566778899AA: " + C.Text + " not opened");
+
+    const host::ParsedFile& First = Parsed->Files[0];
+    const host::ParsedSection* Unopened = SectionAt(First.Sections, C.Offset);
+    ASSERT_NE(Unopened, nullptr);
+    EXPECT_EQ(Unopened->Unopened, C.Text);
+    EXPECT_TRUE(Unopened->Children.empty());
+    EXPECT_EQ(DataOf(Parsed.Value(), *Unopened), Payload) << "the data as stored";
+    ASSERT_EQ(First.Sections.size(), 2u);
+    EXPECT_EQ(DataOf(Parsed.Value(), First.Sections[1]), Bytes("after"));
+    ASSERT_EQ(Parsed->Files.size(), 2u) << "the next file is read";
+    EXPECT_TRUE(Parsed->Files[1].Sections.size() == 1);
+  }
+
+  // Several in several files, listed in image order.
+  std::vector<uint8_t> Image =
+      Build({File(FileA, {Standard, SectionSpec::Uncompressed({Signed})}),
+             File(FileB, {SectionSpec::Raw("SSDT")}), File(FileC, {Unnamed})});
+  host::Result<host::ParsedVolume> Parsed = host::ParseVolumeImage(Image, "bios.fv");
+  ASSERT_TRUE(Parsed.Ok()) << Parsed.Message();
+  ASSERT_EQ(Parsed->Notes.size(), 3u);
+  const EFI_GUID* Files[] = {&FileA, &FileA, &FileC};
+  for (size_t Index = 0; Index < 3; ++Index) {
+    const host::VolumeNote& Note = Parsed->Notes[Index];
+    EXPECT_TRUE(host::SameGuid(Note.File, *Files[Index])) << Index;
+    const host::ParsedFile* Holder = Parsed->FindFile(Note.File);
+    ASSERT_NE(Holder, nullptr);
+    const host::ParsedSection* Section = SectionAt(Holder->Sections, Note.Offset);
+    ASSERT_NE(Section, nullptr) << Index;
+    EXPECT_EQ(Section->Unopened, Note.Text);
+    if (Index > 0) {
+      EXPECT_GT(Note.Offset, Parsed->Notes[Index - 1].Offset);
+    }
+  }
+}
+
+// The base image for damaged unopened sections: in the first file a compressed section, a
+// signed one, and an uncompressed one that holds another compressed section.
+std::vector<uint8_t> UnopenedImage() {
+  return Build(
+      {File(FileA, {SectionSpec::Compressed(std::vector<uint8_t>(16, 0x5C), 0x1000),
+                    SectionSpec::ProcessingRequired(SignedGuided, {1, 2, 3, 4, 5, 6, 7, 8}),
+                    SectionSpec::Uncompressed({SectionSpec::Compressed({9, 9, 9, 9}, 64)}),
+                    SectionSpec::Raw("after")})});
+}
+constexpr uint64_t OpaqueCompressed = FirstSection;  // 4 + 5 + 16 bytes
+constexpr uint64_t OpaqueSigned = FirstSection + 28; // 4 + 20 + 8 bytes
+constexpr uint64_t OpaqueHolder = OpaqueSigned + 32; // 4 + 5 + 13 bytes
+constexpr uint64_t OpaqueNested = OpaqueHolder + 9;  // 4 + 5 + 4 bytes
+constexpr uint64_t OpaqueSignedDataOffset = OpaqueSigned + 4 + 16;
+
+TEST(VolumeFaults, DamagedUnopenedSectionsAreStillFaults) {
+  {
+    std::vector<uint8_t> Image = UnopenedImage();
+    host::Result<host::ParsedVolume> Parsed = host::ParseVolumeImage(Image, "t.fv");
+    ASSERT_TRUE(Parsed.Ok()) << Parsed.Message();
+    ASSERT_EQ(Parsed->Notes.size(), 3u) << "the layout the rows assume";
+    EXPECT_EQ(Parsed->Notes[0].Offset, OpaqueCompressed);
+    EXPECT_EQ(Parsed->Notes[1].Offset, OpaqueSigned);
+    EXPECT_EQ(Parsed->Notes[2].Offset, OpaqueNested);
+    EXPECT_EQ(Parsed->Files[0].Sections[2].Offset, OpaqueHolder);
+  }
+  const struct Case {
+    const char* Name;
+    std::function<void(std::vector<uint8_t>&)> Damage;
+    uint64_t Offset;
+    const char* What;
+  } Cases[] = {
+      // The data checksum covers the payload that is not opened.
+      {"file checksum over the payload", [](auto& I) { I[OpaqueCompressed + 12] ^= 0x01; },
+       FirstFile, "file checksum mismatch"},
+      // Section size 8 leaves 4 bytes for the 5-byte compression header.
+      {"compression header cut",
+       [](auto& I) {
+         Store(I, OpaqueCompressed, 3, 8);
+         RefreshFirstFile(I);
+       },
+       OpaqueCompressed, "compression section header runs past the section"},
+      {"compressed section past its file",
+       [](auto& I) {
+         Store(I, OpaqueCompressed, 3, 0x1000);
+         RefreshFirstFile(I);
+       },
+       OpaqueCompressed, "section of 0x1000 bytes runs past its file"},
+      {"compressed section smaller than its header",
+       [](auto& I) {
+         Store(I, OpaqueCompressed, 3, 3);
+         RefreshFirstFile(I);
+       },
+       OpaqueCompressed, "smaller than its header"},
+      // Section size 23 leaves 19 bytes for the 20-byte GUID-defined header.
+      {"GUID-defined header cut",
+       [](auto& I) {
+         Store(I, OpaqueSigned, 3, 23);
+         RefreshFirstFile(I);
+       },
+       OpaqueSigned, "GUID-defined section header runs past the section"},
+      {"signed data offset inside the header",
+       [](auto& I) {
+         Store(I, OpaqueSignedDataOffset, 2, 4);
+         RefreshFirstFile(I);
+       },
+       OpaqueSigned, "data offset 0x4 lies outside the section"},
+      {"signed data offset past the section",
+       [](auto& I) {
+         Store(I, OpaqueSignedDataOffset, 2, 0x21);
+         RefreshFirstFile(I);
+       },
+       OpaqueSigned, "data offset 0x21 lies outside the section"},
+      {"nested compressed section past the section that holds it",
+       [](auto& I) {
+         Store(I, OpaqueNested, 3, 14);
+         RefreshFirstFile(I);
+       },
+       OpaqueNested, "runs past the section that holds it"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::vector<uint8_t> Image = UnopenedImage();
+    C.Damage(Image);
+    host::Result<host::ParsedVolume> Parsed = host::ParseVolumeImage(Image, "t.fv");
     ASSERT_FALSE(Parsed.Ok());
     char Prefix[64];
     std::snprintf(Prefix, sizeof Prefix,
-                  "bios.fv: offset 0x%llX: ", static_cast<unsigned long long>(C.Offset));
+                  "t.fv: offset 0x%llX: ", static_cast<unsigned long long>(C.Offset));
     EXPECT_EQ(Parsed.Message().rfind(Prefix, 0), 0u) << Parsed.Message();
     EXPECT_NE(Parsed.Message().find(C.What), std::string::npos) << Parsed.Message();
   }
@@ -303,6 +445,13 @@ void ExpectSound(const host::Result<host::ParsedVolume>& Parsed) {
     EXPECT_TRUE(host::InBounds(Parsed->Image, File.Offset, File.Size));
     ExpectInside(Parsed.Value(), File.Sections);
   }
+  for (const host::VolumeNote& Note : Parsed->Notes) {
+    const host::ParsedFile* File = Parsed->FindFile(Note.File);
+    ASSERT_NE(File, nullptr);
+    const host::ParsedSection* Section = SectionAt(File->Sections, Note.Offset);
+    ASSERT_NE(Section, nullptr);
+    EXPECT_TRUE(Section->IsUnopened());
+  }
 }
 
 std::vector<uint8_t> RichImage() {
@@ -315,7 +464,9 @@ std::vector<uint8_t> RichImage() {
   Spec.Files = {File(FileA, {SectionSpec::Raw("SSDT"),
                              SectionSpec::Guided(
                                  PlainGuided, {SectionSpec::Uncompressed({SectionSpec::Raw("x")}),
-                                               SectionSpec::Raw("yz")})}),
+                                               SectionSpec::Raw("yz")}),
+                             SectionSpec::Compressed({1, 2, 3}, 100),
+                             SectionSpec::ProcessingRequired(SignedGuided, {4, 5})}),
                 Big};
   Spec.BlockSize = 512;
   return Build(Spec);

@@ -156,11 +156,15 @@ TEST_F(VolumeProtocol, ReadSectionCountsDepthFirst) {
       EFI_SECTION_RAW, EFI_SECTION_GUID_DEFINED, EFI_SECTION_RAW, EFI_SECTION_COMPRESSION,
       EFI_SECTION_RAW, EFI_SECTION_PE32,         EFI_SECTION_RAW};
   for (size_t Instance = 0; Instance < std::size(Order); ++Instance) {
-    const host::ParsedSection* Found = Volume->FindSection(File, host::EFI_SECTION_ALL, Instance);
+    const host::ParsedSection* Found =
+        Volume->FindSection(File, host::EFI_SECTION_ALL, Instance).Found;
     ASSERT_NE(Found, nullptr);
     EXPECT_EQ(Found->Type, Order[Instance]) << Instance;
   }
-  EXPECT_EQ(Volume->FindSection(File, host::EFI_SECTION_ALL, std::size(Order)), nullptr);
+  host::HostVolume::SectionLookup Past =
+      Volume->FindSection(File, host::EFI_SECTION_ALL, std::size(Order));
+  EXPECT_EQ(Past.Found, nullptr);
+  EXPECT_EQ(Past.StoppedAt, nullptr);
 }
 
 TEST_F(VolumeProtocol, ReadSectionOfAnEncapsulationGivesItsStream) {
@@ -169,6 +173,92 @@ TEST_F(VolumeProtocol, ReadSectionOfAnEncapsulationGivesItsStream) {
   EXPECT_EQ(Stream.substr(3), "\x19"
                               "C")
       << "the raw section it holds, header included";
+}
+
+// A file with unopened sections: FileD holds raw "A", a compressed section, raw "B"; FileA
+// holds raw "A", an uncompressed section with raw "B" and a signed section, then raw "C";
+// FileB ends with a compressed section after its only raw one.
+class UnopenedSections : public FirmwareTest {
+protected:
+  void SetUp() override {
+    std::vector<uint8_t> Image =
+        Build({File(FileD, {SectionSpec::Raw("A"), SectionSpec::Compressed(Bytes("LZ..."), 0x800),
+                            SectionSpec::Raw("B")}),
+               File(FileA, {SectionSpec::Raw("A"),
+                            SectionSpec::Uncompressed(
+                                {SectionSpec::Raw("B"),
+                                 SectionSpec::ProcessingRequired(SignedGuided, Bytes("signed"))}),
+                            SectionSpec::Raw("C")}),
+               File(FileB, {SectionSpec::Raw("A"), SectionSpec::Compressed(Bytes("Z"), 0x10)}),
+               File(FileC, {SectionSpec::Raw("plain")})});
+    host::Result<host::HostVolume*> Installed = host::InstallVolumeImage(Firmware, Image, "u.fv");
+    ASSERT_TRUE(Installed.Ok()) << Installed.Message();
+    Fv = Installed.Value()->Protocol();
+  }
+
+  EFI_STATUS Read(const EFI_GUID& Name, EFI_SECTION_TYPE Type, UINTN Instance, std::string& Text) {
+    void* Buffer = nullptr;
+    UINTN Size = 0;
+    uint32_t Authentication = 0;
+    EFI_STATUS Status = Fv->ReadSection(Fv, &Name, Type, Instance, &Buffer, &Size, &Authentication);
+    Text.clear();
+    if (EFI_ERROR(Status)) {
+      EXPECT_EQ(Buffer, nullptr) << "nothing allocated on an error";
+      return Status;
+    }
+    Text.assign(static_cast<const char*>(Buffer), Size);
+    EXPECT_EQ(SavedBootServices->FreePool(Buffer), EFI_SUCCESS);
+    return Status;
+  }
+
+  EFI_FIRMWARE_VOLUME2_PROTOCOL* Fv = nullptr;
+};
+
+TEST_F(UnopenedSections, TheCountStopsAtTheFirstUnopenedSection) {
+  const struct Case {
+    const char* Name;
+    EFI_GUID File;
+    EFI_SECTION_TYPE Type;
+    UINTN Instance;
+    EFI_STATUS Status;
+    std::string Text;
+  } Cases[] = {
+      {"raw before the compressed section", FileD, EFI_SECTION_RAW, 0, EFI_SUCCESS, "A"},
+      // Raw "B" may be instance 1 or any later one: the compressed section may hold raw ones.
+      {"raw after the compressed section", FileD, EFI_SECTION_RAW, 1, EFI_PROTOCOL_ERROR, ""},
+      {"a type found nowhere before it", FileD, EFI_SECTION_PE32, 0, EFI_PROTOCOL_ERROR, ""},
+      {"the compressed section itself: its stream as stored", FileD, EFI_SECTION_COMPRESSION, 0,
+       EFI_SUCCESS, "LZ..."},
+      {"every section: the compressed one", FileD, host::EFI_SECTION_ALL, 1, EFI_SUCCESS, "LZ..."},
+      {"every section: past the compressed one", FileD, host::EFI_SECTION_ALL, 2,
+       EFI_PROTOCOL_ERROR, ""},
+      {"raw inside the uncompressed section", FileA, EFI_SECTION_RAW, 1, EFI_SUCCESS, "B"},
+      {"raw after the nested signed section", FileA, EFI_SECTION_RAW, 2, EFI_PROTOCOL_ERROR, ""},
+      {"the signed section itself: its data", FileA, EFI_SECTION_GUID_DEFINED, 0, EFI_SUCCESS,
+       "signed"},
+      // Nothing follows the compressed section, but it may hold a second raw one.
+      {"past the last raw, before a final compressed section", FileB, EFI_SECTION_RAW, 1,
+       EFI_PROTOCOL_ERROR, ""},
+      {"another file reads as usual", FileC, EFI_SECTION_RAW, 0, EFI_SUCCESS, "plain"},
+      {"past the last instance of a plain file", FileC, EFI_SECTION_RAW, 1, EFI_NOT_FOUND, ""},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::string Text;
+    EXPECT_EQ(Read(C.File, C.Type, C.Instance, Text), C.Status);
+    EXPECT_EQ(Text, C.Text);
+  }
+}
+
+TEST_F(UnopenedSections, FindSectionNamesTheSectionThatStoppedIt) {
+  host::HostVolume& Volume = *Firmware.Volumes()[0];
+  const host::ParsedFile& File = *Volume.Volume().FindFile(FileD);
+  host::HostVolume::SectionLookup Lookup = Volume.FindSection(File, EFI_SECTION_RAW, 1);
+  EXPECT_EQ(Lookup.Found, nullptr);
+  ASSERT_NE(Lookup.StoppedAt, nullptr);
+  EXPECT_EQ(Lookup.StoppedAt, &File.Sections[1]);
+  EXPECT_EQ(Lookup.StoppedAt->Unopened, "compressed section (standard compression)");
+  EXPECT_EQ(Volume.FindSection(File, EFI_SECTION_RAW, 0).StoppedAt, nullptr);
 }
 
 TEST_F(VolumeProtocol, ReadSectionWithoutTheFileOrOfAFileWithoutSections) {

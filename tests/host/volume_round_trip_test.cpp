@@ -24,17 +24,28 @@ void ExpectSection(const ParsedVolume& Volume, const ParsedSection& Parsed, cons
   if (Spec.Large) {
     EXPECT_TRUE(Parsed.Large);
   }
-  if (Spec.Children.empty()) {
-    std::span<const uint8_t> Data = Volume.Data(Parsed);
-    EXPECT_EQ(std::vector<uint8_t>(Data.begin(), Data.end()), Spec.Data);
-    EXPECT_TRUE(Parsed.Children.empty());
-    return;
-  }
   if (Spec.Type == EFI_SECTION_GUID_DEFINED) {
     EXPECT_TRUE(host::SameGuid(Parsed.DefinitionGuid, Spec.DefinitionGuid));
     EXPECT_EQ(Parsed.GuidedAttributes, Spec.GuidedAttributes);
     EXPECT_EQ(Parsed.DataOffset - Parsed.Offset,
               Parsed.HeaderSize + host::GuidDefinedSection::Size + Spec.GuidSpecificHeader.size());
+  }
+  bool Opaque =
+      (Spec.Type == EFI_SECTION_COMPRESSION && Spec.CompressionType != host::EFI_NOT_COMPRESSED) ||
+      (Spec.Type == EFI_SECTION_GUID_DEFINED &&
+       (Spec.GuidedAttributes & host::EFI_GUIDED_SECTION_PROCESSING_REQUIRED) != 0);
+  EXPECT_EQ(Parsed.IsUnopened(), Opaque);
+  if (Spec.Type == EFI_SECTION_COMPRESSION) {
+    EXPECT_EQ(Parsed.CompressionType, Spec.CompressionType);
+    if (Spec.UncompressedLength) {
+      EXPECT_EQ(Parsed.UncompressedLength, *Spec.UncompressedLength);
+    }
+  }
+  if (Spec.Children.empty()) {
+    std::span<const uint8_t> Data = Volume.Data(Parsed);
+    EXPECT_EQ(std::vector<uint8_t>(Data.begin(), Data.end()), Spec.Data);
+    EXPECT_TRUE(Parsed.Children.empty());
+    return;
   }
   ASSERT_EQ(Parsed.Children.size(), Spec.Children.size());
   for (size_t Index = 0; Index < Spec.Children.size(); ++Index) {
@@ -109,6 +120,10 @@ VolumeSpec ErasedToZero(VolumeSpec Spec) {
 TEST(VolumeRoundTrip, ReadsBackWhatWasWritten) {
   SectionSpec Guided = SectionSpec::Guided(PlainGuided, {SectionSpec::Raw("inner")});
   Guided.GuidSpecificHeader = {1, 2, 3, 4, 5};
+  // Payloads stand for encoded data; the stated length is that of the decoded stream.
+  SectionSpec Signed = SectionSpec::ProcessingRequired(SignedGuided, {9, 8, 7},
+                                                       host::EFI_GUIDED_SECTION_AUTH_STATUS_VALID);
+  Signed.GuidSpecificHeader = {0xAA, 0xBB};
   const struct Case {
     const char* Name;
     VolumeSpec Spec;
@@ -131,6 +146,12 @@ TEST(VolumeRoundTrip, ReadsBackWhatWasWritten) {
                                                            {SectionSpec::Raw("third"), Guided})}),
                      SectionSpec::Raw("last")})})},
       {"GUID-specific header bytes", Volume({File(FileA, {Guided})})},
+      {"unopened sections keep their payload",
+       Volume({File(FileA, {SectionSpec::Compressed({1, 2, 3, 4, 5}, 0x10000), Signed,
+                            Large(SectionSpec::Compressed({6}, 1, 0x7F)),
+                            SectionSpec::Uncompressed(
+                                {SectionSpec::Raw("next to"), SectionSpec::Compressed({}, 0)}),
+                            SectionSpec::Raw("after them")})})},
       {"large section form on request",
        Volume({File(FileA, {Large(SectionSpec::Raw("big")),
                             Large(SectionSpec::Uncompressed({Large(SectionSpec::Raw("x"))}))})})},

@@ -54,7 +54,7 @@ EFI_STATUS EFIAPI TracedReadSection(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This,
   if (const host::HostVolume* Volume = Trace.Firmware->VolumeOf(This); Volume && NameGuid) {
     if (const host::ParsedFile* File = Volume->Volume().FindFile(*NameGuid)) {
       if (const host::ParsedSection* Section =
-              Volume->FindSection(*File, SectionType, SectionInstance)) {
+              Volume->FindSection(*File, SectionType, SectionInstance).Found) {
         Read.ImageOffset = Section->Offset;
       }
     }
