@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/ssdt_table.h"
 #include "host/volume_file.h"
+#include "host/volume_writer.h"
 #include "tools/publish/aml_volume.h"
 
 namespace {
@@ -52,6 +54,30 @@ Bytes ShortOffsetTable() {
   return Table;
 }
 
+// Files of a platform volume besides the SSDT file.
+constexpr EFI_GUID CompressedFile = {
+    0x5A5A0001, 0x1111, 0x2222, {0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA}};
+constexpr EFI_GUID SignedFile = {
+    0x5A5A0002, 0x1111, 0x2222, {0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA}};
+// UEFI 2.10: EFI_CERT_TYPE_RSA2048_SHA256_GUID.
+constexpr EFI_GUID Rsa2048Sha256 = {
+    0xA7717414, 0xC616, 0x4977, {0x94, 0x20, 0x84, 0x47, 0x12, 0xA7, 0x35, 0xBF}};
+
+host::FileSpec FileOf(const EFI_GUID& Name, std::vector<host::SectionSpec> Sections) {
+  host::FileSpec File;
+  File.Name = Name;
+  File.Sections = std::move(Sections);
+  return File;
+}
+
+Bytes VolumeOf(std::vector<host::FileSpec> Files) {
+  host::VolumeSpec Spec;
+  Spec.Files = std::move(Files);
+  auto Image = host::BuildVolumeImage(Spec);
+  EXPECT_TRUE(Image.Ok()) << Image.Message();
+  return Image.Ok() ? Image.Value() : Bytes{};
+}
+
 class PublishToolTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -72,6 +98,20 @@ protected:
     auto Volume = publish::WrapAmlInVolume(Long, u"Long");
     ASSERT_TRUE(Volume.Ok());
     Write("long_table.fv", Volume.Value());
+
+    // The SSDT file between a compressed file and a signed one; and a table behind a compressed
+    // section of its own file.
+    host::SectionSpec Compressed = host::SectionSpec::Compressed(Bytes(8, 0xC3), 0x400);
+    Write("platform.fv",
+          VolumeOf({FileOf(CompressedFile, {Compressed}),
+                    FileOf(SsdtFileGuid, {host::SectionSpec::Raw(ShortOffsetTable())}),
+                    FileOf(SignedFile, {host::SectionSpec::ProcessingRequired(Rsa2048Sha256,
+                                                                              Bytes(6, 0x51))})}));
+    Bytes Dsdt = ShortOffsetTable();
+    std::memcpy(Dsdt.data(), "DSDT", 4);
+    Write("behind.fv",
+          VolumeOf({FileOf(SsdtFileGuid, {host::SectionSpec::Raw(Dsdt), Compressed,
+                                          host::SectionSpec::Raw(ShortOffsetTable())})}));
   }
   static void TearDownTestSuite() { (void)!system(("rm -rf " + Dir).c_str()); }
 
@@ -86,8 +126,15 @@ struct Case {
   const char* Name;
   std::string Arguments; // "@" stands for the test's file folder
   int Exit;
-  std::vector<std::string> Shows;
+  std::vector<std::string> Shows; // "@" as in Arguments
 };
+
+std::string InFolder(std::string Text, const std::string& Dir) {
+  for (size_t At = 0; (At = Text.find('@', At)) != std::string::npos; At += Dir.size()) {
+    Text.replace(At, 1, Dir);
+  }
+  return Text;
+}
 
 const Case Cases[] = {
     {"example",
@@ -113,6 +160,23 @@ const Case Cases[] = {
      {"OperationRegion at table offset 0x24: left alone",
       "warning: region at table offset 0x24: region offset is BytePrefix, not a DWordPrefix",
       "OperationRegion at table offset 0x32: patched", "length WordPrefix 0x1234 -> 0x0100"}},
+    // Sections the reader cannot open are named, under their volume, and the run goes on.
+    {"compressed and signed files around the SSDT file",
+     "@/platform.fv",
+     0,
+     {"warning: @/platform.fv: offset 0x60: file 5A5A0001-1111-2222-3344-5566778899AA: "
+      "compressed section (standard compression) not opened",
+      "warning: @/platform.fv: offset 0xF0: file 5A5A0002-1111-2222-3344-5566778899AA: "
+      "GUID-defined section A7717414-C616-4977-9420-844712A735BF (RSA2048/SHA-256 signature) "
+      "that requires processing not opened",
+      "ReadSection raw #0 on volume 1: EFI_SUCCESS", "returned EFI_SUCCESS"}},
+    {"a table behind a compressed section",
+     "@/behind.fv",
+     1,
+     {"warning: @/behind.fv: offset 0xA8: file DEADBEEF-DEAD-DEAD-DEAD-DEADBEEF0000: compressed "
+      "section (standard compression) not opened",
+      "ReadSection raw #0 on volume 1: EFI_SUCCESS",
+      "ReadSection raw #1 on volume 1: EFI_PROTOCOL_ERROR", "returned EFI_PROTOCOL_ERROR"}},
     {"table longer than its section",
      "@/long_table.fv",
      1,
@@ -135,13 +199,10 @@ const Case Cases[] = {
 TEST_F(PublishToolTest, RunsAndReports) {
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    std::string Arguments = C.Arguments;
-    for (size_t At; (At = Arguments.find('@')) != std::string::npos;) {
-      Arguments.replace(At, 1, Dir);
-    }
-    Outcome Run = RunTool(Arguments);
+    Outcome Run = RunTool(InFolder(C.Arguments, Dir));
     EXPECT_EQ(Run.Exit, C.Exit) << Run.Output;
-    for (const std::string& Line : C.Shows) {
+    for (const std::string& Shown : C.Shows) {
+      std::string Line = InFolder(Shown, Dir);
       EXPECT_NE(Run.Output.find(Line), std::string::npos) << "missing: " << Line << "\n"
                                                           << Run.Output;
     }

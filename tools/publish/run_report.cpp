@@ -57,6 +57,9 @@ private:
       std::printf("  %zu  %s: FvLength %s, %zu file(s)%s\n", Index + 1, Volume.DisplayName.c_str(),
                   Hex(Volume.FvLength).c_str(), Volume.Files.size(),
                   Holds ? ", holds the SSDT file" : "");
+      for (const host::VolumeNote& Note : Volume.Notes) {
+        Warn(Volume.NoteMessage(Note));
+      }
     }
     for (const FileProbe& Probe : Record.Probes) {
       std::printf("  ReadFile %s on volume %zu: %s\n", host::GuidText(SsdtFileGuid).c_str(),

@@ -1,7 +1,7 @@
 // The text report of one driver run, as a firmware engineer reads it: the volumes probed and
 // the section that held the table, the processor and the area, each GGGT region, the checksum,
 // the install, and what the pool was left with. Warnings are lines of their own that begin
-// with "warning:".
+// with "warning:"; among them, under its volume, each section the volume reader left unopened.
 #pragma once
 
 #include "tools/publish/publish_run.h"
