@@ -89,7 +89,10 @@ std::optional<std::string> WriteOutputFile(const std::string& Path,
   int Flags = O_WRONLY | O_CREAT | O_CLOEXEC | (IntoEfivars ? 0 : O_TRUNC);
   int File = ::open(Path.c_str(), Flags, 0644);
   if (File < 0) {
-    return Path + ": cannot open for writing: " + std::strerror(errno);
+    // Linux marks most efivarfs files immutable, so that a stray write cannot brick a machine.
+    bool Immutable = IntoEfivars && errno == EPERM;
+    return Path + ": cannot open for writing: " + std::strerror(errno) +
+           (Immutable ? " (an existing variable is immutable until chattr -i)" : "");
   }
   ssize_t Written = ::write(File, Bytes.data(), Bytes.size());
   int WriteErrno = errno;
