@@ -176,7 +176,9 @@ const Case Cases[] = {
      {"warning: @/behind.fv: offset 0xA8: file DEADBEEF-DEAD-DEAD-DEAD-DEADBEEF0000: compressed "
       "section (standard compression) not opened",
       "ReadSection raw #0 on volume 1: EFI_SUCCESS",
-      "ReadSection raw #1 on volume 1: EFI_PROTOCOL_ERROR", "returned EFI_PROTOCOL_ERROR"}},
+      "ReadSection raw #1 on volume 1: EFI_PROTOCOL_ERROR",
+      "the section walk stopped at raw section 1 with EFI_PROTOCOL_ERROR",
+      "returned EFI_PROTOCOL_ERROR"}},
     {"table longer than its section",
      "@/long_table.fv",
      1,

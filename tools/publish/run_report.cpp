@@ -85,6 +85,15 @@ private:
     Heading("table");
     Section = Record.TableSection();
     if (Section == nullptr) {
+      const SectionRead* Last = Record.Sections.empty() ? nullptr : &Record.Sections.back();
+      if (Last != nullptr && EFI_ERROR(Last->Status) && Last->Status != EFI_NOT_FOUND) {
+        // The walk did not reach the end of the file: a table may lie beyond where it stopped.
+        std::printf("  the section walk stopped at raw section %llu with %s; no raw section "
+                    "before it begins with \"SSDT\"\n",
+                    static_cast<unsigned long long>(Last->Instance),
+                    StatusName(Last->Status).c_str());
+        return;
+      }
       std::printf("  no raw section of %s begins with \"SSDT\"\n",
                   host::GuidText(SsdtFileGuid).c_str());
       return;
