@@ -87,6 +87,12 @@ PathFault AppendNamedNode(PoolBuffer* Path, const char16_t* NodeText) {
            : Status == EFI_OUT_OF_RESOURCES ? PathFault::NodeNotBuilt
                                             : PathFault::MalformedText;
   }
+  // The conversion ends the path itself; an end node written in the text ("Path(0x7F,0xFF)")
+  // would cut off every node after it.
+  if (Node->Type == DevicePathType::End && Node->SubType == EndSubType::Entire) {
+    SavedBootServices->FreePool(Node);
+    return PathFault::MalformedText;
+  }
   bool Appended = AppendBytes(Path, Node, DevicePathNodeLength(Node));
   SavedBootServices->FreePool(Node);
   return Appended ? PathFault::None : PathFault::OutOfResources;

@@ -11,8 +11,9 @@
 // "Name(...)" whose name is made of letters, digits and "-" goes to the parser registry; any
 // other node text is a file path name and becomes a file path node. Each "," ends an instance
 // with an end-of-instance node, and the path ends with an end-of-path node; an empty Text is the
-// end node alone. On success *Path is the path in boot-services pool, which the caller releases
-// with FreePool, and *PathSize its size in bytes. On failure *Path is nullptr and *Fault
-// (optional) says what was wrong and at which character of Text.
+// end node alone; an end-of-path node written in the text is refused. On success *Path is the path
+// in boot-services pool, which the caller releases with FreePool, and *PathSize its size in bytes.
+// On failure *Path is nullptr and *Fault (optional) says what was wrong and at which character of
+// Text.
 EFI_STATUS TextToDevicePath(const char16_t* Text, EFI_DEVICE_PATH_PROTOCOL** Path,
                             uint64_t* PathSize, PathFaultAt* Fault);

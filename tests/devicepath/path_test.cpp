@@ -175,6 +175,8 @@ TEST_F(PathTest, MalformedTextsGiveTheirPosition) {
       {"empty node between separators", "Pci(0x1,0x0)//Pci(0x2,0x0)", PathFault::MalformedText, 13},
       {"trailing separator", "Pci(0x1,0x0)/", PathFault::MalformedText, 13},
       {"leading comma", ",Pci(0x1,0x0)", PathFault::MalformedText, 0},
+      // The conversion adds the end node; one in the text would hide the nodes after it.
+      {"end node in the text", "Path(0x7F,0xFF)/Pci(0x1,0x0)", PathFault::MalformedText, 0},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);

@@ -372,13 +372,11 @@ TEST_F(DevpathToolTest, CheckSaysWhichNodeDidNotSurvive) {
   EXPECT_EQ(Document["lost"]["canonicalOffset"], 13);
   EXPECT_NE(Document["lost"]["bytes"], Document["lost"]["returnedBytes"]);
 
-  // An end node written out ends the path's text: the Pci node after it is lost.
-  json Early = Json(Run("check --json 'Pci(0x2,0x0)/Path(0x7F,0xFF)/Pci(0x1,0x0)'"));
-  EXPECT_EQ(Early["survived"], false);
-  EXPECT_EQ(Early["canonical"], "Pci(0x2,0x0)");
-  EXPECT_EQ(Early["lost"]["nodeIndex"], 1);
-  EXPECT_EQ(Early["lost"]["text"], "Path(0x7F,0xFF)");
-  EXPECT_EQ(Early["lost"]["canonicalOffset"], 12);
+  // An end node written out would hide the Pci node after it: the text is refused there.
+  Outcome Early = Run("check 'Pci(0x2,0x0)/Path(0x7F,0xFF)/Pci(0x1,0x0)'");
+  EXPECT_EQ(Early.Exit, 1);
+  EXPECT_NE(Early.Errors.find("character 13: malformed node text"), std::string::npos)
+      << Early.Errors;
 
   Outcome Bad = Run("check 'Pci(0x1,0x0)x'");
   EXPECT_EQ(Bad.Exit, 1);

@@ -52,41 +52,6 @@ std::vector<uint64_t> NodeTextOffsets(const std::vector<std::span<const uint8_t>
   return Offsets;
 }
 
-// The generic text of a node, "Path(0x7F,0xFF)", for a node whose own text is empty.
-std::u16string GenericNodeText(std::span<const uint8_t> Node) {
-  std::string Text =
-      "Path(" + HexNumber(host::LoadU8(Node, 0)) + "," + HexNumber(host::LoadU8(Node, 1));
-  if (Node.size() > NodeHeaderLength) {
-    Text += "," + HexText(Node.subspan(NodeHeaderLength));
-  }
-  Text += ")";
-  return std::u16string(Text.begin(), Text.end());
-}
-
-// A parsed path whose text names an end-of-path node before its last node ("Path(0x7F,0xFF)"):
-// its text stops at that node, and what follows is lost.
-void ReportEarlyEnd(RoundTrip* Trip) {
-  std::span<const uint8_t> Bytes = Trip->Bytes;
-  uint64_t Offset = 0;
-  for (size_t Index = 0; Bytes.size() - Offset >= NodeHeaderLength; ++Index) {
-    uint64_t Length = host::LoadU16(Bytes, Offset + 2);
-    if (Length < NodeHeaderLength || Length > Bytes.size() - Offset) {
-      return;
-    }
-    std::span<const uint8_t> Node = Bytes.subspan(Offset, Length);
-    if (IsEndOfPath(Node)) {
-      Trip->LostNode = Index;
-      Trip->LostNodeText = GenericNodeText(Node);
-      Trip->CanonicalOffset = Trip->Canonical.size();
-      Trip->LostNodeBytes.assign(Node.begin(), Node.end());
-      Trip->Why = "it is an end-of-path node before the last node: the text ends there, and "
-                  "the nodes after it are lost";
-      return;
-    }
-    Offset += Node.size();
-  }
-}
-
 } // namespace
 
 PathText BytesToPathText(std::span<const uint8_t> Path, bool DisplayOnly, bool AllowShortcuts) {
@@ -170,11 +135,6 @@ RoundTrip CheckRoundTrip(std::u16string_view Text) {
   if (Trip.Survived) {
     return Trip;
   }
-  if (CheckDevicePath(Trip.Bytes)) {
-    ReportEarlyEnd(&Trip);
-    return Trip;
-  }
-
   std::vector<std::span<const uint8_t>> Before = PathNodes(Trip.Bytes);
   std::vector<std::span<const uint8_t>> After = PathNodes(Trip.Reparsed);
   std::vector<uint64_t> Offsets = NodeTextOffsets(Before);
