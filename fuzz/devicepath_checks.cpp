@@ -1,0 +1,340 @@
+#include "devicepath_checks.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/saved_tables.h"
+#include "devicepath/fromtext/node_parser.h"
+#include "devicepath/fromtext/text_to_device_node.h"
+#include "devicepath/path/device_path_to_text.h"
+#include "devicepath/path/text_to_device_path.h"
+#include "devicepath/totext/device_node_to_text.h"
+#include "devicepath/totext/node_renderer.h"
+
+namespace fuzz {
+namespace {
+
+constexpr int Any = -1;
+
+// In registry order; the kinds as the node model lists them for each name.
+constexpr ParsedKind Kinds[] = {
+    {u"Path", Any, Any},
+    {u"HardwarePath", 1, Any},
+    {u"Pci", 1, 1},
+    {u"PcCard", 1, 2},
+    {u"MemoryMapped", 1, 3},
+    {u"VenHw", 1, 4},
+    {u"Ctrl", 1, 5},
+    {u"BMC", 1, 6},
+    {u"AcpiPath", 2, Any},
+    {u"Acpi", 2, 1},
+    {u"PciRoot", 2, 1},
+    {u"PcieRoot", 2, 1},
+    {u"Floppy", 2, 1},
+    {u"Keyboard", 2, 1},
+    {u"Serial", 2, 1},
+    {u"ParallelPort", 2, 1},
+    {u"AcpiEx", 2, 2},
+    {u"AcpiExp", 2, 2},
+    {u"AcpiAdr", 2, 3},
+    {u"Msg", 3, Any},
+    {u"Ata", 3, 1},
+    {u"Scsi", 3, 2},
+    {u"Fibre", 3, 3},
+    {u"FibreEx", 3, 21},
+    {u"I1394", 3, 4},
+    {u"USB", 3, 5},
+    {u"I2O", 3, 6},
+    {u"Infiniband", 3, 9},
+    {u"VenMsg", 3, 10},
+    {u"VenPcAnsi", 3, 10},
+    {u"VenVt100", 3, 10},
+    {u"VenVt100Plus", 3, 10},
+    {u"VenUtf8", 3, 10},
+    {u"UartFlowCtrl", 3, 10},
+    {u"SAS", 3, 10},
+    {u"SasEx", 3, 22},
+    {u"NVMe", 3, 23},
+    {u"UFS", 3, 25},
+    {u"SD", 3, 26},
+    {u"eMMC", 3, 29},
+    {u"DebugPort", 3, 10},
+    {u"MAC", 3, 11},
+    {u"IPv4", 3, 12},
+    {u"IPv6", 3, 13},
+    {u"Uart", 3, 14},
+    {u"UsbClass", 3, 15},
+    {u"UsbAudio", 3, 15},
+    {u"UsbCDCControl", 3, 15},
+    {u"UsbHID", 3, 15},
+    {u"UsbImage", 3, 15},
+    {u"UsbPrinter", 3, 15},
+    {u"UsbMassStorage", 3, 15},
+    {u"UsbHub", 3, 15},
+    {u"UsbCDCData", 3, 15},
+    {u"UsbSmartCard", 3, 15},
+    {u"UsbVideo", 3, 15},
+    {u"UsbDiagnostic", 3, 15},
+    {u"UsbWireless", 3, 15},
+    {u"UsbDeviceFirmwareUpdate", 3, 15},
+    {u"UsbIrdaBridge", 3, 15},
+    {u"UsbTestAndMeasurement", 3, 15},
+    {u"UsbWwid", 3, 16},
+    {u"Unit", 3, 17},
+    {u"iSCSI", 3, 19},
+    {u"Vlan", 3, 20},
+    {u"Dns", 3, 31},
+    {u"Uri", 3, 24},
+    {u"Bluetooth", 3, 27},
+    {u"Wi-Fi", 3, 28},
+    {u"BluetoothLE", 3, 30},
+    {u"MediaPath", 4, Any},
+    {u"HD", 4, 1},
+    {u"CDROM", 4, 2},
+    {u"VenMedia", 4, 3},
+    {u"Media", 4, 5},
+    {u"Fv", 4, 7},
+    {u"FvFile", 4, 6},
+    {u"Offset", 4, 8},
+    {u"RamDisk", 4, 9},
+    {u"VirtualDisk", 4, 9},
+    {u"VirtualCD", 4, 9},
+    {u"PersistentVirtualDisk", 4, 9},
+    {u"PersistentVirtualCD", 4, 9},
+    {u"BbsPath", 5, Any},
+    {u"BBS", 5, 1},
+    {u"Sata", 3, 18},
+};
+static_assert(sizeof(Kinds) / sizeof(Kinds[0]) == NodeParserCount, "one kind per registered name");
+
+// Rounds of rendering and parsing after which a node must have settled. A parsed node can lose
+// values that its text cannot carry in the first round (a display form, a keyword that stands
+// for several values) and settle in the next; a field that one round reads from another's text
+// (the IPv6 gateway and prefix length) takes one round more.
+constexpr int SettleRounds = 4;
+
+} // namespace
+
+const ParsedKind* KindOfName(std::u16string_view Name) {
+  for (const ParsedKind& Kind : Kinds) {
+    if (Name == Kind.Name) {
+      return &Kind;
+    }
+  }
+  return nullptr;
+}
+
+void CheckKindTable() {
+  for (unsigned Row = 0; Row < NodeParserCount; ++Row) {
+    Require(std::u16string_view(Kinds[Row].Name) == NodeParserTable[Row].Name,
+            "kind table row " + std::to_string(Row) + " is not the registry's " +
+                Printable(NodeParserTable[Row].Name));
+  }
+}
+
+std::optional<Bytes> ParseNodeText(std::u16string_view Text, EFI_STATUS* Status) {
+  char16_t* Input = PoolText(Text);
+  EFI_STATUS Result = 0x5A5A5A5A;
+  EFI_DEVICE_PATH_PROTOCOL* Node = TextToDeviceNode(Input, &Result);
+  Require(std::u16string_view(Input, Text.size()) == Text && Input[Text.size()] == 0,
+          "TextToDeviceNode changed its input text");
+  FreePool(Input);
+  if (Status != nullptr) {
+    *Status = Result;
+  }
+  if (Node == nullptr) {
+    Require(Result == EFI_INVALID_PARAMETER || Result == EFI_NOT_FOUND ||
+                Result == EFI_OUT_OF_RESOURCES,
+            "no node with status " + std::to_string(Result) + " for " + Printable(Text));
+    return std::nullopt;
+  }
+  Require(Result == EFI_SUCCESS, "a node with a failure status for " + Printable(Text));
+  uint16_t Length = DevicePathNodeLength(Node);
+  Require(Length >= NodeHeaderLength, "a node shorter than its header from " + Printable(Text));
+  const host::PoolBlock* Block = host::Firmware::Current()->Pool().Find(Node);
+  Require(Block != nullptr && Block->Size == Length,
+          "a node whose block is not its Length from " + Printable(Text));
+  Bytes Result8 = NodeBytes(Node);
+  FreePool(Node);
+  return Result8;
+}
+
+std::optional<std::u16string> RenderNode(const Bytes& Node, RenderMode Mode) {
+  uint8_t* Copy = PoolBytes(Node);
+  char16_t* Text = DeviceNodeToText(reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(Copy),
+                                    Mode.DisplayOnly, Mode.AllowShortcuts);
+  Require(std::memcmp(Copy, Node.data(), Node.size()) == 0, "DeviceNodeToText changed its node");
+  FreePool(Copy);
+  if (Text == nullptr) {
+    return std::nullopt;
+  }
+  const host::PoolBlock* Block = host::Firmware::Current()->Pool().Find(Text);
+  Require(Block != nullptr, "DeviceNodeToText returned no pool block");
+  size_t Length = 0;
+  while (2 * (Length + 1) <= Block->Size && Text[Length] != 0) {
+    ++Length;
+  }
+  Require(2 * (Length + 1) <= Block->Size,
+          "a node text without its 0 inside its block, node " + Hex(Node));
+  std::u16string Result(Text, Length);
+  FreePool(Text);
+  return Result;
+}
+
+bool HasRenderer(const Bytes& Node) {
+  for (const NodeRendererEntry* Entry = NodeRendererTable; Entry->Renderer != nullptr; ++Entry) {
+    if (Entry->Type == Node[0] && Entry->SubType == Node[1]) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::u16string GenericNodeText(const Bytes& Node) {
+  std::string Text = "Path(" + std::to_string(Node[0]) + "," + std::to_string(Node[1]) + "," +
+                     Hex(std::span<const uint8_t>(Node).subspan(NodeHeaderLength)) + ")";
+  return std::u16string(Text.begin(), Text.end());
+}
+
+void CheckGenericRoundTrip(const Bytes& Node) {
+  std::u16string Text = GenericNodeText(Node);
+  std::optional<Bytes> Parsed = ParseNodeText(Text);
+  Require(Parsed && *Parsed == Node, "the generic text does not give the node back: " + Hex(Node) +
+                                         " -> " + (Parsed ? Hex(*Parsed) : std::string("no node")));
+}
+
+void CheckRenderParseSettles(const Bytes& Node, RenderMode Mode) {
+  Bytes Current = Node;
+  std::string Trail = Hex(Node);
+  for (int Round = 0; Round <= SettleRounds; ++Round) {
+    std::optional<std::u16string> Text = RenderNode(Current, Mode);
+    if (!Text) {
+      return;
+    }
+    Trail += " -> " + Printable(*Text);
+    std::optional<Bytes> Next = ParseNodeText(*Text);
+    if (!Next) {
+      return;
+    }
+    if (*Next == Current) {
+      return;
+    }
+    Trail += " -> " + Hex(*Next);
+    Current = std::move(*Next);
+  }
+  Finding("rendering and parsing do not settle (display only " + std::to_string(Mode.DisplayOnly) +
+          ", shortcuts " + std::to_string(Mode.AllowShortcuts) + "): " + Trail);
+}
+
+void CheckWellFormedPath(const Bytes& Path, bool Built) {
+  size_t Offset = 0;
+  for (;;) {
+    Require(Path.size() - Offset >= NodeHeaderLength, "a path that runs out inside a node header");
+    uint16_t Length = static_cast<uint16_t>(Path[Offset + 2] | Path[Offset + 3] << 8);
+    Require(Length >= NodeHeaderLength && Length <= Path.size() - Offset,
+            "a path node of a bad Length at offset " + std::to_string(Offset));
+    if (Path[Offset] == DevicePathType::End && Path[Offset + 1] == EndSubType::Entire) {
+      Require(Offset + Length == Path.size() && (!Built || Length == NodeHeaderLength),
+              "a path whose end node is not its last node, of 4 bytes when built");
+      return;
+    }
+    Offset += Length;
+  }
+}
+
+std::optional<Bytes> ParsePathText(std::u16string_view Text, PathFaultAt* Fault) {
+  char16_t* Input = PoolText(Text);
+  EFI_DEVICE_PATH_PROTOCOL* Path = reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(1);
+  uint64_t Size = 7;
+  PathFaultAt Where = {PathFault::OutOfResources, ~0ull};
+  EFI_STATUS Status = TextToDevicePath(Input, &Path, &Size, &Where);
+  Require(std::u16string_view(Input, Text.size()) == Text && Input[Text.size()] == 0,
+          "TextToDevicePath changed its input text");
+  FreePool(Input);
+  if (Fault != nullptr) {
+    *Fault = Where;
+  }
+  if (Status != EFI_SUCCESS) {
+    Require(Path == nullptr && Size == 0, "a failed TextToDevicePath left a path");
+    Require(Where.Fault != PathFault::None && Where.Offset <= Text.size(),
+            "a path text fault without a kind or outside the text: " + Printable(Text));
+    Require(Status == (Where.Fault == PathFault::OutOfResources ? EFI_OUT_OF_RESOURCES
+                                                                : EFI_INVALID_PARAMETER),
+            "a path text fault with another status");
+    return std::nullopt;
+  }
+  Require(Path != nullptr && Where.Fault == PathFault::None, "a path without its outputs");
+  const host::PoolBlock* Block = host::Firmware::Current()->Pool().Find(Path);
+  Require(Block != nullptr && Block->Size >= Size, "a path larger than its block");
+  const auto* Start = reinterpret_cast<const uint8_t*>(Path);
+  Bytes Result(Start, Start + Size);
+  FreePool(Path);
+  CheckWellFormedPath(Result, true);
+  return Result;
+}
+
+std::optional<std::u16string> RenderPath(const Bytes& Path, RenderMode Mode, bool Odd,
+                                         PathFaultAt* Fault, uint64_t* Consumed) {
+  Bytes Placed(Odd ? 1 : 0, 0);
+  Placed.insert(Placed.end(), Path.begin(), Path.end());
+  uint8_t* Block = PoolBytes(Placed);
+  char16_t* Text = reinterpret_cast<char16_t*>(1);
+  uint64_t Used = ~0ull;
+  PathFaultAt Where = {PathFault::OutOfResources, ~0ull};
+  EFI_STATUS Status = DevicePathToText(Block + Odd, Path.size(), Mode.DisplayOnly,
+                                       Mode.AllowShortcuts, &Text, &Used, &Where);
+  Require(std::equal(Path.begin(), Path.end(), Block + Odd), "DevicePathToText changed its path");
+  FreePool(Block);
+  if (Fault != nullptr) {
+    *Fault = Where;
+  }
+  if (Status != EFI_SUCCESS) {
+    Require(Text == nullptr, "a failed DevicePathToText left a text");
+    Require(Where.Fault != PathFault::None && Where.Offset <= Path.size(),
+            "a binary path fault without a kind or outside the path: " + Hex(Path));
+    return std::nullopt;
+  }
+  Require(Text != nullptr && Where.Fault == PathFault::None && Used >= NodeHeaderLength &&
+              Used <= Path.size(),
+          "a path text without its outputs, or consuming bytes the path does not have");
+  CheckWellFormedPath(Bytes(Path.begin(), Path.begin() + static_cast<ptrdiff_t>(Used)), false);
+  if (Consumed != nullptr) {
+    *Consumed = Used;
+  }
+  const host::PoolBlock* TextBlock = host::Firmware::Current()->Pool().Find(Text);
+  Require(TextBlock != nullptr, "DevicePathToText returned no pool block");
+  size_t Length = 0;
+  while (2 * (Length + 1) <= TextBlock->Size && Text[Length] != 0) {
+    ++Length;
+  }
+  Require(2 * (Length + 1) <= TextBlock->Size, "a path text without its 0 inside its block");
+  std::u16string Result(Text, Length);
+  FreePool(Text);
+  return Result;
+}
+
+void CheckPathRenderParseSettles(const Bytes& Path, RenderMode Mode) {
+  Bytes Current = Path;
+  std::string Trail = Hex(Path);
+  for (int Round = 0; Round <= SettleRounds; ++Round) {
+    std::optional<std::u16string> Text = RenderPath(Current, Mode);
+    if (!Text) {
+      return;
+    }
+    Trail += " -> " + Printable(*Text);
+    std::optional<Bytes> Next = ParsePathText(*Text);
+    if (!Next) {
+      return;
+    }
+    if (*Next == Current) {
+      return;
+    }
+    Trail += " -> " + Hex(*Next);
+    Current = std::move(*Next);
+  }
+  Finding("path rendering and parsing do not settle (display only " +
+          std::to_string(Mode.DisplayOnly) + ", shortcuts " + std::to_string(Mode.AllowShortcuts) +
+          "): " + Trail);
+}
+
+} // namespace fuzz

@@ -1,0 +1,369 @@
+// Writes the seed corpora of the fuzz targets into <folder>/<target>/: a few inputs per target
+// that reach its main paths, from the parser tests' sample texts, the corpus of real machines'
+// paths, and volumes, tables and load options built here. Run it after changing a target's input
+// layout: fuzz_make_seeds fuzz/corpus (from the build folder of the fuzz targets).
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "devicepath/parse_samples.h"
+#include "devicepath/path/text_to_device_path.h"
+#include "devicepath_checks.h"
+#include "driver/ssdt_table.h"
+#include "host/volume_writer.h"
+#include "table_model.h"
+#include "tools/devpath/load_option.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fuzz::Bytes;
+
+class SeedWriter {
+public:
+  SeedWriter(fs::path Root, std::string Target) : Folder(std::move(Root) / Target) {
+    fs::create_directories(Folder);
+    for (const auto& Entry : fs::directory_iterator(Folder)) {
+      fs::remove(Entry.path());
+    }
+  }
+  void Write(const std::string& Name, const Bytes& Data) {
+    std::ofstream Out(Folder / Name, std::ios::binary);
+    Out.write(reinterpret_cast<const char*>(Data.data()),
+              static_cast<std::streamsize>(Data.size()));
+  }
+
+private:
+  fs::path Folder;
+};
+
+Bytes Concat(std::initializer_list<Bytes> Parts) {
+  Bytes All;
+  for (const Bytes& Part : Parts) {
+    All.insert(All.end(), Part.begin(), Part.end());
+  }
+  return All;
+}
+
+Bytes Le(uint64_t Value, unsigned Width) {
+  Bytes Out;
+  for (unsigned Index = 0; Index < Width; ++Index) {
+    Out.push_back(static_cast<uint8_t>(Value >> (8 * Index)));
+  }
+  return Out;
+}
+
+Bytes Ascii(std::string_view Text) {
+  return Bytes(Text.begin(), Text.end());
+}
+
+std::string Slug(std::u16string_view Name) {
+  std::string Out;
+  for (char16_t Char : Name) {
+    Out.push_back(std::isalnum(Char) ? static_cast<char>(Char) : '_');
+  }
+  return Out;
+}
+
+std::vector<std::u16string> RealPaths(const fs::path& Source) {
+  std::ifstream In(Source / "tests/data/device_paths.txt");
+  std::vector<std::u16string> Paths;
+  for (std::string Line; std::getline(In, Line);) {
+    if (!Line.empty() && Line[0] != '#') {
+      Paths.emplace_back(Line.begin(), Line.end());
+    }
+  }
+  return Paths;
+}
+
+// An SSDT: the 36-byte header, then Body, with Length set to the whole.
+Bytes Ssdt(const Bytes& Body) {
+  Bytes Table = Concat({Ascii("SSDT"),
+                        Le(0, 4),
+                        {2, 0},
+                        Ascii("OEMIDTABLEID  "),
+                        Le(1, 4),
+                        Ascii("INTL"),
+                        Le(1, 4)});
+  Table.insert(Table.end(), Body.begin(), Body.end());
+  fuzz::Store(Table, AcpiTableHeader::Length, static_cast<uint32_t>(Table.size()), 4);
+  return Table;
+}
+
+// 5B 80 "GGGT" SystemMemory, a DWord offset, then the length prefix and its bytes.
+Bytes Region(uint8_t LengthPrefix, const Bytes& LengthBytes) {
+  return Concat(
+      {{0x5B, 0x80, 'G', 'G', 'G', 'T', 0x00, 0x0C}, Le(0, 4), {LengthPrefix}, LengthBytes});
+}
+
+void NodeTextSeeds(SeedWriter& Out) {
+  for (const parsetest::SampleText& Sample : parsetest::SampleTexts) {
+    Out.Write("raw_" + Slug(Sample.Name), Concat({{0}, fuzz::EncodeText(Sample.Text)}));
+  }
+  // Named: a row and its parameter text, in each rendering mode.
+  struct {
+    const char* Name;
+    uint8_t Choice;
+    uint8_t Row;
+    std::u16string Parameters;
+  } Named[] = {
+      {"pci_display", 3, 2, u"0x1F,0x2"},
+      {"acpiadr_many", 5, 18, u"1,2,3,4,5,6,7,8"},
+      {"ipv6_gateway", 7, 43, u"::1,UDP,Static,::2,::3,64"},
+      {"dns_none", 1, 65, u""},
+      {"usbwwid_quotes", 1, 61, u"1,2,3,\"\""},
+  };
+  for (const auto& Row : Named) {
+    Out.Write(Row.Name, Concat({{Row.Choice, Row.Row}, fuzz::EncodeText(Row.Parameters)}));
+  }
+}
+
+void NodeBytesSeeds(SeedWriter& Out) {
+  for (const parsetest::SampleText& Sample : parsetest::SampleTexts) {
+    std::optional<Bytes> Node = fuzz::ParseNodeText(Sample.Text);
+    if (Node) {
+      for (uint8_t Choice : {0, 3}) {
+        Out.Write(Slug(Sample.Name) + "_" + std::to_string(Choice), Concat({{Choice, 0}, *Node}));
+      }
+    }
+  }
+  // Forced kinds with short or odd nodes: every renderer's edge.
+  for (uint8_t Row = 0; Row < 49; Row += 6) {
+    Out.Write("short_row" + std::to_string(Row), Concat({{0x0C, Row}, {0, 0, 5, 0, 0xFF}}));
+    Out.Write("odd_row" + std::to_string(Row), Concat({{0x14, Row}, Bytes(40, 0x41)}));
+  }
+}
+
+void PathSeeds(SeedWriter& Text, SeedWriter& Binary, const fs::path& Source) {
+  unsigned Index = 0;
+  for (const std::u16string& Path : RealPaths(Source)) {
+    std::string Name = "path" + std::to_string(Index++);
+    Text.Write(Name, Concat({{0}, fuzz::EncodeText(Path)}));
+    if (std::optional<Bytes> Bytes = fuzz::ParsePathText(Path)) {
+      Binary.Write(Name, Concat({{static_cast<uint8_t>(Index % 8)}, *Bytes}));
+    }
+  }
+  Text.Write("instances", Concat({{1},
+                                  fuzz::EncodeText(u"PciRoot(0x0)/Pci(0x1,0x0),VenHw("
+                                                   u"12345678-9ABC-DEF0-0102-030405060708)")}));
+  Text.Write("file_names", Concat({{0}, fuzz::EncodeText(u"\\EFI/a b/Path(1,2,ABCD)")}));
+  Binary.Write("too_short", {0, 1, 1, 2, 0});
+  Binary.Write("overrun", {0, 1, 1, 0x40, 0});
+  Binary.Write("no_end", {0, 1, 1, 6, 0, 0, 0});
+  Binary.Write("long_end", {0, 0x7F, 0xFF, 8, 0, 1, 2, 3, 4, 9});
+}
+
+void ConversionSeeds(SeedWriter& Out) {
+  struct {
+    const char* Name;
+    uint8_t Digits;
+    uint8_t Room;
+    uint16_t Bound;
+    std::u16string Text;
+  } Rows[] = {
+      {"decimal", 0, 0, 33, u" \t007x"},
+      {"overflow", 0, 0, 65531, u"18446744073709551616"},
+      {"hex", 4, 2, 5, u"0x1F"},
+      {"ipv4", 0, 0, 40, u"192.168.0.1/24/8"},
+      {"ipv6", 0, 0, 40, u"2001:db8::8:800:200c:417a"},
+      {"ipv6_tail", 0, 0, 40, u"::ffff:1.2.3.4"},
+      {"guid", 36, 18, 36, u"12345678-9abc-DEF0-0102-030405060708"},
+      {"bytes", 4, 1, 4, u"0aFf"},
+      {"parameters", 0, 0, 8, u"1,,2,0x10, 7,"},
+  };
+  for (const auto& Row : Rows) {
+    Out.Write(Row.Name,
+              Concat({{Row.Digits, Row.Room}, Le(Row.Bound, 2), fuzz::EncodeText(Row.Text)}));
+  }
+}
+
+void FormatSeeds(SeedWriter& Out) {
+  auto Seed = [&](const std::string& Name, uint8_t Choice, uint16_t Size, const Bytes& Format,
+                  const Bytes& Arguments) {
+    Out.Write(Name, Concat({{Choice}, Le(Size, 2), Le(Format.size(), 2), Format, Arguments}));
+  };
+  auto Wide = [](std::string_view Text) {
+    Bytes Out;
+    for (char Char : Text) {
+      Out.insert(Out.end(), {static_cast<uint8_t>(Char), 0});
+    }
+    return Out;
+  };
+  Bytes Numbers;
+  for (uint64_t Value :
+       {42ull, 42ull, ~41ull, 42ull, 42ull, ~0ull, 1234567ull, 255ull, 255ull, ~0ull, 4096ull}) {
+    Numbers = Concat({Numbers, Le(Value, 8)});
+  }
+  Seed("numbers", 0, 200, Ascii("%5d|%-5d|%05d|%+.5d|% d|%u|%,d|%x|%4X|%lx|%p"), Numbers);
+  Seed("numbers_wide", 3, 200, Wide("%,08d %.0d %2x %3z %"), Concat({Le(1234, 8), Le(0, 8)}));
+  Seed("texts", 1, 120, Ascii("%a|%.3a|%-5a.|%s|%c"),
+       Concat({{1, 6},
+               Ascii("abcdef"),
+               {1, 6},
+               Ascii("abcdef"),
+               {1, 2},
+               Ascii("ab"),
+               {1, 3},
+               Ascii("xyz"),
+               Le(0x263A, 2)}));
+  Seed("records", 2, 120, Wide("%g %t %r %r %40g %.8g"),
+       Concat({{1},
+               Bytes(16, 0xAB),
+               {1},
+               Le(2024, 2),
+               {3, 7, 9, 5},
+               Bytes(10, 0),
+               Le(14 | 1ull << 63, 8),
+               Le(6, 8),
+               {0},
+               {0}}));
+  Seed("stars", 3, 64, Wide("%-*.*s|%*d\n\r\r\n\r"),
+       Concat({Le(12, 8), Le(3, 8), {1, 4}, Ascii("abcd"), Le(6, 8), Le(7, 8)}));
+  Seed("cut", 0, 4, Ascii("abcdef"), {});
+  Seed("refused", 0, 0, Ascii("x"), {});
+}
+
+void TablePatchSeeds(SeedWriter& Out) {
+  auto Seed = [&](const std::string& Name, uint64_t Area, uint8_t Choice, const Bytes& Table) {
+    Out.Write(Name, Concat({Le(Area, 8), {Choice}, Table}));
+  };
+  Seed("dword", 0x7FFE0000, 0,
+       Ssdt(Concat({{0x10, 0x20}, Ascii("\\_SB_"), Region(0x0C, Le(0, 4))})));
+  Seed("word", 0x12345678, 0, Ssdt(Concat({Region(0x0B, Le(0, 2)), {0xAA}})));
+  Seed("byte_and_name", 1, 0, Ssdt(Concat({Region(0x0A, {0}), Region(0x2E, Ascii("ABCD"))})));
+  Seed("two_and_tail", 0xDEAD0000, 1,
+       Ssdt(Concat({Region(0x0C, Le(0, 4)), Region(0x0C, Le(0, 4)), {0x5B, 0x80}, Ascii("GGGT")})));
+  Seed("header_only", 5, 0, Ssdt({}));
+  Seed("short_length", 5, 1, Concat({Ascii("SSDT"), Le(9, 4), Bytes(8, 1)}));
+}
+
+void PublishFlowSeeds(SeedWriter& Out) {
+  // The table after "SSDT" and Length, which the target writes itself (kind bit 1).
+  const Bytes Table = Ssdt(Concat({Region(0x0C, Le(0, 4)), {0x5B, 0x81}}));
+  const Bytes Body(Table.begin() + 8, Table.end());
+  // Flags, processor, failure, warning, section count, then per section: kind, [Length], size,
+  // data (the ReadCase layout of publish_flow_fuzzer.cpp).
+  auto Seed = [&](const std::string& Name, uint8_t Flags, Bytes Failure,
+                  std::vector<std::pair<uint8_t, Bytes>> Sections) {
+    Bytes Input = Concat({{Flags, 0x16},
+                          Le(0x906EA, 4),
+                          Le(2, 4),
+                          Le(12, 4),
+                          Le(0xE0000, 8),
+                          Failure,
+                          {static_cast<uint8_t>(Sections.size() - 1)}});
+    for (const auto& [Kind, Data] : Sections) {
+      Input =
+          Concat({Input, {Kind}, (Kind & 4) != 0 ? Bytes() : Le(20, 4), Le(Data.size(), 2), Data});
+    }
+    Out.Write(Name, Input);
+  };
+  Seed("one", 0, {0, 0, 0, 0}, {{6, Body}});
+  Seed("second_section", 0, {0, 0, 0, 0},
+       {{0, Concat({Ascii("DSDT"), Bytes(40, 0)})}, {6, Body}, {1, {'x', 0, 0, 0}}});
+  Seed("short_length", 0, {0, 0, 0, 0}, {{2, Body}});
+  Seed("no_acpi_nested", 0x09, {0, 0, 0, 0}, {{6, Body}});
+  Seed("below_4gib_amd", 0x26, {0, 0, 0, 0}, {{6, Concat({Body, Region(0x0B, Le(0, 2))})}});
+  Seed("fail_area", 0x10, {5, 0, 0, 0}, {{6, Body}});
+  Seed("warn_section", 0x80, {0, 0, 1, 2}, {{0, Bytes(8, 1)}, {6, Body}});
+  Seed("other_file", 0x40, {0, 0, 0, 0}, {{6, Body}});
+}
+
+Bytes Volume(const host::VolumeSpec& Spec) {
+  host::Result<std::vector<uint8_t>> Image = host::BuildVolumeImage(Spec);
+  if (!Image) {
+    std::fprintf(stderr, "make_seeds: %s\n", Image.Message().c_str());
+    std::exit(1);
+  }
+  return std::move(Image).Value();
+}
+
+void VolumeSeeds(SeedWriter& Out) {
+  host::VolumeSpec Small;
+  Small.BlockSize = 512;
+  host::FileSpec Ssdt0;
+  Ssdt0.Name = SsdtFileGuid;
+  Ssdt0.Sections = {host::SectionSpec::Raw(Ssdt(Region(0x0C, Le(0, 4)))),
+                    host::SectionSpec::Leaf(EFI_SECTION_USER_INTERFACE, {'S', 0, 0, 0})};
+  Small.Files = {Ssdt0};
+  Out.Write("ssdt", Concat({{1}, Volume(Small)}));
+
+  host::VolumeSpec Nested = Small;
+  host::FileSpec Deep = Ssdt0;
+  Deep.Name.Data1 = 1;
+  Deep.Sections = {host::SectionSpec::Uncompressed(
+      {host::SectionSpec::Guided(SsdtFileGuid, {host::SectionSpec::Raw(std::string_view("ab"))}),
+       host::SectionSpec::Compressed({1, 2, 3}, 64, 1)})};
+  host::FileSpec Raw;
+  Raw.Name.Data1 = 2;
+  Raw.Type = host::EFI_FV_FILETYPE_RAW;
+  Raw.RawData = Bytes(13, 0x5A);
+  Nested.Files = {Ssdt0, Deep, Raw};
+  Nested.VolumeName = SsdtFileGuid;
+  Out.Write("nested", Concat({{1}, Volume(Nested)}));
+
+  host::VolumeSpec Large = Small;
+  Large.FileSystemGuid = host::EfiFirmwareFileSystem3Guid;
+  host::FileSpec Big = Ssdt0;
+  Big.Large = true;
+  Big.Checksum = false;
+  Big.Sections[0].Large = true;
+  Large.Files = {Big};
+  Out.Write("large_forms", Concat({{1}, Volume(Large)}));
+  Out.Write("unchecked", Concat({{0}, Volume(Small)}));
+}
+
+void LoadOptionSeeds(SeedWriter& Out, const fs::path& Source) {
+  std::vector<std::u16string> Paths = RealPaths(Source);
+  devpath::LoadOption Option;
+  Option.Attributes = 1;
+  Option.Description = u"Linux Boot Manager";
+  for (size_t Index = 0; Index < 2 && Index < Paths.size(); ++Index) {
+    if (std::optional<Bytes> Path = fuzz::ParsePathText(Paths[Index])) {
+      Option.FilePaths.push_back({0, *Path, true});
+    }
+  }
+  Bytes One = devpath::EncodeLoadOption(Option).Bytes;
+  Out.Write("boot", Concat({{0}, One}));
+  Option.OptionalData = {'q', 0, 'u', 0, 'i', 0, 'e', 0, 't', 0, 0, 0};
+  Out.Write("efivarfs", Concat({{3}, Le(7, 4), devpath::EncodeLoadOption(Option).Bytes}));
+  Bytes Cut = One;
+  Cut.resize(Cut.size() - 5);
+  Out.Write("cut", Concat({{4}, Cut}));
+  Out.Write("order", {1, 7, 0, 0, 0, 1, 0, 3, 0, 2});
+}
+
+} // namespace
+
+int main(int Count, char** Arguments) {
+  if (Count != 2) {
+    std::fprintf(stderr, "usage: fuzz_make_seeds <corpus folder>\n");
+    return 2;
+  }
+  fs::path Root = Arguments[1];
+  fs::path Source = fs::path(PROCSSDT_SOURCE_DIR);
+  host::Firmware Firmware;
+  fuzz::CheckKindTable();
+  SeedWriter NodeText(Root, "node_text");
+  NodeTextSeeds(NodeText);
+  SeedWriter NodeBytes(Root, "node_bytes");
+  NodeBytesSeeds(NodeBytes);
+  SeedWriter PathText(Root, "path_text");
+  SeedWriter PathBytes(Root, "path_bytes");
+  PathSeeds(PathText, PathBytes, Source);
+  SeedWriter Conversions(Root, "conversions");
+  ConversionSeeds(Conversions);
+  SeedWriter Format(Root, "format");
+  FormatSeeds(Format);
+  SeedWriter TablePatch(Root, "table_patch");
+  TablePatchSeeds(TablePatch);
+  SeedWriter PublishFlow(Root, "publish_flow");
+  PublishFlowSeeds(PublishFlow);
+  SeedWriter Volumes(Root, "volume_image");
+  VolumeSeeds(Volumes);
+  SeedWriter LoadOptions(Root, "load_option");
+  LoadOptionSeeds(LoadOptions, Source);
+  fuzz::CheckPool(Firmware);
+  return 0;
+}
