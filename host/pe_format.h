@@ -1,6 +1,6 @@
-// The PE32+ image format as far as the host reads it (Microsoft "PE Format", the PE/COFF
-// specification): field offsets, sizes and constants, and a bounded little-endian reader over an
-// image file. The code that walks the headers lives in pe_headers.cpp.
+// The PE32+ image format as far as the host reads it (Microsoft "PE Format", the
+// PE/COFF reference): field offsets, sizes and constants, and a bounded little-endian reader over
+// an image file. The code that walks the headers lives in pe_headers.cpp.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Media nodes (UEFI 2.10, 10.3.5) and the BIOS boot specification node (10.3.6).
+// Media nodes (UEFI 2.10, 10.3.5) and the BBS (BIOS boot) node (10.3.6).
 #include "devicepath/fromtext/media_bbs_parsers.h"
 
 #include "base/byte_text.h"
@@ -68,7 +68,7 @@ struct DeviceTypeKeyword {
   uint16_t DeviceType;
 };
 
-// BIOS Boot Specification 1.01, appendix A: the device types.
+// BBS 1.01, appendix A: the device types.
 constexpr DeviceTypeKeyword BbsDeviceTypes[] = {
     {u"Floppy", 1}, {u"HD", 2}, {u"CDROM", 3}, {u"PCMCIA", 4}, {u"USB", 5}, {u"Network", 6},
 };

@@ -1,4 +1,4 @@
-// Parsers of the media node names (type 0x04) and of the BIOS boot specification node (type
+// Parsers of the media node names (type 0x04) and of the BBS (BIOS boot) node (type
 // 0x05).
 #pragma once
 

@@ -1,4 +1,4 @@
-// Field layouts of the media (type 0x04) and BIOS boot specification (type 0x05) nodes,
+// Field layouts of the media (type 0x04) and BBS (BIOS boot, type 0x05) nodes,
 // UEFI 2.10, 10.3.5 and 10.3.6. Length is the node's size without its tail, the smallest node
 // of the kind.
 #pragma once

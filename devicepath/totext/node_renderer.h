@@ -78,7 +78,7 @@ void RenderBluetoothNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, 
 void RenderWifiNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderBluetoothLeNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 
-// Media (10.3.5), BIOS boot specification (10.3.7) and end-of-instance nodes.
+// Media (10.3.5), BBS (10.3.6) and end-of-instance nodes.
 void RenderHardDriveNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderCdromNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderMediaProtocolNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);

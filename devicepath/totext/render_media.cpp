@@ -1,5 +1,5 @@
-// Text of the media nodes other than the vendor node (UEFI 2.10, 10.3.5), the BIOS boot
-// specification node (10.3.7) and the end-of-instance node.
+// Text of the media nodes other than the vendor node (UEFI 2.10, 10.3.5), the BBS (BIOS
+// boot) node (10.3.6) and the end-of-instance node.
 #include "base/little_endian.h"
 #include "devicepath/model/media_bbs_layouts.h"
 #include "devicepath/model/well_known_guids.h"
@@ -38,7 +38,7 @@ constexpr bool RamDiskTypesAreDistinct() {
 }
 static_assert(sizeof(RamDiskForms) / sizeof(RamDiskForms[0]) == 4 && RamDiskTypesAreDistinct());
 
-// BBS device types (BIOS Boot Specification 1.01, Appendix A).
+// BBS device types (BBS 1.01, Appendix A).
 constexpr Keyword<uint16_t> BbsDeviceTypes[] = {
     {1, u"Floppy"}, {2, u"HD"}, {3, u"CDROM"}, {4, u"PCMCIA"}, {5, u"USB"}, {6, u"Network"},
 };
