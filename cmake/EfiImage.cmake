@@ -4,9 +4,9 @@
 # has been configured so that a core source added anywhere is in the image.
 #
 # Sets PROCSSDT_EFI_TOOLCHAIN to ON when clang++ and lld-link were found, and PROCSSDT_EFI_IMAGES
-# to ON when the driver image is built as well: not in the sanitizer configuration, whose
-# instrumented host code is what that configuration is for. Small test images are built with the
-# toolchain alone.
+# to ON when the driver image is built as well: also in the sanitizer configuration, where the
+# image stays uninstrumented and the tests that load and run it exercise the instrumented host
+# loader and tools. Small test images are built with the toolchain alone.
 
 find_program(PROCSSDT_EFI_CXX NAMES clang++ clang++-19 clang++-18 clang++-17 clang++-16 clang++-15
                                     clang++-14 DOC "clang++ that compiles the UEFI image")
@@ -21,12 +21,8 @@ if(NOT PROCSSDT_EFI_CXX OR NOT PROCSSDT_EFI_LINKER)
                  "install the Debian packages clang and lld")
 else()
   set(PROCSSDT_EFI_TOOLCHAIN ON)
-  if(PROCSSDT_SANITIZE)
-    message(STATUS "UEFI image: not built in the sanitizer configuration")
-  else()
-    set(PROCSSDT_EFI_IMAGES ON)
-    message(STATUS "UEFI image: ${PROCSSDT_EFI_CXX} and ${PROCSSDT_EFI_LINKER}")
-  endif()
+  set(PROCSSDT_EFI_IMAGES ON)
+  message(STATUS "UEFI image: ${PROCSSDT_EFI_CXX} and ${PROCSSDT_EFI_LINKER}")
 endif()
 
 # Freestanding x86-64 UEFI code: no exceptions, RTTI or stack probes, no red zone (firmware
