@@ -94,11 +94,10 @@ void CompareNumber(const char* Name, const char16_t* Text, Real Convert, Model E
     uint64_t ModelValue = Value;
     EFI_STATUS Status = Convert(Text, WithEnd ? &End : nullptr, &Value);
     EFI_STATUS ModelStatus = Expect(Text, WithEnd ? &ModelEnd : nullptr, &ModelValue);
-    fuzz::Require(Status == ModelStatus && Value == ModelValue && End == ModelEnd,
-                  std::string(Name) + " departs from its contract: status " +
-                      std::to_string(Status) + " against " + std::to_string(ModelStatus) +
-                      ", value " + std::to_string(Value) + " against " +
-                      std::to_string(ModelValue));
+    FUZZ_REQUIRE(Status == ModelStatus && Value == ModelValue && End == ModelEnd,
+                 std::string(Name) + " departs from its contract: status " +
+                     std::to_string(Status) + " against " + std::to_string(ModelStatus) +
+                     ", value " + std::to_string(Value) + " against " + std::to_string(ModelValue));
   }
 }
 
@@ -110,10 +109,10 @@ void CompareAddress(const char* Name, const char16_t* Text, Real Convert, Model 
   std::memset(ModelAddress, Untouched, N);
   EFI_STATUS Status = Convert(Text, Address);
   EFI_STATUS ModelStatus = Expect(Text, ModelAddress);
-  fuzz::Require(Status == ModelStatus && std::memcmp(Address, ModelAddress, N) == 0,
-                std::string(Name) + " departs from its contract: status " + std::to_string(Status) +
-                    " against " + std::to_string(ModelStatus) + ", " + fuzz::Hex({Address, N}) +
-                    " against " + fuzz::Hex({ModelAddress, N}));
+  FUZZ_REQUIRE(Status == ModelStatus && std::memcmp(Address, ModelAddress, N) == 0,
+               std::string(Name) + " departs from its contract: status " + std::to_string(Status) +
+                   " against " + std::to_string(ModelStatus) + ", " + fuzz::Hex({Address, N}) +
+                   " against " + fuzz::Hex({ModelAddress, N}));
 }
 
 } // namespace
@@ -129,13 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   char16_t* String = fuzz::PoolText(Text);
   const uint64_t Length = fuzz::CText(Text).size();
 
-  fuzz::Require(Ucs2LengthBounded(String, Bound) == (Length < Bound ? Length : Bound),
-                "Ucs2LengthBounded departs from its contract");
+  FUZZ_REQUIRE(Ucs2LengthBounded(String, Bound) == (Length < Bound ? Length : Bound),
+               "Ucs2LengthBounded departs from its contract");
   CompareNumber("DecimalTextToU64", String, DecimalTextToU64, model::Decimal);
   CompareNumber("HexTextToU64", String, HexTextToU64, model::Hex);
   uint64_t HexValue = 0;
   model::Hex(String, nullptr, &HexValue);
-  fuzz::Require(HexTextToValue(String) == HexValue, "HexTextToValue departs from HexTextToU64");
+  FUZZ_REQUIRE(HexTextToValue(String) == HexValue, "HexTextToValue departs from HexTextToU64");
   CompareAddress<4>("Ipv4TextToAddress", String, Ipv4TextToAddress, model::Ipv4);
   CompareAddress<16>("Ipv6TextToAddress", String, Ipv6TextToAddress, model::Ipv6);
   CompareAddress<sizeof(EFI_GUID)>(
@@ -159,15 +158,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::vector<uint8_t> ModelBuffer(Buffer);
   EFI_STATUS Status = HexTextToBytes(String, Digits, Buffer.data(), Room);
   EFI_STATUS ModelStatus = HexBytesModel(String, Digits, ModelBuffer.data(), Room);
-  fuzz::Require(Status == ModelStatus && Buffer == ModelBuffer,
-                "HexTextToBytes departs from its contract: status " + std::to_string(Status) +
-                    " against " + std::to_string(ModelStatus));
+  FUZZ_REQUIRE(Status == ModelStatus && Buffer == ModelBuffer,
+               "HexTextToBytes departs from its contract: status " + std::to_string(Status) +
+                   " against " + std::to_string(ModelStatus));
 
   uint64_t Number = TextToNumber(String);
   uint64_t Number64 = 0x5A;
   TextToNumber64(String, &Number64);
-  fuzz::Require(Number == NumberModel(String) && Number64 == Number,
-                "TextToNumber or TextToNumber64 departs from its contract");
+  FUZZ_REQUIRE(Number == NumberModel(String) && Number64 == Number,
+               "TextToNumber or TextToNumber64 departs from its contract");
 
   // NextParameter: the pieces are the text split at every ",", and the cursor stops at the end.
   {
@@ -180,17 +179,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       Joined += (Pieces > 0 ? u"," : u"") + std::u16string(Piece);
     }
     char16_t* After = NextParameter(&Cursor);
-    fuzz::Require(*After == 0 && After == Cursor && After == String + Length &&
-                      (Joined == Whole || Joined + u"," == Whole),
-                  "NextParameter does not split the text at its commas");
+    FUZZ_REQUIRE(*After == 0 && After == Cursor && After == String + Length &&
+                     (Joined == Whole || Joined + u"," == Whole),
+                 "NextParameter does not split the text at its commas");
   }
   fuzz::FreePool(String);
 
   // AsciiLengthBounded over the same bytes as 8-bit text.
   std::vector<char> Narrow(Rest.begin(), Rest.end());
   Narrow.push_back(0);
-  fuzz::Require(AsciiLengthBounded(Narrow.data()) == std::strlen(Narrow.data()),
-                "AsciiLengthBounded departs from its contract");
+  FUZZ_REQUIRE(AsciiLengthBounded(Narrow.data()) == std::strlen(Narrow.data()),
+               "AsciiLengthBounded departs from its contract");
   fuzz::CheckPool(Firmware);
   return 0;
 }

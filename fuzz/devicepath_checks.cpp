@@ -126,9 +126,9 @@ const ParsedKind* KindOfName(std::u16string_view Name) {
 
 void CheckKindTable() {
   for (unsigned Row = 0; Row < NodeParserCount; ++Row) {
-    Require(std::u16string_view(Kinds[Row].Name) == NodeParserTable[Row].Name,
-            "kind table row " + std::to_string(Row) + " is not the registry's " +
-                Printable(NodeParserTable[Row].Name));
+    FUZZ_REQUIRE(std::u16string_view(Kinds[Row].Name) == NodeParserTable[Row].Name,
+                 "kind table row " + std::to_string(Row) + " is not the registry's " +
+                     Printable(NodeParserTable[Row].Name));
   }
 }
 
@@ -136,24 +136,25 @@ std::optional<Bytes> ParseNodeText(std::u16string_view Text, EFI_STATUS* Status)
   char16_t* Input = PoolText(Text);
   EFI_STATUS Result = 0x5A5A5A5A;
   EFI_DEVICE_PATH_PROTOCOL* Node = TextToDeviceNode(Input, &Result);
-  Require(std::u16string_view(Input, Text.size()) == Text && Input[Text.size()] == 0,
-          "TextToDeviceNode changed its input text");
+  FUZZ_REQUIRE(std::u16string_view(Input, Text.size()) == Text && Input[Text.size()] == 0,
+               "TextToDeviceNode changed its input text");
   FreePool(Input);
   if (Status != nullptr) {
     *Status = Result;
   }
   if (Node == nullptr) {
-    Require(Result == EFI_INVALID_PARAMETER || Result == EFI_NOT_FOUND ||
-                Result == EFI_OUT_OF_RESOURCES,
-            "no node with status " + std::to_string(Result) + " for " + Printable(Text));
+    FUZZ_REQUIRE(Result == EFI_INVALID_PARAMETER || Result == EFI_NOT_FOUND ||
+                     Result == EFI_OUT_OF_RESOURCES,
+                 "no node with status " + std::to_string(Result) + " for " + Printable(Text));
     return std::nullopt;
   }
-  Require(Result == EFI_SUCCESS, "a node with a failure status for " + Printable(Text));
+  FUZZ_REQUIRE(Result == EFI_SUCCESS, "a node with a failure status for " + Printable(Text));
   uint16_t Length = DevicePathNodeLength(Node);
-  Require(Length >= NodeHeaderLength, "a node shorter than its header from " + Printable(Text));
+  FUZZ_REQUIRE(Length >= NodeHeaderLength,
+               "a node shorter than its header from " + Printable(Text));
   const host::PoolBlock* Block = host::Firmware::Current()->Pool().Find(Node);
-  Require(Block != nullptr && Block->Size == Length,
-          "a node whose block is not its Length from " + Printable(Text));
+  FUZZ_REQUIRE(Block != nullptr && Block->Size == Length,
+               "a node whose block is not its Length from " + Printable(Text));
   Bytes Result8 = NodeBytes(Node);
   FreePool(Node);
   return Result8;
@@ -163,19 +164,20 @@ std::optional<std::u16string> RenderNode(const Bytes& Node, RenderMode Mode) {
   uint8_t* Copy = PoolBytes(Node);
   char16_t* Text = DeviceNodeToText(reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(Copy),
                                     Mode.DisplayOnly, Mode.AllowShortcuts);
-  Require(std::memcmp(Copy, Node.data(), Node.size()) == 0, "DeviceNodeToText changed its node");
+  FUZZ_REQUIRE(std::memcmp(Copy, Node.data(), Node.size()) == 0,
+               "DeviceNodeToText changed its node");
   FreePool(Copy);
   if (Text == nullptr) {
     return std::nullopt;
   }
   const host::PoolBlock* Block = host::Firmware::Current()->Pool().Find(Text);
-  Require(Block != nullptr, "DeviceNodeToText returned no pool block");
+  FUZZ_REQUIRE(Block != nullptr, "DeviceNodeToText returned no pool block");
   size_t Length = 0;
   while (2 * (Length + 1) <= Block->Size && Text[Length] != 0) {
     ++Length;
   }
-  Require(2 * (Length + 1) <= Block->Size,
-          "a node text without its 0 inside its block, node " + Hex(Node));
+  FUZZ_REQUIRE(2 * (Length + 1) <= Block->Size,
+               "a node text without its 0 inside its block, node " + Hex(Node));
   std::u16string Result(Text, Length);
   FreePool(Text);
   return Result;
@@ -199,8 +201,9 @@ std::u16string GenericNodeText(const Bytes& Node) {
 void CheckGenericRoundTrip(const Bytes& Node) {
   std::u16string Text = GenericNodeText(Node);
   std::optional<Bytes> Parsed = ParseNodeText(Text);
-  Require(Parsed && *Parsed == Node, "the generic text does not give the node back: " + Hex(Node) +
-                                         " -> " + (Parsed ? Hex(*Parsed) : std::string("no node")));
+  FUZZ_REQUIRE(Parsed && *Parsed == Node,
+               "the generic text does not give the node back: " + Hex(Node) + " -> " +
+                   (Parsed ? Hex(*Parsed) : std::string("no node")));
 }
 
 void CheckRenderParseSettles(const Bytes& Node, RenderMode Mode) {
@@ -229,13 +232,14 @@ void CheckRenderParseSettles(const Bytes& Node, RenderMode Mode) {
 void CheckWellFormedPath(const Bytes& Path, bool Built) {
   size_t Offset = 0;
   for (;;) {
-    Require(Path.size() - Offset >= NodeHeaderLength, "a path that runs out inside a node header");
+    FUZZ_REQUIRE(Path.size() - Offset >= NodeHeaderLength,
+                 "a path that runs out inside a node header");
     uint16_t Length = static_cast<uint16_t>(Path[Offset + 2] | Path[Offset + 3] << 8);
-    Require(Length >= NodeHeaderLength && Length <= Path.size() - Offset,
-            "a path node of a bad Length at offset " + std::to_string(Offset));
+    FUZZ_REQUIRE(Length >= NodeHeaderLength && Length <= Path.size() - Offset,
+                 "a path node of a bad Length at offset " + std::to_string(Offset));
     if (Path[Offset] == DevicePathType::End && Path[Offset + 1] == EndSubType::Entire) {
-      Require(Offset + Length == Path.size() && (!Built || Length == NodeHeaderLength),
-              "a path whose end node is not its last node, of 4 bytes when built");
+      FUZZ_REQUIRE(Offset + Length == Path.size() && (!Built || Length == NodeHeaderLength),
+                   "a path whose end node is not its last node, of 4 bytes when built");
       return;
     }
     Offset += Length;
@@ -248,24 +252,24 @@ std::optional<Bytes> ParsePathText(std::u16string_view Text, PathFaultAt* Fault)
   uint64_t Size = 7;
   PathFaultAt Where = {PathFault::OutOfResources, ~0ull};
   EFI_STATUS Status = TextToDevicePath(Input, &Path, &Size, &Where);
-  Require(std::u16string_view(Input, Text.size()) == Text && Input[Text.size()] == 0,
-          "TextToDevicePath changed its input text");
+  FUZZ_REQUIRE(std::u16string_view(Input, Text.size()) == Text && Input[Text.size()] == 0,
+               "TextToDevicePath changed its input text");
   FreePool(Input);
   if (Fault != nullptr) {
     *Fault = Where;
   }
   if (Status != EFI_SUCCESS) {
-    Require(Path == nullptr && Size == 0, "a failed TextToDevicePath left a path");
-    Require(Where.Fault != PathFault::None && Where.Offset <= Text.size(),
-            "a path text fault without a kind or outside the text: " + Printable(Text));
-    Require(Status == (Where.Fault == PathFault::OutOfResources ? EFI_OUT_OF_RESOURCES
-                                                                : EFI_INVALID_PARAMETER),
-            "a path text fault with another status");
+    FUZZ_REQUIRE(Path == nullptr && Size == 0, "a failed TextToDevicePath left a path");
+    FUZZ_REQUIRE(Where.Fault != PathFault::None && Where.Offset <= Text.size(),
+                 "a path text fault without a kind or outside the text: " + Printable(Text));
+    FUZZ_REQUIRE(Status == (Where.Fault == PathFault::OutOfResources ? EFI_OUT_OF_RESOURCES
+                                                                     : EFI_INVALID_PARAMETER),
+                 "a path text fault with another status");
     return std::nullopt;
   }
-  Require(Path != nullptr && Where.Fault == PathFault::None, "a path without its outputs");
+  FUZZ_REQUIRE(Path != nullptr && Where.Fault == PathFault::None, "a path without its outputs");
   const host::PoolBlock* Block = host::Firmware::Current()->Pool().Find(Path);
-  Require(Block != nullptr && Block->Size >= Size, "a path larger than its block");
+  FUZZ_REQUIRE(Block != nullptr && Block->Size >= Size, "a path larger than its block");
   const auto* Start = reinterpret_cast<const uint8_t*>(Path);
   Bytes Result(Start, Start + Size);
   FreePool(Path);
@@ -283,31 +287,32 @@ std::optional<std::u16string> RenderPath(const Bytes& Path, RenderMode Mode, boo
   PathFaultAt Where = {PathFault::OutOfResources, ~0ull};
   EFI_STATUS Status = DevicePathToText(Block + Odd, Path.size(), Mode.DisplayOnly,
                                        Mode.AllowShortcuts, &Text, &Used, &Where);
-  Require(std::equal(Path.begin(), Path.end(), Block + Odd), "DevicePathToText changed its path");
+  FUZZ_REQUIRE(std::equal(Path.begin(), Path.end(), Block + Odd),
+               "DevicePathToText changed its path");
   FreePool(Block);
   if (Fault != nullptr) {
     *Fault = Where;
   }
   if (Status != EFI_SUCCESS) {
-    Require(Text == nullptr, "a failed DevicePathToText left a text");
-    Require(Where.Fault != PathFault::None && Where.Offset <= Path.size(),
-            "a binary path fault without a kind or outside the path: " + Hex(Path));
+    FUZZ_REQUIRE(Text == nullptr, "a failed DevicePathToText left a text");
+    FUZZ_REQUIRE(Where.Fault != PathFault::None && Where.Offset <= Path.size(),
+                 "a binary path fault without a kind or outside the path: " + Hex(Path));
     return std::nullopt;
   }
-  Require(Text != nullptr && Where.Fault == PathFault::None && Used >= NodeHeaderLength &&
-              Used <= Path.size(),
-          "a path text without its outputs, or consuming bytes the path does not have");
+  FUZZ_REQUIRE(Text != nullptr && Where.Fault == PathFault::None && Used >= NodeHeaderLength &&
+                   Used <= Path.size(),
+               "a path text without its outputs, or consuming bytes the path does not have");
   CheckWellFormedPath(Bytes(Path.begin(), Path.begin() + static_cast<ptrdiff_t>(Used)), false);
   if (Consumed != nullptr) {
     *Consumed = Used;
   }
   const host::PoolBlock* TextBlock = host::Firmware::Current()->Pool().Find(Text);
-  Require(TextBlock != nullptr, "DevicePathToText returned no pool block");
+  FUZZ_REQUIRE(TextBlock != nullptr, "DevicePathToText returned no pool block");
   size_t Length = 0;
   while (2 * (Length + 1) <= TextBlock->Size && Text[Length] != 0) {
     ++Length;
   }
-  Require(2 * (Length + 1) <= TextBlock->Size, "a path text without its 0 inside its block");
+  FUZZ_REQUIRE(2 * (Length + 1) <= TextBlock->Size, "a path text without its 0 inside its block");
   std::u16string Result(Text, Length);
   FreePool(Text);
   return Result;

@@ -210,11 +210,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Count < LargestCheckedCount && !Made.Huge) {
     Full.assign((Count + 1) * OutStep, Untouched);
     uint64_t Written = Run(Full.data(), Count + 1, Flags, Format.data(), Made);
-    fuzz::Require(Written == Count, "writing into the counted size gives " +
-                                        std::to_string(Written) + " characters, counting " +
-                                        std::to_string(Count));
+    FUZZ_REQUIRE(Written == Count, "writing into the counted size gives " +
+                                       std::to_string(Written) + " characters, counting " +
+                                       std::to_string(Count));
     for (size_t Byte = 0; Byte < OutStep; ++Byte) {
-      fuzz::Require(Full[Count * OutStep + Byte] == 0, "no terminating 0 after the whole text");
+      FUZZ_REQUIRE(Full[Count * OutStep + Byte] == 0, "no terminating 0 after the whole text");
     }
   }
 
@@ -222,23 +222,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::vector<uint8_t> Out(BufferSize == 0 ? 1 : BufferSize * OutStep, Untouched);
   uint64_t Written = Run(Out.data(), BufferSize, Flags, Format.data(), Made);
   if (BufferSize == 0 || BufferSize > MaxTextLength) {
-    fuzz::Require(Written == 0 && AllUntouched(Out.data(), Out.size()),
-                  "a refused call wrote or returned something");
+    FUZZ_REQUIRE(Written == 0 && AllUntouched(Out.data(), Out.size()),
+                 "a refused call wrote or returned something");
   } else {
     uint64_t Expected = Count < BufferSize - 1 ? Count : BufferSize - 1;
-    fuzz::Require(Written == Expected || (Made.Huge && Written < BufferSize),
-                  "a cut text of " + std::to_string(Written) + " characters where " +
-                      std::to_string(Expected) + " fit");
+    FUZZ_REQUIRE(Written == Expected || (Made.Huge && Written < BufferSize),
+                 "a cut text of " + std::to_string(Written) + " characters where " +
+                     std::to_string(Expected) + " fit");
     if (!Full.empty()) {
-      fuzz::Require(std::memcmp(Out.data(), Full.data(), Written * OutStep) == 0,
-                    "a cut text is not the first characters of the whole text");
+      FUZZ_REQUIRE(std::memcmp(Out.data(), Full.data(), Written * OutStep) == 0,
+                   "a cut text is not the first characters of the whole text");
     }
     for (size_t Byte = 0; Byte < OutStep; ++Byte) {
-      fuzz::Require(Out[Written * OutStep + Byte] == 0, "no terminating 0 after a cut text");
+      FUZZ_REQUIRE(Out[Written * OutStep + Byte] == 0, "no terminating 0 after a cut text");
     }
     size_t After = (Written + 1) * OutStep;
-    fuzz::Require(AllUntouched(Out.data() + After, Out.size() - After),
-                  "bytes written after the terminating 0");
+    FUZZ_REQUIRE(AllUntouched(Out.data() + After, Out.size() - After),
+                 "bytes written after the terminating 0");
   }
 
   if (Flags == (FmtOutputUcs2 | FmtFormatUcs2) && BufferSize <= 0x10000) {
@@ -250,8 +250,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         FormatUcs2(reinterpret_cast<char16_t*>(Front.data()), ByteSize,
                    reinterpret_cast<const char16_t*>(Format.data()), ARGUMENT_SLOTS(Made));
     uint64_t EngineWritten = Run(Engine.data(), ByteSize / 2, Flags, Format.data(), Made);
-    fuzz::Require(FrontWritten == EngineWritten && Front == Engine,
-                  "FormatUcs2 is not the engine with half its byte size");
+    FUZZ_REQUIRE(FrontWritten == EngineWritten && Front == Engine,
+                 "FormatUcs2 is not the engine with half its byte size");
   }
   return 0;
 }

@@ -58,9 +58,9 @@ Bytes EncodeText(std::u16string_view Text) {
 
 char16_t* PoolText(std::u16string_view Text) {
   void* Block = nullptr;
-  Require(SavedBootServices->AllocatePool(EfiBootServicesData, 2 * (Text.size() + 1), &Block) ==
-              EFI_SUCCESS,
-          "the fuzz target's own text block");
+  FUZZ_REQUIRE(SavedBootServices->AllocatePool(EfiBootServicesData, 2 * (Text.size() + 1),
+                                               &Block) == EFI_SUCCESS,
+               "the fuzz target's own text block");
   auto* Chars = static_cast<char16_t*>(Block);
   std::memcpy(Chars, Text.data(), 2 * Text.size());
   Chars[Text.size()] = 0;
@@ -69,9 +69,9 @@ char16_t* PoolText(std::u16string_view Text) {
 
 uint8_t* PoolBytes(std::span<const uint8_t> Data) {
   void* Block = nullptr;
-  Require(SavedBootServices->AllocatePool(EfiBootServicesData, Data.empty() ? 1 : Data.size(),
-                                          &Block) == EFI_SUCCESS,
-          "the fuzz target's own byte block");
+  FUZZ_REQUIRE(SavedBootServices->AllocatePool(EfiBootServicesData, Data.empty() ? 1 : Data.size(),
+                                               &Block) == EFI_SUCCESS,
+               "the fuzz target's own byte block");
   if (!Data.empty()) {
     std::memcpy(Block, Data.data(), Data.size());
   }
@@ -117,9 +117,9 @@ std::string Hex(std::span<const uint8_t> Data) {
 
 void CheckPool(host::Firmware& Firmware, EFI_MEMORY_TYPE Kept) {
   std::string Leaks = Firmware.Leaks(Kept);
-  Require(Leaks.empty(), "pool blocks left behind:\n" + Leaks);
+  FUZZ_REQUIRE(Leaks.empty(), "pool blocks left behind:\n" + Leaks);
   const std::vector<std::string>& Problems = Firmware.Pool().Problems();
-  Require(Problems.empty(), "pool misuse: " + (Problems.empty() ? "" : Problems.front()));
+  FUZZ_REQUIRE(Problems.empty(), "pool misuse: " + (Problems.empty() ? "" : Problems.front()));
 }
 
 } // namespace fuzz

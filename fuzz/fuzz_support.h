@@ -20,11 +20,18 @@ using Bytes = std::vector<uint8_t>;
 // Prints What and aborts: a broken invariant is a finding like a crash.
 [[noreturn]] void Finding(const std::string& What);
 
-inline void Require(bool Holds, const std::string& What) {
-  if (!Holds) {
-    Finding(What);
-  }
-}
+} // namespace fuzz
+
+// A finding unless Holds; What, the message, is only built when Holds fails, so that checks
+// cost nothing in the runs where they pass.
+#define FUZZ_REQUIRE(Holds, What)                                                                  \
+  do {                                                                                             \
+    if (!(Holds)) {                                                                                \
+      ::fuzz::Finding(What);                                                                       \
+    }                                                                                              \
+  } while (false)
+
+namespace fuzz {
 
 // Fields of an input, front to back. A read past the end gives 0s (or fewer bytes), so every
 // input is a valid one.

@@ -20,47 +20,47 @@ namespace {
 void CheckOption(std::span<const uint8_t> Data, fuzz::RenderMode Mode) {
   devpath::LoadOption Option = devpath::DecodeLoadOption(Data);
   if (Option.Error) {
-    fuzz::Require(Option.Error->Offset <= Data.size(),
-                  "a decode fault past the data: " + Option.Error->Message);
+    FUZZ_REQUIRE(Option.Error->Offset <= Data.size(),
+                 "a decode fault past the data: " + Option.Error->Message);
   }
   for (size_t Index = 0; Index < Option.FilePaths.size(); ++Index) {
     const devpath::LoadOptionPath& Path = Option.FilePaths[Index];
-    fuzz::Require(
-        Path.Offset <= Data.size() && Path.Bytes.size() <= Data.size() - Path.Offset &&
-            std::memcmp(Data.data() + Path.Offset, Path.Bytes.data(), Path.Bytes.size()) == 0,
-        "a path that is not the data's bytes at its offset");
+    FUZZ_REQUIRE(Path.Offset <= Data.size() && Path.Bytes.size() <= Data.size() - Path.Offset &&
+                     std::memcmp(Data.data() + Path.Offset, Path.Bytes.data(), Path.Bytes.size()) ==
+                         0,
+                 "a path that is not the data's bytes at its offset");
     if (!Path.Closed) {
-      fuzz::Require(Index + 1 == Option.FilePaths.size() && Option.Error.has_value(),
-                    "a path cut short that is not the last, or without a fault");
+      FUZZ_REQUIRE(Index + 1 == Option.FilePaths.size() && Option.Error.has_value(),
+                   "a path cut short that is not the last, or without a fault");
       continue;
     }
-    fuzz::Require(!devpath::CheckDevicePath(Path.Bytes).has_value(),
-                  "a closed path that is not well formed");
+    FUZZ_REQUIRE(!devpath::CheckDevicePath(Path.Bytes).has_value(),
+                 "a closed path that is not well formed");
     fuzz::Bytes Bytes(Path.Bytes.begin(), Path.Bytes.end());
     uint64_t Consumed = 0;
     std::optional<std::u16string> Text = fuzz::RenderPath(Bytes, Mode, false, nullptr, &Consumed);
-    fuzz::Require(Text && Consumed == Bytes.size(), "a closed path that does not render whole");
+    FUZZ_REQUIRE(Text && Consumed == Bytes.size(), "a closed path that does not render whole");
     fuzz::CheckPathRenderParseSettles(Bytes, Mode);
   }
   if (!Option.OptionalData.empty() || Option.OptionalDataOffset != 0) {
-    fuzz::Require(Option.OptionalDataOffset <= Data.size() &&
-                      Option.OptionalData.size() == Data.size() - Option.OptionalDataOffset &&
-                      std::equal(Option.OptionalData.begin(), Option.OptionalData.end(),
-                                 Data.begin() + static_cast<ptrdiff_t>(Option.OptionalDataOffset)),
-                  "optional data that is not the bytes after the list");
+    FUZZ_REQUIRE(Option.OptionalDataOffset <= Data.size() &&
+                     Option.OptionalData.size() == Data.size() - Option.OptionalDataOffset &&
+                     std::equal(Option.OptionalData.begin(), Option.OptionalData.end(),
+                                Data.begin() + static_cast<ptrdiff_t>(Option.OptionalDataOffset)),
+                 "optional data that is not the bytes after the list");
   }
   if (!Option.Error) {
     devpath::EncodedLoadOption Encoded = devpath::EncodeLoadOption(Option);
-    fuzz::Require(!Encoded.Error && Encoded.Bytes.size() == Data.size() &&
-                      std::equal(Encoded.Bytes.begin(), Encoded.Bytes.end(), Data.begin()),
-                  "a cleanly decoded option does not encode back to its bytes" +
-                      (Encoded.Error ? ": " + *Encoded.Error : std::string()));
+    FUZZ_REQUIRE(!Encoded.Error && Encoded.Bytes.size() == Data.size() &&
+                     std::equal(Encoded.Bytes.begin(), Encoded.Bytes.end(), Data.begin()),
+                 "a cleanly decoded option does not encode back to its bytes" +
+                     (Encoded.Error ? ": " + *Encoded.Error : std::string()));
   }
   if (std::optional<std::u16string> Text = devpath::OptionalDataText(Option.OptionalData)) {
     std::u16string Stored(Option.OptionalData.size() / 2, u'\0');
     std::memcpy(Stored.data(), Option.OptionalData.data(), 2 * Stored.size());
-    fuzz::Require(Stored == *Text || Stored == *Text + u'\0',
-                  "an optional-data text that is not its bytes");
+    FUZZ_REQUIRE(Stored == *Text || Stored == *Text + u'\0',
+                 "an optional-data text that is not its bytes");
   }
 }
 
@@ -79,11 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if ((Choice & 1) != 0) {
     devpath::VariableFile Variable = devpath::SplitVariableFile(Bytes);
     if (Variable.Error) {
-      fuzz::Require(Bytes.size() < 4 && Variable.Data.empty(), "an attribute word refused");
+      FUZZ_REQUIRE(Bytes.size() < 4 && Variable.Data.empty(), "an attribute word refused");
     } else {
-      fuzz::Require(devpath::MakeVariableFile(Variable.Attributes, Variable.Data) ==
-                        std::vector<uint8_t>(Bytes.begin(), Bytes.end()),
-                    "an efivarfs file that does not make back its bytes");
+      FUZZ_REQUIRE(devpath::MakeVariableFile(Variable.Attributes, Variable.Data) ==
+                       std::vector<uint8_t>(Bytes.begin(), Bytes.end()),
+                   "an efivarfs file that does not make back its bytes");
       CheckOption(Variable.Data, Mode);
     }
   } else {
@@ -92,10 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
   devpath::OptionOrder Order = devpath::DecodeOptionOrder(Bytes);
   std::vector<uint8_t> Encoded = devpath::EncodeOptionOrder(Order.Numbers);
-  fuzz::Require(Encoded.size() == Bytes.size() / 2 * 2 &&
-                    std::equal(Encoded.begin(), Encoded.end(), Bytes.begin()) &&
-                    Order.Error.has_value() == (Bytes.size() % 2 != 0),
-                "an option order that does not encode back to its bytes");
+  FUZZ_REQUIRE(Encoded.size() == Bytes.size() / 2 * 2 &&
+                   std::equal(Encoded.begin(), Encoded.end(), Bytes.begin()) &&
+                   Order.Error.has_value() == (Bytes.size() % 2 != 0),
+               "an option order that does not encode back to its bytes");
   fuzz::CheckPool(Firmware);
   return 0;
 }

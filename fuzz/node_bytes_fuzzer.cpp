@@ -2,7 +2,10 @@
 // at its Length, so a read past the node is a heap overflow. First byte: bit 0 DisplayOnly,
 // bit 1 AllowShortcuts, bit 2 the next byte picks a NodeRendererTable row whose Type and SubType
 // the node takes, bit 3 the node's own Length field stands (else Length is the node's size),
-// bit 4 the node starts at an odd address. The rest is the node, header first.
+// bit 4 the node starts at an odd address, bits 5 to 7 all set: the bytes after the header
+// repeated up to
+// the size in the 16 bits after the row byte (nodes past what an input holds). The rest is the
+// node, header first.
 // Checks: DeviceNodeToText makes a text for every node of 4 bytes or more and none for a
 // shorter Length; the renderer called directly writes the same text into a sound TextBuffer; a
 // node without a renderer gets the generic text, which parses back to it; every node's "Path"
@@ -33,21 +36,21 @@ std::u16string RenderDirectly(const fuzz::Bytes& Node, fuzz::RenderMode Mode) {
   TextBuffer Buffer = {};
   FindRenderer(Node[0], Node[1])(&Buffer, Header, Mode.DisplayOnly, Mode.AllowShortcuts);
   fuzz::FreePool(Copy);
-  fuzz::Require(!Buffer.Incomplete, "a renderer's text is incomplete with room in the pool");
+  FUZZ_REQUIRE(!Buffer.Incomplete, "a renderer's text is incomplete with room in the pool");
   if (Buffer.Text == nullptr) {
-    fuzz::Require(Buffer.TextLength == 0 && Buffer.AllocatedSize == 0,
-                  "a TextBuffer with a length but no text");
+    FUZZ_REQUIRE(Buffer.TextLength == 0 && Buffer.AllocatedSize == 0,
+                 "a TextBuffer with a length but no text");
     return u"";
   }
   const host::PoolBlock* Block = host::Firmware::Current()->Pool().Find(Buffer.Text);
-  fuzz::Require(Block != nullptr && Block->Size == Buffer.AllocatedSize,
-                "AllocatedSize is not the size of the text's block");
-  fuzz::Require(Buffer.AllocatedSize >= 2 * (Buffer.TextLength + 1) &&
-                    Buffer.Text[Buffer.TextLength] == 0,
-                "a TextBuffer without room for its terminating 0");
+  FUZZ_REQUIRE(Block != nullptr && Block->Size == Buffer.AllocatedSize,
+               "AllocatedSize is not the size of the text's block");
+  FUZZ_REQUIRE(Buffer.AllocatedSize >= 2 * (Buffer.TextLength + 1) &&
+                   Buffer.Text[Buffer.TextLength] == 0,
+               "a TextBuffer without room for its terminating 0");
   std::u16string Text(Buffer.Text, Buffer.TextLength);
-  fuzz::Require(Text.find(u'\0') == std::u16string::npos,
-                "a 0 character inside a rendered text, node " + fuzz::Hex(Node));
+  FUZZ_REQUIRE(Text.find(u'\0') == std::u16string::npos,
+               "a 0 character inside a rendered text, node " + fuzz::Hex(Node));
   fuzz::FreePool(Buffer.Text);
   return Text;
 }
@@ -60,10 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   uint8_t Choice = Input.U8();
   fuzz::RenderMode Mode{(Choice & 1) != 0, (Choice & 2) != 0};
   uint8_t Row = Input.U8();
+  uint16_t Stretch = (Choice & 0xE0) == 0xE0 ? Input.U16() : 0;
   std::span<const uint8_t> Rest = Input.Take(0xFFFF);
   fuzz::Bytes Node(Rest.begin(), Rest.end());
   if (Node.size() < NodeHeaderLength) {
     Node.resize(NodeHeaderLength);
+  }
+  if (Node.size() > NodeHeaderLength && Stretch > Node.size()) {
+    size_t Body = Node.size() - NodeHeaderLength;
+    for (size_t Index = 0; Node.size() < Stretch; ++Index) {
+      Node.push_back(Node[NodeHeaderLength + Index % Body]);
+    }
   }
   if ((Choice & 4) != 0) {
     const NodeRendererEntry& Entry = NodeRendererTable[Row % NodeRendererCount];
@@ -89,29 +99,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   uint8_t* Block = fuzz::PoolBytes(Placed);
   char16_t* Text = DeviceNodeToText(reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(Block + Odd),
                                     Mode.DisplayOnly, Mode.AllowShortcuts);
-  fuzz::Require(std::memcmp(Block + Odd, Node.data(), Node.size()) == 0,
-                "DeviceNodeToText changed its node");
+  FUZZ_REQUIRE(std::memcmp(Block + Odd, Node.data(), Node.size()) == 0,
+               "DeviceNodeToText changed its node");
   fuzz::FreePool(Block);
   if (Length < NodeHeaderLength) {
-    fuzz::Require(Text == nullptr, "a text for a node shorter than its header");
+    FUZZ_REQUIRE(Text == nullptr, "a text for a node shorter than its header");
     fuzz::CheckPool(Firmware);
     return 0;
   }
-  fuzz::Require(Text != nullptr, "no text for a node with room in the pool: " + fuzz::Hex(Node));
+  FUZZ_REQUIRE(Text != nullptr, "no text for a node with room in the pool: " + fuzz::Hex(Node));
   std::u16string Rendered = fuzz::TextOf(Text);
   fuzz::FreePool(Text);
 
   if (FindRenderer(Node[0], Node[1]) != nullptr) {
     std::u16string Direct = RenderDirectly(Node, Mode);
-    fuzz::Require(Direct == Rendered,
-                  "the renderer and DeviceNodeToText disagree: " + fuzz::Printable(Direct) +
-                      " against " + fuzz::Printable(Rendered));
-    fuzz::CheckRenderParseSettles(Node, Mode);
+    FUZZ_REQUIRE(Direct == Rendered,
+                 "the renderer and DeviceNodeToText disagree: " + fuzz::Printable(Direct) +
+                     " against " + fuzz::Printable(Rendered));
+    if (Node.size() <= 8192) { // a stretched node's part is the renderer's bounds
+      fuzz::CheckRenderParseSettles(Node, Mode);
+    }
   } else {
     std::optional<fuzz::Bytes> Parsed = fuzz::ParseNodeText(Rendered);
-    fuzz::Require(Parsed && *Parsed == Node, "the generic text of a node without a renderer, " +
-                                                 fuzz::Printable(Rendered) +
-                                                 ", does not give it back: " + fuzz::Hex(Node));
+    FUZZ_REQUIRE(Parsed && *Parsed == Node, "the generic text of a node without a renderer, " +
+                                                fuzz::Printable(Rendered) +
+                                                ", does not give it back: " + fuzz::Hex(Node));
   }
   fuzz::CheckGenericRoundTrip(Node);
   fuzz::CheckPool(Firmware);

@@ -64,17 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::optional<std::u16string> Text =
       fuzz::RenderPath(Path, Mode, (Choice & 4) != 0, &Fault, &Consumed);
   if (Expected.Fault != PathFault::None) {
-    fuzz::Require(!Text && Fault.Fault == Expected.Fault && Fault.Offset == Expected.Offset,
-                  "DevicePathToText does not report the fault its headers hold: " +
-                      fuzz::Hex(Path));
+    FUZZ_REQUIRE(!Text && Fault.Fault == Expected.Fault && Fault.Offset == Expected.Offset,
+                 "DevicePathToText does not report the fault its headers hold: " + fuzz::Hex(Path));
   } else {
-    fuzz::Require(Text.has_value() && Consumed == Expected.Offset,
-                  "DevicePathToText does not take the path its headers hold: " + fuzz::Hex(Path));
+    FUZZ_REQUIRE(Text.has_value() && Consumed == Expected.Offset,
+                 "DevicePathToText does not take the path its headers hold: " + fuzz::Hex(Path));
     std::u16string Joined;
     bool NeedSeparator = false;
     for (const fuzz::Bytes& Node : Expected.Nodes) {
       std::optional<std::u16string> NodeText = fuzz::RenderNode(Node, Mode);
-      fuzz::Require(NodeText.has_value(), "a node without a text");
+      FUZZ_REQUIRE(NodeText.has_value(), "a node without a text");
       bool EndsInstance = Node[0] == DevicePathType::End && Node[1] == EndSubType::Instance;
       if (NeedSeparator && !EndsInstance) {
         Joined += u"/";
@@ -82,9 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       Joined += *NodeText;
       NeedSeparator = !EndsInstance;
     }
-    fuzz::Require(*Text == Joined,
-                  "the path text is not its node texts joined: " + fuzz::Printable(*Text) +
-                      " against " + fuzz::Printable(Joined));
+    FUZZ_REQUIRE(*Text == Joined,
+                 "the path text is not its node texts joined: " + fuzz::Printable(*Text) +
+                     " against " + fuzz::Printable(Joined));
     fuzz::CheckPathRenderParseSettles(
         fuzz::Bytes(Path.begin(), Path.begin() + static_cast<ptrdiff_t>(Consumed)), Mode);
   }

@@ -159,11 +159,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   host::Firmware Firmware;
   if ((Read.Flags & Flag::EmptyVolumeFirst) != 0) {
     std::optional<std::vector<uint8_t>> Empty = host::BuildVolumeImage({}).Value();
-    fuzz::Require(host::InstallVolumeImage(Firmware, *Empty, "empty").Ok(),
-                  "an empty volume does not install");
+    FUZZ_REQUIRE(host::InstallVolumeImage(Firmware, *Empty, "empty").Ok(),
+                 "an empty volume does not install");
   }
   host::Result<host::HostVolume*> Installed = host::InstallVolumeImage(Firmware, *Image, "fuzz");
-  fuzz::Require(Installed.Ok(), "a built volume does not parse: " + Installed.Message());
+  FUZZ_REQUIRE(Installed.Ok(), "a built volume does not parse: " + Installed.Message());
   if ((Read.Flags & Flag::NoAcpiProtocol) == 0) {
     Firmware.InstallAcpiTableProtocol();
   }
@@ -217,31 +217,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   fuzz::CheckPool(Firmware, EfiACPIMemoryNVS);
   const uint8_t* Area = nullptr;
   for (const auto& [Block, Info] : Firmware.Pool().LiveBlocks()) {
-    fuzz::Require(Area == nullptr, "more than one block of ACPI NVS is left");
-    fuzz::Require(Info.Size >= ProcessorInfoArea::Size, "an area smaller than 256 bytes");
+    FUZZ_REQUIRE(Area == nullptr, "more than one block of ACPI NVS is left");
+    FUZZ_REQUIRE(Info.Size >= ProcessorInfoArea::Size, "an area smaller than 256 bytes");
     Area = static_cast<const uint8_t*>(Block);
   }
   host::AcpiTableRecorder* Recorder = Firmware.AcpiTables();
   const std::vector<host::InstalledTable> NoTables;
   const std::vector<host::InstalledTable>& Tables = Recorder ? Recorder->Tables() : NoTables;
-  fuzz::Require(Tables.size() <= 1, "more than one table installed");
+  FUZZ_REQUIRE(Tables.size() <= 1, "more than one table installed");
 
   if (Area != nullptr) {
-    fuzz::Require(reinterpret_cast<uintptr_t>(Area) + ProcessorInfoArea::Size - 1 <= 0xFFFFFFFF,
-                  "an area that a 32-bit region offset cannot reach");
+    FUZZ_REQUIRE(reinterpret_cast<uintptr_t>(Area) + ProcessorInfoArea::Size - 1 <= 0xFFFFFFFF,
+                 "an area that a 32-bit region offset cannot reach");
     fuzz::Bytes Expected = AreaModel(Read.Cpu);
-    fuzz::Require(std::memcmp(Area, Expected.data(), Expected.size()) == 0,
-                  "the area departs from its model");
+    FUZZ_REQUIRE(std::memcmp(Area, Expected.data(), Expected.size()) == 0,
+                 "the area departs from its model");
   }
   if (!Tables.empty()) {
-    fuzz::Require(Fits && Acpi, "a table installed where none fits");
+    FUZZ_REQUIRE(Fits && Acpi, "a table installed where none fits");
     fuzz::Bytes Expected = *Table;
     if (Area != nullptr) {
       fuzz::PatchModel(Expected, reinterpret_cast<uintptr_t>(Area));
     }
     fuzz::ChecksumModel(Expected);
-    fuzz::Require(Tables[0].SizePassed == Table->size() && Tables[0].Bytes == Expected,
-                  "the installed table departs from the model");
+    FUZZ_REQUIRE(Tables[0].SizePassed == Table->size() && Tables[0].Bytes == Expected,
+                 "the installed table departs from the model");
   }
   if (Injected) {
     return 0;
@@ -251,10 +251,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                         : !Fits ? EFI_VOLUME_CORRUPTED
                         : !Acpi ? EFI_NOT_FOUND
                                 : EFI_SUCCESS;
-  fuzz::Require(Status == Expected, "the flow returns " + std::to_string(Status) + " where " +
-                                        std::to_string(Expected) + " was due");
-  fuzz::Require((Expected == EFI_SUCCESS) == (Area != nullptr) &&
-                    (Expected == EFI_SUCCESS) == (Tables.size() == 1),
-                "an area or a table where the flow should have made none, or none where due");
+  FUZZ_REQUIRE(Status == Expected, "the flow returns " + std::to_string(Status) + " where " +
+                                       std::to_string(Expected) + " was due");
+  FUZZ_REQUIRE((Expected == EFI_SUCCESS) == (Area != nullptr) &&
+                   (Expected == EFI_SUCCESS) == (Tables.size() == 1),
+               "an area or a table where the flow should have made none, or none where due");
   return 0;
 }

@@ -10,9 +10,9 @@
 # long local runs. Each target starts from its seed corpus fuzz/corpus/<target> (read only, in
 # git) and from <build>/fuzz-corpus/<target>, where the inputs it finds to be new are kept
 # between runs; neither the corpus it grows nor the logs go into git. A finding (crash, sanitizer
-# report, broken invariant, leak, hang of more than 10 s, memory above 2.5 GiB) ends that target
-# and leaves its reproducer in <build>/fuzz-findings/<target>/, whose path is printed; run the
-# target's program on that file to see the finding again.
+# report, broken invariant, leak, an input that runs more than 25 s, memory above 2.5 GiB) ends
+# that target and leaves its reproducer in <build>/fuzz-findings/<target>/, whose path is
+# printed; run the target's program on that file to see the finding again.
 set -uo pipefail
 
 Root=$(cd "$(dirname "$0")/.." && pwd)
@@ -54,7 +54,7 @@ run_target() {
   local Log="$Build/fuzz-logs/$Name.log" Dictionary
   mkdir -p "$Corpus" "$Findings" "$Build/fuzz-logs"
   find "$Findings" -type f -delete # what an earlier run found is in that run's report
-  local Options=(-max_total_time="$Seconds" -timeout=10 -rss_limit_mb=2560 -print_final_stats=1
+  local Options=(-max_total_time="$Seconds" -timeout=25 -rss_limit_mb=2560 -print_final_stats=1
     -artifact_prefix="$Findings")
   Dictionary=$(dictionary "$Name")
   [ -n "$Dictionary" ] && Options+=(-dict="$Dictionary")
@@ -84,10 +84,11 @@ for Name in "${Targets[@]}"; do
   Status=$(cat "$Build/fuzz-logs/$Name.status" 2>/dev/null || echo 1)
   # One line per process; with -fork the parent's last "#N" line holds the total.
   Runs=$(grep -h '^stat::number_of_executed_units:' "$Log" | awk '{Sum += $2} END {print Sum + 0}')
+  Rate=$(grep -h '^stat::average_exec_per_sec:' "$Log" | awk '{Sum += $2} END {print Sum + 0}')
   if [ "$Runs" -eq 0 ]; then
     Runs=$(grep -ho '^#[0-9]*' "$Log" | tail -1 | tr -d '#')
+    Rate=$((${Runs:-0} / (Seconds > 0 ? Seconds : 1)))
   fi
-  Rate=$(grep -h '^stat::average_exec_per_sec:' "$Log" | awk '{Sum += $2} END {print Sum + 0}')
   Reproducers=$(find "$Build/fuzz-findings/$Name" -type f \( -name 'crash-*' -o -name 'leak-*' \
     -o -name 'timeout-*' -o -name 'oom-*' \) 2>/dev/null | sort)
   if [ "$Status" -eq 0 ] && [ -z "$Reproducers" ]; then

@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   fuzz::PatchModel(Expected, AreaAddress);
   fuzz::ChecksumModel(Expected);
   for (size_t Offset = 0; Offset < Table.size(); ++Offset) {
-    fuzz::Require(Block[Offset] == Expected[Offset],
-                  "the patched table departs from the model at offset " + std::to_string(Offset) +
-                      " of " + std::to_string(Table.size()) + ", Length " + std::to_string(Length));
+    FUZZ_REQUIRE(Block[Offset] == Expected[Offset],
+                 "the patched table departs from the model at offset " + std::to_string(Offset) +
+                     " of " + std::to_string(Table.size()) + ", Length " + std::to_string(Length));
   }
   return 0;
 }

@@ -50,13 +50,13 @@ bool Inside(uint64_t Offset, uint64_t Size, uint64_t Start, uint64_t End) {
 
 void CheckSections(const std::vector<host::ParsedSection>& Sections, uint64_t Start, uint64_t End,
                    unsigned Depth) {
-  fuzz::Require(Depth < 64, "sections nested without bound");
+  FUZZ_REQUIRE(Depth < 64, "sections nested without bound");
   for (const host::ParsedSection& Section : Sections) {
-    fuzz::Require(Inside(Section.Offset, Section.Size, Start, End) &&
-                      Section.HeaderSize <= Section.Size &&
-                      Inside(Section.DataOffset, Section.DataSize, Section.Offset,
-                             Section.Offset + Section.Size),
-                  "a section outside what holds it, at " + std::to_string(Section.Offset));
+    FUZZ_REQUIRE(Inside(Section.Offset, Section.Size, Start, End) &&
+                     Section.HeaderSize <= Section.Size &&
+                     Inside(Section.DataOffset, Section.DataSize, Section.Offset,
+                            Section.Offset + Section.Size),
+                 "a section outside what holds it, at " + std::to_string(Section.Offset));
     CheckSections(Section.Children, Section.DataOffset, Section.DataOffset + Section.DataSize,
                   Depth + 1);
   }
@@ -92,14 +92,14 @@ void CheckProtocol(host::HostVolume& Volume) {
     EFI_STATUS Status = Protocol->ReadFile(Protocol, &File.Name, &Buffer, &Size, &Type, &Attributes,
                                            &Authentication);
     if (!Readable) {
-      fuzz::Require(Status == EFI_ACCESS_DENIED, "ReadFile reads a volume without read status");
+      FUZZ_REQUIRE(Status == EFI_ACCESS_DENIED, "ReadFile reads a volume without read status");
       continue;
     }
-    fuzz::Require(Status == EFI_SUCCESS && Size == File.DataSize && Type == File.Type,
-                  "ReadFile does not deliver a parsed file");
+    FUZZ_REQUIRE(Status == EFI_SUCCESS && Size == File.DataSize && Type == File.Type,
+                 "ReadFile does not deliver a parsed file");
     std::span<const uint8_t> Data = Parsed.Data(File);
-    fuzz::Require(Data.empty() || std::memcmp(Buffer, Data.data(), Data.size()) == 0,
-                  "ReadFile delivers other bytes than the parsed file's");
+    FUZZ_REQUIRE(Data.empty() || std::memcmp(Buffer, Data.data(), Data.size()) == 0,
+                 "ReadFile delivers other bytes than the parsed file's");
     SavedBootServices->FreePool(Buffer);
     if (!File.HoldsSections) {
       continue;
@@ -112,16 +112,16 @@ void CheckProtocol(host::HostVolume& Volume) {
       Status = Protocol->ReadSection(Protocol, &File.Name, host::EFI_SECTION_ALL, Instance,
                                      &SectionBuffer, &SectionSize, &Authentication);
       if (Instance == All.size()) {
-        fuzz::Require(Status == (Stops ? EFI_PROTOCOL_ERROR : EFI_NOT_FOUND),
-                      "ReadSection finds a section past the last, or past an unopened one");
+        FUZZ_REQUIRE(Status == (Stops ? EFI_PROTOCOL_ERROR : EFI_NOT_FOUND),
+                     "ReadSection finds a section past the last, or past an unopened one");
         break;
       }
-      fuzz::Require(Status == EFI_SUCCESS && SectionSize == All[Instance]->DataSize,
-                    "ReadSection does not deliver a parsed section");
+      FUZZ_REQUIRE(Status == EFI_SUCCESS && SectionSize == All[Instance]->DataSize,
+                   "ReadSection does not deliver a parsed section");
       std::span<const uint8_t> SectionData = Parsed.Data(*All[Instance]);
-      fuzz::Require(SectionData.empty() ||
-                        std::memcmp(SectionBuffer, SectionData.data(), SectionData.size()) == 0,
-                    "ReadSection delivers other bytes than the parsed section's");
+      FUZZ_REQUIRE(SectionData.empty() ||
+                       std::memcmp(SectionBuffer, SectionData.data(), SectionData.size()) == 0,
+                   "ReadSection delivers other bytes than the parsed section's");
       SavedBootServices->FreePool(SectionBuffer);
     }
   }
@@ -144,20 +144,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (!Parsed) {
     const std::string& Message = Parsed.Message();
     std::string Prefix = std::string(DisplayName) + ": offset 0x";
-    fuzz::Require(Message.rfind(Prefix, 0) == 0, "a refusal without its offset: " + Message);
+    FUZZ_REQUIRE(Message.rfind(Prefix, 0) == 0, "a refusal without its offset: " + Message);
     uint64_t Offset = std::strtoull(Message.c_str() + Prefix.size(), nullptr, 16);
-    fuzz::Require(Offset <= Bytes.size(), "a refusal at an offset past the image: " + Message);
+    FUZZ_REQUIRE(Offset <= Bytes.size(), "a refusal at an offset past the image: " + Message);
     return 0;
   }
   const host::ParsedVolume& Volume = Parsed.Value();
-  fuzz::Require(Volume.FvLength <= Bytes.size() && Volume.HeaderLength <= Volume.FvLength &&
-                    Volume.Image.size() >= Volume.FvLength,
-                "a volume longer than its image");
+  FUZZ_REQUIRE(Volume.FvLength <= Bytes.size() && Volume.HeaderLength <= Volume.FvLength &&
+                   Volume.Image.size() >= Volume.FvLength,
+               "a volume longer than its image");
   for (const host::ParsedFile& File : Volume.Files) {
-    fuzz::Require(Inside(File.Offset, File.Size, Volume.HeaderLength, Volume.FvLength) &&
-                      File.HeaderSize <= File.Size &&
-                      Inside(File.DataOffset, File.DataSize, File.Offset, File.Offset + File.Size),
-                  "a file outside the volume, at " + std::to_string(File.Offset));
+    FUZZ_REQUIRE(Inside(File.Offset, File.Size, Volume.HeaderLength, Volume.FvLength) &&
+                     File.HeaderSize <= File.Size &&
+                     Inside(File.DataOffset, File.DataSize, File.Offset, File.Offset + File.Size),
+                 "a file outside the volume, at " + std::to_string(File.Offset));
     CheckSections(File.Sections, File.DataOffset, File.DataOffset + File.DataSize, 0);
   }
 
