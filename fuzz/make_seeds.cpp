@@ -7,8 +7,10 @@
 #include <fstream>
 #include <string>
 
+#include "devicepath/fromtext/node_parser.h"
 #include "devicepath/parse_samples.h"
 #include "devicepath/path/text_to_device_path.h"
+#include "devicepath/totext/node_renderer.h"
 #include "devicepath_checks.h"
 #include "driver/ssdt_table.h"
 #include "host/volume_writer.h"
@@ -152,6 +154,74 @@ void PathSeeds(SeedWriter& Text, SeedWriter& Binary, const fs::path& Source) {
   Binary.Write("overrun", {0, 1, 1, 0x40, 0});
   Binary.Write("no_end", {0, 1, 1, 6, 0, 0, 0});
   Binary.Write("long_end", {0, 0x7F, 0xFF, 8, 0, 1, 2, 3, 4, 9});
+}
+
+// The row of a name in NodeParserTable, of a kind in NodeRendererTable.
+uint8_t ParserRow(std::u16string_view Name) {
+  for (unsigned Row = 0; Row < NodeParserCount; ++Row) {
+    if (Name == NodeParserTable[Row].Name) {
+      return static_cast<uint8_t>(Row);
+    }
+  }
+  std::fprintf(stderr, "make_seeds: no parser row\n");
+  std::exit(1);
+}
+
+uint8_t RendererRow(uint8_t Type, uint8_t SubType) {
+  for (unsigned Row = 0; Row < NodeRendererCount; ++Row) {
+    if (NodeRendererTable[Row].Type == Type && NodeRendererTable[Row].SubType == SubType) {
+      return static_cast<uint8_t>(Row);
+    }
+  }
+  std::fprintf(stderr, "make_seeds: no renderer row\n");
+  std::exit(1);
+}
+
+void LongTextSeeds(SeedWriter& Out) {
+  // Node texts: a row, half the length in characters, the repeated unit.
+  struct {
+    const char* Name;
+    std::u16string_view Parser;
+    uint16_t HalfLength;
+    std::u16string Unit;
+  } Texts[] = {
+      {"usbwwid_edge", u"UsbWwid", 16383, u"ABC"},     // 10 + 2 * 32762 bytes and more
+      {"acpiex_strings", u"AcpiEx", 32760, u"A,B,C,"}, // three strings near 65,516 bytes
+      {"venhw_data", u"VenHw", 65535, u"12345678-9ABC-DEF0-0102-030405060708,AB"},
+      {"dns_servers", u"Dns", 30000, u"1.2.3.4,"},
+      {"iscsi_name", u"iSCSI", 32760, u"t"},
+      {"uri_capped", u"Uri", 40000, u"x"},
+      {"bbs_description", u"BBS", 32760, u"1,d"},
+      {"acpiadr_few", u"AcpiAdr", 4096, u"1,"},
+      {"generic_data", u"Msg", 65535, u"1,AB"},
+  };
+  for (const auto& Row : Texts) {
+    Out.Write(
+        Row.Name,
+        Concat({{0, ParserRow(Row.Parser)}, Le(Row.HalfLength, 2), fuzz::EncodeText(Row.Unit)}));
+  }
+  Out.Write("path_file_name", Concat({{1}, Le(16500, 2), fuzz::EncodeText(u"\\EFI")}));
+  Out.Write("path_many_nodes", Concat({{1}, Le(20000, 2), fuzz::EncodeText(u"Pci(0x1,0x2)/")}));
+  // Nodes: a renderer row, the length in bytes, the repeated body.
+  struct {
+    const char* Name;
+    uint8_t Type;
+    uint8_t SubType;
+    uint16_t Length;
+    Bytes Body;
+  } Nodes[] = {
+      {"node_vendor", 1, 4, 65535, {0x12, 0x34}},
+      {"node_acpiadr", 2, 3, 65535, {1, 0, 0, 0}},
+      {"node_dns", 3, 31, 65535, {1, 0xFE, 0x80}},
+      {"node_uri", 3, 24, 65535, {'h'}},
+      {"node_serial", 3, 16, 65535, {'A', 0}},
+      {"node_file_path", 4, 4, 65534, {'a', 0}},
+      {"node_bbs", 5, 1, 65535, {'d'}},
+  };
+  for (const auto& Row : Nodes) {
+    Out.Write(Row.Name,
+              Concat({{2, RendererRow(Row.Type, Row.SubType)}, Le(Row.Length, 2), Row.Body}));
+  }
 }
 
 void ConversionSeeds(SeedWriter& Out) {
@@ -352,6 +422,8 @@ int main(int Count, char** Arguments) {
   SeedWriter PathText(Root, "path_text");
   SeedWriter PathBytes(Root, "path_bytes");
   PathSeeds(PathText, PathBytes, Source);
+  SeedWriter LongTexts(Root, "long_texts");
+  LongTextSeeds(LongTexts);
   SeedWriter Conversions(Root, "conversions");
   ConversionSeeds(Conversions);
   SeedWriter Format(Root, "format");

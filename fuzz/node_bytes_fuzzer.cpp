@@ -2,10 +2,8 @@
 // at its Length, so a read past the node is a heap overflow. First byte: bit 0 DisplayOnly,
 // bit 1 AllowShortcuts, bit 2 the next byte picks a NodeRendererTable row whose Type and SubType
 // the node takes, bit 3 the node's own Length field stands (else Length is the node's size),
-// bit 4 the node starts at an odd address, bits 5 to 7 all set: the bytes after the header
-// repeated up to
-// the size in the 16 bits after the row byte (nodes past what an input holds). The rest is the
-// node, header first.
+// bit 4 the node starts at an odd address. The rest is the node, header first (nodes longer
+// than an input are long_texts_fuzzer.cpp's).
 // Checks: DeviceNodeToText makes a text for every node of 4 bytes or more and none for a
 // shorter Length; the renderer called directly writes the same text into a sound TextBuffer; a
 // node without a renderer gets the generic text, which parses back to it; every node's "Path"
@@ -63,17 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   uint8_t Choice = Input.U8();
   fuzz::RenderMode Mode{(Choice & 1) != 0, (Choice & 2) != 0};
   uint8_t Row = Input.U8();
-  uint16_t Stretch = (Choice & 0xE0) == 0xE0 ? Input.U16() : 0;
   std::span<const uint8_t> Rest = Input.Take(0xFFFF);
   fuzz::Bytes Node(Rest.begin(), Rest.end());
   if (Node.size() < NodeHeaderLength) {
     Node.resize(NodeHeaderLength);
-  }
-  if (Node.size() > NodeHeaderLength && Stretch > Node.size()) {
-    size_t Body = Node.size() - NodeHeaderLength;
-    for (size_t Index = 0; Node.size() < Stretch; ++Index) {
-      Node.push_back(Node[NodeHeaderLength + Index % Body]);
-    }
   }
   if ((Choice & 4) != 0) {
     const NodeRendererEntry& Entry = NodeRendererTable[Row % NodeRendererCount];
@@ -116,9 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     FUZZ_REQUIRE(Direct == Rendered,
                  "the renderer and DeviceNodeToText disagree: " + fuzz::Printable(Direct) +
                      " against " + fuzz::Printable(Rendered));
-    if (Node.size() <= 8192) { // a stretched node's part is the renderer's bounds
-      fuzz::CheckRenderParseSettles(Node, Mode);
-    }
+    fuzz::CheckRenderParseSettles(Node, Mode);
   } else {
     std::optional<fuzz::Bytes> Parsed = fuzz::ParseNodeText(Rendered);
     FUZZ_REQUIRE(Parsed && *Parsed == Node, "the generic text of a node without a renderer, " +

@@ -1,11 +1,10 @@
 // One node text through the parser registry (TextToDeviceNode). Bit 0 of the first byte chooses
 // between a raw text and a registered name (the next byte its row) with the rest as its
-// parameter text; bits 1 and 2 choose the rendering mode of the settle check; bits 3 to 5 all
-// set stretch the parameter text of a registered name, repeated, to a length of twice the next 16
-// bits (up to 131,070 characters), so that texts that need nodes near and past 65,535 bytes are
-// tried. Checks: the status matches the result, a node has the kind its name makes and a block of
-// exactly its Length, its generic text gives it back byte for byte, rendering and parsing it
-// settle, and nothing is left in the pool.
+// parameter text; bits 1 and 2 choose the rendering mode of the settle check (texts that need
+// nodes near and past 65,535 bytes are long_texts_fuzzer.cpp's). Checks: the status matches the
+// result, a node has the kind its name makes and a block of exactly its Length, its generic
+// text gives it back byte for byte, rendering and parsing it settle, and nothing is left in the
+// pool.
 #include <cstdint>
 
 #include "devicepath/fromtext/node_parser.h"
@@ -17,7 +16,6 @@ namespace {
 // number takes two bytes a character); only such a text, or a "Dns" text without a server, may
 // be refused for want of resources when the pool has room.
 constexpr size_t ShortestTooLongText = 32000;
-constexpr size_t LongestRoundTripText = 8192;
 
 } // namespace
 
@@ -32,17 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   uint8_t Choice = Input.U8();
   std::u16string Text;
   std::u16string Name;
-  if ((Choice & 0x38) == 0x38) {
-    Name = NodeParserTable[Input.U8() % NodeParserCount].Name;
-    size_t Length = 2 * size_t(Input.U16());
-    std::u16string Unit = fuzz::CText(fuzz::DecodeText(Input.Rest()));
-    std::u16string Parameters;
-    while (!Unit.empty() && Parameters.size() < Length) {
-      Parameters += Unit;
-    }
-    Parameters.resize(Unit.empty() ? 0 : Length);
-    Text = Name + u"(" + Parameters + u")";
-  } else if ((Choice & 1) != 0) {
+  if ((Choice & 1) != 0) {
     Name = NodeParserTable[Input.U8() % NodeParserCount].Name;
     Text = Name + u"(" + fuzz::CText(fuzz::DecodeText(Input.Rest())) + u")";
   } else {
@@ -66,12 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                      (Kind->SubType < 0 || (*Node)[1] == Kind->SubType),
                  "a node of another kind than its name's: " + fuzz::Printable(Text) + " -> " +
                      fuzz::Hex(*Node));
-    // The round trips of a stretched text's node would spend the run on texts of 100,000
-    // characters and more; its part is the parser's bounds.
-    if (Text.size() <= LongestRoundTripText) {
-      fuzz::CheckGenericRoundTrip(*Node);
-      fuzz::CheckRenderParseSettles(*Node, Mode);
-    }
+    fuzz::CheckGenericRoundTrip(*Node);
+    fuzz::CheckRenderParseSettles(*Node, Mode);
   }
   fuzz::CheckPool(Firmware);
   return 0;

@@ -1,9 +1,9 @@
 // Whole device path texts through TextToDevicePath. First byte: bit 0 DisplayOnly and bit 1
-// AllowShortcuts for the settle check, bits 2 to 4 all set: the text repeated to twice the next 16
-// bits of characters (file path names and node texts near and past what 65,535-byte nodes hold);
-// the rest is the text. Checks: a path is well formed and renders back to a text; a failure leaves
-// nothing and points inside the text; a node that is not built for want of resources is a "Dns"
-// node or one of a huge text; rendering and parsing settle; nothing is left in the pool.
+// AllowShortcuts for the settle check; the rest is the text (texts of nodes near and past 65,535
+// bytes are long_texts_fuzzer.cpp's). Checks: a path is well formed and renders back to a text;
+// a failure leaves nothing and points inside the text; a node that is not built for want of
+// resources is a "Dns" node or one of a huge text; rendering and parsing settle; nothing is
+// left in the pool.
 #include <cstdint>
 
 #include "devicepath_checks.h"
@@ -13,15 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   fuzz::InputReader Input({Data, Size});
   uint8_t Choice = Input.U8();
   fuzz::RenderMode Mode{(Choice & 1) != 0, (Choice & 2) != 0};
-  size_t Stretch = (Choice & 0x1C) == 0x1C ? 2 * size_t(Input.U16()) : 0;
   std::u16string Text = fuzz::CText(fuzz::DecodeText(Input.Rest()));
-  if (Stretch != 0 && !Text.empty()) {
-    std::u16string Unit = Text;
-    while (Text.size() < Stretch) {
-      Text += Unit;
-    }
-    Text.resize(Stretch);
-  }
 
   PathFaultAt Fault = {};
   std::optional<fuzz::Bytes> Path = fuzz::ParsePathText(Text, &Fault);
@@ -40,9 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         fuzz::RenderPath(*Path, Mode, false, &RenderFault, &Consumed);
     FUZZ_REQUIRE(Rendered && Consumed == Path->size(),
                  "a parsed path does not render whole: " + fuzz::Hex(*Path));
-    if (Text.size() <= 8192) { // a stretched text's part is the parser's bounds
-      fuzz::CheckPathRenderParseSettles(*Path, Mode);
-    }
+    fuzz::CheckPathRenderParseSettles(*Path, Mode);
   }
   fuzz::CheckPool(Firmware);
   return 0;
