@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/saved_tables.h"
 #include "devicepath/fromtext/node_parser.h"
@@ -113,6 +114,18 @@ static_assert(sizeof(Kinds) / sizeof(Kinds[0]) == NodeParserCount, "one kind per
 // (the IPv6 gateway and prefix length) takes one round more.
 constexpr int SettleRounds = 4;
 
+// "bytes -> text -> bytes -> ..." for the message of a finding.
+std::string Trail(const std::vector<Bytes>& Steps, const std::vector<std::u16string>& Texts) {
+  std::string Result;
+  for (size_t Index = 0; Index < Steps.size(); ++Index) {
+    Result += (Index > 0 ? " -> " : "") + Hex(Steps[Index]);
+    if (Index < Texts.size()) {
+      Result += " -> " + Printable(Texts[Index]);
+    }
+  }
+  return Result;
+}
+
 } // namespace
 
 const ParsedKind* KindOfName(std::u16string_view Name) {
@@ -207,26 +220,23 @@ void CheckGenericRoundTrip(const Bytes& Node) {
 }
 
 void CheckRenderParseSettles(const Bytes& Node, RenderMode Mode) {
-  Bytes Current = Node;
-  std::string Trail = Hex(Node);
+  // The nodes and texts of the rounds, for the message of a finding.
+  std::vector<Bytes> Nodes = {Node};
+  std::vector<std::u16string> Texts;
   for (int Round = 0; Round <= SettleRounds; ++Round) {
-    std::optional<std::u16string> Text = RenderNode(Current, Mode);
+    std::optional<std::u16string> Text = RenderNode(Nodes.back(), Mode);
     if (!Text) {
       return;
     }
-    Trail += " -> " + Printable(*Text);
+    Texts.push_back(*Text);
     std::optional<Bytes> Next = ParseNodeText(*Text);
-    if (!Next) {
+    if (!Next || *Next == Nodes.back()) {
       return;
     }
-    if (*Next == Current) {
-      return;
-    }
-    Trail += " -> " + Hex(*Next);
-    Current = std::move(*Next);
+    Nodes.push_back(std::move(*Next));
   }
   Finding("rendering and parsing do not settle (display only " + std::to_string(Mode.DisplayOnly) +
-          ", shortcuts " + std::to_string(Mode.AllowShortcuts) + "): " + Trail);
+          ", shortcuts " + std::to_string(Mode.AllowShortcuts) + "): " + Trail(Nodes, Texts));
 }
 
 void CheckWellFormedPath(const Bytes& Path, bool Built) {
@@ -319,27 +329,31 @@ std::optional<std::u16string> RenderPath(const Bytes& Path, RenderMode Mode, boo
 }
 
 void CheckPathRenderParseSettles(const Bytes& Path, RenderMode Mode) {
-  Bytes Current = Path;
-  std::string Trail = Hex(Path);
-  for (int Round = 0; Round <= SettleRounds; ++Round) {
-    std::optional<std::u16string> Text = RenderPath(Current, Mode);
+  // A node whose text holds a separator or an unbalanced parenthesis (a Wi-Fi name "a(b", a
+  // file name "a,b") changes how the rest of the path's text splits: such a path can lose or
+  // gain a node in each round before it settles, so each node may take a round.
+  int Rounds = SettleRounds;
+  for (size_t Offset = 0; Offset + NodeHeaderLength <= Path.size(); ++Rounds) {
+    uint16_t Length = static_cast<uint16_t>(Path[Offset + 2] | Path[Offset + 3] << 8);
+    Offset += Length < NodeHeaderLength ? NodeHeaderLength : Length;
+  }
+  std::vector<Bytes> Paths = {Path};
+  std::vector<std::u16string> Texts;
+  for (int Round = 0; Round <= Rounds; ++Round) {
+    std::optional<std::u16string> Text = RenderPath(Paths.back(), Mode);
     if (!Text) {
       return;
     }
-    Trail += " -> " + Printable(*Text);
+    Texts.push_back(*Text);
     std::optional<Bytes> Next = ParsePathText(*Text);
-    if (!Next) {
+    if (!Next || *Next == Paths.back()) {
       return;
     }
-    if (*Next == Current) {
-      return;
-    }
-    Trail += " -> " + Hex(*Next);
-    Current = std::move(*Next);
+    Paths.push_back(std::move(*Next));
   }
   Finding("path rendering and parsing do not settle (display only " +
           std::to_string(Mode.DisplayOnly) + ", shortcuts " + std::to_string(Mode.AllowShortcuts) +
-          "): " + Trail);
+          "): " + Trail(Paths, Texts));
 }
 
 } // namespace fuzz
