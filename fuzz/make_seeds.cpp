@@ -340,8 +340,8 @@ void PublishFlowSeeds(SeedWriter& Out) {
   Seed("other_file", 0x40, {0, 0, 0, 0}, {{6, Body}});
 }
 
-Bytes Volume(const host::VolumeSpec& Spec) {
-  host::Result<std::vector<uint8_t>> Image = host::BuildVolumeImage(Spec);
+Bytes Volume(const host::VolumeLayout& Layout) {
+  host::Result<std::vector<uint8_t>> Image = host::BuildVolumeImage(Layout);
   if (!Image) {
     std::fprintf(stderr, "make_seeds: %s\n", Image.Message().c_str());
     std::exit(1);
@@ -350,22 +350,23 @@ Bytes Volume(const host::VolumeSpec& Spec) {
 }
 
 void VolumeSeeds(SeedWriter& Out) {
-  host::VolumeSpec Small;
+  host::VolumeLayout Small;
   Small.BlockSize = 512;
-  host::FileSpec Ssdt0;
+  host::FileLayout Ssdt0;
   Ssdt0.Name = SsdtFileGuid;
-  Ssdt0.Sections = {host::SectionSpec::Raw(Ssdt(Region(0x0C, Le(0, 4)))),
-                    host::SectionSpec::Leaf(EFI_SECTION_USER_INTERFACE, {'S', 0, 0, 0})};
+  Ssdt0.Sections = {host::SectionLayout::Raw(Ssdt(Region(0x0C, Le(0, 4)))),
+                    host::SectionLayout::Leaf(EFI_SECTION_USER_INTERFACE, {'S', 0, 0, 0})};
   Small.Files = {Ssdt0};
   Out.Write("ssdt", Concat({{1}, Volume(Small)}));
 
-  host::VolumeSpec Nested = Small;
-  host::FileSpec Deep = Ssdt0;
+  host::VolumeLayout Nested = Small;
+  host::FileLayout Deep = Ssdt0;
   Deep.Name.Data1 = 1;
-  Deep.Sections = {host::SectionSpec::Uncompressed(
-      {host::SectionSpec::Guided(SsdtFileGuid, {host::SectionSpec::Raw(std::string_view("ab"))}),
-       host::SectionSpec::Compressed({1, 2, 3}, 64, 1)})};
-  host::FileSpec Raw;
+  Deep.Sections = {host::SectionLayout::Uncompressed(
+      {host::SectionLayout::Guided(SsdtFileGuid,
+                                   {host::SectionLayout::Raw(std::string_view("ab"))}),
+       host::SectionLayout::Compressed({1, 2, 3}, 64, 1)})};
+  host::FileLayout Raw;
   Raw.Name.Data1 = 2;
   Raw.Type = host::EFI_FV_FILETYPE_RAW;
   Raw.RawData = Bytes(13, 0x5A);
@@ -373,9 +374,9 @@ void VolumeSeeds(SeedWriter& Out) {
   Nested.VolumeName = SsdtFileGuid;
   Out.Write("nested", Concat({{1}, Volume(Nested)}));
 
-  host::VolumeSpec Large = Small;
+  host::VolumeLayout Large = Small;
   Large.FileSystemGuid = host::EfiFirmwareFileSystem3Guid;
-  host::FileSpec Big = Ssdt0;
+  host::FileLayout Big = Ssdt0;
   Big.Large = true;
   Big.Checksum = false;
   Big.Sections[0].Large = true;

@@ -124,20 +124,20 @@ fuzz::Bytes AreaModel(const Processor& Values) {
 }
 
 std::optional<std::vector<uint8_t>> BuildImage(const Case& Read) {
-  host::FileSpec File;
+  host::FileLayout File;
   File.Name = SsdtFileGuid;
   if ((Read.Flags & Flag::OtherFileName) != 0) {
     File.Name.Data4[7] ^= 1;
   }
-  std::vector<host::SectionSpec> Sections;
+  std::vector<host::SectionLayout> Sections;
   for (const auto& [Type, Data] : Read.Sections) {
-    Sections.push_back(host::SectionSpec::Leaf(Type, Data));
+    Sections.push_back(host::SectionLayout::Leaf(Type, Data));
   }
   if ((Read.Flags & Flag::Encapsulated) != 0) {
-    Sections = {host::SectionSpec::Uncompressed(std::move(Sections))};
+    Sections = {host::SectionLayout::Uncompressed(std::move(Sections))};
   }
   File.Sections = std::move(Sections);
-  host::VolumeSpec Volume;
+  host::VolumeLayout Volume;
   Volume.Files.push_back(std::move(File));
   host::Result<std::vector<uint8_t>> Image = host::BuildVolumeImage(Volume);
   if (!Image) {

@@ -30,55 +30,57 @@ void AppendGuid(Bytes& Out, const EFI_GUID& Guid) {
   Out.insert(Out.end(), Raw, Raw + sizeof Guid);
 }
 
-std::optional<Error> AppendStream(Bytes& Out, const std::vector<SectionSpec>& Sections,
+std::optional<Error> AppendStream(Bytes& Out, const std::vector<SectionLayout>& Sections,
                                   const std::string& Where);
 
 // One section: its common header (the large form when asked or when the size needs it), the
 // type's own header, then Body.
-std::optional<Error> AppendSection(Bytes& Out, const SectionSpec& Spec, const std::string& Where) {
+std::optional<Error> AppendSection(Bytes& Out, const SectionLayout& Layout,
+                                   const std::string& Where) {
   Bytes TypeHeader;
   Bytes Body;
-  if (Spec.Type == EFI_SECTION_COMPRESSION) {
-    if (Spec.CompressionType == EFI_NOT_COMPRESSED) {
-      if (auto Failure = AppendStream(Body, Spec.Children, Where + " compression section")) {
+  if (Layout.Type == EFI_SECTION_COMPRESSION) {
+    if (Layout.CompressionType == EFI_NOT_COMPRESSED) {
+      if (auto Failure = AppendStream(Body, Layout.Children, Where + " compression section")) {
         return Failure;
       }
     } else {
-      Body = Spec.Data;
+      Body = Layout.Data;
     }
-    AppendLe(TypeHeader, 4, Spec.UncompressedLength.value_or(uint32_t(Body.size())));
-    TypeHeader.push_back(Spec.CompressionType);
-  } else if (Spec.Type == EFI_SECTION_GUID_DEFINED) {
-    if ((Spec.GuidedAttributes & EFI_GUIDED_SECTION_PROCESSING_REQUIRED) != 0) {
-      Body = Spec.Data;
-    } else if (auto Failure = AppendStream(Body, Spec.Children, Where + " GUID-defined section")) {
+    AppendLe(TypeHeader, 4, Layout.UncompressedLength.value_or(uint32_t(Body.size())));
+    TypeHeader.push_back(Layout.CompressionType);
+  } else if (Layout.Type == EFI_SECTION_GUID_DEFINED) {
+    if ((Layout.GuidedAttributes & EFI_GUIDED_SECTION_PROCESSING_REQUIRED) != 0) {
+      Body = Layout.Data;
+    } else if (auto Failure =
+                   AppendStream(Body, Layout.Children, Where + " GUID-defined section")) {
       return Failure;
     }
   } else {
-    Body = Spec.Data;
+    Body = Layout.Data;
   }
-  uint64_t GuidedSize = Spec.Type == EFI_SECTION_GUID_DEFINED
-                            ? GuidDefinedSection::Size + Spec.GuidSpecificHeader.size()
+  uint64_t GuidedSize = Layout.Type == EFI_SECTION_GUID_DEFINED
+                            ? GuidDefinedSection::Size + Layout.GuidSpecificHeader.size()
                             : 0;
   uint64_t Payload = TypeHeader.size() + GuidedSize + Body.size();
-  bool Large = Spec.Large || SectionHeader::SmallSize + Payload >= LargeSectionMarker;
+  bool Large = Layout.Large || SectionHeader::SmallSize + Payload >= LargeSectionMarker;
   uint64_t HeaderSize = Large ? SectionHeader::LargeSize : SectionHeader::SmallSize;
   uint64_t Size = HeaderSize + Payload;
   if (Size > UINT32_MAX) {
     return Error{Where + ": section of " + std::to_string(Size) + " bytes exceeds 32 bits"};
   }
-  if (Spec.Type == EFI_SECTION_GUID_DEFINED) {
+  if (Layout.Type == EFI_SECTION_GUID_DEFINED) {
     uint64_t DataOffset = HeaderSize + GuidedSize;
     if (DataOffset > UINT16_MAX) {
       return Error{Where + ": GUID-defined section header exceeds 16-bit DataOffset"};
     }
-    AppendGuid(TypeHeader, Spec.DefinitionGuid);
+    AppendGuid(TypeHeader, Layout.DefinitionGuid);
     AppendLe(TypeHeader, 2, DataOffset);
-    AppendLe(TypeHeader, 2, Spec.GuidedAttributes);
-    Append(TypeHeader, Spec.GuidSpecificHeader);
+    AppendLe(TypeHeader, 2, Layout.GuidedAttributes);
+    Append(TypeHeader, Layout.GuidSpecificHeader);
   }
   AppendLe(Out, 3, Large ? LargeSectionMarker : Size);
-  Out.push_back(Spec.Type);
+  Out.push_back(Layout.Type);
   if (Large) {
     AppendLe(Out, 4, Size);
   }
@@ -88,7 +90,7 @@ std::optional<Error> AppendSection(Bytes& Out, const SectionSpec& Spec, const st
 }
 
 // Sections one after the other, each starting 4-byte aligned from the start of the stream.
-std::optional<Error> AppendStream(Bytes& Out, const std::vector<SectionSpec>& Sections,
+std::optional<Error> AppendStream(Bytes& Out, const std::vector<SectionLayout>& Sections,
                                   const std::string& Where) {
   for (size_t Index = 0; Index < Sections.size(); ++Index) {
     while (Out.size() % SectionAlignment != 0) {
@@ -104,7 +106,7 @@ std::optional<Error> AppendStream(Bytes& Out, const std::vector<SectionSpec>& Se
   return std::nullopt;
 }
 
-struct FileLayout {
+struct WrittenFile {
   Bytes Header;
   Bytes Data;
   unsigned AlignmentPower = 0; // of the data, from the attributes
@@ -114,10 +116,10 @@ struct FileLayout {
 constexpr unsigned MaxWrittenAlignmentPower = 20;
 
 // The file header over Data, with both checksums and the state as the erase polarity stores it.
-FileLayout LayOutFile(const EFI_GUID& Name, EFI_FV_FILETYPE Type, uint8_t Attributes, uint8_t State,
-                      bool Large, bool Checksum, Bytes Data, bool ErasePolarity) {
+WrittenFile LayOutFile(const EFI_GUID& Name, EFI_FV_FILETYPE Type, uint8_t Attributes,
+                       uint8_t State, bool Large, bool Checksum, Bytes Data, bool ErasePolarity) {
   namespace F = FileHeader;
-  FileLayout File;
+  WrittenFile File;
   uint64_t HeaderSize = Large ? F::LargeSize : F::SmallSize;
   uint64_t Size = HeaderSize + Data.size();
   Attributes = uint8_t(Attributes | (Large ? FFS_ATTRIB_LARGE_FILE : 0) |
@@ -142,78 +144,78 @@ FileLayout LayOutFile(const EFI_GUID& Name, EFI_FV_FILETYPE Type, uint8_t Attrib
 
 } // namespace
 
-SectionSpec SectionSpec::Raw(std::vector<uint8_t> Bytes) {
+SectionLayout SectionLayout::Raw(std::vector<uint8_t> Bytes) {
   return Leaf(EFI_SECTION_RAW, std::move(Bytes));
 }
 
-SectionSpec SectionSpec::Raw(std::string_view Text) {
+SectionLayout SectionLayout::Raw(std::string_view Text) {
   return Leaf(EFI_SECTION_RAW, std::vector<uint8_t>(Text.begin(), Text.end()));
 }
 
-SectionSpec SectionSpec::Leaf(EFI_SECTION_TYPE Type, std::vector<uint8_t> Bytes) {
-  SectionSpec Spec;
-  Spec.Type = Type;
-  Spec.Data = std::move(Bytes);
-  return Spec;
+SectionLayout SectionLayout::Leaf(EFI_SECTION_TYPE Type, std::vector<uint8_t> Bytes) {
+  SectionLayout Layout;
+  Layout.Type = Type;
+  Layout.Data = std::move(Bytes);
+  return Layout;
 }
 
-SectionSpec SectionSpec::Uncompressed(std::vector<SectionSpec> Children) {
-  SectionSpec Spec;
-  Spec.Type = EFI_SECTION_COMPRESSION;
-  Spec.Children = std::move(Children);
-  return Spec;
+SectionLayout SectionLayout::Uncompressed(std::vector<SectionLayout> Children) {
+  SectionLayout Layout;
+  Layout.Type = EFI_SECTION_COMPRESSION;
+  Layout.Children = std::move(Children);
+  return Layout;
 }
 
-SectionSpec SectionSpec::Guided(const EFI_GUID& Definition, std::vector<SectionSpec> Children,
-                                uint16_t Attributes) {
-  SectionSpec Spec;
-  Spec.Type = EFI_SECTION_GUID_DEFINED;
-  Spec.DefinitionGuid = Definition;
-  Spec.GuidedAttributes = Attributes;
-  Spec.Children = std::move(Children);
-  return Spec;
+SectionLayout SectionLayout::Guided(const EFI_GUID& Definition, std::vector<SectionLayout> Children,
+                                    uint16_t Attributes) {
+  SectionLayout Layout;
+  Layout.Type = EFI_SECTION_GUID_DEFINED;
+  Layout.DefinitionGuid = Definition;
+  Layout.GuidedAttributes = Attributes;
+  Layout.Children = std::move(Children);
+  return Layout;
 }
 
-SectionSpec SectionSpec::Compressed(std::vector<uint8_t> Payload, uint32_t UncompressedLength,
-                                    uint8_t CompressionType) {
-  SectionSpec Spec;
-  Spec.Type = EFI_SECTION_COMPRESSION;
-  Spec.CompressionType = CompressionType;
-  Spec.UncompressedLength = UncompressedLength;
-  Spec.Data = std::move(Payload);
-  return Spec;
+SectionLayout SectionLayout::Compressed(std::vector<uint8_t> Payload, uint32_t UncompressedLength,
+                                        uint8_t CompressionType) {
+  SectionLayout Layout;
+  Layout.Type = EFI_SECTION_COMPRESSION;
+  Layout.CompressionType = CompressionType;
+  Layout.UncompressedLength = UncompressedLength;
+  Layout.Data = std::move(Payload);
+  return Layout;
 }
 
-SectionSpec SectionSpec::ProcessingRequired(const EFI_GUID& Definition,
-                                            std::vector<uint8_t> Payload, uint16_t Attributes) {
-  SectionSpec Spec;
-  Spec.Type = EFI_SECTION_GUID_DEFINED;
-  Spec.DefinitionGuid = Definition;
-  Spec.GuidedAttributes = uint16_t(Attributes | EFI_GUIDED_SECTION_PROCESSING_REQUIRED);
-  Spec.Data = std::move(Payload);
-  return Spec;
+SectionLayout SectionLayout::ProcessingRequired(const EFI_GUID& Definition,
+                                                std::vector<uint8_t> Payload, uint16_t Attributes) {
+  SectionLayout Layout;
+  Layout.Type = EFI_SECTION_GUID_DEFINED;
+  Layout.DefinitionGuid = Definition;
+  Layout.GuidedAttributes = uint16_t(Attributes | EFI_GUIDED_SECTION_PROCESSING_REQUIRED);
+  Layout.Data = std::move(Payload);
+  return Layout;
 }
 
-Result<std::vector<uint8_t>> BuildVolumeImage(const VolumeSpec& Spec) {
+Result<std::vector<uint8_t>> BuildVolumeImage(const VolumeLayout& Layout) {
   namespace H = VolumeHeader;
-  bool ErasePolarity = (Spec.Attributes & EFI_FVB2_ERASE_POLARITY) != 0;
+  bool ErasePolarity = (Layout.Attributes & EFI_FVB2_ERASE_POLARITY) != 0;
   uint8_t EraseByte = ErasePolarity ? 0xFF : 0x00;
-  if (Spec.BlockSize == 0) {
+  if (Layout.BlockSize == 0) {
     return Error{"volume: block size 0"};
   }
-  std::vector<FileLayout> Files;
+  std::vector<WrittenFile> Files;
   bool NeedsFfs3 = false;
-  if (Spec.VolumeName) {
+  if (Layout.VolumeName) {
     Bytes Ext;
-    AppendGuid(Ext, *Spec.VolumeName);
+    AppendGuid(Ext, *Layout.VolumeName);
     AppendLe(Ext, 4, VolumeExtHeader::Size);
     EFI_GUID ExtName;
     std::memset(&ExtName, 0xFF, sizeof ExtName);
     Files.push_back(LayOutFile(ExtName, EFI_FV_FILETYPE_FFS_PAD, 0, FileStateValid, false, false,
                                std::move(Ext), ErasePolarity));
   }
-  for (size_t Index = 0; Index < Spec.Files.size(); ++Index) {
-    const FileSpec& File = Spec.Files[Index];
+  for (size_t Index = 0; Index < Layout.Files.size(); ++Index) {
+    const FileLayout& File = Layout.Files[Index];
     std::string Where = "file " + GuidText(File.Name);
     Bytes Data;
     if (File.RawData) {
@@ -229,8 +231,8 @@ Result<std::vector<uint8_t>> BuildVolumeImage(const VolumeSpec& Spec) {
     Files.push_back(LayOutFile(File.Name, File.Type, File.ExtraAttributes, File.State, Large,
                                File.Checksum, std::move(Data), ErasePolarity));
   }
-  EFI_GUID FileSystem = Spec.FileSystemGuid.value_or(NeedsFfs3 ? EfiFirmwareFileSystem3Guid
-                                                               : EfiFirmwareFileSystem2Guid);
+  EFI_GUID FileSystem = Layout.FileSystemGuid.value_or(NeedsFfs3 ? EfiFirmwareFileSystem3Guid
+                                                                 : EfiFirmwareFileSystem2Guid);
   if (NeedsFfs3 && !SameGuid(FileSystem, EfiFirmwareFileSystem3Guid)) {
     return Error{"volume: a large file needs the FFS3 file system"};
   }
@@ -239,7 +241,7 @@ Result<std::vector<uint8_t>> BuildVolumeImage(const VolumeSpec& Spec) {
   Bytes Image(HeaderLength, 0);
   EFI_GUID PadName;
   std::memset(&PadName, 0xFF, sizeof PadName);
-  for (const FileLayout& File : Files) {
+  for (const WrittenFile& File : Files) {
     while (Image.size() % FileAlignment != 0) {
       Image.push_back(EraseByte);
     }
@@ -250,17 +252,17 @@ Result<std::vector<uint8_t>> BuildVolumeImage(const VolumeSpec& Spec) {
       uint64_t Target =
           AlignUp(Image.size() + FileHeader::SmallSize + HeaderSize, Alignment) - HeaderSize;
       Bytes Filler(Target - Image.size() - FileHeader::SmallSize, EraseByte);
-      FileLayout Pad = LayOutFile(PadName, EFI_FV_FILETYPE_FFS_PAD, 0, FileStateValid, false, false,
-                                  std::move(Filler), ErasePolarity);
+      WrittenFile Pad = LayOutFile(PadName, EFI_FV_FILETYPE_FFS_PAD, 0, FileStateValid, false,
+                                   false, std::move(Filler), ErasePolarity);
       Append(Image, Pad.Header);
       Append(Image, Pad.Data);
     }
     Append(Image, File.Header);
     Append(Image, File.Data);
   }
-  uint64_t Length = std::max<uint64_t>(Image.size(), Spec.MinimumLength);
-  Length = AlignUp(Length, Spec.BlockSize);
-  if (Length / Spec.BlockSize > UINT32_MAX) {
+  uint64_t Length = std::max<uint64_t>(Image.size(), Layout.MinimumLength);
+  Length = AlignUp(Length, Layout.BlockSize);
+  if (Length / Layout.BlockSize > UINT32_MAX) {
     return Error{"volume: too many blocks"};
   }
   Image.resize(Length, EraseByte);
@@ -269,13 +271,13 @@ Result<std::vector<uint8_t>> BuildVolumeImage(const VolumeSpec& Spec) {
   StoreGuid(Header, H::FileSystemGuid, FileSystem);
   StoreLe(Header, H::FvLength, 8, Length);
   StoreLe(Header, H::Signature, 4, EfiFvhSignature);
-  StoreLe(Header, H::Attributes, 4, Spec.Attributes);
+  StoreLe(Header, H::Attributes, 4, Layout.Attributes);
   StoreLe(Header, H::HeaderLength, 2, HeaderLength);
   StoreLe(Header, H::ExtHeaderOffset, 2,
-          Spec.VolumeName ? HeaderLength + FileHeader::SmallSize : 0);
+          Layout.VolumeName ? HeaderLength + FileHeader::SmallSize : 0);
   StoreLe(Header, H::Revision, 1, EfiFvhRevision);
-  StoreLe(Header, H::BlockMap, 4, Length / Spec.BlockSize);
-  StoreLe(Header, H::BlockMap + 4, 4, Spec.BlockSize);
+  StoreLe(Header, H::BlockMap, 4, Length / Layout.BlockSize);
+  StoreLe(Header, H::BlockMap + 4, 4, Layout.BlockSize);
   RefreshVolumeChecksum(Image);
   return Image;
 }

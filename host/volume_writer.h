@@ -15,13 +15,13 @@
 
 namespace host {
 
-struct SectionSpec {
+struct SectionLayout {
   EFI_SECTION_TYPE Type = EFI_SECTION_RAW;
   // A leaf's data. For a compression section of another type than EFI_NOT_COMPRESSED and a
   // GUID-defined section that requires processing, the opaque payload written after the header.
   std::vector<uint8_t> Data;
   // The sections an encapsulation section holds when it has no opaque payload.
-  std::vector<SectionSpec> Children;
+  std::vector<SectionLayout> Children;
   bool Large = false; // write EFI_COMMON_SECTION_HEADER2 even when the size fits 24 bits
   // EFI_SECTION_COMPRESSION. UncompressedLength is written as the header's length when set;
   // otherwise the size of what follows the header.
@@ -32,28 +32,28 @@ struct SectionSpec {
   uint16_t GuidedAttributes = 0;
   std::vector<uint8_t> GuidSpecificHeader; // bytes between the fixed header and DataOffset
 
-  static SectionSpec Raw(std::vector<uint8_t> Bytes);
-  static SectionSpec Raw(std::string_view Text); // the characters, no terminating 0
-  static SectionSpec Leaf(EFI_SECTION_TYPE Type, std::vector<uint8_t> Bytes);
+  static SectionLayout Raw(std::vector<uint8_t> Bytes);
+  static SectionLayout Raw(std::string_view Text); // the characters, no terminating 0
+  static SectionLayout Leaf(EFI_SECTION_TYPE Type, std::vector<uint8_t> Bytes);
   // EFI_SECTION_COMPRESSION with CompressionType EFI_NOT_COMPRESSED.
-  static SectionSpec Uncompressed(std::vector<SectionSpec> Children);
+  static SectionLayout Uncompressed(std::vector<SectionLayout> Children);
   // EFI_SECTION_GUID_DEFINED; without EFI_GUIDED_SECTION_PROCESSING_REQUIRED it holds Children.
-  static SectionSpec Guided(const EFI_GUID& Definition, std::vector<SectionSpec> Children,
-                            uint16_t Attributes = 0);
+  static SectionLayout Guided(const EFI_GUID& Definition, std::vector<SectionLayout> Children,
+                              uint16_t Attributes = 0);
   // EFI_SECTION_COMPRESSION of CompressionType with Payload as its stream, stated to decode to
   // UncompressedLength bytes.
-  static SectionSpec Compressed(std::vector<uint8_t> Payload, uint32_t UncompressedLength,
-                                uint8_t CompressionType = EFI_STANDARD_COMPRESSION);
+  static SectionLayout Compressed(std::vector<uint8_t> Payload, uint32_t UncompressedLength,
+                                  uint8_t CompressionType = EFI_STANDARD_COMPRESSION);
   // EFI_SECTION_GUID_DEFINED with EFI_GUIDED_SECTION_PROCESSING_REQUIRED (and any further
   // Attributes) and Payload as its data.
-  static SectionSpec ProcessingRequired(const EFI_GUID& Definition, std::vector<uint8_t> Payload,
-                                        uint16_t Attributes = 0);
+  static SectionLayout ProcessingRequired(const EFI_GUID& Definition, std::vector<uint8_t> Payload,
+                                          uint16_t Attributes = 0);
 };
 
-struct FileSpec {
+struct FileLayout {
   EFI_GUID Name{};
   EFI_FV_FILETYPE Type = EFI_FV_FILETYPE_FREEFORM;
-  std::vector<SectionSpec> Sections;
+  std::vector<SectionLayout> Sections;
   // The data of a file that holds no sections (raw, OEM types); used instead of Sections when
   // present.
   std::optional<std::vector<uint8_t>> RawData;
@@ -63,8 +63,8 @@ struct FileSpec {
   uint8_t State = FileStateValid;
 };
 
-struct VolumeSpec {
-  std::vector<FileSpec> Files;
+struct VolumeLayout {
+  std::vector<FileLayout> Files;
   // EfiFirmwareFileSystem2Guid, or EfiFirmwareFileSystem3Guid when a file needs the large form;
   // set it to force one.
   std::optional<EFI_GUID> FileSystemGuid;
@@ -80,7 +80,7 @@ struct VolumeSpec {
 
 // The image, or an error naming the file or section that cannot be written (a size beyond the
 // form chosen, a large file in an FFS2 volume).
-Result<std::vector<uint8_t>> BuildVolumeImage(const VolumeSpec& Spec);
+Result<std::vector<uint8_t>> BuildVolumeImage(const VolumeLayout& Layout);
 
 // Recomputes the header checksum of the file whose header starts at FileOffset in Image, and its
 // data checksum when FFS_ATTRIB_CHECKSUM is set: for tests that edit an image and want only the

@@ -60,12 +60,12 @@ protected:
     if (!Aml) {
       return {};
     }
-    host::FileSpec File;
+    host::FileLayout File;
     File.Name = SsdtFileGuid;
-    File.Sections = {host::SectionSpec::Raw(Aml.Value())};
-    host::VolumeSpec Spec;
-    Spec.Files = {File};
-    auto Image = host::BuildVolumeImage(Spec);
+    File.Sections = {host::SectionLayout::Raw(Aml.Value())};
+    host::VolumeLayout Layout;
+    Layout.Files = {File};
+    auto Image = host::BuildVolumeImage(Layout);
     EXPECT_TRUE(Image.Ok()) << Image.Message();
     EXPECT_TRUE(host::InstallVolumeImage(Firmware, Image.Value(), Fixture).Ok());
     host::AcpiTableRecorder& Recorder = Firmware.InstallAcpiTableProtocol();

@@ -43,16 +43,16 @@ uint32_t Word(const Bytes& Table, size_t Offset) {
   return Value;
 }
 
-host::FileSpec SsdtFile(std::vector<host::SectionSpec> Sections) {
-  host::FileSpec File;
+host::FileLayout SsdtFile(std::vector<host::SectionLayout> Sections) {
+  host::FileLayout File;
   File.Name = SsdtFileGuid;
   File.Sections = std::move(Sections);
   return File;
 }
-host::FileSpec OtherFile() {
-  host::FileSpec File;
+host::FileLayout OtherFile() {
+  host::FileLayout File;
   File.Name = {0x12345678, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
-  File.Sections = {host::SectionSpec::Raw(SsdtTable())};
+  File.Sections = {host::SectionLayout::Raw(SsdtTable())};
   return File;
 }
 
@@ -79,10 +79,10 @@ public:
     FirmwareTest::TearDown();
   }
 
-  host::HostVolume& AddVolume(std::vector<host::FileSpec> Files) {
-    host::VolumeSpec Spec;
-    Spec.Files = std::move(Files);
-    auto Image = host::BuildVolumeImage(Spec);
+  host::HostVolume& AddVolume(std::vector<host::FileLayout> Files) {
+    host::VolumeLayout Layout;
+    Layout.Files = std::move(Files);
+    auto Image = host::BuildVolumeImage(Layout);
     EXPECT_TRUE(Image.Ok()) << Image.Message();
     auto Volume = host::InstallVolumeImage(Firmware, Image.Value(), "test volume");
     EXPECT_TRUE(Volume.Ok()) << Volume.Message();
@@ -91,7 +91,7 @@ public:
   host::AcpiTableRecorder& AddAcpi() { return Firmware.InstallAcpiTableProtocol(); }
   // One volume whose file holds the table, and the ACPI table protocol.
   host::HostVolume& AddStandard(const Bytes& Table = SsdtTable()) {
-    host::HostVolume& Volume = AddVolume({SsdtFile({host::SectionSpec::Raw(Table)})});
+    host::HostVolume& Volume = AddVolume({SsdtFile({host::SectionLayout::Raw(Table)})});
     AddAcpi();
     return Volume;
   }
@@ -161,7 +161,7 @@ TEST_F(PublishFlowTest, AreaAbove4GiBMovesBelow) {
 TEST_F(PublishFlowTest, FileInTheThirdOfThreeVolumes) {
   AddVolume({OtherFile()});
   AddVolume({OtherFile()});
-  AddVolume({OtherFile(), SsdtFile({host::SectionSpec::Raw(SsdtTable({0x33}))})});
+  AddVolume({OtherFile(), SsdtFile({host::SectionLayout::Raw(SsdtTable({0x33}))})});
   AddAcpi();
   ASSERT_EQ(Run(), EFI_SUCCESS);
   EXPECT_EQ(Calls("ReadFile"), 3u);
@@ -173,9 +173,9 @@ TEST_F(PublishFlowTest, FileInTheThirdOfThreeVolumes) {
 
 // A volume whose ReadFile answers with a warning does not hold the file for the flow.
 TEST_F(PublishFlowTest, ReadFileWarningPassesTheVolumeOver) {
-  AddVolume({SsdtFile({host::SectionSpec::Raw(SsdtTable({0x11}))})})
+  AddVolume({SsdtFile({host::SectionLayout::Raw(SsdtTable({0x11}))})})
       .SetReadFileStatus(EFI_WARN_STALE_DATA);
-  AddVolume({SsdtFile({host::SectionSpec::Raw(SsdtTable({0x22}))})});
+  AddVolume({SsdtFile({host::SectionLayout::Raw(SsdtTable({0x22}))})});
   AddAcpi();
   ASSERT_EQ(Run(), EFI_SUCCESS);
   ASSERT_NE(Installed(), nullptr);
@@ -187,9 +187,10 @@ TEST_F(PublishFlowTest, ReadFileWarningPassesTheVolumeOver) {
 TEST_F(PublishFlowTest, WalksRawSectionsToTheTable) {
   Bytes Dsdt = SsdtTable();
   std::memcpy(Dsdt.data(), "DSDT", 4);
-  AddVolume({SsdtFile({host::SectionSpec::Raw(Dsdt),
-                       host::SectionSpec::Leaf(EFI_SECTION_USER_INTERFACE, {'S', 0, 0, 0}),
-                       host::SectionSpec::Raw("SSD"), host::SectionSpec::Raw(SsdtTable({0x44}))})});
+  AddVolume(
+      {SsdtFile({host::SectionLayout::Raw(Dsdt),
+                 host::SectionLayout::Leaf(EFI_SECTION_USER_INTERFACE, {'S', 0, 0, 0}),
+                 host::SectionLayout::Raw("SSD"), host::SectionLayout::Raw(SsdtTable({0x44}))})});
   AddAcpi();
   ASSERT_EQ(Run(), EFI_SUCCESS);
   EXPECT_EQ(Calls("ReadSection"), 3u) << "instances 0, 1 and 2";
@@ -295,7 +296,8 @@ const Row Rows[] = {
      {{"ReadSection", 0}}},
     {"NoSectionIsTheTable",
      [](PublishFlowTest& T) {
-       T.AddVolume({SsdtFile({host::SectionSpec::Raw("DSDT...."), host::SectionSpec::Raw("xy")})});
+       T.AddVolume(
+           {SsdtFile({host::SectionLayout::Raw("DSDT...."), host::SectionLayout::Raw("xy")})});
        T.AddAcpi();
      },
      EFI_NOT_FOUND,
@@ -305,8 +307,8 @@ const Row Rows[] = {
     // Mend: a warning on a section that is not the table ends the walk as not found.
     {"SectionWarningWithoutTable",
      [](PublishFlowTest& T) {
-       T.AddVolume(
-            {SsdtFile({host::SectionSpec::Raw("DSDT...."), host::SectionSpec::Raw(SsdtTable())})})
+       T.AddVolume({SsdtFile({host::SectionLayout::Raw("DSDT...."),
+                              host::SectionLayout::Raw(SsdtTable())})})
            .SetReadSectionStatus(0, EFI_WARN_STALE_DATA);
        T.AddAcpi();
      },
@@ -328,7 +330,7 @@ const Row Rows[] = {
      false,
      {{"LocateProtocol", 0}}},
     {"NoAcpiTableProtocol",
-     [](PublishFlowTest& T) { T.AddVolume({SsdtFile({host::SectionSpec::Raw(SsdtTable())})}); },
+     [](PublishFlowTest& T) { T.AddVolume({SsdtFile({host::SectionLayout::Raw(SsdtTable())})}); },
      EFI_NOT_FOUND,
      false,
      false,

@@ -57,11 +57,11 @@ Bytes Join(std::vector<Bytes> Parts) {
   return All;
 }
 
-host::FileSpec FileOf(const EFI_GUID& Name, std::vector<Bytes> RawSections) {
-  host::FileSpec File;
+host::FileLayout FileOf(const EFI_GUID& Name, std::vector<Bytes> RawSections) {
+  host::FileLayout File;
   File.Name = Name;
   for (Bytes& Section : RawSections) {
-    File.Sections.push_back(host::SectionSpec::Raw(std::move(Section)));
+    File.Sections.push_back(host::SectionLayout::Raw(std::move(Section)));
   }
   return File;
 }
@@ -70,7 +70,7 @@ constexpr EFI_GUID OtherFile = {0x0DDF11E0, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7
 
 struct Scenario {
   const char* Name;
-  std::vector<std::vector<host::FileSpec>> Volumes;
+  std::vector<std::vector<host::FileLayout>> Volumes;
   bool AcpiTableProtocol = true;
   std::function<void(host::Firmware&)> Arrange = [](host::Firmware&) {};
   std::vector<Bytes> VolumeImages = {}; // installed after Volumes
@@ -113,9 +113,9 @@ Outcome RunScenario(const Scenario& Case, RunDriver Run) {
   Firmware.Pool().SetPlacement(EfiACPIMemoryNVS, host::PoolPlacement::Below4GiB);
   Firmware.Processor().SetMsr(0x194, 0xE0000); // CPUID stays this machine's
   for (const auto& Files : Case.Volumes) {
-    host::VolumeSpec Spec;
-    Spec.Files = Files;
-    auto Image = host::BuildVolumeImage(Spec);
+    host::VolumeLayout Layout;
+    Layout.Files = Files;
+    auto Image = host::BuildVolumeImage(Layout);
     EXPECT_TRUE(Image.Ok()) << Image.Message();
     auto Volume = host::InstallVolumeImage(Firmware, Image.Value(), "volume");
     EXPECT_TRUE(Volume.Ok()) << Volume.Message();

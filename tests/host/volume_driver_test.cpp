@@ -14,7 +14,7 @@
 
 namespace {
 
-using host::SectionSpec;
+using host::SectionLayout;
 using namespace volume_test;
 
 // An SSDT of one GGGT region with placeholders; Tag is its last byte, to tell tables apart.
@@ -30,10 +30,10 @@ std::vector<uint8_t> SsdtTable(uint8_t Tag) {
 
 // A compressed DXE driver, as a platform volume carries many: a PE32 image and its name inside
 // a compressed section, and a dependency expression in front.
-host::FileSpec CompressedDriver(const EFI_GUID& Name) {
+host::FileLayout CompressedDriver(const EFI_GUID& Name) {
   return File(Name,
-              {SectionSpec::Leaf(EFI_SECTION_DXE_DEPEX, {0x08}),
-               SectionSpec::Compressed(std::vector<uint8_t>(40, 0xC3), 0x2000)},
+              {SectionLayout::Leaf(EFI_SECTION_DXE_DEPEX, {0x08}),
+               SectionLayout::Compressed(std::vector<uint8_t>(40, 0xC3), 0x2000)},
               host::EFI_FV_FILETYPE_DRIVER);
 }
 
@@ -47,7 +47,7 @@ protected:
     Firmware.Processor().SetCpuidLeaf(1, {0x000906EA, 0, 0, 0});
   }
 
-  const host::ParsedVolume& Install(std::vector<host::FileSpec> Files) {
+  const host::ParsedVolume& Install(std::vector<host::FileLayout> Files) {
     host::Result<host::HostVolume*> Volume =
         host::InstallVolumeImage(Firmware, Build(std::move(Files)), "platform.fv");
     EXPECT_TRUE(Volume.Ok()) << Volume.Message();
@@ -66,8 +66,8 @@ protected:
 TEST_F(UnopenedSectionsDriver, FindsTheTableBetweenCompressedFiles) {
   const host::ParsedVolume& Volume =
       Install({CompressedDriver(FileA),
-               File(FileB, {SectionSpec::ProcessingRequired(SignedGuided, {1, 2, 3, 4})}),
-               File(SsdtFileGuid, {SectionSpec::Raw(SsdtTable(0x5E))}), CompressedDriver(FileC)});
+               File(FileB, {SectionLayout::ProcessingRequired(SignedGuided, {1, 2, 3, 4})}),
+               File(SsdtFileGuid, {SectionLayout::Raw(SsdtTable(0x5E))}), CompressedDriver(FileC)});
   ASSERT_EQ(Volume.Notes.size(), 3u);
   EXPECT_TRUE(host::SameGuid(Volume.Notes[0].File, FileA));
   EXPECT_TRUE(host::SameGuid(Volume.Notes[1].File, FileB));
@@ -82,8 +82,8 @@ TEST_F(UnopenedSectionsDriver, FindsTheTableBetweenCompressedFiles) {
 }
 
 TEST_F(UnopenedSectionsDriver, TheTableBeforeACompressedSectionOfItsFile) {
-  Install({File(SsdtFileGuid,
-                {SectionSpec::Raw(SsdtTable(0x71)), SectionSpec::Compressed({1, 2, 3}, 0x100)})});
+  Install({File(SsdtFileGuid, {SectionLayout::Raw(SsdtTable(0x71)),
+                               SectionLayout::Compressed({1, 2, 3}, 0x100)})});
   ASSERT_EQ(Run(), EFI_SUCCESS);
   ASSERT_NE(Installed(), nullptr);
   EXPECT_EQ(Installed()->Bytes.back(), 0x71);
@@ -94,8 +94,9 @@ TEST_F(UnopenedSectionsDriver, TheTableBeforeACompressedSectionOfItsFile) {
 TEST_F(UnopenedSectionsDriver, ATableBehindACompressedSectionEndsTheWalk) {
   std::vector<uint8_t> Dsdt = SsdtTable(0x01);
   std::memcpy(Dsdt.data(), "DSDT", 4);
-  Install({File(SsdtFileGuid, {SectionSpec::Raw(Dsdt), SectionSpec::Compressed({1, 2, 3}, 0x100),
-                               SectionSpec::Raw(SsdtTable(0x72))})});
+  Install(
+      {File(SsdtFileGuid, {SectionLayout::Raw(Dsdt), SectionLayout::Compressed({1, 2, 3}, 0x100),
+                           SectionLayout::Raw(SsdtTable(0x72))})});
   EXPECT_EQ(Run(), EFI_PROTOCOL_ERROR);
   EXPECT_EQ(Firmware.Injector().Calls("ReadSection"), 2u) << "instances 0 and 1";
   EXPECT_EQ(Firmware.Injector().Calls("LocateProtocol"), 0u);

@@ -12,8 +12,8 @@
 
 namespace {
 
-using host::SectionSpec;
-using host::VolumeSpec;
+using host::SectionLayout;
+using host::VolumeLayout;
 using namespace volume_test;
 
 // The base image's layout: the header is 72 bytes, the first file starts right after it and its
@@ -22,10 +22,10 @@ constexpr uint64_t FirstFile = 0x48;
 constexpr uint64_t FirstSection = FirstFile + 24;
 
 std::vector<uint8_t> BaseImage() {
-  return Build({File(FileA, {SectionSpec::Raw("SSDT body"),
-                             SectionSpec::Uncompressed({SectionSpec::Raw("abcd")}),
-                             SectionSpec::Guided(PlainGuided, {SectionSpec::Raw("efgh")})}),
-                File(FileB, {SectionSpec::Raw("second file")})});
+  return Build({File(FileA, {SectionLayout::Raw("SSDT body"),
+                             SectionLayout::Uncompressed({SectionLayout::Raw("abcd")}),
+                             SectionLayout::Guided(PlainGuided, {SectionLayout::Raw("efgh")})}),
+                File(FileB, {SectionLayout::Raw("second file")})});
 }
 
 // Offsets inside the base image's first file.
@@ -218,15 +218,15 @@ TEST(VolumeFaults, EachFaultHasItsOwnErrorAndOffset) {
 
 TEST(VolumeFaults, DuplicateFileNamesAndDeepNesting) {
   std::vector<uint8_t> Twice =
-      Build({File(FileA, {SectionSpec::Raw("1")}), File(FileA, {SectionSpec::Raw("2")})});
+      Build({File(FileA, {SectionLayout::Raw("1")}), File(FileA, {SectionLayout::Raw("2")})});
   host::Result<host::ParsedVolume> Parsed = host::ParseVolumeImage(Twice, "t.fv");
   ASSERT_FALSE(Parsed.Ok());
   EXPECT_NE(Parsed.Message().find("appears twice (first at 0x48)"), std::string::npos)
       << Parsed.Message();
 
-  SectionSpec Deep = SectionSpec::Raw("core");
+  SectionLayout Deep = SectionLayout::Raw("core");
   for (int Level = 0; Level < 33; ++Level) {
-    Deep = SectionSpec::Uncompressed({Deep});
+    Deep = SectionLayout::Uncompressed({Deep});
   }
   std::vector<uint8_t> Nested = Build({File(FileA, {Deep})});
   Parsed = host::ParseVolumeImage(Nested, "t.fv");
@@ -259,15 +259,15 @@ std::vector<uint8_t> DataOf(const host::ParsedVolume& Volume, const host::Parsed
 TEST(VolumeFaults, UnopenedSectionsAreNotedWithTheirOffset) {
   const std::vector<uint8_t> Payload = {1, 2, 3, 4, 5, 6, 7};
   // The stated length is far beyond the section: only a decoder could check it.
-  SectionSpec Standard = SectionSpec::Compressed(Payload, 0x40000);
-  SectionSpec OtherType = SectionSpec::Compressed(Payload, 7, 0x7F);
-  SectionSpec Signed = SectionSpec::ProcessingRequired(SignedGuided, Payload,
-                                                       host::EFI_GUIDED_SECTION_AUTH_STATUS_VALID);
-  SectionSpec Unnamed = SectionSpec::ProcessingRequired(PlainGuided, Payload);
+  SectionLayout Standard = SectionLayout::Compressed(Payload, 0x40000);
+  SectionLayout OtherType = SectionLayout::Compressed(Payload, 7, 0x7F);
+  SectionLayout Signed = SectionLayout::ProcessingRequired(
+      SignedGuided, Payload, host::EFI_GUIDED_SECTION_AUTH_STATUS_VALID);
+  SectionLayout Unnamed = SectionLayout::ProcessingRequired(PlainGuided, Payload);
   const struct Case {
     const char* Name;
-    SectionSpec Section; // the first section of FileA; raw "after" follows it
-    uint64_t Offset;     // of the unopened section
+    SectionLayout Section; // the first section of FileA; raw "after" follows it
+    uint64_t Offset;       // of the unopened section
     const char* Text;
   } Cases[] = {
       {"standard compression", Standard, FirstSection, "compressed section (standard compression)"},
@@ -279,13 +279,13 @@ TEST(VolumeFaults, UnopenedSectionsAreNotedWithTheirOffset) {
       {"a GUID-defined kind without a name", Unnamed, FirstSection,
        "GUID-defined section 600DF00D-1234-5678-0908-070605040302 that requires processing"},
       {"inside an uncompressed section after a raw one",
-       SectionSpec::Uncompressed({SectionSpec::Raw("abcd"), Standard}), FirstSection + 9 + 8,
+       SectionLayout::Uncompressed({SectionLayout::Raw("abcd"), Standard}), FirstSection + 9 + 8,
        "compressed section (standard compression)"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    std::vector<uint8_t> Image = Build({File(FileA, {C.Section, SectionSpec::Raw("after")}),
-                                        File(FileB, {SectionSpec::Raw("second file")})});
+    std::vector<uint8_t> Image = Build({File(FileA, {C.Section, SectionLayout::Raw("after")}),
+                                        File(FileB, {SectionLayout::Raw("second file")})});
     host::Result<host::ParsedVolume> Parsed = host::ParseVolumeImage(Image, "bios.fv");
     ASSERT_TRUE(Parsed.Ok()) << Parsed.Message();
     ASSERT_EQ(Parsed->Notes.size(), 1u);
@@ -313,8 +313,8 @@ TEST(VolumeFaults, UnopenedSectionsAreNotedWithTheirOffset) {
 
   // Several in several files, listed in image order.
   std::vector<uint8_t> Image =
-      Build({File(FileA, {Standard, SectionSpec::Uncompressed({Signed})}),
-             File(FileB, {SectionSpec::Raw("SSDT")}), File(FileC, {Unnamed})});
+      Build({File(FileA, {Standard, SectionLayout::Uncompressed({Signed})}),
+             File(FileB, {SectionLayout::Raw("SSDT")}), File(FileC, {Unnamed})});
   host::Result<host::ParsedVolume> Parsed = host::ParseVolumeImage(Image, "bios.fv");
   ASSERT_TRUE(Parsed.Ok()) << Parsed.Message();
   ASSERT_EQ(Parsed->Notes.size(), 3u);
@@ -337,10 +337,10 @@ TEST(VolumeFaults, UnopenedSectionsAreNotedWithTheirOffset) {
 // signed one, and an uncompressed one that holds another compressed section.
 std::vector<uint8_t> UnopenedImage() {
   return Build(
-      {File(FileA, {SectionSpec::Compressed(std::vector<uint8_t>(16, 0x5C), 0x1000),
-                    SectionSpec::ProcessingRequired(SignedGuided, {1, 2, 3, 4, 5, 6, 7, 8}),
-                    SectionSpec::Uncompressed({SectionSpec::Compressed({9, 9, 9, 9}, 64)}),
-                    SectionSpec::Raw("after")})});
+      {File(FileA, {SectionLayout::Compressed(std::vector<uint8_t>(16, 0x5C), 0x1000),
+                    SectionLayout::ProcessingRequired(SignedGuided, {1, 2, 3, 4, 5, 6, 7, 8}),
+                    SectionLayout::Uncompressed({SectionLayout::Compressed({9, 9, 9, 9}, 64)}),
+                    SectionLayout::Raw("after")})});
 }
 constexpr uint64_t OpaqueCompressed = FirstSection;  // 4 + 5 + 16 bytes
 constexpr uint64_t OpaqueSigned = FirstSection + 28; // 4 + 20 + 8 bytes
@@ -455,21 +455,21 @@ void ExpectSound(const host::Result<host::ParsedVolume>& Parsed) {
 }
 
 std::vector<uint8_t> RichImage() {
-  VolumeSpec Spec;
-  Spec.VolumeName = VolumeNameGuid;
-  SectionSpec LargeRaw = SectionSpec::Raw("large header");
+  VolumeLayout Layout;
+  Layout.VolumeName = VolumeNameGuid;
+  SectionLayout LargeRaw = SectionLayout::Raw("large header");
   LargeRaw.Large = true;
-  host::FileSpec Big = File(FileB, {LargeRaw});
+  host::FileLayout Big = File(FileB, {LargeRaw});
   Big.Large = true;
-  Spec.Files = {File(FileA, {SectionSpec::Raw("SSDT"),
-                             SectionSpec::Guided(
-                                 PlainGuided, {SectionSpec::Uncompressed({SectionSpec::Raw("x")}),
-                                               SectionSpec::Raw("yz")}),
-                             SectionSpec::Compressed({1, 2, 3}, 100),
-                             SectionSpec::ProcessingRequired(SignedGuided, {4, 5})}),
-                Big};
-  Spec.BlockSize = 512;
-  return Build(Spec);
+  Layout.Files = {File(FileA, {SectionLayout::Raw("SSDT"),
+                               SectionLayout::Guided(PlainGuided, {SectionLayout::Uncompressed(
+                                                                       {SectionLayout::Raw("x")}),
+                                                                   SectionLayout::Raw("yz")}),
+                               SectionLayout::Compressed({1, 2, 3}, 100),
+                               SectionLayout::ProcessingRequired(SignedGuided, {4, 5})}),
+                  Big};
+  Layout.BlockSize = 512;
+  return Build(Layout);
 }
 
 TEST(VolumeFaults, TruncatedImagesGiveErrorsAtEveryCut) {

@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(VolumeFile, WritesAndLoadsAnImage) {
-  std::vector<uint8_t> Image = Build({File(FileA, {host::SectionSpec::Raw("SSDT")})});
+  std::vector<uint8_t> Image = Build({File(FileA, {host::SectionLayout::Raw("SSDT")})});
   std::filesystem::path Path = Directory / "ssdt.fv";
   ASSERT_TRUE(host::WriteImageFile(Path, Image).Ok());
   host::Result<host::ParsedVolume> Loaded = host::LoadVolumeFile(Path);
@@ -38,7 +38,7 @@ TEST_F(VolumeFile, WritesAndLoadsAnImage) {
 TEST_F(VolumeFile, InstallsAnImageFile) {
   std::filesystem::path Path = Directory / "ssdt.fv";
   ASSERT_TRUE(
-      host::WriteImageFile(Path, Build({File(FileA, {host::SectionSpec::Raw("SSDT")})})).Ok());
+      host::WriteImageFile(Path, Build({File(FileA, {host::SectionLayout::Raw("SSDT")})})).Ok());
   host::Firmware Firmware;
   host::Result<host::HostVolume*> Installed = host::InstallVolumeFile(Firmware, Path);
   ASSERT_TRUE(Installed.Ok()) << Installed.Message();

@@ -11,7 +11,7 @@
 
 namespace {
 
-using host::SectionSpec;
+using host::SectionLayout;
 using namespace volume_test;
 
 class VolumeProtocol : public FirmwareTest {
@@ -19,19 +19,19 @@ protected:
   // FileA: raw "A", a GUID-defined section holding raw "B", an uncompressed section holding raw
   // "C", then a PE32 section "X"; then raw "D". FileB: one raw section. FileC: a raw file.
   void SetUp() override {
-    host::FileSpec Raw;
+    host::FileLayout Raw;
     Raw.Name = FileC;
     Raw.Type = host::EFI_FV_FILETYPE_RAW;
     Raw.RawData = Bytes("raw file");
-    host::FileSpec Aligned = File(FileB, {SectionSpec::Raw("SSDT of B")});
+    host::FileLayout Aligned = File(FileB, {SectionLayout::Raw("SSDT of B")});
     Aligned.ExtraAttributes = host::FFS_ATTRIB_FIXED | (5 << 3); // 4 KiB data alignment
     std::vector<uint8_t> Image = Build(
-        {File(FileA,
-              {SectionSpec::Raw("A"),
-               SectionSpec::Guided(PlainGuided, {SectionSpec::Raw("B"),
-                                                 SectionSpec::Uncompressed({SectionSpec::Raw("C")}),
-                                                 SectionSpec::Leaf(EFI_SECTION_PE32, Bytes("X"))}),
-               SectionSpec::Raw("D")}),
+        {File(FileA, {SectionLayout::Raw("A"),
+                      SectionLayout::Guided(PlainGuided,
+                                            {SectionLayout::Raw("B"),
+                                             SectionLayout::Uncompressed({SectionLayout::Raw("C")}),
+                                             SectionLayout::Leaf(EFI_SECTION_PE32, Bytes("X"))}),
+                      SectionLayout::Raw("D")}),
          Aligned, Raw});
     host::Result<host::HostVolume*> Installed = host::InstallVolumeImage(Firmware, Image, "t.fv");
     ASSERT_TRUE(Installed.Ok()) << Installed.Message();
@@ -181,16 +181,16 @@ TEST_F(VolumeProtocol, ReadSectionOfAnEncapsulationGivesItsStream) {
 class UnopenedSections : public FirmwareTest {
 protected:
   void SetUp() override {
-    std::vector<uint8_t> Image =
-        Build({File(FileD, {SectionSpec::Raw("A"), SectionSpec::Compressed(Bytes("LZ..."), 0x800),
-                            SectionSpec::Raw("B")}),
-               File(FileA, {SectionSpec::Raw("A"),
-                            SectionSpec::Uncompressed(
-                                {SectionSpec::Raw("B"),
-                                 SectionSpec::ProcessingRequired(SignedGuided, Bytes("signed"))}),
-                            SectionSpec::Raw("C")}),
-               File(FileB, {SectionSpec::Raw("A"), SectionSpec::Compressed(Bytes("Z"), 0x10)}),
-               File(FileC, {SectionSpec::Raw("plain")})});
+    std::vector<uint8_t> Image = Build(
+        {File(FileD, {SectionLayout::Raw("A"), SectionLayout::Compressed(Bytes("LZ..."), 0x800),
+                      SectionLayout::Raw("B")}),
+         File(FileA, {SectionLayout::Raw("A"),
+                      SectionLayout::Uncompressed(
+                          {SectionLayout::Raw("B"),
+                           SectionLayout::ProcessingRequired(SignedGuided, Bytes("signed"))}),
+                      SectionLayout::Raw("C")}),
+         File(FileB, {SectionLayout::Raw("A"), SectionLayout::Compressed(Bytes("Z"), 0x10)}),
+         File(FileC, {SectionLayout::Raw("plain")})});
     host::Result<host::HostVolume*> Installed = host::InstallVolumeImage(Firmware, Image, "u.fv");
     ASSERT_TRUE(Installed.Ok()) << Installed.Message();
     Fv = Installed.Value()->Protocol();
@@ -345,10 +345,10 @@ TEST_F(VolumeProtocol, AnExhaustedPoolFailsTheRead) {
 }
 
 TEST_F(VolumeProtocol, AVolumeThatIsNotReadable) {
-  host::VolumeSpec Spec;
-  Spec.Files = {File(FileD, {SectionSpec::Raw("hidden")})};
-  Spec.Attributes &= ~host::EFI_FVB2_READ_STATUS;
-  host::Result<host::ParsedVolume> Parsed = host::ParseVolumeImage(Build(Spec), "locked.fv");
+  host::VolumeLayout Layout;
+  Layout.Files = {File(FileD, {SectionLayout::Raw("hidden")})};
+  Layout.Attributes &= ~host::EFI_FVB2_READ_STATUS;
+  host::Result<host::ParsedVolume> Parsed = host::ParseVolumeImage(Build(Layout), "locked.fv");
   ASSERT_TRUE(Parsed.Ok()) << Parsed.Message();
   host::HostVolume& Locked = Firmware.InstallVolume(std::move(Parsed).Value());
   EFI_FIRMWARE_VOLUME2_PROTOCOL* Other = Locked.Protocol();

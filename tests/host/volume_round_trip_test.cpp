@@ -8,55 +8,56 @@
 
 namespace {
 
-using host::FileSpec;
+using host::FileLayout;
 using host::ParsedSection;
 using host::ParsedVolume;
-using host::SectionSpec;
-using host::VolumeSpec;
+using host::SectionLayout;
+using host::VolumeLayout;
 using namespace volume_test;
 
 // Sections start 4-byte aligned from the start of the stream that holds them: the file's data or
 // an encapsulation section's data.
-void ExpectSection(const ParsedVolume& Volume, const ParsedSection& Parsed, const SectionSpec& Spec,
-                   uint64_t StreamStart) {
-  EXPECT_EQ(Parsed.Type, Spec.Type);
+void ExpectSection(const ParsedVolume& Volume, const ParsedSection& Parsed,
+                   const SectionLayout& Layout, uint64_t StreamStart) {
+  EXPECT_EQ(Parsed.Type, Layout.Type);
   EXPECT_EQ((Parsed.Offset - StreamStart) % host::SectionAlignment, 0u) << "section alignment";
-  if (Spec.Large) {
+  if (Layout.Large) {
     EXPECT_TRUE(Parsed.Large);
   }
-  if (Spec.Type == EFI_SECTION_GUID_DEFINED) {
-    EXPECT_TRUE(host::SameGuid(Parsed.DefinitionGuid, Spec.DefinitionGuid));
-    EXPECT_EQ(Parsed.GuidedAttributes, Spec.GuidedAttributes);
-    EXPECT_EQ(Parsed.DataOffset - Parsed.Offset,
-              Parsed.HeaderSize + host::GuidDefinedSection::Size + Spec.GuidSpecificHeader.size());
+  if (Layout.Type == EFI_SECTION_GUID_DEFINED) {
+    EXPECT_TRUE(host::SameGuid(Parsed.DefinitionGuid, Layout.DefinitionGuid));
+    EXPECT_EQ(Parsed.GuidedAttributes, Layout.GuidedAttributes);
+    EXPECT_EQ(Parsed.DataOffset - Parsed.Offset, Parsed.HeaderSize +
+                                                     host::GuidDefinedSection::Size +
+                                                     Layout.GuidSpecificHeader.size());
   }
-  bool Opaque =
-      (Spec.Type == EFI_SECTION_COMPRESSION && Spec.CompressionType != host::EFI_NOT_COMPRESSED) ||
-      (Spec.Type == EFI_SECTION_GUID_DEFINED &&
-       (Spec.GuidedAttributes & host::EFI_GUIDED_SECTION_PROCESSING_REQUIRED) != 0);
+  bool Opaque = (Layout.Type == EFI_SECTION_COMPRESSION &&
+                 Layout.CompressionType != host::EFI_NOT_COMPRESSED) ||
+                (Layout.Type == EFI_SECTION_GUID_DEFINED &&
+                 (Layout.GuidedAttributes & host::EFI_GUIDED_SECTION_PROCESSING_REQUIRED) != 0);
   EXPECT_EQ(Parsed.IsUnopened(), Opaque);
-  if (Spec.Type == EFI_SECTION_COMPRESSION) {
-    EXPECT_EQ(Parsed.CompressionType, Spec.CompressionType);
-    if (Spec.UncompressedLength) {
-      EXPECT_EQ(Parsed.UncompressedLength, *Spec.UncompressedLength);
+  if (Layout.Type == EFI_SECTION_COMPRESSION) {
+    EXPECT_EQ(Parsed.CompressionType, Layout.CompressionType);
+    if (Layout.UncompressedLength) {
+      EXPECT_EQ(Parsed.UncompressedLength, *Layout.UncompressedLength);
     }
   }
-  if (Spec.Children.empty()) {
+  if (Layout.Children.empty()) {
     std::span<const uint8_t> Data = Volume.Data(Parsed);
-    EXPECT_EQ(std::vector<uint8_t>(Data.begin(), Data.end()), Spec.Data);
+    EXPECT_EQ(std::vector<uint8_t>(Data.begin(), Data.end()), Layout.Data);
     EXPECT_TRUE(Parsed.Children.empty());
     return;
   }
-  ASSERT_EQ(Parsed.Children.size(), Spec.Children.size());
-  for (size_t Index = 0; Index < Spec.Children.size(); ++Index) {
-    ExpectSection(Volume, Parsed.Children[Index], Spec.Children[Index], Parsed.DataOffset);
+  ASSERT_EQ(Parsed.Children.size(), Layout.Children.size());
+  for (size_t Index = 0; Index < Layout.Children.size(); ++Index) {
+    ExpectSection(Volume, Parsed.Children[Index], Layout.Children[Index], Parsed.DataOffset);
   }
 }
 
-void ExpectVolume(const ParsedVolume& Volume, const VolumeSpec& Spec) {
-  ASSERT_EQ(Volume.Files.size(), Spec.Files.size());
-  for (size_t Index = 0; Index < Spec.Files.size(); ++Index) {
-    const FileSpec& Want = Spec.Files[Index];
+void ExpectVolume(const ParsedVolume& Volume, const VolumeLayout& Layout) {
+  ASSERT_EQ(Volume.Files.size(), Layout.Files.size());
+  for (size_t Index = 0; Index < Layout.Files.size(); ++Index) {
+    const FileLayout& Want = Layout.Files[Index];
     const host::ParsedFile& Got = Volume.Files[Index];
     SCOPED_TRACE("file " + std::to_string(Index));
     EXPECT_TRUE(host::SameGuid(Got.Name, Want.Name));
@@ -78,103 +79,105 @@ void ExpectVolume(const ParsedVolume& Volume, const VolumeSpec& Spec) {
   }
 }
 
-SectionSpec Large(SectionSpec Spec) {
-  Spec.Large = true;
-  return Spec;
+SectionLayout Large(SectionLayout Layout) {
+  Layout.Large = true;
+  return Layout;
 }
 
-FileSpec WithoutChecksum(FileSpec Spec) {
-  Spec.Checksum = false;
-  return Spec;
+FileLayout WithoutChecksum(FileLayout Layout) {
+  Layout.Checksum = false;
+  return Layout;
 }
 
-FileSpec LargeFile(FileSpec Spec) {
-  Spec.Large = true;
-  return Spec;
+FileLayout LargeFile(FileLayout Layout) {
+  Layout.Large = true;
+  return Layout;
 }
 
-FileSpec RawFile(const EFI_GUID& Name, std::vector<uint8_t> Data) {
-  FileSpec Spec;
-  Spec.Name = Name;
-  Spec.Type = host::EFI_FV_FILETYPE_RAW;
-  Spec.RawData = std::move(Data);
-  return Spec;
+FileLayout RawFile(const EFI_GUID& Name, std::vector<uint8_t> Data) {
+  FileLayout Layout;
+  Layout.Name = Name;
+  Layout.Type = host::EFI_FV_FILETYPE_RAW;
+  Layout.RawData = std::move(Data);
+  return Layout;
 }
 
-VolumeSpec Volume(std::vector<FileSpec> Files) {
-  VolumeSpec Spec;
-  Spec.Files = std::move(Files);
-  return Spec;
+VolumeLayout Volume(std::vector<FileLayout> Files) {
+  VolumeLayout Layout;
+  Layout.Files = std::move(Files);
+  return Layout;
 }
 
-VolumeSpec Named(VolumeSpec Spec) {
-  Spec.VolumeName = VolumeNameGuid;
-  return Spec;
+VolumeLayout Named(VolumeLayout Layout) {
+  Layout.VolumeName = VolumeNameGuid;
+  return Layout;
 }
 
-VolumeSpec ErasedToZero(VolumeSpec Spec) {
-  Spec.Attributes &= ~host::EFI_FVB2_ERASE_POLARITY;
-  return Spec;
+VolumeLayout ErasedToZero(VolumeLayout Layout) {
+  Layout.Attributes &= ~host::EFI_FVB2_ERASE_POLARITY;
+  return Layout;
 }
 
 TEST(VolumeRoundTrip, ReadsBackWhatWasWritten) {
-  SectionSpec Guided = SectionSpec::Guided(PlainGuided, {SectionSpec::Raw("inner")});
+  SectionLayout Guided = SectionLayout::Guided(PlainGuided, {SectionLayout::Raw("inner")});
   Guided.GuidSpecificHeader = {1, 2, 3, 4, 5};
   // Payloads stand for encoded data; the stated length is that of the decoded stream.
-  SectionSpec Signed = SectionSpec::ProcessingRequired(SignedGuided, {9, 8, 7},
-                                                       host::EFI_GUIDED_SECTION_AUTH_STATUS_VALID);
+  SectionLayout Signed = SectionLayout::ProcessingRequired(
+      SignedGuided, {9, 8, 7}, host::EFI_GUIDED_SECTION_AUTH_STATUS_VALID);
   Signed.GuidSpecificHeader = {0xAA, 0xBB};
   const struct Case {
     const char* Name;
-    VolumeSpec Spec;
+    VolumeLayout Layout;
   } Cases[] = {
-      {"one raw section", Volume({File(FileA, {SectionSpec::Raw("SSDT....")})})},
+      {"one raw section", Volume({File(FileA, {SectionLayout::Raw("SSDT....")})})},
       {"odd section sizes are padded to 4",
-       Volume({File(FileA, {SectionSpec::Raw("a"), SectionSpec::Raw("bc"), SectionSpec::Raw("def"),
-                            SectionSpec::Raw("ghij")})})},
+       Volume({File(FileA, {SectionLayout::Raw("a"), SectionLayout::Raw("bc"),
+                            SectionLayout::Raw("def"), SectionLayout::Raw("ghij")})})},
       {"files of several types",
        Volume({File(FileA,
-                    {SectionSpec::Leaf(EFI_SECTION_PE32, Bytes("MZ")),
-                     SectionSpec::Leaf(EFI_SECTION_USER_INTERFACE, {'D', 0, 0, 0})},
+                    {SectionLayout::Leaf(EFI_SECTION_PE32, Bytes("MZ")),
+                     SectionLayout::Leaf(EFI_SECTION_USER_INTERFACE, {'D', 0, 0, 0})},
                     host::EFI_FV_FILETYPE_DRIVER),
                RawFile(FileB, Bytes("raw file data")), File(FileC, {})})},
       {"nested encapsulation",
-       Volume({File(FileA,
-                    {SectionSpec::Raw("first"),
-                     SectionSpec::Guided(PlainGuided, {SectionSpec::Raw("second"),
-                                                       SectionSpec::Uncompressed(
-                                                           {SectionSpec::Raw("third"), Guided})}),
-                     SectionSpec::Raw("last")})})},
+       Volume({File(
+           FileA, {SectionLayout::Raw("first"),
+                   SectionLayout::Guided(PlainGuided, {SectionLayout::Raw("second"),
+                                                       SectionLayout::Uncompressed(
+                                                           {SectionLayout::Raw("third"), Guided})}),
+                   SectionLayout::Raw("last")})})},
       {"GUID-specific header bytes", Volume({File(FileA, {Guided})})},
       {"unopened sections keep their payload",
-       Volume({File(FileA, {SectionSpec::Compressed({1, 2, 3, 4, 5}, 0x10000), Signed,
-                            Large(SectionSpec::Compressed({6}, 1, 0x7F)),
-                            SectionSpec::Uncompressed(
-                                {SectionSpec::Raw("next to"), SectionSpec::Compressed({}, 0)}),
-                            SectionSpec::Raw("after them")})})},
+       Volume({File(FileA, {SectionLayout::Compressed({1, 2, 3, 4, 5}, 0x10000), Signed,
+                            Large(SectionLayout::Compressed({6}, 1, 0x7F)),
+                            SectionLayout::Uncompressed(
+                                {SectionLayout::Raw("next to"), SectionLayout::Compressed({}, 0)}),
+                            SectionLayout::Raw("after them")})})},
       {"large section form on request",
-       Volume({File(FileA, {Large(SectionSpec::Raw("big")),
-                            Large(SectionSpec::Uncompressed({Large(SectionSpec::Raw("x"))}))})})},
+       Volume(
+           {File(FileA, {Large(SectionLayout::Raw("big")),
+                         Large(SectionLayout::Uncompressed({Large(SectionLayout::Raw("x"))}))})})},
       {"large file form on request",
-       Volume({LargeFile(File(FileA, {SectionSpec::Raw("in a large file")})),
-               File(FileB, {SectionSpec::Raw("small")})})},
-      {"fixed checksum", Volume({WithoutChecksum(File(FileA, {SectionSpec::Raw("abc")}))})},
-      {"extended header names the volume", Named(Volume({File(FileA, {SectionSpec::Raw("abc")})}))},
-      {"erase polarity 0", ErasedToZero(Volume({File(FileA, {SectionSpec::Raw("abc")}),
-                                                File(FileB, {SectionSpec::Raw("de")})}))},
+       Volume({LargeFile(File(FileA, {SectionLayout::Raw("in a large file")})),
+               File(FileB, {SectionLayout::Raw("small")})})},
+      {"fixed checksum", Volume({WithoutChecksum(File(FileA, {SectionLayout::Raw("abc")}))})},
+      {"extended header names the volume",
+       Named(Volume({File(FileA, {SectionLayout::Raw("abc")})}))},
+      {"erase polarity 0", ErasedToZero(Volume({File(FileA, {SectionLayout::Raw("abc")}),
+                                                File(FileB, {SectionLayout::Raw("de")})}))},
       {"empty volume", Volume({})},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    std::vector<uint8_t> Image = Build(C.Spec);
+    std::vector<uint8_t> Image = Build(C.Layout);
     host::Result<ParsedVolume> Parsed = host::ParseVolumeImage(Image, "t.fv");
     ASSERT_TRUE(Parsed.Ok()) << Parsed.Message();
-    ExpectVolume(Parsed.Value(), C.Spec);
+    ExpectVolume(Parsed.Value(), C.Layout);
     EXPECT_EQ(Parsed->FvLength, Image.size());
-    EXPECT_EQ(Parsed->FvLength % C.Spec.BlockSize, 0u);
-    EXPECT_EQ(Parsed->VolumeName.has_value(), C.Spec.VolumeName.has_value());
+    EXPECT_EQ(Parsed->FvLength % C.Layout.BlockSize, 0u);
+    EXPECT_EQ(Parsed->VolumeName.has_value(), C.Layout.VolumeName.has_value());
     bool AnyLarge = false;
-    for (const FileSpec& F : C.Spec.Files) {
+    for (const FileLayout& F : C.Layout.Files) {
       AnyLarge = AnyLarge || F.Large;
     }
     EXPECT_TRUE(host::SameGuid(Parsed->FileSystemGuid, AnyLarge
@@ -186,7 +189,7 @@ TEST(VolumeRoundTrip, ReadsBackWhatWasWritten) {
 TEST(VolumeRoundTrip, SizesBeyond24BitsTakeTheLargeForms) {
   std::vector<uint8_t> Big(0x1000000, 0x5A);
   Big[0] = 'S';
-  std::vector<uint8_t> Image = Build(Volume({File(FileA, {SectionSpec::Raw(Big)})}));
+  std::vector<uint8_t> Image = Build(Volume({File(FileA, {SectionLayout::Raw(Big)})}));
   host::Result<ParsedVolume> Parsed = host::ParseVolumeImage(Image, "big.fv");
   ASSERT_TRUE(Parsed.Ok()) << Parsed.Message();
   ASSERT_EQ(Parsed->Files.size(), 1u);
@@ -214,24 +217,25 @@ TEST(VolumeRoundTrip, PadFilesAlignFileData) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    FileSpec Aligned = File(FileB, {SectionSpec::Raw("aligned")});
+    FileLayout Aligned = File(FileB, {SectionLayout::Raw("aligned")});
     Aligned.ExtraAttributes = C.Attributes;
     Aligned.Large = C.Large;
-    std::vector<uint8_t> Image = Build(Volume({File(FileA, {SectionSpec::Raw("first")}), Aligned}));
+    std::vector<uint8_t> Image =
+        Build(Volume({File(FileA, {SectionLayout::Raw("first")}), Aligned}));
     host::Result<ParsedVolume> Parsed = host::ParseVolumeImage(Image, "t.fv");
     ASSERT_TRUE(Parsed.Ok()) << Parsed.Message();
     ASSERT_EQ(Parsed->Files.size(), 2u) << "the pad file is not listed";
     EXPECT_EQ(Parsed->Files[1].DataOffset % C.Alignment, 0u);
   }
-  FileSpec TooAligned = File(FileB, {});
+  FileLayout TooAligned = File(FileB, {});
   TooAligned.ExtraAttributes = host::FFS_ATTRIB_DATA_ALIGNMENT_2 | (4 << 3); // 2 MiB
   EXPECT_FALSE(host::BuildVolumeImage(Volume({TooAligned})).Ok());
 }
 
 TEST(VolumeRoundTrip, LargeFileNeedsFfs3) {
-  VolumeSpec Spec = Volume({LargeFile(File(FileA, {SectionSpec::Raw("x")}))});
-  Spec.FileSystemGuid = host::EfiFirmwareFileSystem2Guid;
-  host::Result<std::vector<uint8_t>> Image = host::BuildVolumeImage(Spec);
+  VolumeLayout Layout = Volume({LargeFile(File(FileA, {SectionLayout::Raw("x")}))});
+  Layout.FileSystemGuid = host::EfiFirmwareFileSystem2Guid;
+  host::Result<std::vector<uint8_t>> Image = host::BuildVolumeImage(Layout);
   ASSERT_FALSE(Image.Ok());
   EXPECT_NE(Image.Message().find("FFS3"), std::string::npos) << Image.Message();
 }
@@ -251,15 +255,15 @@ TEST(VolumeRoundTrip, LeavesOutDeletedIncompleteAndPadFiles) {
   for (bool Polarity : {true, false}) {
     for (const Case& C : Cases) {
       SCOPED_TRACE(std::string(C.Name) + (Polarity ? ", erase polarity 1" : ", erase polarity 0"));
-      FileSpec Middle = File(FileB, {SectionSpec::Raw("b")});
+      FileLayout Middle = File(FileB, {SectionLayout::Raw("b")});
       Middle.State = C.State;
-      FileSpec Pad = File(FileC, {SectionSpec::Raw("pad data")}, host::EFI_FV_FILETYPE_FFS_PAD);
-      VolumeSpec Spec = Volume({File(FileA, {SectionSpec::Raw("a")}), Middle, Pad,
-                                File(FileD, {SectionSpec::Raw("after")})});
+      FileLayout Pad = File(FileC, {SectionLayout::Raw("pad data")}, host::EFI_FV_FILETYPE_FFS_PAD);
+      VolumeLayout Layout = Volume({File(FileA, {SectionLayout::Raw("a")}), Middle, Pad,
+                                    File(FileD, {SectionLayout::Raw("after")})});
       if (!Polarity) {
-        Spec = ErasedToZero(Spec);
+        Layout = ErasedToZero(Layout);
       }
-      std::vector<uint8_t> Image = Build(Spec);
+      std::vector<uint8_t> Image = Build(Layout);
       host::Result<ParsedVolume> Parsed = host::ParseVolumeImage(Image, "t.fv");
       ASSERT_TRUE(Parsed.Ok()) << Parsed.Message();
       EXPECT_EQ(Parsed->Files.size(), C.Listed ? 3u : 2u);

@@ -32,25 +32,25 @@ inline std::vector<uint8_t> Bytes(std::string_view Text) {
   return std::vector<uint8_t>(Text.begin(), Text.end());
 }
 
-inline host::FileSpec File(const EFI_GUID& Name, std::vector<host::SectionSpec> Sections,
-                           EFI_FV_FILETYPE Type = host::EFI_FV_FILETYPE_FREEFORM) {
-  host::FileSpec Spec;
-  Spec.Name = Name;
-  Spec.Type = Type;
-  Spec.Sections = std::move(Sections);
-  return Spec;
+inline host::FileLayout File(const EFI_GUID& Name, std::vector<host::SectionLayout> Sections,
+                             EFI_FV_FILETYPE Type = host::EFI_FV_FILETYPE_FREEFORM) {
+  host::FileLayout Layout;
+  Layout.Name = Name;
+  Layout.Type = Type;
+  Layout.Sections = std::move(Sections);
+  return Layout;
 }
 
-inline std::vector<uint8_t> Build(const host::VolumeSpec& Spec) {
-  host::Result<std::vector<uint8_t>> Image = host::BuildVolumeImage(Spec);
+inline std::vector<uint8_t> Build(const host::VolumeLayout& Layout) {
+  host::Result<std::vector<uint8_t>> Image = host::BuildVolumeImage(Layout);
   EXPECT_TRUE(Image.Ok()) << Image.Message();
   return Image.Ok() ? std::move(Image).Value() : std::vector<uint8_t>{};
 }
 
-inline std::vector<uint8_t> Build(std::vector<host::FileSpec> Files) {
-  host::VolumeSpec Spec;
-  Spec.Files = std::move(Files);
-  return Build(Spec);
+inline std::vector<uint8_t> Build(std::vector<host::FileLayout> Files) {
+  host::VolumeLayout Layout;
+  Layout.Files = std::move(Files);
+  return Build(Layout);
 }
 
 } // namespace volume_test

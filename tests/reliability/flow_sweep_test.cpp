@@ -35,13 +35,13 @@ Bytes SsdtTable() {
 // Two volumes, the second holding the file: a raw section that is not the table, then the
 // table.
 void Prepare(host::Firmware& Firmware, host::PoolPlacement AreaPlacement) {
-  host::VolumeSpec Empty;
+  host::VolumeLayout Empty;
   ASSERT_TRUE(host::InstallVolumeImage(Firmware, host::BuildVolumeImage(Empty).Value(), "empty"));
-  host::FileSpec File;
+  host::FileLayout File;
   File.Name = SsdtFileGuid;
-  File.Sections = {host::SectionSpec::Raw(std::string_view("DSDT and more")),
-                   host::SectionSpec::Raw(SsdtTable())};
-  host::VolumeSpec Volume;
+  File.Sections = {host::SectionLayout::Raw(std::string_view("DSDT and more")),
+                   host::SectionLayout::Raw(SsdtTable())};
+  host::VolumeLayout Volume;
   Volume.Files.push_back(File);
   ASSERT_TRUE(host::InstallVolumeImage(Firmware, host::BuildVolumeImage(Volume).Value(), "ssdt"));
   Firmware.InstallAcpiTableProtocol();

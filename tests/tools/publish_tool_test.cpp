@@ -63,17 +63,17 @@ constexpr EFI_GUID SignedFile = {
 constexpr EFI_GUID Rsa2048Sha256 = {
     0xA7717414, 0xC616, 0x4977, {0x94, 0x20, 0x84, 0x47, 0x12, 0xA7, 0x35, 0xBF}};
 
-host::FileSpec FileOf(const EFI_GUID& Name, std::vector<host::SectionSpec> Sections) {
-  host::FileSpec File;
+host::FileLayout FileOf(const EFI_GUID& Name, std::vector<host::SectionLayout> Sections) {
+  host::FileLayout File;
   File.Name = Name;
   File.Sections = std::move(Sections);
   return File;
 }
 
-Bytes VolumeOf(std::vector<host::FileSpec> Files) {
-  host::VolumeSpec Spec;
-  Spec.Files = std::move(Files);
-  auto Image = host::BuildVolumeImage(Spec);
+Bytes VolumeOf(std::vector<host::FileLayout> Files) {
+  host::VolumeLayout Layout;
+  Layout.Files = std::move(Files);
+  auto Image = host::BuildVolumeImage(Layout);
   EXPECT_TRUE(Image.Ok()) << Image.Message();
   return Image.Ok() ? Image.Value() : Bytes{};
 }
@@ -101,17 +101,17 @@ protected:
 
     // The SSDT file between a compressed file and a signed one; and a table behind a compressed
     // section of its own file.
-    host::SectionSpec Compressed = host::SectionSpec::Compressed(Bytes(8, 0xC3), 0x400);
+    host::SectionLayout Compressed = host::SectionLayout::Compressed(Bytes(8, 0xC3), 0x400);
     Write("platform.fv",
           VolumeOf({FileOf(CompressedFile, {Compressed}),
-                    FileOf(SsdtFileGuid, {host::SectionSpec::Raw(ShortOffsetTable())}),
-                    FileOf(SignedFile, {host::SectionSpec::ProcessingRequired(Rsa2048Sha256,
-                                                                              Bytes(6, 0x51))})}));
+                    FileOf(SsdtFileGuid, {host::SectionLayout::Raw(ShortOffsetTable())}),
+                    FileOf(SignedFile, {host::SectionLayout::ProcessingRequired(
+                                           Rsa2048Sha256, Bytes(6, 0x51))})}));
     Bytes Dsdt = ShortOffsetTable();
     std::memcpy(Dsdt.data(), "DSDT", 4);
     Write("behind.fv",
-          VolumeOf({FileOf(SsdtFileGuid, {host::SectionSpec::Raw(Dsdt), Compressed,
-                                          host::SectionSpec::Raw(ShortOffsetTable())})}));
+          VolumeOf({FileOf(SsdtFileGuid, {host::SectionLayout::Raw(Dsdt), Compressed,
+                                          host::SectionLayout::Raw(ShortOffsetTable())})}));
   }
   static void TearDownTestSuite() { (void)!system(("rm -rf " + Dir).c_str()); }
 

@@ -60,12 +60,12 @@ host::Result<std::vector<uint8_t>> WrapAmlInVolume(std::span<const uint8_t> Aml,
   }
   Ui.insert(Ui.end(), {0, 0});
 
-  host::FileSpec File;
+  host::FileLayout File;
   File.Name = SsdtFileGuid;
   File.Type = host::EFI_FV_FILETYPE_FREEFORM;
-  File.Sections = {host::SectionSpec::Raw(std::vector<uint8_t>(Aml.begin(), Aml.end())),
-                   host::SectionSpec::Leaf(EFI_SECTION_USER_INTERFACE, std::move(Ui))};
-  host::VolumeSpec Volume;
+  File.Sections = {host::SectionLayout::Raw(std::vector<uint8_t>(Aml.begin(), Aml.end())),
+                   host::SectionLayout::Leaf(EFI_SECTION_USER_INTERFACE, std::move(Ui))};
+  host::VolumeLayout Volume;
   Volume.Files.push_back(std::move(File));
   return host::BuildVolumeImage(Volume);
 }
