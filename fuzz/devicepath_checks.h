@@ -11,15 +11,12 @@
 
 #include "devicepath/path/path_fault.h"
 #include "fuzz_support.h"
+#include "support/registered_kinds.h"
 
 namespace fuzz {
 
-// The node kind a registered name makes; -1 where the text chooses.
-struct ParsedKind {
-  const char16_t* Name;
-  int Type;
-  int SubType;
-};
+// The node kind a registered name makes; registered_kinds::Any where the text chooses.
+using ParsedKind = registered_kinds::Kind;
 // The kind of the registered name Name, or nullptr for a name the registry does not hold.
 const ParsedKind* KindOfName(std::u16string_view Name);
 // Finding unless the kind table lists the registry's names in its order.
