@@ -150,6 +150,21 @@ void PathSeeds(SeedWriter& Text, SeedWriter& Binary, const fs::path& Source) {
                                   fuzz::EncodeText(u"PciRoot(0x0)/Pci(0x1,0x0),VenHw("
                                                    u"12345678-9ABC-DEF0-0102-030405060708)")}));
   Text.Write("file_names", Concat({{0}, fuzz::EncodeText(u"\\EFI/a b/Path(1,2,ABCD)")}));
+  // Node texts that hold "(", "/" and ",", so that each round of rendering and parsing splits
+  // the rest of the path text anew: it settles only after a round per node.
+  Text.Write(
+      "resplit_node_texts",
+      Concat({{0},
+              fuzz::EncodeText(
+                  u"PciRoot(0x0)/&ci)"
+                  u"/BBS(HD0x0),Wi-Fi("
+                  u"Ho\u00F9\u00F9\u00F9\u00F9\u00F9\u00F9\u00F9\u00F9istentVirtualBisk(0x1C,0x0)"
+                  u"/5)/V0)/Serial(0x0)/Uart0x0)/Uart(A0\u00AA3168.1.20x0)/Serial,0x0)"
+                  u"/Uart(1152-[,8,0707)/BBS(HD0x0),Wi-Fi(Hom92.)/UartExA0\u00AA3168.1.2:x0)"
+                  u"/Serial,0x0)/Uart(1152-[,8,0707)"
+                  u"/BBS(HD0x0),Wi-Fi("
+                  u"HomeNet\u00F9\u00F9\u00F9\u00F9\u00F9\u00F9\u00F9\u00F9\u00F9\u00F9\u00F9\u00F9"
+                  u"\u00F9\u00F90x0),Wi-Fi(HomeNet\u00F9\u00F9\u00F9.0.0.5,0.0.0.0)")}));
   Binary.Write("too_short", {0, 1, 1, 2, 0});
   Binary.Write("overrun", {0, 1, 1, 0x40, 0});
   Binary.Write("no_end", {0, 1, 1, 6, 0, 0, 0});
