@@ -49,27 +49,13 @@ EFI_DEVICE_PATH_PROTOCOL* ParseVendorNode(uint8_t Type, uint8_t SubType, char16_
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParsePciNode(char16_t* Text) {
-  char16_t* DeviceText = NextParameter(&Text);
-  char16_t* FunctionText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewDeviceNode(DevicePathType::Hardware, HardwareSubType::Pci, PciNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, PciNode::Device, TextToNumber(DeviceText));
-  StoreField(Node, PciNode::Function, TextToNumber(FunctionText));
-  return Node;
+  return NodeOfNumbers(Text, DevicePathType::Hardware, HardwareSubType::Pci, PciNode::Length,
+                       PciNode::Device, PciNode::Function);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParsePcCardNode(char16_t* Text) {
-  char16_t* FunctionText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewDeviceNode(DevicePathType::Hardware, HardwareSubType::PcCard, PcCardNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, PcCardNode::FunctionNumber, TextToNumber(FunctionText));
-  return Node;
+  return NodeOfNumbers(Text, DevicePathType::Hardware, HardwareSubType::PcCard, PcCardNode::Length,
+                       PcCardNode::FunctionNumber);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseMemoryMappedNode(char16_t* Text) {
@@ -95,14 +81,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseVenHwNode(char16_t* Text) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseCtrlNode(char16_t* Text) {
-  char16_t* ControllerText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewDeviceNode(DevicePathType::Hardware, HardwareSubType::Controller, ControllerNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, ControllerNode::ControllerNumber, TextToNumber(ControllerText));
-  return Node;
+  return NodeOfNumbers(Text, DevicePathType::Hardware, HardwareSubType::Controller,
+                       ControllerNode::Length, ControllerNode::ControllerNumber);
 }
 
 // BaseAddress is hexadecimal with or without its "0x".

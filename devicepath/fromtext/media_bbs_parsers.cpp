@@ -14,12 +14,6 @@ EFI_DEVICE_PATH_PROTOCOL* NewMediaNode(uint8_t SubType, uint16_t Length) {
   return NewDeviceNode(DevicePathType::Media, SubType, Length);
 }
 
-uint64_t Number64(const char16_t* Text) {
-  uint64_t Value;
-  TextToNumber64(Text, &Value);
-  return Value;
-}
-
 // The GUID of Text, or all zero when it does not convert.
 EFI_GUID GuidOf(const char16_t* Text) {
   EFI_GUID Guid = {};
@@ -116,17 +110,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseHDNode(char16_t* Text) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseCDROMNode(char16_t* Text) {
-  char16_t* EntryText = NextParameter(&Text);
-  char16_t* StartText = NextParameter(&Text);
-  char16_t* SizeText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMediaNode(MediaSubType::CdRom, CdromNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, CdromNode::BootEntry, TextToNumber(EntryText));
-  StoreField(Node, CdromNode::PartitionStart, Number64(StartText));
-  StoreField(Node, CdromNode::PartitionSize, Number64(SizeText));
-  return Node;
+  return NodeOfNumbers(Text, DevicePathType::Media, MediaSubType::CdRom, CdromNode::Length,
+                       CdromNode::BootEntry, CdromNode::PartitionStart, CdromNode::PartitionSize);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseVenMediaNode(char16_t* Text) {
@@ -148,15 +133,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseFvNode(char16_t* Text) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseOffsetNode(char16_t* Text) {
-  char16_t* StartText = NextParameter(&Text);
-  char16_t* EndText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMediaNode(MediaSubType::RelativeOffset, OffsetNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, OffsetNode::StartingOffset, Number64(StartText));
-  StoreField(Node, OffsetNode::EndingOffset, Number64(EndText));
-  return Node;
+  return NodeOfNumbers(Text, DevicePathType::Media, MediaSubType::RelativeOffset,
+                       OffsetNode::Length, OffsetNode::StartingOffset, OffsetNode::EndingOffset);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseRamDiskNode(char16_t* Text) {

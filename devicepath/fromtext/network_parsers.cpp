@@ -186,13 +186,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseISCSINode(char16_t* Text) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseVlanNode(char16_t* Text) {
-  char16_t* VlanText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(MessagingSubType::Vlan, VlanNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, VlanNode::VlanId, TextToNumber(VlanText));
-  return Node;
+  return NodeOfNumbers(Text, DevicePathType::Messaging, MessagingSubType::Vlan, VlanNode::Length,
+                       VlanNode::VlanId);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseDnsNode(char16_t* Text) {

@@ -25,12 +25,6 @@ uint64_t PairKeywordOrNumber(const char16_t* Text, const char16_t* First, const 
   return TextToNumber(Text);
 }
 
-uint64_t Number64(const char16_t* Text) {
-  uint64_t Value;
-  TextToNumber64(Text, &Value);
-  return Value;
-}
-
 } // namespace
 
 uint16_t SasTopologyFromText(const char16_t* SasSataText, const char16_t* LocationText,
@@ -68,28 +62,13 @@ EFI_DEVICE_PATH_PROTOCOL* ParseAtaNode(char16_t* Text) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseScsiNode(char16_t* Text) {
-  char16_t* PunText = NextParameter(&Text);
-  char16_t* LunText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(MessagingSubType::Scsi, ScsiNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, ScsiNode::TargetId, TextToNumber(PunText));
-  StoreField(Node, ScsiNode::Lun, TextToNumber(LunText));
-  return Node;
+  return NodeOfNumbers(Text, DevicePathType::Messaging, MessagingSubType::Scsi, ScsiNode::Length,
+                       ScsiNode::TargetId, ScsiNode::Lun);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseFibreNode(char16_t* Text) {
-  char16_t* WwnText = NextParameter(&Text);
-  char16_t* LunText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewMessagingNode(MessagingSubType::FibreChannel, FibreNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, FibreNode::WorldWideName, Number64(WwnText));
-  StoreField(Node, FibreNode::Lun, Number64(LunText));
-  return Node;
+  return NodeOfNumbers(Text, DevicePathType::Messaging, MessagingSubType::FibreChannel,
+                       FibreNode::Length, FibreNode::WorldWideName, FibreNode::Lun);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseFibreExNode(char16_t* Text) {
@@ -117,13 +96,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseI1394Node(char16_t* Text) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseI2ONode(char16_t* Text) {
-  char16_t* TidText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(MessagingSubType::I2o, I2oNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, I2oNode::Tid, TextToNumber(TidText));
-  return Node;
+  return NodeOfNumbers(Text, DevicePathType::Messaging, MessagingSubType::I2o, I2oNode::Length,
+                       I2oNode::Tid);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseInfinibandNode(char16_t* Text) {
@@ -212,46 +186,23 @@ EFI_DEVICE_PATH_PROTOCOL* ParseNVMeNode(char16_t* Text) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUFSNode(char16_t* Text) {
-  char16_t* PunText = NextParameter(&Text);
-  char16_t* LunText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(MessagingSubType::Ufs, UfsNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, UfsNode::TargetId, TextToNumber(PunText));
-  StoreField(Node, UfsNode::Lun, TextToNumber(LunText));
-  return Node;
+  return NodeOfNumbers(Text, DevicePathType::Messaging, MessagingSubType::Ufs, UfsNode::Length,
+                       UfsNode::TargetId, UfsNode::Lun);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseSDNode(char16_t* Text) {
-  char16_t* SlotText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(MessagingSubType::Sd, SdNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, SdNode::SlotNumber, TextToNumber(SlotText));
-  return Node;
+  return NodeOfNumbers(Text, DevicePathType::Messaging, MessagingSubType::Sd, SdNode::Length,
+                       SdNode::SlotNumber);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseEMMCNode(char16_t* Text) {
-  char16_t* SlotText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(MessagingSubType::Emmc, EmmcNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, EmmcNode::SlotNumber, TextToNumber(SlotText));
-  return Node;
+  return NodeOfNumbers(Text, DevicePathType::Messaging, MessagingSubType::Emmc, EmmcNode::Length,
+                       EmmcNode::SlotNumber);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUnitNode(char16_t* Text) {
-  char16_t* LunText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewMessagingNode(MessagingSubType::LogicalUnit, LogicalUnitNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, LogicalUnitNode::Lun, TextToNumber(LunText));
-  return Node;
+  return NodeOfNumbers(Text, DevicePathType::Messaging, MessagingSubType::LogicalUnit,
+                       LogicalUnitNode::Length, LogicalUnitNode::Lun);
 }
 
 // An empty port multiplier port means none: 0xFFFF.

@@ -26,16 +26,8 @@ constexpr uint8_t ApplicationSpecific = 0xFE;
 } // namespace
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUSBNode(char16_t* Text) {
-  char16_t* PortText = NextParameter(&Text);
-  char16_t* InterfaceText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewDeviceNode(DevicePathType::Messaging, MessagingSubType::Usb, UsbNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, UsbNode::ParentPortNumber, TextToNumber(PortText));
-  StoreField(Node, UsbNode::InterfaceNumber, TextToNumber(InterfaceText));
-  return Node;
+  return NodeOfNumbers(Text, DevicePathType::Messaging, MessagingSubType::Usb, UsbNode::Length,
+                       UsbNode::ParentPortNumber, UsbNode::InterfaceNumber);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* UsbClassNodeFromText(char16_t* Text, UsbClassForm Form) {
