@@ -39,6 +39,17 @@ void Store(std::vector<uint8_t>& Image, uint64_t Offset, unsigned Width, uint64_
   host::StoreLe(Image, Offset, Width, Value);
 }
 
+// The reader refuses Image with an error that names it, the fault's offset and What.
+void ExpectRefusal(const std::vector<uint8_t>& Image, uint64_t Offset, const char* What) {
+  host::Result<host::ParsedVolume> Parsed = host::ParseVolumeImage(Image, "t.fv");
+  ASSERT_FALSE(Parsed.Ok());
+  char Prefix[64];
+  std::snprintf(Prefix, sizeof Prefix,
+                "t.fv: offset 0x%llX: ", static_cast<unsigned long long>(Offset));
+  EXPECT_EQ(Parsed.Message().rfind(Prefix, 0), 0u) << Parsed.Message();
+  EXPECT_NE(Parsed.Message().find(What), std::string::npos) << Parsed.Message();
+}
+
 void RefreshFirstFile(std::vector<uint8_t>& Image) {
   host::RefreshFileChecksums(Image, FirstFile);
 }
@@ -206,13 +217,7 @@ TEST(VolumeFaults, EachFaultHasItsOwnErrorAndOffset) {
     SCOPED_TRACE(C.Name);
     std::vector<uint8_t> Image = BaseImage();
     C.Damage(Image);
-    host::Result<host::ParsedVolume> Parsed = host::ParseVolumeImage(Image, "t.fv");
-    ASSERT_FALSE(Parsed.Ok());
-    char Prefix[64];
-    std::snprintf(Prefix, sizeof Prefix,
-                  "t.fv: offset 0x%llX: ", static_cast<unsigned long long>(C.Offset));
-    EXPECT_EQ(Parsed.Message().rfind(Prefix, 0), 0u) << Parsed.Message();
-    EXPECT_NE(Parsed.Message().find(C.What), std::string::npos) << Parsed.Message();
+    ExpectRefusal(Image, C.Offset, C.What);
   }
 }
 
@@ -417,13 +422,7 @@ TEST(VolumeFaults, DamagedUnopenedSectionsAreStillFaults) {
     SCOPED_TRACE(C.Name);
     std::vector<uint8_t> Image = UnopenedImage();
     C.Damage(Image);
-    host::Result<host::ParsedVolume> Parsed = host::ParseVolumeImage(Image, "t.fv");
-    ASSERT_FALSE(Parsed.Ok());
-    char Prefix[64];
-    std::snprintf(Prefix, sizeof Prefix,
-                  "t.fv: offset 0x%llX: ", static_cast<unsigned long long>(C.Offset));
-    EXPECT_EQ(Parsed.Message().rfind(Prefix, 0), 0u) << Parsed.Message();
-    EXPECT_NE(Parsed.Message().find(C.What), std::string::npos) << Parsed.Message();
+    ExpectRefusal(Image, C.Offset, C.What);
   }
 }
 
