@@ -2,20 +2,20 @@
 // texts (8-bit) into a struct. Both sides take the texts in turn; items are nodes.
 //
 // The parser runs twice: against the host firmware substitute, whose pool tracks every block
-// (leak and misuse bookkeeping in std::map), and against a bare pool of malloc and free, which
-// measures the parsing itself as firmware with a cheap pool would run it. A file path has no
-// parser name (its text has no parentheses), so it is not in the mix.
+// (leak and misuse bookkeeping), and against a bare pool of malloc and free, which measures the
+// parsing itself as firmware with a cheap pool would run it. A file path has no parser name (its
+// text has no parentheses), so it is not in the mix.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "base/saved_tables.h"
 #include "devicepath/fromtext/text_to_device_node.h"
 #include "host/firmware.h"
+#include "support/bare_pool.h"
 
 namespace {
 
@@ -129,24 +129,9 @@ void BM_TextToDeviceNode_HostFirmware(benchmark::State& State) {
   ParseMix(State);
 }
 
-EFI_STATUS EFIAPI BareAllocatePool(EFI_MEMORY_TYPE, UINTN Size, void** Buffer) {
-  *Buffer = std::malloc(Size == 0 ? 1 : Size);
-  return *Buffer != nullptr ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
-}
-
-EFI_STATUS EFIAPI BareFreePool(void* Buffer) {
-  std::free(Buffer);
-  return EFI_SUCCESS;
-}
-
 void BM_TextToDeviceNode_BarePool(benchmark::State& State) {
-  EFI_BOOT_SERVICES Bare{};
-  Bare.AllocatePool = BareAllocatePool;
-  Bare.FreePool = BareFreePool;
-  EFI_BOOT_SERVICES* Previous = SavedBootServices;
-  SavedBootServices = &Bare;
+  BarePool Pool;
   ParseMix(State);
-  SavedBootServices = Previous;
 }
 
 void BM_Sscanf(benchmark::State& State) {

@@ -6,7 +6,6 @@
 // splitting and joining left out: the share of the whole-path walk.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "devicepath/path/text_to_device_path.h"
 #include "devicepath/totext/device_node_to_text.h"
 #include "host/firmware.h"
+#include "support/bare_pool.h"
 
 namespace {
 
@@ -164,16 +164,6 @@ void NodesToText(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations());
 }
 
-EFI_STATUS EFIAPI BareAllocatePool(EFI_MEMORY_TYPE, UINTN Size, void** Buffer) {
-  *Buffer = std::malloc(Size == 0 ? 1 : Size);
-  return *Buffer != nullptr ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
-}
-
-EFI_STATUS EFIAPI BareFreePool(void* Buffer) {
-  std::free(Buffer);
-  return EFI_SUCCESS;
-}
-
 // Runs Body with the host firmware's pool, or with malloc and free behind SavedBootServices.
 template <void (*Body)(benchmark::State&)>
 void OnHostFirmware(benchmark::State& State) {
@@ -183,13 +173,8 @@ void OnHostFirmware(benchmark::State& State) {
 
 template <void (*Body)(benchmark::State&)>
 void OnBarePool(benchmark::State& State) {
-  EFI_BOOT_SERVICES Bare{};
-  Bare.AllocatePool = BareAllocatePool;
-  Bare.FreePool = BareFreePool;
-  EFI_BOOT_SERVICES* Saved = SavedBootServices;
-  SavedBootServices = &Bare;
+  BarePool Pool;
   Body(State);
-  SavedBootServices = Saved;
 }
 
 BENCHMARK(OnHostFirmware<TextToPath>)->Name("BM_TextToDevicePath_HostFirmware");
