@@ -19,6 +19,7 @@
 #include "devicepath/model/new_device_node.h"
 #include "devicepath/totext/device_node_to_text.h"
 #include "host/firmware.h"
+#include "support/bare_pool.h"
 
 namespace {
 
@@ -229,8 +230,7 @@ struct MixNodes {
   std::vector<N*> Nodes;
 };
 
-void BM_DeviceNodeToText(benchmark::State& State) {
-  host::Firmware Firmware;
+void RenderMix(benchmark::State& State) {
   MixNodes Nodes;
   for (auto _ : State) {
     for (N* Node : Nodes.Nodes) {
@@ -241,7 +241,19 @@ void BM_DeviceNodeToText(benchmark::State& State) {
   }
   State.SetItemsProcessed(State.iterations() * MixSize);
 }
+
+void BM_DeviceNodeToText(benchmark::State& State) {
+  host::Firmware Firmware;
+  RenderMix(State);
+}
 BENCHMARK(BM_DeviceNodeToText);
+
+// On malloc and free, as the malloc baseline: the rendering without the tracked pool's cost.
+void BM_DeviceNodeToText_BarePool(benchmark::State& State) {
+  BarePool Pool;
+  RenderMix(State);
+}
+BENCHMARK(BM_DeviceNodeToText_BarePool);
 
 void BM_SnprintfMallocBaseline(benchmark::State& State) {
   host::Firmware Firmware;
