@@ -9,13 +9,13 @@ set(PROCSSDT_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/procssdt")
 set(PROCSSDT_INSTALL_EFIDIR "${CMAKE_INSTALL_LIBDIR}/procssdt")
 set(PROCSSDT_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/ProcessorSsdt")
 
-target_include_directories(core PUBLIC $<INSTALL_INTERFACE:${PROCSSDT_INSTALL_INCLUDEDIR}>)
+target_include_directories(procssdt_core PUBLIC $<INSTALL_INTERFACE:${PROCSSDT_INSTALL_INCLUDEDIR}>)
 if(PROCSSDT_SANITIZE)
   # Instrumented libraries need the sanitizer runtimes in whatever links them.
-  target_link_options(core INTERFACE $<INSTALL_INTERFACE:-fsanitize=address,undefined>)
+  target_link_options(procssdt_core INTERFACE $<INSTALL_INTERFACE:-fsanitize=address,undefined>)
 endif()
 
-install(TARGETS core driver hostfw EXPORT ProcessorSsdtTargets
+install(TARGETS procssdt_core procssdt_driver procssdt_hostfw EXPORT ProcessorSsdtTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS ssdt-publish devpath RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 foreach(Folder IN ITEMS base print devicepath driver host)

@@ -11,7 +11,7 @@
 
 #include "base/uefi/efi_types.h"
 #include "devicepath/model/device_path_node.h"
-#include "host/firmware.h"
+#include "host/firmware/firmware.h"
 
 namespace fuzz {
 

@@ -13,7 +13,7 @@
 #include "devicepath/totext/node_renderer.h"
 #include "devicepath_checks.h"
 #include "driver/ssdt_table.h"
-#include "host/volume_writer.h"
+#include "host/volume/volume_writer.h"
 #include "table_model.h"
 #include "tools/devpath/load_option.h"
 

@@ -15,9 +15,9 @@
 #include "driver/processor_info_area.h"
 #include "driver/ssdt_table.h"
 #include "fuzz_support.h"
-#include "host/acpi_table_recorder.h"
-#include "host/volume_protocol.h"
-#include "host/volume_writer.h"
+#include "host/firmware/acpi_table_recorder.h"
+#include "host/firmware/volume_protocol.h"
+#include "host/volume/volume_writer.h"
 #include "table_model.h"
 
 namespace {

@@ -14,9 +14,9 @@
 
 #include "base/saved_tables.h"
 #include "fuzz_support.h"
-#include "host/byte_access.h"
-#include "host/volume_protocol.h"
-#include "host/volume_writer.h"
+#include "host/support/byte_access.h"
+#include "host/firmware/volume_protocol.h"
+#include "host/volume/volume_writer.h"
 
 namespace {
 

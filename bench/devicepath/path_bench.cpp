@@ -16,7 +16,7 @@
 #include "devicepath/path/device_path_to_text.h"
 #include "devicepath/path/text_to_device_path.h"
 #include "devicepath/totext/device_node_to_text.h"
-#include "host/firmware.h"
+#include "host/firmware/firmware.h"
 #include "support/bare_pool.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver/processor_info_area.h"
-#include "host/host_processor.h"
+#include "host/firmware/host_processor.h"
 
 namespace {
 

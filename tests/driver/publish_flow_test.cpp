@@ -12,9 +12,9 @@
 #include "driver/driver_entry.h"
 #include "driver/processor_info_area.h"
 #include "driver/ssdt_table.h"
-#include "host/acpi_table_recorder.h"
-#include "host/volume_protocol.h"
-#include "host/volume_writer.h"
+#include "host/firmware/acpi_table_recorder.h"
+#include "host/firmware/volume_protocol.h"
+#include "host/volume/volume_writer.h"
 #include "support/firmware_test.h"
 
 namespace {

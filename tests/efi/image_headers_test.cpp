@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "efi/image_files.h"
-#include "host/pe_format.h"
+#include "host/pe/pe_format.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "efi/image_files.h"
-#include "host/pe_format.h"
-#include "host/pe_image.h"
+#include "host/pe/pe_format.h"
+#include "host/pe/pe_image.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "efi/image_files.h"
-#include "host/pe_image.h"
+#include "host/pe/pe_image.h"
 #include "support/firmware_test.h"
 
 namespace {

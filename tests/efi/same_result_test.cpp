@@ -12,11 +12,11 @@
 #include "driver/driver_entry.h"
 #include "driver/ssdt_table.h"
 #include "efi/image_files.h"
-#include "host/acpi_table_recorder.h"
-#include "host/firmware.h"
-#include "host/pe_image.h"
-#include "host/volume_protocol.h"
-#include "host/volume_writer.h"
+#include "host/firmware/acpi_table_recorder.h"
+#include "host/firmware/firmware.h"
+#include "host/pe/pe_image.h"
+#include "host/firmware/volume_protocol.h"
+#include "host/volume/volume_writer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/saved_tables.h"
-#include "host/acpi_table_recorder.h"
+#include "host/firmware/acpi_table_recorder.h"
 #include "support/firmware_test.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/saved_tables.h"
-#include "host/firmware.h"
+#include "host/firmware/firmware.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // substituted, every read counted.
 #include <gtest/gtest.h>
 
-#include "host/host_processor.h"
+#include "host/firmware/host_processor.h"
 #include "support/firmware_test.h"
 
 namespace {

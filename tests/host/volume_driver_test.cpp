@@ -7,8 +7,8 @@
 
 #include "driver/driver_entry.h"
 #include "driver/ssdt_table.h"
-#include "host/acpi_table_recorder.h"
-#include "host/volume_protocol.h"
+#include "host/firmware/acpi_table_recorder.h"
+#include "host/firmware/volume_protocol.h"
 #include "support/firmware_test.h"
 #include "volume_test_support.h"
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <random>
 
-#include "host/byte_access.h"
-#include "host/handle_database.h"
+#include "host/support/byte_access.h"
+#include "host/firmware/handle_database.h"
 #include "volume_test_support.h"
 
 namespace {

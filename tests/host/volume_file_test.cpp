@@ -3,9 +3,9 @@
 
 #include <fstream>
 
-#include "host/firmware.h"
-#include "host/volume_file.h"
-#include "host/volume_protocol.h"
+#include "host/firmware/firmware.h"
+#include "host/firmware/volume_file.h"
+#include "host/firmware/volume_protocol.h"
 #include "volume_test_support.h"
 
 namespace {

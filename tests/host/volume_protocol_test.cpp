@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/saved_tables.h"
-#include "host/volume_protocol.h"
+#include "host/firmware/volume_protocol.h"
 #include "support/firmware_test.h"
 #include "volume_test_support.h"
 

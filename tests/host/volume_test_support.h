@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/volume_image.h"
-#include "host/volume_writer.h"
+#include "host/volume/volume_image.h"
+#include "host/volume/volume_writer.h"
 
 namespace volume_test {
 

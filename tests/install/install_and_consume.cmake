@@ -25,9 +25,9 @@ set(Expected
   include/procssdt/base/uefi/efi_types.h
   include/procssdt/devicepath/path/device_path_to_text.h
   include/procssdt/devicepath/totext/device_node_to_text.h
-  include/procssdt/host/firmware.h
+  include/procssdt/host/firmware/firmware.h
   include/procssdt/print/format.h)
-foreach(Library IN ITEMS core driver hostfw)
+foreach(Library IN ITEMS procssdt_core procssdt_driver procssdt_hostfw)
   file(GLOB_RECURSE Found "${Prefix}/*/lib${Library}.a")
   if(NOT Found)
     message(FATAL_ERROR "lib${Library}.a not installed under ${Prefix}")

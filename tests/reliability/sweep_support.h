@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/uefi/efi_types.h"
-#include "host/firmware.h"
+#include "host/firmware/firmware.h"
 
 namespace sweep {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/firmware.h"
+#include "host/firmware/firmware.h"
 
 class FirmwareTest : public ::testing::Test {
 protected:

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/firmware.h"
+#include "host/firmware/firmware.h"
 #include "tools/devpath/path_text.h"
 #include "tools/devpath/text_encoding.h"
 #include "tools/load_option_writer.h"

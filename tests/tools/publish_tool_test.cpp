@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "driver/ssdt_table.h"
-#include "host/volume_file.h"
-#include "host/volume_writer.h"
+#include "host/firmware/volume_file.h"
+#include "host/volume/volume_writer.h"
 #include "tools/publish/aml_volume.h"
 
 namespace {

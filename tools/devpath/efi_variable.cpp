@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/byte_access.h"
+#include "host/support/byte_access.h"
 
 namespace devpath {
 namespace {

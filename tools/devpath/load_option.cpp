@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "devicepath/model/device_path_node.h"
-#include "host/byte_access.h"
+#include "host/support/byte_access.h"
 
 namespace devpath {
 namespace {

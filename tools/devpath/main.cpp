@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "host/firmware.h"
+#include "host/firmware/firmware.h"
 #include "tools/devpath/boot_entries.h"
 #include "tools/devpath/commands.h"
 #include "tools/devpath/tool_io.h"

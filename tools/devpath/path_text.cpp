@@ -8,7 +8,7 @@
 #include "devicepath/path/device_path_to_text.h"
 #include "devicepath/path/text_to_device_path.h"
 #include "devicepath/totext/device_node_to_text.h"
-#include "host/byte_access.h"
+#include "host/support/byte_access.h"
 #include "tools/devpath/text_encoding.h"
 
 namespace devpath {

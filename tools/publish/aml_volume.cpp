@@ -4,8 +4,8 @@
 #include <string>
 
 #include "driver/ssdt_table.h"
-#include "host/byte_access.h"
-#include "host/volume_writer.h"
+#include "host/support/byte_access.h"
+#include "host/volume/volume_writer.h"
 
 namespace publish {
 namespace {

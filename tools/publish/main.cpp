@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "driver/ssdt_table.h"
-#include "host/volume_file.h"
+#include "host/firmware/volume_file.h"
 #include "tools/publish/aml_volume.h"
 #include "tools/publish/example_volume.h"
 #include "tools/publish/publish_run.h"

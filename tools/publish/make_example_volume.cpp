@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "host/volume_file.h"
+#include "host/firmware/volume_file.h"
 #include "tools/publish/aml_volume.h"
 
 int main(int ArgumentCount, char** Arguments) {

@@ -4,9 +4,9 @@
 
 #include "base/uefi/efi_acpi_table.h"
 #include "driver/driver_entry.h"
-#include "host/acpi_table_recorder.h"
-#include "host/firmware.h"
-#include "host/volume_protocol.h"
+#include "host/firmware/acpi_table_recorder.h"
+#include "host/firmware/firmware.h"
+#include "host/firmware/volume_protocol.h"
 
 namespace publish {
 namespace {

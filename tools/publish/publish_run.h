@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/uefi/efi_types.h"
-#include "host/pe_image.h"
-#include "host/volume_image.h"
+#include "host/pe/pe_image.h"
+#include "host/volume/volume_image.h"
 
 namespace publish {
 

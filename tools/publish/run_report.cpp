@@ -5,7 +5,7 @@
 #include <string>
 
 #include "driver/ssdt_table.h"
-#include "host/byte_access.h"
+#include "host/support/byte_access.h"
 #include "tools/publish/status_names.h"
 #include "tools/publish/table_report.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/byte_access.h"
+#include "host/support/byte_access.h"
 
 namespace publish {
 namespace {

@@ -7,7 +7,7 @@
 #include "base/saved_tables.h"
 #include "devicepath/path/text_to_device_path.h"
 #include "devicepath/totext/device_node_to_text.h"
-#include "host/firmware.h"
+#include "host/firmware/firmware.h"
 
 int main() {
   host::Firmware Firmware;

@@ -9,7 +9,7 @@
 
 #include "base/uefi/efi_system_table.h"
 #include "driver/processor_facts.h"
-#include "host/pe_headers.h"
+#include "host/pe/pe_headers.h"
 
 namespace host {
 

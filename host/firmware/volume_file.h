@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "host/result.h"
-#include "host/volume_image.h"
+#include "host/support/result.h"
+#include "host/volume/volume_image.h"
 
 namespace host {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/ffs_format.h"
-#include "host/result.h"
+#include "host/volume/ffs_format.h"
+#include "host/support/result.h"
 
 namespace host {
 

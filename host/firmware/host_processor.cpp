@@ -1,6 +1,6 @@
 // The host processor: substituted values first, then this machine's CPUID and, when enabled,
 // its model-specific registers through the msr driver. Also RunningProcessorFacts() for the host.
-#include "host/host_processor.h"
+#include "host/firmware/host_processor.h"
 
 #include <cpuid.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/firmware.h"
+#include "host/firmware/firmware.h"
 
 namespace host {
 

@@ -1,12 +1,12 @@
 // The ACPI table protocol members and their entry points (injector first, then the recorder
 // whose interface This is).
-#include "host/acpi_table_recorder.h"
+#include "host/firmware/acpi_table_recorder.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/byte_access.h"
-#include "host/firmware.h"
+#include "host/support/byte_access.h"
+#include "host/firmware/firmware.h"
 
 namespace host {
 namespace {

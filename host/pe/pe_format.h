@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "host/byte_access.h"
+#include "host/support/byte_access.h"
 
 namespace host::pe {
 

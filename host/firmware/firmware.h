@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "base/uefi/efi_system_table.h"
-#include "host/failure_injector.h"
-#include "host/handle_database.h"
-#include "host/host_processor.h"
-#include "host/tracked_pool.h"
-#include "host/volume_image.h"
+#include "host/firmware/failure_injector.h"
+#include "host/firmware/handle_database.h"
+#include "host/firmware/host_processor.h"
+#include "host/firmware/tracked_pool.h"
+#include "host/volume/volume_image.h"
 
 namespace host {
 

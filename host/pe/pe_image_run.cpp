@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "host/pe_format.h"
-#include "host/pe_image.h"
+#include "host/pe/pe_format.h"
+#include "host/pe/pe_image.h"
 
 namespace host {
 namespace {

@@ -1,8 +1,8 @@
-#include "host/handle_database.h"
+#include "host/firmware/handle_database.h"
 
 #include <cstring>
 
-#include "host/tracked_pool.h"
+#include "host/firmware/tracked_pool.h"
 
 namespace host {
 

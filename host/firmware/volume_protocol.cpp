@@ -1,14 +1,14 @@
 // The FV2 protocol members over a parsed volume, and the entry points that the protocol
 // interface carries (they find the current firmware, pass its failure injector, then the
 // volume whose interface This is).
-#include "host/volume_protocol.h"
+#include "host/firmware/volume_protocol.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "host/firmware.h"
-#include "host/handle_database.h"
+#include "host/firmware/firmware.h"
+#include "host/firmware/handle_database.h"
 
 namespace host {
 namespace {

@@ -1,13 +1,13 @@
 // Volume images on disk.
-#include "host/volume_file.h"
+#include "host/firmware/volume_file.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <system_error>
 
-#include "host/firmware.h"
-#include "host/volume_protocol.h"
+#include "host/firmware/firmware.h"
+#include "host/firmware/volume_protocol.h"
 
 namespace host {
 

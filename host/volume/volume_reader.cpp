@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <map>
 
-#include "host/byte_access.h"
-#include "host/handle_database.h"
-#include "host/volume_image.h"
+#include "host/support/byte_access.h"
+#include "host/firmware/handle_database.h"
+#include "host/volume/volume_image.h"
 
 namespace host {
 namespace {

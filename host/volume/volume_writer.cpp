@@ -1,14 +1,14 @@
 // BuildVolumeImage: lays out a volume header, files and section streams as PI 1.8, volume 3,
 // 2.2 and 3.2 describe them, with every checksum computed.
-#include "host/volume_writer.h"
+#include "host/volume/volume_writer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "host/byte_access.h"
-#include "host/handle_database.h"
-#include "host/volume_image.h"
+#include "host/support/byte_access.h"
+#include "host/firmware/handle_database.h"
+#include "host/volume/volume_image.h"
 
 namespace host {
 namespace {

@@ -1,12 +1,12 @@
-#include "host/firmware.h"
+#include "host/firmware/firmware.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "base/saved_tables.h"
 #include "base/uefi/efi_acpi_table.h"
-#include "host/acpi_table_recorder.h"
-#include "host/volume_protocol.h"
+#include "host/firmware/acpi_table_recorder.h"
+#include "host/firmware/volume_protocol.h"
 
 namespace host {
 namespace {

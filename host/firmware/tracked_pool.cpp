@@ -1,4 +1,4 @@
-#include "host/tracked_pool.h"
+#include "host/firmware/tracked_pool.h"
 
 #include <sys/mman.h>
 

@@ -1,8 +1,8 @@
-#include "host/pe_headers.h"
+#include "host/pe/pe_headers.h"
 
 #include <cstdio>
 
-#include "host/pe_format.h"
+#include "host/pe/pe_format.h"
 
 namespace host {
 namespace {

@@ -30,8 +30,8 @@
 #include <span>
 #include <string_view>
 
-#include "host/result.h"
-#include "host/volume_image.h"
+#include "host/support/result.h"
+#include "host/volume/volume_image.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/pe_image.h"
+#include "host/pe/pe_image.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "host/pe_format.h"
+#include "host/pe/pe_format.h"
 
 namespace host {
 namespace {

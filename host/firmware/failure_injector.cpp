@@ -1,4 +1,4 @@
-#include "host/failure_injector.h"
+#include "host/firmware/failure_injector.h"
 
 namespace host {
 
