@@ -10,7 +10,7 @@
 #include "base/address_text.h"
 #include "base/byte_text.h"
 #include "base/char_class.h"
-#include "base/conversion_model.h"
+#include "testing/conversion_model.h"
 #include "base/number_text.h"
 #include "base/text_length.h"
 #include "devicepath/fromtext/parameter_scan.h"

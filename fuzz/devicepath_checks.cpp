@@ -11,7 +11,7 @@
 #include "devicepath/path/text_to_device_path.h"
 #include "devicepath/totext/device_node_to_text.h"
 #include "devicepath/totext/node_renderer.h"
-#include "support/registered_kinds.h"
+#include "testing/registered_kinds.h"
 
 namespace fuzz {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "devicepath/path/path_fault.h"
 #include "fuzz_support.h"
-#include "support/registered_kinds.h"
+#include "testing/registered_kinds.h"
 
 namespace fuzz {
 

@@ -15,7 +15,7 @@
 #include "base/saved_tables.h"
 #include "devicepath/fromtext/text_to_device_node.h"
 #include "host/firmware/firmware.h"
-#include "support/bare_pool.h"
+#include "testing/bare_pool.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "devicepath/path/text_to_device_path.h"
 #include "devicepath/totext/device_node_to_text.h"
 #include "host/firmware/firmware.h"
-#include "support/bare_pool.h"
+#include "testing/bare_pool.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "devicepath/model/new_device_node.h"
 #include "devicepath/totext/device_node_to_text.h"
 #include "host/firmware/firmware.h"
-#include "support/bare_pool.h"
+#include "testing/bare_pool.h"
 
 namespace {
 

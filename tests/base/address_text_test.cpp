@@ -11,7 +11,7 @@
 
 #include "base/address_text.h"
 #include "base/text_length.h"
-#include "conversion_model.h"
+#include "testing/conversion_model.h"
 #include "text_support.h"
 
 namespace {

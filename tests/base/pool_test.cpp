@@ -3,7 +3,7 @@
 
 #include "base/pool.h"
 #include "base/saved_tables.h"
-#include "support/firmware_test.h"
+#include "testing/firmware_test.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "devicepath/fromtext/hardware_acpi_parsers.h"
 #include "parse_test_support.h"
-#include "support/firmware_test.h"
+#include "testing/firmware_test.h"
 
 namespace {
 

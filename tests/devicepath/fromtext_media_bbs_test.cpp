@@ -4,7 +4,7 @@
 #include "devicepath/fromtext/media_bbs_parsers.h"
 #include "devicepath/model/well_known_guids.h"
 #include "parse_test_support.h"
-#include "support/firmware_test.h"
+#include "testing/firmware_test.h"
 
 namespace {
 

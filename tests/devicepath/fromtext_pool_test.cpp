@@ -5,7 +5,7 @@
 #include "devicepath/fromtext/node_parser.h"
 #include "parse_samples.h"
 #include "parse_test_support.h"
-#include "support/firmware_test.h"
+#include "testing/firmware_test.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "parse_samples.h"
 #include "roundtrip_support.h"
-#include "support/firmware_test.h"
+#include "testing/firmware_test.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "parse_test_support.h"
-#include "support/firmware_test.h"
-#include "support/registered_kinds.h"
+#include "testing/firmware_test.h"
+#include "testing/registered_kinds.h"
 
 namespace {
 

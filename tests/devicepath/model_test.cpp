@@ -8,7 +8,7 @@
 #include "devicepath/model/messaging_layouts.h"
 #include "devicepath/model/new_device_node.h"
 #include "devicepath/model/well_known_guids.h"
-#include "support/firmware_test.h"
+#include "testing/firmware_test.h"
 
 namespace {
 

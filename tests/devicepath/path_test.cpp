@@ -7,7 +7,7 @@
 #include "base/saved_tables.h"
 #include "devicepath/path/device_path_to_text.h"
 #include "devicepath/path/text_to_device_path.h"
-#include "support/firmware_test.h"
+#include "testing/firmware_test.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "devicepath/model/well_known_guids.h"
 #include "devicepath/totext/node_renderer.h"
 #include "render_test_support.h"
-#include "support/firmware_test.h"
+#include "testing/firmware_test.h"
 
 namespace {
 

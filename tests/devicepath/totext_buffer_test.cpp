@@ -4,7 +4,7 @@
 #include "base/saved_tables.h"
 #include "devicepath/totext/text_buffer.h"
 #include "render_test_support.h"
-#include "support/firmware_test.h"
+#include "testing/firmware_test.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "devicepath/model/media_bbs_layouts.h"
 #include "devicepath/model/well_known_guids.h"
 #include "render_test_support.h"
-#include "support/firmware_test.h"
+#include "testing/firmware_test.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Text of the storage, bus, network and serial messaging nodes: node bytes in, exact text out.
 #include "devicepath/model/messaging_layouts.h"
 #include "render_test_support.h"
-#include "support/firmware_test.h"
+#include "testing/firmware_test.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "host/firmware/volume_file.h"
 #include "host/firmware/volume_protocol.h"
 #include "host/volume/volume_writer.h"
-#include "support/firmware_test.h"
+#include "testing/firmware_test.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "efi/image_files.h"
 #include "host/pe/pe_image.h"
-#include "support/firmware_test.h"
+#include "testing/firmware_test.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "base/saved_tables.h"
 #include "host/firmware/acpi_table_recorder.h"
-#include "support/firmware_test.h"
+#include "testing/firmware_test.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/firmware/host_processor.h"
-#include "support/firmware_test.h"
+#include "testing/firmware_test.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "driver/ssdt_table.h"
 #include "host/firmware/acpi_table_recorder.h"
 #include "host/firmware/volume_protocol.h"
-#include "support/firmware_test.h"
+#include "testing/firmware_test.h"
 #include "volume_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "base/saved_tables.h"
 #include "host/firmware/volume_protocol.h"
-#include "support/firmware_test.h"
+#include "testing/firmware_test.h"
 #include "volume_test_support.h"
 
 namespace {

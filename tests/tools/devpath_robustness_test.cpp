@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "support/firmware_test.h"
+#include "testing/firmware_test.h"
 #include "tools/devpath/boot_entries.h"
 #include "tools/devpath/boot_report.h"
 #include "tools/devpath/efi_variable.h"
 #include "tools/devpath/load_option.h"
 #include "tools/devpath/path_text.h"
 #include "tools/devpath/text_encoding.h"
-#include "tools/load_option_writer.h"
+#include "testing/load_option_writer.h"
 
 namespace {
 

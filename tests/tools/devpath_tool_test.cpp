@@ -16,7 +16,7 @@
 #include "host/firmware/firmware.h"
 #include "tools/devpath/path_text.h"
 #include "tools/devpath/text_encoding.h"
-#include "tools/load_option_writer.h"
+#include "testing/load_option_writer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "tools/devpath/efi_variable.h"
 #include "tools/devpath/load_option.h"
-#include "tools/load_option_writer.h"
+#include "testing/load_option_writer.h"
 
 namespace {
 
