@@ -1,8 +1,9 @@
 # Run with cmake -P -DSOURCE_DIR=<root> -DRULE=<rule>: fails, naming each file and line, when a
 # source breaks the include rule of its library (README.md, "Architecture"):
 #   core    base/, print/, devicepath/ include only each other and the compiler's freestanding C
-#           headers; driver/ also itself. The same files build the UEFI image, which has no
-#           other header (-nostdlibinc -nostdinc++).
+#           headers; driver/ also itself, and efi/ (what only the image needs) the driver too.
+#           These files build the UEFI image, which has no other header (-nostdlibinc
+#           -nostdinc++).
 #   host    host/ includes no driver/, testing/ or tools/ header: the substitute is the driver's
 #           platform, not a user of it.
 #   shared  fuzz/ and bench/ include headers of the source root or of their own folder, never
@@ -67,6 +68,7 @@ if(RULE STREQUAL "core")
     check(${Folder} "base/;print/;devicepath/" FREESTANDING)
   endforeach()
   check(driver "base/;print/;devicepath/;driver/" FREESTANDING)
+  check(efi "base/;print/;devicepath/;driver/;efi/" FREESTANDING)
 elseif(RULE STREQUAL "host")
   check(host "!driver/;!testing/;!tools/" ON)
 elseif(RULE STREQUAL "shared")
