@@ -31,7 +31,10 @@ endif()
 set(PROCSSDT_EFI_COMPILE_OPTIONS
   --target=x86_64-unknown-windows -std=c++20 -ffreestanding -fno-exceptions -fno-rtti
   -fno-stack-protector -mno-red-zone -mno-stack-arg-probe -nostdlibinc -nostdinc++
-  -O2 -Wall -Wextra -Werror)
+  -O2 -Wall -Wextra)
+if(PROCSSDT_WERROR)
+  list(APPEND PROCSSDT_EFI_COMPILE_OPTIONS -Werror)
+endif()
 
 # add_efi_image(Name ENTRY Symbol [SUBSYSTEM Subsystem] [CORE] SOURCES file...)
 # Builds <binary dir>/<Name>.efi and its linker map <Name>.map, as part of the default build.

@@ -1,7 +1,8 @@
 # cmake --install: the tools, the driver's .efi image, the host libraries (core, driver, hostfw)
-# with the headers of base/, print/, devicepath/, driver/ and host/ under include/procssdt (so
-# "devicepath/path/device_path_to_text.h" keeps its path), and the CMake package ProcessorSsdt,
-# whose targets are ProcessorSsdt::core, ProcessorSsdt::driver and ProcessorSsdt::hostfw.
+# with their public headers under include/procssdt (so "devicepath/path/device_path_to_text.h"
+# keeps its path), and the CMake package ProcessorSsdt, whose targets are ProcessorSsdt::core,
+# ProcessorSsdt::driver and ProcessorSsdt::hostfw. The library files carry the project prefix
+# (libprocssdt_core.a, ...), so that they cannot clash with others in a shared lib folder.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -17,12 +18,80 @@ endif()
 
 install(TARGETS procssdt_core procssdt_driver procssdt_hostfw EXPORT ProcessorSsdtTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(TARGETS ssdt-publish devpath RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-foreach(Folder IN ITEMS base print devicepath driver host)
-  install(DIRECTORY "${PROJECT_SOURCE_DIR}/${Folder}/"
-    DESTINATION "${PROCSSDT_INSTALL_INCLUDEDIR}/${Folder}"
-    FILES_MATCHING PATTERN "*.h")
+if(PROCSSDT_TOOLS)
+  install(TARGETS ssdt-publish devpath RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# The public headers: what a user of the installed libraries includes, and every header of the
+# project that those include in turn (found by following their #include "..." lines), since a
+# header is only usable with what it includes. Nothing else of the tree is installed.
+set(PROCSSDT_PUBLIC_HEADERS
+  # core
+  base/uefi/*.h
+  base/saved_tables.h
+  base/memory.h
+  base/pool.h
+  base/number_text.h
+  base/address_text.h
+  base/byte_text.h
+  print/format.h
+  devicepath/model/*.h
+  devicepath/totext/device_node_to_text.h
+  devicepath/fromtext/text_to_device_node.h
+  devicepath/path/device_path_to_text.h
+  devicepath/path/text_to_device_path.h
+  # driver
+  driver/driver_entry.h
+  driver/publish_processor_table.h
+  driver/processor_info_area.h
+  # host firmware substitute, volume format and PE loader
+  host/firmware/firmware.h
+  host/firmware/acpi_table_recorder.h
+  host/volume/volume_image.h
+  host/volume/volume_writer.h
+  host/pe/pe_image.h
+)
+
+# procssdt_header_closure(<out list> header...): the headers named (globs allowed, relative to
+# the source root) and all project headers they include, directly or not, relative paths sorted.
+function(procssdt_header_closure Out)
+  set(Pending)
+  foreach(Pattern IN LISTS ARGN)
+    file(GLOB Matches RELATIVE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/${Pattern}")
+    if(NOT Matches)
+      message(FATAL_ERROR "public header ${Pattern}: no such file")
+    endif()
+    list(APPEND Pending ${Matches})
+  endforeach()
+  set(Seen)
+  while(Pending)
+    list(POP_FRONT Pending Header)
+    if(Header IN_LIST Seen)
+      continue()
+    endif()
+    list(APPEND Seen "${Header}")
+    file(STRINGS "${PROJECT_SOURCE_DIR}/${Header}" Lines REGEX "^#include \"[^\"]+\"")
+    foreach(Line IN LISTS Lines)
+      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" Included "${Line}")
+      if(NOT EXISTS "${PROJECT_SOURCE_DIR}/${Included}")
+        message(FATAL_ERROR "${Header} includes \"${Included}\", which is not under the source root")
+      endif()
+      list(APPEND Pending "${Included}")
+    endforeach()
+  endwhile()
+  list(SORT Seen)
+  set(${Out} "${Seen}" PARENT_SCOPE)
+endfunction()
+
+procssdt_header_closure(PROCSSDT_INSTALLED_HEADERS ${PROCSSDT_PUBLIC_HEADERS})
+foreach(Header IN LISTS PROCSSDT_INSTALLED_HEADERS)
+  get_filename_component(Folder "${Header}" DIRECTORY)
+  install(FILES "${PROJECT_SOURCE_DIR}/${Header}"
+    DESTINATION "${PROCSSDT_INSTALL_INCLUDEDIR}/${Folder}")
 endforeach()
+# The install test compiles each installed header on its own.
+file(WRITE "${PROJECT_BINARY_DIR}/procssdt_installed_headers.txt"
+  "${PROCSSDT_INSTALLED_HEADERS}")
 if(PROCSSDT_EFI_IMAGES)
   # The image target is made once the whole project is configured; the generator expression
   # is read after that.

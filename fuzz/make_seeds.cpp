@@ -8,13 +8,14 @@
 #include <string>
 
 #include "devicepath/fromtext/node_parser.h"
-#include "devicepath/parse_samples.h"
 #include "devicepath/path/text_to_device_path.h"
 #include "devicepath/totext/node_renderer.h"
 #include "devicepath_checks.h"
 #include "driver/ssdt_table.h"
 #include "host/volume/volume_writer.h"
 #include "table_model.h"
+#include "testing/corpus.h"
+#include "testing/parse_samples.h"
 #include "tools/devpath/load_option.h"
 
 namespace {
@@ -66,17 +67,6 @@ std::string Slug(std::u16string_view Name) {
     Out.push_back(std::isalnum(Char) ? static_cast<char>(Char) : '_');
   }
   return Out;
-}
-
-std::vector<std::u16string> RealPaths(const fs::path& Source) {
-  std::ifstream In(Source / "tests/data/device_paths.txt");
-  std::vector<std::u16string> Paths;
-  for (std::string Line; std::getline(In, Line);) {
-    if (!Line.empty() && Line[0] != '#') {
-      Paths.emplace_back(Line.begin(), Line.end());
-    }
-  }
-  return Paths;
 }
 
 // An SSDT: the 36-byte header, then Body, with Length set to the whole.
@@ -137,9 +127,9 @@ void NodeBytesSeeds(SeedWriter& Out) {
   }
 }
 
-void PathSeeds(SeedWriter& Text, SeedWriter& Binary, const fs::path& Source) {
+void PathSeeds(SeedWriter& Text, SeedWriter& Binary) {
   unsigned Index = 0;
-  for (const std::u16string& Path : RealPaths(Source)) {
+  for (const std::u16string& Path : testing_corpus::DevicePathTexts16()) {
     std::string Name = "path" + std::to_string(Index++);
     Text.Write(Name, Concat({{0}, fuzz::EncodeText(Path)}));
     if (std::optional<Bytes> Bytes = fuzz::ParsePathText(Path)) {
@@ -400,8 +390,8 @@ void VolumeSeeds(SeedWriter& Out) {
   Out.Write("unchecked", Concat({{0}, Volume(Small)}));
 }
 
-void LoadOptionSeeds(SeedWriter& Out, const fs::path& Source) {
-  std::vector<std::u16string> Paths = RealPaths(Source);
+void LoadOptionSeeds(SeedWriter& Out) {
+  std::vector<std::u16string> Paths = testing_corpus::DevicePathTexts16();
   devpath::LoadOption Option;
   Option.Attributes = 1;
   Option.Description = u"Linux Boot Manager";
@@ -428,7 +418,6 @@ int main(int Count, char** Arguments) {
     return 2;
   }
   fs::path Root = Arguments[1];
-  fs::path Source = fs::path(PROCSSDT_SOURCE_DIR);
   host::Firmware Firmware;
   fuzz::CheckKindTable();
   SeedWriter NodeText(Root, "node_text");
@@ -437,7 +426,7 @@ int main(int Count, char** Arguments) {
   NodeBytesSeeds(NodeBytes);
   SeedWriter PathText(Root, "path_text");
   SeedWriter PathBytes(Root, "path_bytes");
-  PathSeeds(PathText, PathBytes, Source);
+  PathSeeds(PathText, PathBytes);
   SeedWriter LongTexts(Root, "long_texts");
   LongTextSeeds(LongTexts);
   SeedWriter Conversions(Root, "conversions");
@@ -451,7 +440,7 @@ int main(int Count, char** Arguments) {
   SeedWriter Volumes(Root, "volume_image");
   VolumeSeeds(Volumes);
   SeedWriter LoadOptions(Root, "load_option");
-  LoadOptionSeeds(LoadOptions, Source);
+  LoadOptionSeeds(LoadOptions);
   fuzz::CheckPool(Firmware);
   return 0;
 }

@@ -6,7 +6,6 @@
 // splitting and joining left out: the share of the whole-path walk.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "devicepath/totext/device_node_to_text.h"
 #include "host/firmware/firmware.h"
 #include "testing/bare_pool.h"
+#include "testing/corpus.h"
 
 namespace {
 
@@ -28,21 +28,10 @@ struct CorpusPath {
   std::vector<std::vector<uint8_t>> RenderedNodes; // every node before the end node
 };
 
-std::vector<std::u16string> CorpusTexts() {
-  std::ifstream File(std::string(PROCSSDT_SOURCE_DIR) + "/tests/data/device_paths.txt");
-  std::vector<std::u16string> Texts;
-  for (std::string Line; std::getline(File, Line);) {
-    if (!Line.empty() && Line[0] != '#') {
-      Texts.emplace_back(Line.begin(), Line.end());
-    }
-  }
-  return Texts;
-}
-
 // The corpus with each path's bytes and nodes, made with the current firmware's pool.
 std::vector<CorpusPath> Corpus() {
   std::vector<CorpusPath> Paths;
-  for (const std::u16string& Text : CorpusTexts()) {
+  for (const std::u16string& Text : testing_corpus::DevicePathTexts16()) {
     CorpusPath Path{Text, {}, {}, {}};
     EFI_DEVICE_PATH_PROTOCOL* Bytes = nullptr;
     uint64_t Size = 0;

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "devicepath/fromtext/node_parser.h"
-#include "parse_samples.h"
 #include "parse_test_support.h"
 #include "testing/firmware_test.h"
+#include "testing/parse_samples.h"
 
 namespace {
 

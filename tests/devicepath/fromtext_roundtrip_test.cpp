@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "parse_samples.h"
 #include "roundtrip_support.h"
 #include "testing/firmware_test.h"
+#include "testing/parse_samples.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
 // Whole device paths: binary to text and back, with the faults of malformed paths and texts.
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/saved_tables.h"
 #include "devicepath/path/device_path_to_text.h"
 #include "devicepath/path/text_to_device_path.h"
+#include "testing/corpus.h"
 #include "testing/firmware_test.h"
 
 namespace {
@@ -68,20 +67,8 @@ protected:
   }
 };
 
-std::vector<std::string> CorpusPaths() {
-  const char* Root = std::getenv("PROCSSDT_SOURCE_DIR");
-  std::ifstream File(std::string(Root ? Root : ".") + "/tests/data/device_paths.txt");
-  std::vector<std::string> Paths;
-  for (std::string Line; std::getline(File, Line);) {
-    if (!Line.empty() && Line[0] != '#') {
-      Paths.push_back(Line);
-    }
-  }
-  return Paths;
-}
-
 TEST_F(PathTest, CorpusTextsSurviveBytesAndBack) {
-  std::vector<std::string> Paths = CorpusPaths();
+  std::vector<std::string> Paths = testing_corpus::DevicePathTexts();
   ASSERT_GE(Paths.size(), 15u) << "corpus file not found";
   for (const std::string& Text : Paths) {
     SCOPED_TRACE(Text);
@@ -188,7 +175,7 @@ TEST_F(PathTest, MalformedTextsGiveTheirPosition) {
 }
 
 TEST_F(PathTest, ExhaustedPoolGivesNoResultAndLeaksNothing) {
-  const std::string Text = CorpusPaths().at(0);
+  const std::string Text = testing_corpus::DevicePathTexts().at(0);
   std::vector<uint8_t> Bytes = ToBytes(Text);
   ASSERT_FALSE(Bytes.empty());
   for (uint64_t Nth = 1; Nth < 200; ++Nth) {

@@ -1,8 +1,8 @@
 // The round trips' exceptions: nodes whose text form cannot carry them exactly, each with the
 // values that are lost, the reason and an example.
 #include "devicepath/model/well_known_guids.h"
-#include "parse_samples.h"
 #include "roundtrip_support.h"
+#include "testing/parse_samples.h"
 
 namespace roundtrip {
 

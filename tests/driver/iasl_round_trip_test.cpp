@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +18,7 @@
 #include "host/firmware/volume_protocol.h"
 #include "host/volume/volume_writer.h"
 #include "testing/firmware_test.h"
+#include "testing/program_run.h"
 
 namespace {
 
@@ -90,9 +90,11 @@ TEST_P(IaslRoundTripTest, DisassembledRegionsCoverTheArea) {
   std::string Base =
       ::testing::TempDir() + "ssdt_round_trip_" + std::to_string(getpid()) + "_" + C.Fixture;
   ASSERT_TRUE(host::WriteImageFile(Base + ".aml", Table).Ok());
-  std::string Command = std::string(IASL_PROGRAM) + " -vs -p " + Base + " -d " + Base + ".aml > " +
-                        Base + ".log 2>&1";
-  ASSERT_EQ(std::system(Command.c_str()), 0) << ReadText(Base + ".log");
+  testing_run::RunOptions Merged;
+  Merged.MergeErrors = true;
+  testing_run::ProgramRun Disassembly =
+      testing_run::RunProgram(IASL_PROGRAM, "-vs -p " + Base + " -d " + Base + ".aml", Merged);
+  ASSERT_EQ(Disassembly.Exit, 0) << Disassembly.Output;
   std::string Listing = ReadText(Base + ".dsl");
   ASSERT_NE(Listing.find("Signature        \"SSDT\""), std::string::npos) << Listing;
   EXPECT_EQ(Listing.find("Incorrect checksum"), std::string::npos) << Listing;
@@ -112,7 +114,7 @@ TEST_P(IaslRoundTripTest, DisassembledRegionsCoverTheArea) {
     EXPECT_EQ(Found[Index].Offset, Offset) << "region " << Index;
     EXPECT_EQ(Found[Index].Length, C.Expected[Index].Length) << "region " << Index;
   }
-  for (const char* Suffix : {".aml", ".dsl", ".log"}) {
+  for (const char* Suffix : {".aml", ".dsl"}) {
     std::remove((Base + Suffix).c_str());
   }
 }

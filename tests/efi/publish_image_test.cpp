@@ -2,7 +2,6 @@
 // image that cannot be loaded is bad input, and an image that faults fails the run.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,32 +13,20 @@
 
 #include "efi/image_files.h"
 #include "host/pe/pe_format.h"
+#include "testing/program_run.h"
 
 namespace {
 
 const std::string Tool = SSDT_PUBLISH;
 const std::string DriverImage = PROCESSORSSDTDXE_FILE;
 
-struct ToolRun {
-  int Exit;
-  std::string Output; // stdout and stderr
-};
+using ToolRun = testing_run::ProgramRun;
 
+// Output holds stdout and stderr, interleaved as a user sees them.
 ToolRun RunTool(const std::string& Arguments) {
-  std::string Command = Tool + " " + Arguments + " 2>&1";
-  ToolRun Result{-1, ""};
-  FILE* Pipe = popen(Command.c_str(), "r");
-  if (Pipe == nullptr) {
-    return Result;
-  }
-  char Chunk[4096];
-  size_t Read;
-  while ((Read = std::fread(Chunk, 1, sizeof Chunk, Pipe)) > 0) {
-    Result.Output.append(Chunk, Read);
-  }
-  int Status = pclose(Pipe);
-  Result.Exit = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-  return Result;
+  testing_run::RunOptions Merged;
+  Merged.MergeErrors = true;
+  return testing_run::RunProgram(Tool, Arguments, Merged);
 }
 
 // The report without its first line (which names what ran) and without what depends on where

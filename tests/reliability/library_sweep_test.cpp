@@ -2,19 +2,19 @@
 // through TextToDeviceNode, DeviceNodeToText for every renderer, and whole-path conversion in
 // both directions over the corpus of real machines' paths. A failed allocation gives no node, no
 // text or no path, with the status the entry point's contract names, and leaves nothing behind.
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/saved_tables.h"
 #include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/text_to_device_node.h"
-#include "devicepath/parse_samples.h"
 #include "devicepath/path/device_path_to_text.h"
 #include "devicepath/path/text_to_device_path.h"
 #include "devicepath/totext/device_node_to_text.h"
 #include "devicepath/totext/node_renderer.h"
 #include "sweep_support.h"
+#include "testing/corpus.h"
+#include "testing/parse_samples.h"
 
 namespace {
 
@@ -71,14 +71,7 @@ sweep::EntryPoint RendererEntry(std::string Name, const Bytes& Node, size_t Offs
 }
 
 std::vector<std::u16string> RealPaths() {
-  const char* Source = std::getenv("PROCSSDT_SOURCE_DIR");
-  std::ifstream In(std::string(Source ? Source : ".") + "/tests/data/device_paths.txt");
-  std::vector<std::u16string> Paths;
-  for (std::string Line; std::getline(In, Line);) {
-    if (!Line.empty() && Line[0] != '#') {
-      Paths.emplace_back(Line.begin(), Line.end());
-    }
-  }
+  std::vector<std::u16string> Paths = testing_corpus::DevicePathTexts16();
   EXPECT_GE(Paths.size(), 10u) << "the corpus of real paths";
   return Paths;
 }

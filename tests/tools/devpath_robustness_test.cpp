@@ -12,14 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "testing/corpus.h"
 #include "testing/firmware_test.h"
+#include "testing/load_option_writer.h"
 #include "tools/devpath/boot_entries.h"
 #include "tools/devpath/boot_report.h"
 #include "tools/devpath/efi_variable.h"
 #include "tools/devpath/load_option.h"
 #include "tools/devpath/path_text.h"
 #include "tools/devpath/text_encoding.h"
-#include "testing/load_option_writer.h"
 
 namespace {
 
@@ -27,22 +28,10 @@ using testing_writer::Bytes;
 
 constexpr int Rounds = 3000;
 
-std::vector<std::string> CorpusPaths() {
-  const char* Root = std::getenv("PROCSSDT_SOURCE_DIR");
-  std::ifstream File(std::string(Root ? Root : ".") + "/tests/data/device_paths.txt");
-  std::vector<std::string> Paths;
-  for (std::string Line; std::getline(File, Line);) {
-    if (!Line.empty() && Line[0] != '#') {
-      Paths.push_back(Line);
-    }
-  }
-  return Paths;
-}
-
 class DevpathRobustnessTest : public FirmwareTest {
 protected:
   void SetUp() override {
-    for (const std::string& Text : CorpusPaths()) {
+    for (const std::string& Text : testing_corpus::DevicePathTexts()) {
       devpath::PathBytes Path = devpath::PathTextToBytes(std::u16string(Text.begin(), Text.end()));
       ASSERT_FALSE(Path.Error) << Text;
       Corpus.push_back(Path.Bytes);

@@ -2,7 +2,6 @@
 // exit statuses, the lines a person reads and the JSON a script reads.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,9 +13,11 @@
 #include <vector>
 
 #include "host/firmware/firmware.h"
+#include "testing/corpus.h"
+#include "testing/load_option_writer.h"
+#include "testing/program_run.h"
 #include "tools/devpath/path_text.h"
 #include "tools/devpath/text_encoding.h"
-#include "testing/load_option_writer.h"
 
 namespace {
 
@@ -28,11 +29,8 @@ using testing_writer::WriteVariableFile;
 
 const std::string Guid = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
 
-struct Outcome {
-  int Exit = -1;      // -1: killed by a signal or not run
-  std::string Output; // standard output
-  std::string Errors; // standard error
-};
+using Outcome = testing_run::ProgramRun;
+using testing_run::ShellQuote;
 
 std::string ReadFile(const std::string& Path) {
   std::ifstream Stream(Path, std::ios::binary);
@@ -46,33 +44,13 @@ void WriteFile(const std::string& Path, const Bytes& Data) {
   WriteFile(Path, std::string(Data.begin(), Data.end()));
 }
 
-std::string Quote(const std::string& Argument) {
-  std::string Quoted = "'";
-  for (char Char : Argument) {
-    Quoted += Char == '\'' ? std::string("'\\''") : std::string(1, Char);
-  }
-  return Quoted + "'";
-}
-
-std::vector<std::string> CorpusPaths() {
-  const char* Root = std::getenv("PROCSSDT_SOURCE_DIR");
-  std::ifstream File(std::string(Root ? Root : ".") + "/tests/data/device_paths.txt");
-  std::vector<std::string> Paths;
-  for (std::string Line; std::getline(File, Line);) {
-    if (!Line.empty() && Line[0] != '#') {
-      Paths.push_back(Line);
-    }
-  }
-  return Paths;
-}
-
 class DevpathToolTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     Dir = ::testing::TempDir() + "devpath_tool_" + std::to_string(getpid());
     Vars = Dir + "/efivars";
     ASSERT_EQ(std::system(("rm -rf " + Dir + " && mkdir -p " + Vars).c_str()), 0);
-    Corpus = CorpusPaths();
+    Corpus = testing_corpus::DevicePathTexts();
     ASSERT_GE(Corpus.size(), 15u) << "corpus file not found";
     {
       host::Firmware Firmware;
@@ -131,17 +109,10 @@ protected:
     for (char Char : Arguments) {
       Expanded += Char == '@' ? Dir : std::string(1, Char);
     }
-    std::string In = Dir + "/stdin", Out = Dir + "/stdout", Err = Dir + "/stderr";
-    WriteFile(In, Input);
-    std::string Command = (WorkDir.empty() ? "" : "cd " + Quote(WorkDir) + " && ") +
-                          std::string(DEVPATH) + " " + Expanded + " <" + In + " >" + Out + " 2>" +
-                          Err;
-    int Status = std::system(Command.c_str());
-    Outcome Result;
-    Result.Exit = WIFEXITED(Status) && WEXITSTATUS(Status) < 128 ? WEXITSTATUS(Status) : -1;
-    Result.Output = ReadFile(Out);
-    Result.Errors = ReadFile(Err);
-    return Result;
+    testing_run::RunOptions Options;
+    Options.Input = Input;
+    Options.WorkDir = WorkDir;
+    return testing_run::RunProgram(DEVPATH, Expanded, Options);
   }
 
   static json Json(const Outcome& Result) {
@@ -315,17 +286,17 @@ TEST_F(DevpathToolTest, TextReadsHexFilesAndStandardInput) {
 }
 
 TEST_F(DevpathToolTest, BytesWritesHexOrABinaryFile) {
-  Outcome Hex = Run("bytes " + Quote(Corpus[0]));
+  Outcome Hex = Run("bytes " + ShellQuote(Corpus[0]));
   EXPECT_EQ(Hex.Exit, 0);
   EXPECT_EQ(Hex.Output, devpath::HexText(CorpusBytes[0]) + "\n");
   EXPECT_EQ(Run("bytes -f @/path.txt").Output, Hex.Output);
   EXPECT_EQ(Run("bytes", Corpus[0] + "\n").Output, Hex.Output);
 
-  Outcome Written = Run("bytes -o @/out.bin " + Quote(Corpus[3]));
+  Outcome Written = Run("bytes -o @/out.bin " + ShellQuote(Corpus[3]));
   EXPECT_EQ(Written.Exit, 0);
   EXPECT_EQ(ReadFile(Dir + "/out.bin"), std::string(CorpusBytes[3].begin(), CorpusBytes[3].end()));
 
-  json Document = Json(Run("bytes --json " + Quote(Corpus[1])));
+  json Document = Json(Run("bytes --json " + ShellQuote(Corpus[1])));
   EXPECT_EQ(Document["text"], Corpus[1]);
   EXPECT_EQ(Document["size"], CorpusBytes[1].size());
   EXPECT_EQ(Document["hex"], devpath::HexText(CorpusBytes[1]));
@@ -350,7 +321,7 @@ TEST_F(DevpathToolTest, BytesWritesHexOrABinaryFile) {
 TEST_F(DevpathToolTest, CheckSaysWhichNodeDidNotSurvive) {
   for (const std::string& Text : Corpus) {
     SCOPED_TRACE(Text);
-    json Document = Json(Run("check --json " + Quote(Text)));
+    json Document = Json(Run("check --json " + ShellQuote(Text)));
     EXPECT_EQ(Document["survived"], true);
     EXPECT_EQ(Document["canonical"], Text);
   }
@@ -362,11 +333,11 @@ TEST_F(DevpathToolTest, CheckSaysWhichNodeDidNotSurvive) {
   const std::string Lossy = "PciRoot(0x0)/IPv6(2001:0DB8:0000:0000:0000:0000:0000:0001,TCP,Static,"
                             "2001:0DB8:0000:0000:0000:0000:0000:0020,0x40,"
                             "2001:0DB8:0000:0000:0000:0000:0000:00FE)";
-  Outcome Lost = Run("check " + Quote(Lossy));
+  Outcome Lost = Run("check " + ShellQuote(Lossy));
   EXPECT_EQ(Lost.Exit, 1);
   EXPECT_NE(Lost.Output.find("node 2, \"IPv6("), std::string::npos) << Lost.Output;
   EXPECT_NE(Lost.Output.find("at character 13 of that text, did not survive"), std::string::npos);
-  json Document = Json(Run("check --json " + Quote(Lossy)));
+  json Document = Json(Run("check --json " + ShellQuote(Lossy)));
   EXPECT_EQ(Document["survived"], false);
   EXPECT_EQ(Document["lost"]["nodeIndex"], 1);
   EXPECT_EQ(Document["lost"]["canonicalOffset"], 13);
@@ -386,8 +357,8 @@ TEST_F(DevpathToolTest, CheckSaysWhichNodeDidNotSurvive) {
 TEST_F(DevpathToolTest, BootMakeBuildsEntriesThatReadBack) {
   std::string Out = Dir + "/made/Boot0005-" + Guid;
   ASSERT_EQ(std::system(("mkdir -p " + Dir + "/made").c_str()), 0);
-  Outcome Made = Run("boot make --description 'Debian' --path " + Quote(Corpus[1]) + " --path " +
-                     Quote(Corpus[2]) + " --data-text 'quiet' -o " + Out);
+  Outcome Made = Run("boot make --description 'Debian' --path " + ShellQuote(Corpus[1]) +
+                     " --path " + ShellQuote(Corpus[2]) + " --data-text 'quiet' -o " + Out);
   ASSERT_EQ(Made.Exit, 0) << Made.Errors;
   json Read = Json(Run("boot --json " + Out));
   ASSERT_EQ(Read["entries"].size(), 1u);

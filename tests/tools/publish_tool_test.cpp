@@ -2,10 +2,8 @@
 // lines a firmware engineer relies on.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,32 +11,20 @@
 #include "driver/ssdt_table.h"
 #include "host/firmware/volume_file.h"
 #include "host/volume/volume_writer.h"
+#include "testing/program_run.h"
 #include "tools/publish/aml_volume.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Outcome {
-  int Exit;
-  std::string Output; // stdout and stderr
-};
+using Outcome = testing_run::ProgramRun;
 
+// Output holds stdout and stderr, interleaved as a user sees them.
 Outcome RunTool(const std::string& Arguments) {
-  std::string Command = std::string(SSDT_PUBLISH) + " " + Arguments + " 2>&1";
-  FILE* Pipe = popen(Command.c_str(), "r");
-  Outcome Result{-1, ""};
-  if (Pipe == nullptr) {
-    return Result;
-  }
-  char Chunk[4096];
-  size_t Read;
-  while ((Read = std::fread(Chunk, 1, sizeof Chunk, Pipe)) > 0) {
-    Result.Output.append(Chunk, Read);
-  }
-  int Status = pclose(Pipe);
-  Result.Exit = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-  return Result;
+  testing_run::RunOptions Merged;
+  Merged.MergeErrors = true;
+  return testing_run::RunProgram(SSDT_PUBLISH, Arguments, Merged);
 }
 
 // An SSDT with one GGGT region whose offset is a BytePrefix constant, the form the driver

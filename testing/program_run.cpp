@@ -1,0 +1,58 @@
+// Running a program through the shell with its streams in temporary files.
+#include "testing/program_run.h"
+
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace testing_run {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadWhole(const fs::path& Path) {
+  std::ifstream Stream(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+std::string ShellQuote(const std::string& Argument) {
+  std::string Quoted = "'";
+  for (char Char : Argument) {
+    Quoted += Char == '\'' ? std::string("'\\''") : std::string(1, Char);
+  }
+  return Quoted + "'";
+}
+
+ProgramRun RunProgram(const std::string& Program, const std::string& Arguments,
+                      const RunOptions& Options) {
+  ProgramRun Result;
+  std::string Template = (fs::temp_directory_path() / "procssdt_run_XXXXXX").string();
+  if (mkdtemp(Template.data()) == nullptr) {
+    return Result;
+  }
+  const fs::path Folder = Template;
+  const fs::path In = Folder / "stdin", Out = Folder / "stdout", Err = Folder / "stderr";
+  std::ofstream(In, std::ios::binary) << Options.Input;
+  std::string Command = Options.WorkDir.empty() ? "" : "cd " + ShellQuote(Options.WorkDir) + " && ";
+  Command += Program + " " + Arguments + " <" + ShellQuote(In.string()) + " >" +
+             ShellQuote(Out.string()) +
+             (Options.MergeErrors ? std::string(" 2>&1") : " 2>" + ShellQuote(Err.string()));
+  int Status = std::system(Command.c_str());
+  // The shell reports a program ended by a signal as 128 + the signal.
+  if (Status != -1 && WIFEXITED(Status) && WEXITSTATUS(Status) < 128) {
+    Result.Exit = WEXITSTATUS(Status);
+  }
+  Result.Output = ReadWhole(Out);
+  Result.Errors = ReadWhole(Err);
+  std::error_code Ignored;
+  fs::remove_all(Folder, Ignored);
+  return Result;
+}
+
+} // namespace testing_run

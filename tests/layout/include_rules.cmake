@@ -1,0 +1,83 @@
+# Run with cmake -P -DSOURCE_DIR=<root> -DRULE=<rule>: fails, naming each file and line, when a
+# source breaks the include rule of its library (README.md, "Architecture"):
+#   core    base/, print/, devicepath/ include only each other and the compiler's freestanding C
+#           headers; driver/ also itself, and efi/ (what only the image needs) the driver too.
+#           These files build the UEFI image, which has no other header (-nostdlibinc
+#           -nostdinc++).
+#   host    host/ includes no driver/, testing/ or tools/ header: the substitute is the driver's
+#           platform, not a user of it.
+#   shared  fuzz/ and bench/ include headers of the source root or of their own folder, never
+#           one of tests/, whose support is the tests' own (shared code lives in testing/).
+cmake_minimum_required(VERSION 3.25)
+foreach(Variable IN ITEMS SOURCE_DIR RULE)
+  if(NOT DEFINED ${Variable})
+    message(FATAL_ERROR "${Variable} is not set")
+  endif()
+endforeach()
+
+# The headers a freestanding C implementation provides, which clang has for the image.
+set(Freestanding float.h iso646.h limits.h stdalign.h stdarg.h stdbool.h stddef.h stdint.h
+                 stdnoreturn.h)
+
+set(Broken "")
+# check(<folder> <allowed quoted prefixes> <allow standard headers: ON|OFF|FREESTANDING>)
+function(check Folder Prefixes Standard)
+  file(GLOB_RECURSE Files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${Folder}/*.h"
+       "${SOURCE_DIR}/${Folder}/*.cpp" "${SOURCE_DIR}/${Folder}/*.def")
+  foreach(File IN LISTS Files)
+    file(STRINGS "${SOURCE_DIR}/${File}" Lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(Line IN LISTS Lines)
+      if(Line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
+        set(Header "${CMAKE_MATCH_1}")
+        if(Standard STREQUAL "FREESTANDING" AND NOT Header IN_LIST Freestanding)
+          string(APPEND Broken "  ${File}: <${Header}> is not a freestanding header\n")
+        endif()
+      elseif(Line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+        set(Header "${CMAKE_MATCH_1}")
+        set(Allowed OFF)
+        foreach(Prefix IN LISTS Prefixes)
+          if(Prefix STREQUAL "<resolvable>")
+            get_filename_component(Here "${SOURCE_DIR}/${File}" DIRECTORY)
+            if(NOT Header MATCHES "^tests/" AND (EXISTS "${SOURCE_DIR}/${Header}" OR
+                                                EXISTS "${Here}/${Header}"))
+              set(Allowed ON)
+            endif()
+          elseif(Prefix MATCHES "^!")
+            string(SUBSTRING "${Prefix}" 1 -1 Forbidden)
+            if(NOT Header MATCHES "^${Forbidden}")
+              set(Allowed ON)
+            else()
+              set(Allowed OFF)
+              break()
+            endif()
+          elseif(Header MATCHES "^${Prefix}")
+            set(Allowed ON)
+          endif()
+        endforeach()
+        if(NOT Allowed)
+          string(APPEND Broken "  ${File}: \"${Header}\"\n")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set(Broken "${Broken}" PARENT_SCOPE)
+endfunction()
+
+if(RULE STREQUAL "core")
+  foreach(Folder IN ITEMS base print devicepath)
+    check(${Folder} "base/;print/;devicepath/" FREESTANDING)
+  endforeach()
+  check(driver "base/;print/;devicepath/;driver/" FREESTANDING)
+  check(efi "base/;print/;devicepath/;driver/;efi/" FREESTANDING)
+elseif(RULE STREQUAL "host")
+  check(host "!driver/;!testing/;!tools/" ON)
+elseif(RULE STREQUAL "shared")
+  check(fuzz "<resolvable>" ON)
+  check(bench "<resolvable>" ON)
+else()
+  message(FATAL_ERROR "unknown RULE ${RULE}")
+endif()
+
+if(Broken)
+  message(FATAL_ERROR "includes that break the ${RULE} rule:\n${Broken}")
+endif()
