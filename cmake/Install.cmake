@@ -1,7 +1,8 @@
-# cmake --install: the tools, the driver's .efi image, the host libraries (core, driver, hostfw)
-# with the headers of base/, print/, devicepath/, driver/ and host/ under include/procssdt (so
+# cmake --install: the tools, the driver's .efi image, the host libraries (core, driver,
+# hostfacts, host_support, volume, firmware, pe, and hostfw for all of the host side) with the
+# headers of base/, print/, devicepath/, driver/, host/ and hostfacts/ under include/procssdt (so
 # "devicepath/path/device_path_to_text.h" keeps its path), and the CMake package ProcessorSsdt,
-# whose targets are ProcessorSsdt::core, ProcessorSsdt::driver and ProcessorSsdt::hostfw.
+# whose targets are ProcessorSsdt::<library>.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -15,10 +16,12 @@ if(PROCSSDT_SANITIZE)
   target_link_options(procssdt_core INTERFACE $<INSTALL_INTERFACE:-fsanitize=address,undefined>)
 endif()
 
-install(TARGETS procssdt_core procssdt_driver procssdt_hostfw EXPORT ProcessorSsdtTargets
+install(TARGETS procssdt_core procssdt_driver procssdt_hostfacts procssdt_host_support
+                procssdt_volume procssdt_firmware procssdt_pe procssdt_hostfw
+  EXPORT ProcessorSsdtTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS ssdt-publish devpath RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-foreach(Folder IN ITEMS base print devicepath driver host)
+foreach(Folder IN ITEMS base print devicepath driver host hostfacts)
   install(DIRECTORY "${PROJECT_SOURCE_DIR}/${Folder}/"
     DESTINATION "${PROCSSDT_INSTALL_INCLUDEDIR}/${Folder}"
     FILES_MATCHING PATTERN "*.h")

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/support/byte_access.h"
 #include "host/firmware/firmware.h"
+#include "host/support/byte_reader.h"
 
 namespace host {
 namespace {
@@ -53,11 +53,12 @@ EFI_STATUS EFIAPI RecorderUninstall(const EFI_ACPI_TABLE_PROTOCOL* This, UINTN T
 } // namespace
 
 uint32_t InstalledTable::Length() const {
-  return LoadU32(Bytes, 4);
+  return ByteReader(Bytes).U32(4);
 }
 
 bool InstalledTable::ChecksumValid() const {
-  return Length() <= Bytes.size() && Sum8(Bytes, 0, Length()) == 0;
+  ByteReader Table(Bytes);
+  return Table.Contains(0, Length()) && Table.Sum8(0, Length()) == 0;
 }
 
 AcpiTableRecorder::AcpiTableRecorder(EFI_HANDLE Handle) : ProtocolHandle(Handle) {

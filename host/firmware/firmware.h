@@ -38,7 +38,7 @@ public:
   TrackedPool& Pool() { return Memory; }
   HandleDatabase& Handles() { return Database; }
   FailureInjector& Injector() { return Failures; }
-  // The processor that RunningProcessorFacts() describes while this firmware is current.
+  // The processor that the code under test reads while this firmware is current.
   HostProcessor& Processor() { return Cpu; }
 
   // Installs EFI_FIRMWARE_VOLUME2_PROTOCOL over Volume on a new handle; the volume lives as long

@@ -42,14 +42,11 @@ TEST_F(ImageRun, EmulatesRdmsrFromTheSubstitutesProcessor) {
 }
 
 // The answer fills both halves: EDX the upper, EAX the lower.
-TEST_F(ImageRun, EmulatesRdmsrFromGivenFacts) {
+TEST_F(ImageRun, EmulatesRdmsrFromAGivenReader) {
   auto Image = Load(MsrProbeFile);
   ASSERT_NE(Image, nullptr);
-  static const ProcessorFacts Facts = {nullptr,
-                                       [](const ProcessorFacts*, uint32_t Index) -> uint64_t {
-                                         return (uint64_t(0xFFFFFFFF) << 32) | Index;
-                                       }};
-  host::ImageRun Run = Image->Run(Ask(0x1A0), Firmware.SystemTable(), &Facts);
+  host::MsrReader Msrs = [](uint32_t Index) { return (uint64_t(0xFFFFFFFF) << 32) | Index; };
+  host::ImageRun Run = Image->Run(Ask(0x1A0), Firmware.SystemTable(), Msrs);
   ASSERT_TRUE(Run.Returned) << Run.Error;
   EXPECT_EQ(Run.Status, 0xFFFFFFFF000001A0u);
 }

@@ -27,7 +27,8 @@ set(Expected
   include/procssdt/devicepath/totext/device_node_to_text.h
   include/procssdt/host/firmware/firmware.h
   include/procssdt/print/format.h)
-foreach(Library IN ITEMS procssdt_core procssdt_driver procssdt_hostfw)
+foreach(Library IN ITEMS procssdt_core procssdt_driver procssdt_hostfacts procssdt_host_support
+                        procssdt_volume procssdt_firmware procssdt_pe)
   file(GLOB_RECURSE Found "${Prefix}/*/lib${Library}.a")
   if(NOT Found)
     message(FATAL_ERROR "lib${Library}.a not installed under ${Prefix}")
