@@ -28,7 +28,7 @@ AcpiTableRecorder* RecorderOf(Firmware& Live, const EFI_ACPI_TABLE_PROTOCOL* Thi
 EFI_STATUS EFIAPI RecorderInstall(const EFI_ACPI_TABLE_PROTOCOL* This, const void* AcpiTableBuffer,
                                   UINTN AcpiTableBufferSize, UINTN* TableKey) {
   Firmware& Live = LiveFirmware();
-  if (auto Failure = Live.Enter("InstallAcpiTable")) {
+  if (auto Failure = Live.Enter(FailableOperation::InstallAcpiTable)) {
     return *Failure;
   }
   AcpiTableRecorder* Recorder = RecorderOf(Live, This);
@@ -40,7 +40,7 @@ EFI_STATUS EFIAPI RecorderInstall(const EFI_ACPI_TABLE_PROTOCOL* This, const voi
 
 EFI_STATUS EFIAPI RecorderUninstall(const EFI_ACPI_TABLE_PROTOCOL* This, UINTN TableKey) {
   Firmware& Live = LiveFirmware();
-  if (auto Failure = Live.Enter("UninstallAcpiTable")) {
+  if (auto Failure = Live.Enter(FailableOperation::UninstallAcpiTable)) {
     return *Failure;
   }
   AcpiTableRecorder* Recorder = RecorderOf(Live, This);

@@ -57,7 +57,7 @@ public:
 
   // Counts a call of a named operation (a boot service or a protocol member) and returns the
   // status it must fail with, if the injector planned a failure for it.
-  std::optional<EFI_STATUS> Enter(std::string_view Operation) { return Failures.Enter(Operation); }
+  std::optional<EFI_STATUS> Enter(FailableOperation Operation) { return Failures.Enter(Operation); }
 
   // One line per live block other than those of type Except: what a run of the library or
   // the driver leaked. Empty when nothing is left.
