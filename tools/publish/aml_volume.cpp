@@ -30,7 +30,8 @@ host::Outcome CheckSsdtFile(std::span<const uint8_t> Aml, std::string_view Displ
                    "file ends inside the 36-byte ACPI table header (" + Hex(Aml.size()) +
                        " bytes)");
   }
-  if (host::ByteReader(Aml).U32(AcpiTableHeader::Signature) != SsdtSignature) {
+  host::ByteReader Header(Aml);
+  if (Header.U32(AcpiTableHeader::Signature) != SsdtSignature) {
     std::string Signature(Aml.begin(), Aml.begin() + 4);
     for (char& Character : Signature) {
       Character = Character >= 0x20 && Character < 0x7F ? Character : '.';
@@ -38,7 +39,7 @@ host::Outcome CheckSsdtFile(std::span<const uint8_t> Aml, std::string_view Displ
     return FaultAt(DisplayName, AcpiTableHeader::Signature,
                    "signature \"" + Signature + "\" is not \"SSDT\"");
   }
-  uint32_t Length = host::ByteReader(Aml).U32(AcpiTableHeader::Length);
+  uint32_t Length = Header.U32(AcpiTableHeader::Length);
   if (Length < AcpiTableHeader::Size) {
     return FaultAt(DisplayName, AcpiTableHeader::Length,
                    "table Length " + Hex(Length) + " is shorter than the 36-byte header");

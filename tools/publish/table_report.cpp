@@ -40,7 +40,8 @@ constexpr ConstantForm ConstantForms[] = {
 
 AmlInteger ReadInteger(std::span<const uint8_t> Table, uint64_t Offset) {
   AmlInteger Term;
-  if (!host::ByteReader(Table).Contains(Offset, 1)) {
+  host::ByteReader Bytes(Table);
+  if (!Bytes.Contains(Offset, 1)) {
     Term.Form = "past the end of the table";
     return Term;
   }
@@ -50,13 +51,12 @@ AmlInteger ReadInteger(std::span<const uint8_t> Table, uint64_t Offset) {
       continue;
     }
     Term.Form = Form.Form;
-    if (!host::ByteReader(Table).Contains(Offset + 1, Form.DataSize)) {
+    if (!Bytes.Contains(Offset + 1, Form.DataSize)) {
       Term.Form += ", cut by the end of the table";
       return Term;
     }
     Term.Size = 1 + Form.DataSize;
-    Term.Value =
-        Form.FixedValue ? *Form.FixedValue : host::ByteReader(Table).Le(Offset + 1, Form.DataSize);
+    Term.Value = Form.FixedValue ? *Form.FixedValue : Bytes.Le(Offset + 1, Form.DataSize);
     return Term;
   }
   Term.Form = "a name or expression (" + Hex(Term.Prefix, 2) + ")";
@@ -142,9 +142,10 @@ std::string DescribeSignature(uint32_t Signature) {
 
 std::vector<std::pair<std::string, std::string>> DescribeArea(std::span<const uint8_t> Area) {
   std::string Signature(Area.begin(), Area.begin() + std::min<size_t>(4, Area.size()));
-  uint32_t ProcessorSignature = host::ByteReader(Area).U32(4);
+  host::ByteReader Fields(Area);
+  uint32_t ProcessorSignature = Fields.U32(4);
   // Byte 10 and bytes 12 to 255 are reserved.
-  bool Reserved = host::ByteReader(Area).U8(10) == 0;
+  bool Reserved = Fields.U8(10) == 0;
   for (size_t Index = 12; Index < std::min<size_t>(Area.size(), 256); ++Index) {
     Reserved = Reserved && Area[Index] == 0;
   }
@@ -152,9 +153,9 @@ std::vector<std::pair<std::string, std::string>> DescribeArea(std::span<const ui
       {"Signature", "\"" + Signature + "\""},
       {"ProcessorSignature",
        Hex(ProcessorSignature, 8) + " (" + DescribeSignature(ProcessorSignature) + ")"},
-      {"ThreadsPerCore", std::to_string(host::ByteReader(Area).U8(8))},
-      {"CoresPerPackage", std::to_string(host::ByteReader(Area).U8(9))},
-      {"Msr194Flag", std::to_string(host::ByteReader(Area).U8(11))},
+      {"ThreadsPerCore", std::to_string(Fields.U8(8))},
+      {"CoresPerPackage", std::to_string(Fields.U8(9))},
+      {"Msr194Flag", std::to_string(Fields.U8(11))},
       {"reserved bytes", Reserved ? "all zero" : "NOT all zero"},
   };
 }
@@ -163,6 +164,7 @@ std::string DescribeHeader(std::span<const uint8_t> Table) {
   if (Table.size() < HeaderSize) {
     return "(shorter than an ACPI header)";
   }
+  host::ByteReader Fields(Table);
   auto Text = [&](size_t Offset, size_t Size) {
     std::string Out(Table.begin() + Offset, Table.begin() + Offset + Size);
     for (char& Character : Out) {
@@ -171,8 +173,8 @@ std::string DescribeHeader(std::span<const uint8_t> Table) {
     return "\"" + Out + "\"";
   };
   return Text(0, 4) + " revision " + std::to_string(Table[8]) + ", OEM " + Text(10, 6) +
-         ", table " + Text(16, 8) + ", OEM revision " + Hex(host::ByteReader(Table).U32(24)) +
-         ", Length " + Hex(host::ByteReader(Table).U32(4));
+         ", table " + Text(16, 8) + ", OEM revision " + Hex(Fields.U32(24)) + ", Length " +
+         Hex(Fields.U32(4));
 }
 
 uint8_t TableSum(std::span<const uint8_t> Table) {
