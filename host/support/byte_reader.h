@@ -29,8 +29,9 @@ public:
   }
   // The same, except that a range outside also marks the reader failed.
   bool Require(uint64_t Offset, uint64_t Length) {
-    Failure = Failure || !Contains(Offset, Length);
-    return Contains(Offset, Length);
+    bool Inside = Contains(Offset, Length);
+    Failure = Failure || !Inside;
+    return Inside;
   }
 
   uint8_t U8(uint64_t Offset) { return static_cast<uint8_t>(Le(Offset, 1)); }
@@ -40,8 +41,11 @@ public:
   uint64_t U64(uint64_t Offset) { return Le(Offset, 8); }
   // An unsigned value of Width bytes (1 to 8; any other width fails).
   uint64_t Le(uint64_t Offset, uint64_t Width) {
-    if (Width == 0 || Width > 8 || !Require(Offset, Width)) {
+    if (Width == 0 || Width > 8) {
       Failure = true;
+      return 0;
+    }
+    if (!Require(Offset, Width)) {
       return 0;
     }
     uint64_t Value = 0;
