@@ -1,8 +1,9 @@
-# cmake --install: the tools, the driver's .efi image, the host libraries (core, driver, hostfw)
-# with their public headers under include/procssdt (so "devicepath/path/device_path_to_text.h"
-# keeps its path), and the CMake package ProcessorSsdt, whose targets are ProcessorSsdt::core,
-# ProcessorSsdt::driver and ProcessorSsdt::hostfw. The library files carry the project prefix
-# (libprocssdt_core.a, ...), so that they cannot clash with others in a shared lib folder.
+# cmake --install: the tools, the driver's .efi image, the host libraries (core, driver,
+# hostfacts, host_support, volume, firmware, pe, and hostfw for all of the host side) with their
+# public headers under include/procssdt (so "devicepath/path/device_path_to_text.h" keeps its
+# path), and the CMake package ProcessorSsdt, whose targets are ProcessorSsdt::<library>. The
+# library files carry the project prefix (libprocssdt_core.a, ...), so that they cannot clash with
+# others in a shared lib folder.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -16,7 +17,9 @@ if(PROCSSDT_SANITIZE)
   target_link_options(procssdt_core INTERFACE $<INSTALL_INTERFACE:-fsanitize=address,undefined>)
 endif()
 
-install(TARGETS procssdt_core procssdt_driver procssdt_hostfw EXPORT ProcessorSsdtTargets
+install(TARGETS procssdt_core procssdt_driver procssdt_hostfacts procssdt_host_support
+                procssdt_volume procssdt_firmware procssdt_pe procssdt_hostfw
+  EXPORT ProcessorSsdtTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 if(PROCSSDT_TOOLS)
   install(TARGETS ssdt-publish devpath RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -50,6 +53,7 @@ set(PROCSSDT_PUBLIC_HEADERS
   host/volume/volume_image.h
   host/volume/volume_writer.h
   host/pe/pe_image.h
+  hostfacts/host_processor_facts.h
 )
 
 # procssdt_header_closure(<out list> header...): the headers named (globs allowed, relative to

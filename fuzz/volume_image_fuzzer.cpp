@@ -14,8 +14,8 @@
 
 #include "base/saved_tables.h"
 #include "fuzz_support.h"
-#include "host/support/byte_access.h"
 #include "host/firmware/volume_protocol.h"
+#include "host/support/byte_reader.h"
 #include "host/volume/volume_writer.h"
 
 namespace {
@@ -27,14 +27,15 @@ void RefreshChecksums(std::span<uint8_t> Image) {
   if (Image.size() < host::VolumeHeader::MinimumSize) {
     return;
   }
-  uint64_t FvLength = host::LoadU64(Image, host::VolumeHeader::FvLength);
+  host::ByteReader Fields(Image);
+  uint64_t FvLength = Fields.U64(host::VolumeHeader::FvLength);
   uint64_t End = FvLength < Image.size() ? FvLength : Image.size();
-  uint64_t Offset = host::LoadU16(Image, host::VolumeHeader::HeaderLength);
+  uint64_t Offset = Fields.U16(host::VolumeHeader::HeaderLength);
   for (unsigned Files = 0; Files < 64 && Offset + host::FileHeader::SmallSize <= End; ++Files) {
-    uint8_t Attributes = host::LoadU8(Image, Offset + host::FileHeader::Attributes);
+    uint8_t Attributes = Fields.U8(Offset + host::FileHeader::Attributes);
     uint64_t Size = (Attributes & host::FFS_ATTRIB_LARGE_FILE) != 0
-                        ? host::LoadU64(Image, Offset + host::FileHeader::ExtendedSize)
-                        : host::LoadU24(Image, Offset + host::FileHeader::Size);
+                        ? Fields.U64(Offset + host::FileHeader::ExtendedSize)
+                        : Fields.U24(Offset + host::FileHeader::Size);
     if (Size < host::FileHeader::SmallSize || Size > End - Offset) {
       break;
     }

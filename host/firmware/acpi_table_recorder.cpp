@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/support/byte_access.h"
 #include "host/firmware/firmware.h"
+#include "host/support/byte_reader.h"
 
 namespace host {
 namespace {
@@ -28,7 +28,7 @@ AcpiTableRecorder* RecorderOf(Firmware& Live, const EFI_ACPI_TABLE_PROTOCOL* Thi
 EFI_STATUS EFIAPI RecorderInstall(const EFI_ACPI_TABLE_PROTOCOL* This, const void* AcpiTableBuffer,
                                   UINTN AcpiTableBufferSize, UINTN* TableKey) {
   Firmware& Live = LiveFirmware();
-  if (auto Failure = Live.Enter("InstallAcpiTable")) {
+  if (auto Failure = Live.Enter(FailableOperation::InstallAcpiTable)) {
     return *Failure;
   }
   AcpiTableRecorder* Recorder = RecorderOf(Live, This);
@@ -40,7 +40,7 @@ EFI_STATUS EFIAPI RecorderInstall(const EFI_ACPI_TABLE_PROTOCOL* This, const voi
 
 EFI_STATUS EFIAPI RecorderUninstall(const EFI_ACPI_TABLE_PROTOCOL* This, UINTN TableKey) {
   Firmware& Live = LiveFirmware();
-  if (auto Failure = Live.Enter("UninstallAcpiTable")) {
+  if (auto Failure = Live.Enter(FailableOperation::UninstallAcpiTable)) {
     return *Failure;
   }
   AcpiTableRecorder* Recorder = RecorderOf(Live, This);
@@ -53,11 +53,12 @@ EFI_STATUS EFIAPI RecorderUninstall(const EFI_ACPI_TABLE_PROTOCOL* This, UINTN T
 } // namespace
 
 uint32_t InstalledTable::Length() const {
-  return LoadU32(Bytes, 4);
+  return ByteReader(Bytes).U32(4);
 }
 
 bool InstalledTable::ChecksumValid() const {
-  return Length() <= Bytes.size() && Sum8(Bytes, 0, Length()) == 0;
+  ByteReader Table(Bytes);
+  return Table.Contains(0, Length()) && Table.Sum8(0, Length()) == 0;
 }
 
 AcpiTableRecorder::AcpiTableRecorder(EFI_HANDLE Handle) : ProtocolHandle(Handle) {

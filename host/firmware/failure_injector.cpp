@@ -1,36 +1,35 @@
+// The injector's tallies: one per failable operation, indexed by it.
 #include "host/firmware/failure_injector.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 namespace host {
+namespace {
 
-const FailureInjector::Tally* FailureInjector::Find(std::string_view Name) const {
-  for (const Tally& Entry : Tallies) {
-    if (Entry.Name == Name) {
-      return &Entry;
-    }
+FailableOperation Named(std::string_view Name) {
+  std::optional<FailableOperation> Operation = FailableOperationNamed(Name);
+  if (!Operation) {
+    std::fprintf(stderr, "host firmware: no failable operation is named \"%s\"\n",
+                 std::string(Name).c_str());
+    std::abort();
   }
-  return nullptr;
+  return *Operation;
 }
 
-FailureInjector::Tally& FailureInjector::Named(std::string_view Name) {
-  for (Tally& Entry : Tallies) {
-    if (Entry.Name == Name) {
-      return Entry;
-    }
-  }
-  Tallies.push_back(Tally{std::string(Name)});
-  return Tallies.back();
-}
+} // namespace
 
-void FailureInjector::Fail(std::string_view Operation, uint64_t Nth, EFI_STATUS Status,
+void FailureInjector::Fail(FailableOperation Operation, uint64_t Nth, EFI_STATUS Status,
                            uint64_t Count) {
-  auto& Entry = Named(Operation);
+  Tally& Entry = Tallies[static_cast<size_t>(Operation)];
   Entry.First = Nth;
   Entry.Count = Count;
   Entry.Status = Status;
 }
 
-std::optional<EFI_STATUS> FailureInjector::Enter(std::string_view Operation) {
-  auto& Entry = Named(Operation);
+std::optional<EFI_STATUS> FailureInjector::Enter(FailableOperation Operation) {
+  Tally& Entry = Tallies[static_cast<size_t>(Operation)];
   uint64_t Call = ++Entry.Calls;
   if (Entry.First != 0 && Call >= Entry.First && Call - Entry.First < Entry.Count) {
     return Entry.Status;
@@ -38,13 +37,21 @@ std::optional<EFI_STATUS> FailureInjector::Enter(std::string_view Operation) {
   return std::nullopt;
 }
 
+uint64_t FailureInjector::Calls(FailableOperation Operation) const {
+  return Tallies[static_cast<size_t>(Operation)].Calls;
+}
+
+void FailureInjector::Fail(std::string_view Operation, uint64_t Nth, EFI_STATUS Status,
+                           uint64_t Count) {
+  Fail(Named(Operation), Nth, Status, Count);
+}
+
 uint64_t FailureInjector::Calls(std::string_view Operation) const {
-  const auto* Entry = Find(Operation);
-  return Entry == nullptr ? 0 : Entry->Calls;
+  return Calls(Named(Operation));
 }
 
 void FailureInjector::Reset() {
-  Tallies.clear();
+  Tallies = {};
 }
 
 } // namespace host

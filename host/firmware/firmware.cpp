@@ -24,21 +24,21 @@ Firmware& Live() {
 
 EFI_STATUS EFIAPI HostAllocatePages(EFI_ALLOCATE_TYPE Type, EFI_MEMORY_TYPE MemoryType, UINTN Pages,
                                     EFI_PHYSICAL_ADDRESS* Memory) {
-  if (auto Failure = Live().Enter("AllocatePages")) {
+  if (auto Failure = Live().Enter(FailableOperation::AllocatePages)) {
     return *Failure;
   }
   return Live().Pool().AllocatePages(Type, MemoryType, Pages, Memory);
 }
 
 EFI_STATUS EFIAPI HostFreePages(EFI_PHYSICAL_ADDRESS Memory, UINTN Pages) {
-  if (auto Failure = Live().Enter("FreePages")) {
+  if (auto Failure = Live().Enter(FailableOperation::FreePages)) {
     return *Failure;
   }
   return Live().Pool().FreePages(Memory, Pages);
 }
 
 EFI_STATUS EFIAPI HostAllocatePool(EFI_MEMORY_TYPE PoolType, UINTN Size, void** Buffer) {
-  if (auto Failure = Live().Enter("AllocatePool")) {
+  if (auto Failure = Live().Enter(FailableOperation::AllocatePool)) {
     return *Failure;
   }
   return Live().Pool().Allocate(PoolType, Size, Buffer);
@@ -47,14 +47,14 @@ EFI_STATUS EFIAPI HostAllocatePool(EFI_MEMORY_TYPE PoolType, UINTN Size, void** 
 // An injected FreePool failure still releases the block, as the status of a release is all a
 // caller can observe; the failure shows only in the returned status.
 EFI_STATUS EFIAPI HostFreePool(void* Buffer) {
-  auto Failure = Live().Enter("FreePool");
+  auto Failure = Live().Enter(FailableOperation::FreePool);
   EFI_STATUS Status = Live().Pool().Free(Buffer);
   return Failure ? *Failure : Status;
 }
 
 EFI_STATUS EFIAPI HostInstallProtocolInterface(EFI_HANDLE* Handle, const EFI_GUID* Protocol,
                                                uint32_t InterfaceType, void* Interface) {
-  if (auto Failure = Live().Enter("InstallProtocolInterface")) {
+  if (auto Failure = Live().Enter(FailableOperation::InstallProtocolInterface)) {
     return *Failure;
   }
   if (Protocol == nullptr || InterfaceType != 0) {
@@ -65,7 +65,7 @@ EFI_STATUS EFIAPI HostInstallProtocolInterface(EFI_HANDLE* Handle, const EFI_GUI
 
 EFI_STATUS EFIAPI HostHandleProtocol(EFI_HANDLE Handle, const EFI_GUID* Protocol,
                                      void** Interface) {
-  if (auto Failure = Live().Enter("HandleProtocol")) {
+  if (auto Failure = Live().Enter(FailableOperation::HandleProtocol)) {
     return *Failure;
   }
   return Live().Handles().HandleProtocol(Handle, Protocol, Interface);
@@ -74,7 +74,7 @@ EFI_STATUS EFIAPI HostHandleProtocol(EFI_HANDLE Handle, const EFI_GUID* Protocol
 EFI_STATUS EFIAPI HostLocateHandleBuffer(EFI_LOCATE_SEARCH_TYPE SearchType,
                                          const EFI_GUID* Protocol, void* /*SearchKey*/,
                                          UINTN* NoHandles, EFI_HANDLE** Buffer) {
-  if (auto Failure = Live().Enter("LocateHandleBuffer")) {
+  if (auto Failure = Live().Enter(FailableOperation::LocateHandleBuffer)) {
     return *Failure;
   }
   return Live().Handles().LocateHandleBuffer(Live().Pool(), SearchType, Protocol, NoHandles,
@@ -83,7 +83,7 @@ EFI_STATUS EFIAPI HostLocateHandleBuffer(EFI_LOCATE_SEARCH_TYPE SearchType,
 
 EFI_STATUS EFIAPI HostLocateProtocol(const EFI_GUID* Protocol, void* /*Registration*/,
                                      void** Interface) {
-  if (auto Failure = Live().Enter("LocateProtocol")) {
+  if (auto Failure = Live().Enter(FailableOperation::LocateProtocol)) {
     return *Failure;
   }
   return Live().Handles().LocateProtocol(Protocol, Interface);

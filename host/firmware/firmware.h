@@ -38,7 +38,7 @@ public:
   TrackedPool& Pool() { return Memory; }
   HandleDatabase& Handles() { return Database; }
   FailureInjector& Injector() { return Failures; }
-  // The processor that RunningProcessorFacts() describes while this firmware is current.
+  // The processor that the code under test reads while this firmware is current.
   HostProcessor& Processor() { return Cpu; }
 
   // Installs EFI_FIRMWARE_VOLUME2_PROTOCOL over Volume on a new handle; the volume lives as long
@@ -57,7 +57,7 @@ public:
 
   // Counts a call of a named operation (a boot service or a protocol member) and returns the
   // status it must fail with, if the injector planned a failure for it.
-  std::optional<EFI_STATUS> Enter(std::string_view Operation) { return Failures.Enter(Operation); }
+  std::optional<EFI_STATUS> Enter(FailableOperation Operation) { return Failures.Enter(Operation); }
 
   // One line per live block other than those of type Except: what a run of the library or
   // the driver leaked. Empty when nothing is left.

@@ -3,12 +3,9 @@
 #include <cstring>
 
 #include "host/firmware/tracked_pool.h"
+#include "host/support/guid.h"
 
 namespace host {
-
-bool SameGuid(const EFI_GUID& Left, const EFI_GUID& Right) {
-  return std::memcmp(&Left, &Right, sizeof(EFI_GUID)) == 0;
-}
 
 EFI_HANDLE HandleDatabase::CreateHandle() {
   Records.push_back(std::make_unique<HandleRecord>());

@@ -39,6 +39,4 @@ private:
   std::vector<std::unique_ptr<HandleRecord>> Records;
 };
 
-bool SameGuid(const EFI_GUID& Left, const EFI_GUID& Right);
-
 } // namespace host

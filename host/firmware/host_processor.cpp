@@ -1,15 +1,10 @@
 // The host processor: substituted values first, then this machine's CPUID and, when enabled,
-// its model-specific registers through the msr driver. Also RunningProcessorFacts() for the host.
+// its model-specific registers through the msr driver.
 #include "host/firmware/host_processor.h"
 
 #include <cpuid.h>
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-
-#include "host/firmware/firmware.h"
 
 namespace host {
 
@@ -19,8 +14,7 @@ CpuidRegisters MachineCpuid(uint32_t Leaf, uint32_t SubLeaf) {
   return Registers;
 }
 
-HostProcessor::HostProcessor()
-    : Binding{{&HostProcessor::ReadCpuid, &HostProcessor::ReadMsr}, this} {}
+HostProcessor::HostProcessor() = default;
 
 HostProcessor::~HostProcessor() {
   if (MsrDevice >= 0) {
@@ -82,30 +76,14 @@ uint64_t HostProcessor::Msr(uint32_t Index) const {
   return 0;
 }
 
-uint32_t HostProcessor::ReadCpuid(const ProcessorFacts* This, uint32_t Leaf, uint32_t SubLeaf,
-                                  uint32_t* Eax, uint32_t* Ebx, uint32_t* Ecx, uint32_t* Edx) {
-  HostProcessor& Self = *reinterpret_cast<const Bound*>(This)->Owner;
-  ++Self.CpuidCounts[{Leaf, SubLeaf}];
-  CpuidRegisters Registers = Self.Cpuid(Leaf, SubLeaf);
-  if (Eax != nullptr) {
-    *Eax = Registers.Eax;
-  }
-  if (Ebx != nullptr) {
-    *Ebx = Registers.Ebx;
-  }
-  if (Ecx != nullptr) {
-    *Ecx = Registers.Ecx;
-  }
-  if (Edx != nullptr) {
-    *Edx = Registers.Edx;
-  }
-  return Leaf;
+CpuidRegisters HostProcessor::ReadCpuid(uint32_t Leaf, uint32_t SubLeaf) {
+  ++CpuidCounts[{Leaf, SubLeaf}];
+  return Cpuid(Leaf, SubLeaf);
 }
 
-uint64_t HostProcessor::ReadMsr(const ProcessorFacts* This, uint32_t Index) {
-  HostProcessor& Self = *reinterpret_cast<const Bound*>(This)->Owner;
-  ++Self.MsrCounts[Index];
-  return Self.Msr(Index);
+uint64_t HostProcessor::ReadMsr(uint32_t Index) {
+  ++MsrCounts[Index];
+  return Msr(Index);
 }
 
 uint64_t HostProcessor::CpuidCalls(uint32_t Leaf) const {
@@ -148,12 +126,3 @@ void HostProcessor::ResetCounts() {
 }
 
 } // namespace host
-
-const ProcessorFacts* RunningProcessorFacts() {
-  host::Firmware* Current = host::Firmware::Current();
-  if (Current == nullptr) {
-    std::fprintf(stderr, "host firmware: processor facts asked for with no firmware alive\n");
-    std::abort();
-  }
-  return Current->Processor().Facts();
-}

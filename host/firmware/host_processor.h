@@ -1,7 +1,8 @@
-// The processor of the host firmware: what RunningProcessorFacts() answers on the host. By
-// default CPUID runs on this machine and model-specific registers read from settings (0 unless
-// set); a test substitutes any CPUID leaf or sub-leaf and any register value, and can ask how
-// often each leaf and register was read.
+// The processor of the host firmware, which the driver reads on the host (through
+// hostfacts/, which binds it to the driver's ProcessorFacts). By default CPUID runs on this
+// machine and model-specific registers read from settings (0 unless set); a test substitutes any
+// CPUID leaf or sub-leaf and any register value, and can ask how often each leaf and register
+// was read.
 #pragma once
 
 #include <array>
@@ -11,8 +12,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include "driver/processor_facts.h"
 
 namespace host {
 
@@ -30,8 +29,9 @@ public:
   HostProcessor(const HostProcessor&) = delete;
   HostProcessor& operator=(const HostProcessor&) = delete;
 
-  // The interface the driver's flow reads through.
-  const ProcessorFacts* Facts() const { return &Binding.Facts; }
+  // The reads of the code under test: the values of Cpuid() and Msr(), each read counted.
+  CpuidRegisters ReadCpuid(uint32_t Leaf, uint32_t SubLeaf);
+  uint64_t ReadMsr(uint32_t Index);
 
   // Substitutes the result of CPUID for Leaf and SubLeaf, or for every sub-leaf of Leaf. An
   // exact sub-leaf wins over the whole-leaf setting.
@@ -51,11 +51,11 @@ public:
   // (root and the msr module); returns false, and changes nothing, when it is not.
   bool UseMachineMsrs();
 
-  // The values CPUID gives for Leaf and SubLeaf here, without counting a call.
+  // The values CPUID gives for Leaf and SubLeaf here, without counting a read.
   CpuidRegisters Cpuid(uint32_t Leaf, uint32_t SubLeaf) const;
   uint64_t Msr(uint32_t Index) const;
 
-  // Calls made through Facts().
+  // Reads made through ReadCpuid() and ReadMsr().
   uint64_t CpuidCalls(uint32_t Leaf) const;
   uint64_t CpuidCalls(uint32_t Leaf, uint32_t SubLeaf) const;
   uint64_t MsrReads(uint32_t Index) const;
@@ -64,15 +64,6 @@ public:
   void ResetCounts();
 
 private:
-  struct Bound {
-    ProcessorFacts Facts;
-    HostProcessor* Owner;
-  };
-  static uint32_t ReadCpuid(const ProcessorFacts* This, uint32_t Leaf, uint32_t SubLeaf,
-                            uint32_t* Eax, uint32_t* Ebx, uint32_t* Ecx, uint32_t* Edx);
-  static uint64_t ReadMsr(const ProcessorFacts* This, uint32_t Index);
-
-  Bound Binding;
   bool UsesMachineCpuid = true;
   int MsrDevice = -1;
   std::map<std::pair<uint32_t, uint32_t>, CpuidRegisters> ExactLeaves;

@@ -193,6 +193,8 @@ EFI_STATUS TrackedPool::AllocatePages(EFI_ALLOCATE_TYPE AllocationType, EFI_MEMO
     break;
   case AllocateAddress: {
     if (*Memory % EfiPageSize != 0) {
+      Record("AllocatePages at an address off a page boundary " +
+             Hex(reinterpret_cast<const void*>(*Memory)));
       return EFI_INVALID_PARAMETER;
     }
     void* Wanted = reinterpret_cast<void*>(*Memory);

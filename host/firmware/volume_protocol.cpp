@@ -27,7 +27,7 @@ EFI_STATUS EFIAPI VolumeReadFile(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This,
                                  EFI_FV_FILETYPE* FoundType, EFI_FV_FILE_ATTRIBUTES* FileAttributes,
                                  uint32_t* AuthenticationStatus) {
   Firmware& Live = LiveFirmware();
-  if (auto Failure = Live.Enter("ReadFile")) {
+  if (auto Failure = Live.Enter(FailableOperation::ReadFile)) {
     return *Failure;
   }
   HostVolume* Volume = Live.VolumeOf(This);
@@ -43,7 +43,7 @@ EFI_STATUS EFIAPI VolumeReadSection(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This,
                                     UINTN SectionInstance, void** Buffer, UINTN* BufferSize,
                                     uint32_t* AuthenticationStatus) {
   Firmware& Live = LiveFirmware();
-  if (auto Failure = Live.Enter("ReadSection")) {
+  if (auto Failure = Live.Enter(FailableOperation::ReadSection)) {
     return *Failure;
   }
   HostVolume* Volume = Live.VolumeOf(This);

@@ -1,12 +1,9 @@
 // The PE32+ image format as far as the host reads it (Microsoft "PE Format", the
-// PE/COFF reference): field offsets, sizes and constants, and a bounded little-endian reader over
-// an image file. The code that walks the headers lives in pe_headers.cpp.
+// PE/COFF reference): field offsets, sizes and constants. The code that walks the headers lives
+// in pe_headers.cpp and reads them through host::ByteReader.
 #pragma once
 
 #include <cstdint>
-#include <span>
-
-#include "host/support/byte_access.h"
 
 namespace host::pe {
 
@@ -91,30 +88,5 @@ constexpr uint16_t RelocLow = 2;
 constexpr uint16_t RelocHighLow = 3;
 constexpr uint16_t RelocHighAdj = 4;
 constexpr uint16_t RelocDir64 = 10;
-
-// Little-endian loads at an offset of a byte range. A load that would reach past the end
-// returns 0 and sets a sticky failure flag, so that a reader can take several fields and check
-// once; Contains() lets the caller check a whole record first and name it in its error.
-class ByteReader {
-public:
-  explicit ByteReader(std::span<const uint8_t> Data) : Bytes(Data) {}
-
-  bool Contains(uint64_t Offset, uint64_t Length) const { return InBounds(Bytes, Offset, Length); }
-  uint8_t U8(uint64_t Offset) { return static_cast<uint8_t>(Load(Offset, 1)); }
-  uint16_t U16(uint64_t Offset) { return static_cast<uint16_t>(Load(Offset, 2)); }
-  uint32_t U32(uint64_t Offset) { return static_cast<uint32_t>(Load(Offset, 4)); }
-  uint64_t U64(uint64_t Offset) { return Load(Offset, 8); }
-  bool Failed() const { return Failure; }
-  uint64_t Size() const { return Bytes.size(); }
-
-private:
-  uint64_t Load(uint64_t Offset, unsigned Width) {
-    Failure = Failure || !Contains(Offset, Width);
-    return LoadLe(Bytes, Offset, Width);
-  }
-
-  std::span<const uint8_t> Bytes;
-  bool Failure = false;
-};
 
 } // namespace host::pe

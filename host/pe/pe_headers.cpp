@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/pe/pe_format.h"
+#include "host/support/byte_reader.h"
 
 namespace host {
 namespace {
@@ -42,7 +43,7 @@ struct Layout {
   uint64_t SectionCount = 0;
 };
 
-std::string ReadFileHeader(pe::ByteReader& File, Layout& At) {
+std::string ReadFileHeader(ByteReader& File, Layout& At) {
   if (!File.Contains(0, pe::DosHeaderSize)) {
     return Truncated("MS-DOS header", 0, pe::DosHeaderSize, File.Size());
   }
@@ -69,7 +70,7 @@ std::string ReadFileHeader(pe::ByteReader& File, Layout& At) {
   return "";
 }
 
-PeDirectory ReadDirectory(pe::ByteReader& File, const Layout& At, uint32_t DirectoryCount,
+PeDirectory ReadDirectory(ByteReader& File, const Layout& At, uint32_t DirectoryCount,
                           uint32_t Index) {
   if (Index >= DirectoryCount) {
     return {};
@@ -78,7 +79,7 @@ PeDirectory ReadDirectory(pe::ByteReader& File, const Layout& At, uint32_t Direc
   return {File.U32(Entry), File.U32(Entry + 4)};
 }
 
-std::string ReadOptionalHeader(pe::ByteReader& File, const Layout& At, PeHeaders& Headers,
+std::string ReadOptionalHeader(ByteReader& File, const Layout& At, PeHeaders& Headers,
                                PeDirectory& Imports) {
   if (At.OptionalSize < pe::OptDataDirectories) {
     return "the optional header is " + Hex(At.OptionalSize) +
@@ -122,7 +123,7 @@ std::string ReadOptionalHeader(pe::ByteReader& File, const Layout& At, PeHeaders
   return "";
 }
 
-std::string SectionName(pe::ByteReader& File, uint64_t Header) {
+std::string SectionName(ByteReader& File, uint64_t Header) {
   std::string Name;
   for (uint64_t Index = 0; Index < pe::SectionNameSize; ++Index) {
     uint8_t Char = File.U8(Header + pe::SectionName + Index);
@@ -134,7 +135,7 @@ std::string SectionName(pe::ByteReader& File, uint64_t Header) {
   return Name;
 }
 
-std::string ReadSections(pe::ByteReader& File, const Layout& At, PeHeaders& Headers) {
+std::string ReadSections(ByteReader& File, const Layout& At, PeHeaders& Headers) {
   uint64_t TableSize = At.SectionCount * pe::SectionHeaderSize;
   if (!File.Contains(At.SectionTable, TableSize)) {
     return Truncated("section table", At.SectionTable, TableSize, File.Size());
@@ -197,7 +198,7 @@ std::string CheckEntryPoint(const PeHeaders& Headers) {
 
 std::string ReadPeHeaders(std::span<const uint8_t> Bytes, PeHeaders& Headers) {
   Headers = PeHeaders{};
-  pe::ByteReader File(Bytes);
+  ByteReader File(Bytes);
   Layout At;
   PeDirectory Imports;
   std::string Error = ReadFileHeader(File, At);

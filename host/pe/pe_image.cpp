@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/pe/pe_format.h"
+#include "host/support/byte_reader.h"
 
 namespace host {
 namespace {
@@ -46,7 +47,7 @@ std::string RelocationTypeName(uint16_t Type) {
 
 // Walks the base relocation blocks in the mapped image and adds Delta to every DIR64 target.
 std::string ApplyRelocations(uint8_t* Image, const PeHeaders& Headers, uint64_t Delta) {
-  pe::ByteReader Mapped(std::span<const uint8_t>(Image, Headers.SizeOfImage));
+  ByteReader Mapped(std::span<const uint8_t>(Image, Headers.SizeOfImage));
   uint64_t Block = Headers.BaseRelocations.Rva;
   uint64_t End = Block + Headers.BaseRelocations.Size;
   while (Block < End) {

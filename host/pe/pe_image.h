@@ -3,12 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 
 #include "base/uefi/efi_system_table.h"
-#include "driver/processor_facts.h"
 #include "host/pe/pe_headers.h"
 
 namespace host {
@@ -20,6 +20,9 @@ struct ImageRun {
   std::string Error; // when it did not: the fault, with its offset in the image
   uint64_t EmulatedMsrReads = 0;
 };
+
+// What an emulated RDMSR reads: the value of model-specific register Index.
+using MsrReader = std::function<uint64_t(uint32_t Index)>;
 
 // An image mapped into memory of its own, relocated and protected section by section. The
 // mapping lives as long as the object.
@@ -43,12 +46,12 @@ public:
 
   // Calls the entry point with ImageHandle and SystemTable in the UEFI x86-64 calling
   // convention. CPUID runs natively; RDMSR, which faults in user mode, is emulated: the value
-  // comes from Msrs->ReadMsr and the image resumes after the instruction. Any other fault inside
+  // comes from Msrs and the image resumes after the instruction. Any other fault inside
   // the image ends the run with an error giving its signal and its offset in the image. Faults
   // outside the image are left to the handlers that were there before. One image runs at a time.
-  ImageRun Run(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* SystemTable,
-               const ProcessorFacts* Msrs) const;
-  // The same, the MSR values from the substitute's processor (RunningProcessorFacts()).
+  ImageRun Run(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* SystemTable, const MsrReader& Msrs) const;
+  // The same, the MSR values from the current firmware's processor, which counts the reads. A
+  // host::Firmware must be alive.
   ImageRun Run(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* SystemTable) const;
 
 private:

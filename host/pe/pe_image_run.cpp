@@ -5,9 +5,11 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "host/firmware/firmware.h"
 #include "host/pe/pe_format.h"
 #include "host/pe/pe_image.h"
 
@@ -29,7 +31,7 @@ struct ActiveRun {
   const uint8_t* Base = nullptr;
   uint64_t Size = 0;
   const PeHeaders* Headers = nullptr;
-  const ProcessorFacts* Msrs = nullptr;
+  const MsrReader* Msrs = nullptr; // RDMSR is emulated when it holds a function
   sigjmp_buf Escape;
   EFI_STATUS Status = 0;
   int Signal = 0;
@@ -79,9 +81,9 @@ void OnFault(int Signal, siginfo_t* Info, void* Context) {
     return;
   }
   uint64_t Offset = Rip - Base;
-  if ((Signal == SIGSEGV || Signal == SIGILL) && Run->Msrs != nullptr && IsRdmsr(*Run, Offset)) {
+  if ((Signal == SIGSEGV || Signal == SIGILL) && *Run->Msrs && IsRdmsr(*Run, Offset)) {
     uint32_t Index = static_cast<uint32_t>(Registers[REG_RCX]);
-    uint64_t Value = Run->Msrs->ReadMsr(Run->Msrs, Index);
+    uint64_t Value = (*Run->Msrs)(Index);
     Registers[REG_RAX] = static_cast<greg_t>(Value & 0xFFFFFFFF);
     Registers[REG_RDX] = static_cast<greg_t>(Value >> 32);
     Registers[REG_RIP] = static_cast<greg_t>(Rip + sizeof RdmsrBytes);
@@ -140,7 +142,7 @@ std::string DescribeFault(const ActiveRun& Run) {
 } // namespace
 
 ImageRun LoadedImage::Run(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* SystemTable,
-                          const ProcessorFacts* Msrs) const {
+                          const MsrReader& Msrs) const {
   ImageRun Result;
   if (Active != nullptr) {
     Result.Error = "another image is running";
@@ -150,7 +152,7 @@ ImageRun LoadedImage::Run(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* SystemTable,
   State.Base = Memory;
   State.Size = MappedSize;
   State.Headers = &Parsed;
-  State.Msrs = Msrs;
+  State.Msrs = &Msrs;
 
   std::vector<uint8_t> HandlerStack(HandlerStackSize);
   stack_t Stack{};
@@ -182,7 +184,14 @@ ImageRun LoadedImage::Run(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* SystemTable,
 }
 
 ImageRun LoadedImage::Run(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* SystemTable) const {
-  return Run(ImageHandle, SystemTable, RunningProcessorFacts());
+  Firmware* Current = Firmware::Current();
+  if (Current == nullptr) {
+    std::fprintf(stderr, "host firmware: an image was run with no firmware alive\n");
+    std::abort();
+  }
+  HostProcessor& Processor = Current->Processor();
+  return Run(ImageHandle, SystemTable,
+             [&Processor](uint32_t Index) { return Processor.ReadMsr(Index); });
 }
 
 } // namespace host

@@ -78,6 +78,11 @@ constexpr uint64_t SmallSize = 24;
 constexpr uint64_t LargeSize = 32;
 } // namespace FileHeader
 constexpr uint64_t FileAlignment = 8;
+
+// Value rounded up to a multiple of Alignment: where the next file or section begins.
+constexpr uint64_t AlignUp(uint64_t Value, uint64_t Alignment) {
+  return (Value + Alignment - 1) / Alignment * Alignment;
+}
 constexpr uint64_t MaxSmallFileSize = 0xFFFFFF;
 
 // PI 1.8 vol. 3: file types.

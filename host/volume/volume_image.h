@@ -13,8 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/volume/ffs_format.h"
+#include "host/support/guid.h"
 #include "host/support/result.h"
+#include "host/volume/ffs_format.h"
 
 namespace host {
 
@@ -116,10 +117,5 @@ struct ParsedVolume {
 // other's (a damaged one is a fault), it is kept unopened and listed in Notes, and the parse goes
 // on with the next section.
 Result<ParsedVolume> ParseVolumeImage(std::span<const uint8_t> Image, std::string_view DisplayName);
-
-// "8C8CE578-8A3D-4F1C-9935-896185C32DD3": the registry form of a GUID, upper case.
-std::string GuidText(const EFI_GUID& Guid);
-// The inverse of GuidText (either case); nothing for a malformed text.
-std::optional<EFI_GUID> GuidFromText(std::string_view Text);
 
 } // namespace host

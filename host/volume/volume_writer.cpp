@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "host/support/byte_access.h"
-#include "host/firmware/handle_database.h"
+#include "host/support/byte_reader.h"
+#include "host/support/guid.h"
 #include "host/volume/volume_image.h"
 
 namespace host {
@@ -26,8 +26,13 @@ void AppendLe(Bytes& Out, unsigned Width, uint64_t Value) {
 }
 
 void AppendGuid(Bytes& Out, const EFI_GUID& Guid) {
-  const auto* Raw = reinterpret_cast<const uint8_t*>(&Guid);
-  Out.insert(Out.end(), Raw, Raw + sizeof Guid);
+  uint8_t Raw[sizeof(EFI_GUID)];
+  ByteWriter(Raw).PutGuid(0, Guid);
+  Out.insert(Out.end(), Raw, Raw + sizeof Raw);
+}
+
+uint8_t Sum8(std::span<const uint8_t> Data) {
+  return ByteReader(Data).Sum8(0, Data.size());
 }
 
 std::optional<Error> AppendStream(Bytes& Out, const std::vector<SectionLayout>& Sections,
@@ -126,7 +131,7 @@ WrittenFile LayOutFile(const EFI_GUID& Name, EFI_FV_FILETYPE Type, uint8_t Attri
                        (Checksum ? FFS_ATTRIB_CHECKSUM : 0));
   AppendGuid(File.Header, Name);
   File.Header.push_back(0); // header checksum, below
-  File.Header.push_back(Checksum ? uint8_t(-Sum8(Data, 0, Data.size())) : FFS_FIXED_CHECKSUM);
+  File.Header.push_back(Checksum ? uint8_t(-Sum8(Data)) : FFS_FIXED_CHECKSUM);
   File.Header.push_back(Type);
   File.Header.push_back(Attributes);
   AppendLe(File.Header, 3, Large ? 0 : Size);
@@ -134,7 +139,7 @@ WrittenFile LayOutFile(const EFI_GUID& Name, EFI_FV_FILETYPE Type, uint8_t Attri
   if (Large) {
     AppendLe(File.Header, 8, Size);
   }
-  uint8_t Sum = uint8_t(Sum8(File.Header, 0, File.Header.size()) - File.Header[F::FileChecksum]);
+  uint8_t Sum = uint8_t(Sum8(File.Header) - File.Header[F::FileChecksum]);
   File.Header[F::HeaderChecksum] = uint8_t(-Sum);
   File.Header[F::State] = ErasePolarity ? uint8_t(~State) : State;
   File.Data = std::move(Data);
@@ -267,57 +272,58 @@ Result<std::vector<uint8_t>> BuildVolumeImage(const VolumeLayout& Layout) {
   }
   Image.resize(Length, EraseByte);
 
-  std::span<uint8_t> Header(Image);
-  StoreGuid(Header, H::FileSystemGuid, FileSystem);
-  StoreLe(Header, H::FvLength, 8, Length);
-  StoreLe(Header, H::Signature, 4, EfiFvhSignature);
-  StoreLe(Header, H::Attributes, 4, Layout.Attributes);
-  StoreLe(Header, H::HeaderLength, 2, HeaderLength);
-  StoreLe(Header, H::ExtHeaderOffset, 2,
-          Layout.VolumeName ? HeaderLength + FileHeader::SmallSize : 0);
-  StoreLe(Header, H::Revision, 1, EfiFvhRevision);
-  StoreLe(Header, H::BlockMap, 4, Length / Layout.BlockSize);
-  StoreLe(Header, H::BlockMap + 4, 4, Layout.BlockSize);
+  ByteWriter Header(Image);
+  Header.PutGuid(H::FileSystemGuid, FileSystem);
+  Header.PutU64(H::FvLength, Length);
+  Header.PutU32(H::Signature, EfiFvhSignature);
+  Header.PutU32(H::Attributes, Layout.Attributes);
+  Header.PutU16(H::HeaderLength, HeaderLength);
+  Header.PutU16(H::ExtHeaderOffset, Layout.VolumeName ? HeaderLength + FileHeader::SmallSize : 0);
+  Header.PutU8(H::Revision, EfiFvhRevision);
+  Header.PutU32(H::BlockMap, uint32_t(Length / Layout.BlockSize));
+  Header.PutU32(H::BlockMap + 4, Layout.BlockSize);
   RefreshVolumeChecksum(Image);
   return Image;
 }
 
 void RefreshFileChecksums(std::span<uint8_t> Image, uint64_t FileOffset) {
   namespace F = FileHeader;
-  if (!InBounds(Image, FileOffset, F::SmallSize)) {
+  ByteReader Read(Image);
+  if (!Read.Contains(FileOffset, F::SmallSize)) {
     return;
   }
-  uint8_t Attributes = LoadU8(Image, FileOffset + F::Attributes);
+  uint8_t Attributes = Read.U8(FileOffset + F::Attributes);
   bool Large = (Attributes & FFS_ATTRIB_LARGE_FILE) != 0;
   uint64_t HeaderSize = Large ? F::LargeSize : F::SmallSize;
-  if (!InBounds(Image, FileOffset, HeaderSize)) {
+  if (!Read.Contains(FileOffset, HeaderSize)) {
     return;
   }
-  uint64_t Size =
-      Large ? LoadU64(Image, FileOffset + F::ExtendedSize) : LoadU24(Image, FileOffset + F::Size);
+  uint64_t Size = Large ? Read.U64(FileOffset + F::ExtendedSize) : Read.U24(FileOffset + F::Size);
   if ((Attributes & FFS_ATTRIB_CHECKSUM) != 0 && Size >= HeaderSize &&
-      InBounds(Image, FileOffset, Size)) {
-    uint8_t DataSum = Sum8(Image, FileOffset + HeaderSize, Size - HeaderSize);
+      Read.Contains(FileOffset, Size)) {
+    uint8_t DataSum = Read.Sum8(FileOffset + HeaderSize, Size - HeaderSize);
     Image[FileOffset + F::FileChecksum] = uint8_t(-DataSum);
   }
   Image[FileOffset + F::HeaderChecksum] = 0;
-  uint8_t Sum = uint8_t(Sum8(Image, FileOffset, HeaderSize) - Image[FileOffset + F::FileChecksum] -
+  uint8_t Sum = uint8_t(Read.Sum8(FileOffset, HeaderSize) - Image[FileOffset + F::FileChecksum] -
                         Image[FileOffset + F::State]);
   Image[FileOffset + F::HeaderChecksum] = uint8_t(-Sum);
 }
 
 void RefreshVolumeChecksum(std::span<uint8_t> Image) {
   namespace H = VolumeHeader;
-  uint16_t HeaderLength = LoadU16(Image, H::HeaderLength);
-  if (!InBounds(Image, 0, HeaderLength) || HeaderLength < H::MinimumSize) {
+  ByteReader Read(Image);
+  uint16_t HeaderLength = Read.U16(H::HeaderLength);
+  if (!Read.Contains(0, HeaderLength) || HeaderLength < H::MinimumSize) {
     return;
   }
-  StoreLe(Image, H::Checksum, 2, 0);
+  ByteWriter Write(Image);
+  Write.PutU16(H::Checksum, 0);
   uint16_t Sum = 0;
   for (uint64_t Offset = 0; Offset + 1 < HeaderLength; Offset += 2) {
-    Sum = uint16_t(Sum + LoadU16(Image, Offset));
+    Sum = uint16_t(Sum + Read.U16(Offset));
   }
-  StoreLe(Image, H::Checksum, 2, uint16_t(-Sum));
+  Write.PutU16(H::Checksum, uint16_t(-Sum));
 }
 
 } // namespace host

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/volume/ffs_format.h"
 #include "host/support/result.h"
+#include "host/volume/ffs_format.h"
 
 namespace host {
 

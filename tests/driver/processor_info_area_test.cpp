@@ -7,6 +7,7 @@
 
 #include "driver/processor_info_area.h"
 #include "host/firmware/host_processor.h"
+#include "hostfacts/host_processor_facts.h"
 
 namespace {
 
@@ -158,7 +159,8 @@ TEST(ProcessorInfoAreaTest, FillsTheDocumentedLayout) {
     Processor.SetMsr(0x194, C.Msr194);
 
     std::vector<uint8_t> Area(ProcessorInfoArea::Size + 8, 0xCC);
-    FillProcessorInfoArea(Area.data(), Processor.Facts());
+    host::HostProcessorFacts Facts = host::FactsOf(Processor);
+    FillProcessorInfoArea(Area.data(), &Facts.Facts);
 
     for (size_t Offset = 0; Offset < ProcessorInfoArea::Size; ++Offset) {
       uint8_t Expected = Offset < C.Expected.size() ? C.Expected[Offset] : 0;

@@ -6,6 +6,7 @@
 
 #include "efi/image_files.h"
 #include "host/pe/pe_format.h"
+#include "host/support/byte_reader.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ protected:
   void SetUp() override {
     File = efi_test::ReadFileBytes(PROCESSORSSDTDXE_FILE);
     ASSERT_GE(File.size(), pe::DosHeaderSize) << PROCESSORSSDTDXE_FILE;
-    pe::ByteReader Reader(File);
+    host::ByteReader Reader(File);
     ASSERT_EQ(Reader.U16(pe::DosMagicOffset), pe::DosMagic);
     uint64_t Signature = Reader.U32(pe::DosNewHeaderOffset);
     ASSERT_EQ(Reader.U32(Signature), pe::PeSignature);
@@ -26,7 +27,7 @@ protected:
   }
 
   uint32_t DirectorySize(uint32_t Index) {
-    pe::ByteReader Reader(File);
+    host::ByteReader Reader(File);
     return Reader.U32(Optional + pe::OptDataDirectories + Index * pe::DataDirectorySize + 4);
   }
 
@@ -36,21 +37,21 @@ protected:
 };
 
 TEST_F(DriverImage, IsPe32PlusForX64) {
-  pe::ByteReader Reader(File);
+  host::ByteReader Reader(File);
   EXPECT_EQ(Reader.U16(Coff + pe::CoffMachine), pe::MachineAmd64);
   EXPECT_EQ(Reader.U16(Optional + pe::OptMagic), pe::MagicPe32Plus);
   EXPECT_NE(Reader.U16(Coff + pe::CoffCharacteristics) & pe::FileExecutableImage, 0);
 }
 
 TEST_F(DriverImage, IsAnEfiBootServiceDriver) {
-  pe::ByteReader Reader(File);
+  host::ByteReader Reader(File);
   EXPECT_EQ(Reader.U16(Optional + pe::OptSubsystem), pe::SubsystemEfiBootServiceDriver);
 }
 
 TEST_F(DriverImage, EntersAtDriverEntry) {
   uint64_t Rva = efi_test::SymbolRva(PROCESSORSSDTDXE_MAP, "DriverEntry");
   ASSERT_NE(Rva, 0u) << "DriverEntry is not in " << PROCESSORSSDTDXE_MAP;
-  pe::ByteReader Reader(File);
+  host::ByteReader Reader(File);
   EXPECT_EQ(Reader.U32(Optional + pe::OptAddressOfEntryPoint), Rva);
 }
 
@@ -60,7 +61,7 @@ TEST_F(DriverImage, ImportsNothing) {
 }
 
 TEST_F(DriverImage, CarriesBaseRelocations) {
-  pe::ByteReader Reader(File);
+  host::ByteReader Reader(File);
   EXPECT_EQ(Reader.U16(Coff + pe::CoffCharacteristics) & pe::FileRelocsStripped, 0);
   EXPECT_GT(DirectorySize(pe::DirectoryBaseRelocation), pe::RelocBlockHeaderSize);
 }

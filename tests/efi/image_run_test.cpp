@@ -1,6 +1,8 @@
 // Running loaded images: RDMSR answered from the substitute's processor, boot services called
 // back in the UEFI calling convention, and faults inside the image reported with their offset.
 #include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -42,14 +44,11 @@ TEST_F(ImageRun, EmulatesRdmsrFromTheSubstitutesProcessor) {
 }
 
 // The answer fills both halves: EDX the upper, EAX the lower.
-TEST_F(ImageRun, EmulatesRdmsrFromGivenFacts) {
+TEST_F(ImageRun, EmulatesRdmsrFromAGivenReader) {
   auto Image = Load(MsrProbeFile);
   ASSERT_NE(Image, nullptr);
-  static const ProcessorFacts Facts = {nullptr,
-                                       [](const ProcessorFacts*, uint32_t Index) -> uint64_t {
-                                         return (uint64_t(0xFFFFFFFF) << 32) | Index;
-                                       }};
-  host::ImageRun Run = Image->Run(Ask(0x1A0), Firmware.SystemTable(), &Facts);
+  host::MsrReader Msrs = [](uint32_t Index) { return (uint64_t(0xFFFFFFFF) << 32) | Index; };
+  host::ImageRun Run = Image->Run(Ask(0x1A0), Firmware.SystemTable(), Msrs);
   ASSERT_TRUE(Run.Returned) << Run.Error;
   EXPECT_EQ(Run.Status, 0xFFFFFFFF000001A0u);
 }
@@ -120,6 +119,42 @@ TEST_F(ImageRun, PutsBackTheFaultHandlersItFound) {
   sigaction(SIGSEGV, nullptr, &After);
   EXPECT_EQ(reinterpret_cast<void*>(After.sa_sigaction),
             reinterpret_cast<void*>(Before.sa_sigaction));
+}
+
+// The handler a test installs before the run; the runner must leave it the faults that are not
+// the image's.
+void PreviousHandler(int) {
+  constexpr char Text[] = "the previous handler took the fault\n";
+  ssize_t Ignored = write(STDERR_FILENO, Text, sizeof Text - 1);
+  (void)Ignored;
+  _exit(42);
+}
+
+// A boot service of the host's own that faults: a write to a page without access. The fault
+// happens in host code while the image runs, outside the image's mapping.
+EFI_STATUS EFIAPI FaultingAllocatePool(EFI_MEMORY_TYPE, UINTN, void**) {
+  void* Page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  *static_cast<volatile uint8_t*>(Page) = 1;
+  return EFI_DEVICE_ERROR; // not reached
+}
+
+using ImageRunDeathTest = ImageRun;
+
+TEST_F(ImageRunDeathTest, LeavesFaultsOutsideTheImageToThePreviousHandler) {
+  auto Image = Load(FaultProbeFile);
+  ASSERT_NE(Image, nullptr);
+  EXPECT_EXIT(
+      {
+        struct sigaction Handler {};
+        Handler.sa_handler = PreviousHandler;
+        sigemptyset(&Handler.sa_mask);
+        sigaction(SIGSEGV, &Handler, nullptr);
+        Firmware.BootServices()->AllocatePool = FaultingAllocatePool;
+        Image->Run(Ask(4), Firmware.SystemTable()); // request 4 calls AllocatePool
+        std::fprintf(stderr, "the run returned\n");
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(42), "the previous handler took the fault");
 }
 
 } // namespace

@@ -53,6 +53,94 @@ TEST(HostFirmware, FailsTheNthCallOnly) {
   SavedBootServices->FreePool(Blocks[2]);
 }
 
+// Each failable service, failed once through the typed injector: the status is the injected
+// one and the call is counted under its operation. The services' own arguments are good.
+TEST(HostFirmware, FailsEveryBootServiceItCounts) {
+  using Op = host::FailableOperation;
+  struct Case {
+    Op Operation;
+    EFI_STATUS (*Call)();
+  };
+  const Case Cases[] = {
+      {Op::AllocatePages,
+       [] {
+         EFI_PHYSICAL_ADDRESS Page = 0;
+         return SavedBootServices->AllocatePages(AllocateAnyPages, EfiBootServicesData, 1, &Page);
+       }},
+      {Op::FreePages, [] { return SavedBootServices->FreePages(0x1000, 1); }},
+      {Op::AllocatePool,
+       [] {
+         void* Block = nullptr;
+         return SavedBootServices->AllocatePool(EfiBootServicesData, 8, &Block);
+       }},
+      {Op::InstallProtocolInterface,
+       [] {
+         EFI_HANDLE Handle = nullptr;
+         static int Interface;
+         return SavedBootServices->InstallProtocolInterface(&Handle, &SomeProtocol, 0, &Interface);
+       }},
+      {Op::HandleProtocol,
+       [] {
+         void* Interface = nullptr;
+         return SavedBootServices->HandleProtocol(nullptr, &SomeProtocol, &Interface);
+       }},
+      {Op::LocateHandleBuffer,
+       [] {
+         UINTN Count = 0;
+         EFI_HANDLE* Handles = nullptr;
+         return SavedBootServices->LocateHandleBuffer(AllHandles, nullptr, nullptr, &Count,
+                                                      &Handles);
+       }},
+      {Op::LocateProtocol,
+       [] {
+         void* Interface = nullptr;
+         return SavedBootServices->LocateProtocol(&SomeProtocol, nullptr, &Interface);
+       }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(host::RowOf(C.Operation).Name);
+    host::Firmware Firmware;
+    Firmware.Injector().Fail(C.Operation, 1, EFI_ACCESS_DENIED);
+    EXPECT_EQ(C.Call(), EFI_ACCESS_DENIED);
+    EXPECT_EQ(Firmware.Injector().Calls(C.Operation), 1u);
+    EXPECT_EQ(Firmware.Injector().Calls(host::RowOf(C.Operation).Name), 1u) << "and by name";
+    EXPECT_TRUE(Firmware.Pool().Problems().empty()) << "a failed call reaches no service";
+  }
+}
+
+// An injected FreePool failure still releases the block: only the status says it failed.
+TEST(HostFirmware, FailedFreePoolStillReleases) {
+  host::Firmware Firmware;
+  Firmware.Injector().Fail(host::FailableOperation::FreePool, 1, EFI_DEVICE_ERROR);
+  void* Block = nullptr;
+  ASSERT_EQ(SavedBootServices->AllocatePool(EfiBootServicesData, 8, &Block), EFI_SUCCESS);
+  EXPECT_EQ(SavedBootServices->FreePool(Block), EFI_DEVICE_ERROR);
+  EXPECT_EQ(Firmware.Leaks(), "");
+}
+
+TEST(HostFirmware, FailsARunOfCallsAndForgetsOnReset) {
+  host::Firmware Firmware;
+  host::FailureInjector& Injector = Firmware.Injector();
+  Injector.Fail(host::FailableOperation::ReadFile, 2, EFI_DEVICE_ERROR, 2);
+  EXPECT_FALSE(Injector.Enter(host::FailableOperation::ReadFile));
+  EXPECT_EQ(Injector.Enter(host::FailableOperation::ReadFile), EFI_DEVICE_ERROR);
+  EXPECT_EQ(Injector.Enter(host::FailableOperation::ReadFile), EFI_DEVICE_ERROR);
+  EXPECT_FALSE(Injector.Enter(host::FailableOperation::ReadFile));
+  EXPECT_EQ(Injector.Calls(host::FailableOperation::ReadFile), 4u);
+  EXPECT_EQ(Injector.Calls(host::FailableOperation::ReadSection), 0u) << "tallies are apart";
+  Injector.Reset();
+  EXPECT_EQ(Injector.Calls(host::FailableOperation::ReadFile), 0u);
+  EXPECT_FALSE(Injector.Enter(host::FailableOperation::ReadFile));
+}
+
+// A name outside the table is a mistake in the test, not an operation that never fails.
+TEST(HostFirmwareDeathTest, RefusesAnOperationByAnUnknownName) {
+  host::Firmware Firmware;
+  EXPECT_DEATH(Firmware.Injector().Fail("AllocatePoool", 1, EFI_OUT_OF_RESOURCES),
+               "no failable operation is named \"AllocatePoool\"");
+  EXPECT_DEATH(Firmware.Injector().Calls("Stall"), "no failable operation is named \"Stall\"");
+}
+
 TEST(HostFirmware, PlacesPoolAndPagesAsAsked) {
   host::Firmware Firmware;
   Firmware.Pool().SetPlacement(EfiACPIMemoryNVS, host::PoolPlacement::Above4GiB);

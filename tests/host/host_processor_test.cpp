@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/firmware/host_processor.h"
+#include "hostfacts/host_processor_facts.h"
 #include "testing/firmware_test.h"
 
 namespace {
@@ -26,7 +27,28 @@ bool operator==(const host::CpuidRegisters& L, const host::CpuidRegisters& R) {
 }
 
 TEST_F(HostProcessor, IsTheCurrentFirmwaresProcessor) {
-  EXPECT_EQ(RunningProcessorFacts(), Firmware.Processor().Facts());
+  Firmware.Processor().SetMsr(0x194, 0x5A5A);
+  Firmware.Processor().SetCpuid(7, 0, {1, 2, 3, 4});
+  EXPECT_EQ(Msr(0x194), 0x5A5Au);
+  EXPECT_TRUE(Read(7, 0) == (host::CpuidRegisters{1, 2, 3, 4}));
+  EXPECT_EQ(Firmware.Processor().MsrReads(0x194), 1u) << "counted by the firmware's processor";
+  EXPECT_EQ(Firmware.Processor().CpuidCalls(7, 0), 1u);
+}
+
+// Facts over a processor of their own, apart from any firmware: what the driver's unit tests
+// hand to FillProcessorInfoArea.
+TEST(HostProcessorAlone, FactsOverAGivenProcessor) {
+  host::HostProcessor Processor;
+  Processor.SetMsr(0x194, 9);
+  Processor.SetCpuid(1, 0, {0x906EA, 0, 0, 0});
+  host::HostProcessorFacts Bound = host::FactsOf(Processor);
+  const ProcessorFacts* Facts = &Bound.Facts;
+  uint32_t Eax = 0;
+  EXPECT_EQ(Facts->ReadCpuid(Facts, 1, 0, &Eax, nullptr, nullptr, nullptr), 1u);
+  EXPECT_EQ(Eax, 0x906EAu);
+  EXPECT_EQ(Facts->ReadMsr(Facts, 0x194), 9u);
+  EXPECT_EQ(Processor.CpuidCalls(1, 0), 1u);
+  EXPECT_EQ(Processor.MsrReads(0x194), 1u);
 }
 
 TEST_F(HostProcessor, DefaultsToThisMachine) {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <random>
 
-#include "host/support/byte_access.h"
 #include "host/firmware/handle_database.h"
+#include "host/support/byte_reader.h"
 #include "volume_test_support.h"
 
 namespace {
@@ -36,7 +36,7 @@ constexpr uint64_t Guided = Compression + 20;         // 4-byte aligned
 constexpr uint64_t GuidedDataOffset = Guided + 4 + 16;
 
 void Store(std::vector<uint8_t>& Image, uint64_t Offset, unsigned Width, uint64_t Value) {
-  host::StoreLe(Image, Offset, Width, Value);
+  host::ByteWriter(Image).PutLe(Offset, Width, Value);
 }
 
 // The reader refuses Image with an error that names it, the fault's offset and What.
@@ -429,8 +429,8 @@ TEST(VolumeFaults, DamagedUnopenedSectionsAreStillFaults) {
 // Parsed records must lie inside the image the parser kept.
 void ExpectInside(const host::ParsedVolume& Volume, const std::vector<host::ParsedSection>& List) {
   for (const host::ParsedSection& Section : List) {
-    EXPECT_TRUE(host::InBounds(Volume.Image, Section.Offset, Section.Size));
-    EXPECT_TRUE(host::InBounds(Volume.Image, Section.DataOffset, Section.DataSize));
+    EXPECT_TRUE(host::ByteReader(Volume.Image).Contains(Section.Offset, Section.Size));
+    EXPECT_TRUE(host::ByteReader(Volume.Image).Contains(Section.DataOffset, Section.DataSize));
     ExpectInside(Volume, Section.Children);
   }
 }
@@ -441,7 +441,7 @@ void ExpectSound(const host::Result<host::ParsedVolume>& Parsed) {
     return;
   }
   for (const host::ParsedFile& File : Parsed->Files) {
-    EXPECT_TRUE(host::InBounds(Parsed->Image, File.Offset, File.Size));
+    EXPECT_TRUE(host::ByteReader(Parsed->Image).Contains(File.Offset, File.Size));
     ExpectInside(Parsed.Value(), File.Sections);
   }
   for (const host::VolumeNote& Note : Parsed->Notes) {

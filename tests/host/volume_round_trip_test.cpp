@@ -2,8 +2,8 @@
 // form the writer offers.
 #include <gtest/gtest.h>
 
-#include "host/support/byte_access.h"
 #include "host/firmware/handle_database.h"
+#include "host/support/byte_reader.h"
 #include "volume_test_support.h"
 
 namespace {

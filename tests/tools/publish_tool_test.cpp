@@ -176,6 +176,12 @@ const Case Cases[] = {
     {"short AML", "--aml @/short.aml", 2, {"short.aml: offset 0x8: file ends inside"}},
     {"unknown operation", "--fail Bogus:1", 2, {"unknown operation \"Bogus\""}},
     {"bad call number", "--fail FreePool:0", 2, {"call number \"0\""}},
+    // A status where the call number goes was once read as a huge call number.
+    {"status as the call number",
+     "--fail AllocatePool:EFI_LOAD_ERROR",
+     2,
+     {"ssdt-publish: --fail AllocatePool:EFI_LOAD_ERROR: call number \"EFI_LOAD_ERROR\" is not a "
+      "decimal number from 1"}},
     // A "failure" that is not an error would leave outputs unfilled that the driver then uses.
     {"failure that is a warning",
      "--fail ReadSection:1:EFI_WARN_STALE_DATA",

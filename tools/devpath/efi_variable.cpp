@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/support/byte_access.h"
+#include "host/support/byte_reader.h"
 
 namespace devpath {
 namespace {
@@ -57,7 +57,7 @@ VariableFile SplitVariableFile(std::span<const uint8_t> File) {
                                       std::to_string(File.size()) + " bytes)"};
     return Result;
   }
-  Result.Attributes = host::LoadU32(File, 0);
+  Result.Attributes = host::ByteReader(File).U32(0);
   Result.Data = File.subspan(AttributeWordSize);
   return Result;
 }
@@ -128,7 +128,7 @@ const char* LoadOptionKindName(LoadOptionKind Kind) {
 OptionOrder DecodeOptionOrder(std::span<const uint8_t> Data) {
   OptionOrder Order;
   for (size_t Offset = 0; Offset + 2 <= Data.size(); Offset += 2) {
-    Order.Numbers.push_back(host::LoadU16(Data, Offset));
+    Order.Numbers.push_back(host::ByteReader(Data).U16(Offset));
   }
   if (Data.size() % 2 != 0) {
     Order.Error = DecodeError{Data.size() - 1, "odd size " + std::to_string(Data.size()) +
@@ -140,7 +140,7 @@ OptionOrder DecodeOptionOrder(std::span<const uint8_t> Data) {
 std::vector<uint8_t> EncodeOptionOrder(std::span<const uint16_t> Numbers) {
   std::vector<uint8_t> Data(2 * Numbers.size());
   for (size_t Index = 0; Index < Numbers.size(); ++Index) {
-    host::StoreLe(Data, 2 * Index, 2, Numbers[Index]);
+    host::ByteWriter(Data).PutU16(2 * Index, Numbers[Index]);
   }
   return Data;
 }
@@ -152,7 +152,7 @@ std::optional<std::u16string> OptionalDataText(std::span<const uint8_t> Data) {
   std::u16string Text;
   size_t Count = Data.size() / 2;
   for (size_t Index = 0; Index < Count; ++Index) {
-    char16_t Char = host::LoadU16(Data, 2 * Index);
+    char16_t Char = host::ByteReader(Data).U16(2 * Index);
     if (Char == 0 && Index + 1 == Count && Index != 0) {
       break;
     }

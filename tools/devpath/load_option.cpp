@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "devicepath/model/device_path_node.h"
-#include "host/support/byte_access.h"
+#include "host/support/byte_reader.h"
 
 namespace devpath {
 namespace {
@@ -24,8 +24,8 @@ DecodeError Fault(uint64_t Offset, std::string Message) {
 }
 
 bool IsEndOfPath(std::span<const uint8_t> Bytes, uint64_t Offset) {
-  return host::LoadU8(Bytes, Offset) == DevicePathType::End &&
-         host::LoadU8(Bytes, Offset + 1) == EndSubType::Entire;
+  return host::ByteReader(Bytes).U8(Offset) == DevicePathType::End &&
+         host::ByteReader(Bytes).U8(Offset + 1) == EndSubType::Entire;
 }
 
 // Splits the bytes [Start, End) of Data into device paths, appending them to Paths. Data is the
@@ -53,7 +53,7 @@ std::optional<DecodeError> SplitPathList(std::span<const uint8_t> Data, uint64_t
       if (End - Offset < NodeHeaderLength) {
         return CutShort("node header runs past " + Where);
       }
-      uint64_t Length = host::LoadU16(Data, Offset + 2);
+      uint64_t Length = host::ByteReader(Data).U16(Offset + 2);
       if (Length < NodeHeaderLength) {
         return CutShort("node length " + std::to_string(Length) + " is below 4");
       }
@@ -89,12 +89,12 @@ LoadOption DecodeLoadOption(std::span<const uint8_t> Data) {
                                                std::to_string(Data.size()) + " bytes)");
     return Option;
   }
-  Option.Attributes = host::LoadU32(Data, AttributesOffset);
+  Option.Attributes = host::ByteReader(Data).U32(AttributesOffset);
   if (Data.size() < DescriptionOffset) {
     Option.Error = Fault(FilePathListLengthOffset, "the data ends inside FilePathListLength");
     return Option;
   }
-  Option.FilePathListLength = host::LoadU16(Data, FilePathListLengthOffset);
+  Option.FilePathListLength = host::ByteReader(Data).U16(FilePathListLengthOffset);
 
   uint64_t Offset = DescriptionOffset;
   std::u16string Description;
@@ -103,7 +103,7 @@ LoadOption DecodeLoadOption(std::span<const uint8_t> Data) {
       Option.Error = Fault(DescriptionOffset, "Description has no terminating 0 character");
       return Option;
     }
-    char16_t Char = host::LoadU16(Data, Offset);
+    char16_t Char = host::ByteReader(Data).U16(Offset);
     if (Char == 0) {
       break;
     }

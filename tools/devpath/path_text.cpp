@@ -8,7 +8,7 @@
 #include "devicepath/path/device_path_to_text.h"
 #include "devicepath/path/text_to_device_path.h"
 #include "devicepath/totext/device_node_to_text.h"
-#include "host/support/byte_access.h"
+#include "host/support/byte_reader.h"
 #include "tools/devpath/text_encoding.h"
 
 namespace devpath {
@@ -25,13 +25,13 @@ std::u16string TakeText(char16_t* Text) {
 }
 
 bool IsEndOfPath(std::span<const uint8_t> Node) {
-  return host::LoadU8(Node, 0) == DevicePathType::End &&
-         host::LoadU8(Node, 1) == EndSubType::Entire;
+  return host::ByteReader(Node).U8(0) == DevicePathType::End &&
+         host::ByteReader(Node).U8(1) == EndSubType::Entire;
 }
 
 bool IsEndOfInstance(std::span<const uint8_t> Node) {
-  return host::LoadU8(Node, 0) == DevicePathType::End &&
-         host::LoadU8(Node, 1) == EndSubType::Instance;
+  return host::ByteReader(Node).U8(0) == DevicePathType::End &&
+         host::ByteReader(Node).U8(1) == EndSubType::Instance;
 }
 
 // Where each node's text starts in the path's text, joined as DevicePathToText joins them: "/"
@@ -91,7 +91,7 @@ PathBytes PathTextToBytes(std::u16string_view Text) {
 }
 
 std::u16string NodeText(std::span<const uint8_t> Node, bool DisplayOnly, bool AllowShortcuts) {
-  if (Node.size() < NodeHeaderLength || host::LoadU16(Node, 2) > Node.size()) {
+  if (Node.size() < NodeHeaderLength || host::ByteReader(Node).U16(2) > Node.size()) {
     return {};
   }
   return TakeText(DeviceNodeToText(reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL*>(Node.data()),
@@ -102,7 +102,7 @@ std::vector<std::span<const uint8_t>> PathNodes(std::span<const uint8_t> Path) {
   std::vector<std::span<const uint8_t>> Nodes;
   uint64_t Offset = 0;
   while (Path.size() - Offset >= NodeHeaderLength) {
-    uint64_t Length = host::LoadU16(Path, Offset + 2);
+    uint64_t Length = host::ByteReader(Path).U16(Offset + 2);
     if (Length < NodeHeaderLength || Length > Path.size() - Offset) {
       break;
     }

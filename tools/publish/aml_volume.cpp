@@ -4,7 +4,7 @@
 #include <string>
 
 #include "driver/ssdt_table.h"
-#include "host/support/byte_access.h"
+#include "host/support/byte_reader.h"
 #include "host/volume/volume_writer.h"
 
 namespace publish {
@@ -30,7 +30,8 @@ host::Outcome CheckSsdtFile(std::span<const uint8_t> Aml, std::string_view Displ
                    "file ends inside the 36-byte ACPI table header (" + Hex(Aml.size()) +
                        " bytes)");
   }
-  if (host::LoadU32(Aml, AcpiTableHeader::Signature) != SsdtSignature) {
+  host::ByteReader Header(Aml);
+  if (Header.U32(AcpiTableHeader::Signature) != SsdtSignature) {
     std::string Signature(Aml.begin(), Aml.begin() + 4);
     for (char& Character : Signature) {
       Character = Character >= 0x20 && Character < 0x7F ? Character : '.';
@@ -38,7 +39,7 @@ host::Outcome CheckSsdtFile(std::span<const uint8_t> Aml, std::string_view Displ
     return FaultAt(DisplayName, AcpiTableHeader::Signature,
                    "signature \"" + Signature + "\" is not \"SSDT\"");
   }
-  uint32_t Length = host::LoadU32(Aml, AcpiTableHeader::Length);
+  uint32_t Length = Header.U32(AcpiTableHeader::Length);
   if (Length < AcpiTableHeader::Size) {
     return FaultAt(DisplayName, AcpiTableHeader::Length,
                    "table Length " + Hex(Length) + " is shorter than the 36-byte header");

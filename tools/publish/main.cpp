@@ -15,9 +15,9 @@
 #include "host/firmware/volume_file.h"
 #include "tools/publish/aml_volume.h"
 #include "tools/publish/example_volume.h"
+#include "tools/publish/fail_option.h"
 #include "tools/publish/publish_run.h"
 #include "tools/publish/run_report.h"
-#include "tools/publish/status_names.h"
 
 namespace {
 
@@ -28,70 +28,6 @@ std::string Hex(uint64_t Value, int Digits = 0) {
   char Text[24];
   std::snprintf(Text, sizeof Text, "0x%0*llX", Digits, static_cast<unsigned long long>(Value));
   return Text;
-}
-
-struct DefaultFailure {
-  const char* Operation;
-  EFI_STATUS Status;
-};
-// What each failable operation fails with when --fail names no status.
-constexpr DefaultFailure DefaultFailures[] = {
-    {"LocateHandleBuffer", EFI_NOT_FOUND},
-    {"HandleProtocol", EFI_UNSUPPORTED},
-    {"ReadFile", EFI_NOT_FOUND},
-    {"ReadSection", EFI_NOT_FOUND},
-    {"LocateProtocol", EFI_NOT_FOUND},
-    {"AllocatePool", EFI_OUT_OF_RESOURCES},
-    {"AllocatePages", EFI_OUT_OF_RESOURCES},
-    {"FreePool", EFI_INVALID_PARAMETER},
-    {"InstallAcpiTable", EFI_OUT_OF_RESOURCES},
-};
-
-// "Operation:N[:STATUS]".
-std::optional<publish::PlannedFailure> ParseFailure(const std::string& Text, std::string& Why) {
-  size_t First = Text.find(':');
-  if (First == std::string::npos) {
-    Why = "expected OPERATION:N[:STATUS]";
-    return std::nullopt;
-  }
-  publish::PlannedFailure Failure;
-  Failure.Operation = Text.substr(0, First);
-  const DefaultFailure* Known = nullptr;
-  for (const DefaultFailure& Row : DefaultFailures) {
-    Known = Failure.Operation == Row.Operation ? &Row : Known;
-  }
-  if (Known == nullptr) {
-    Why = "unknown operation \"" + Failure.Operation + "\"; the driver calls:";
-    for (const std::string& Name : publish::FailableOperations()) {
-      Why += " " + Name;
-    }
-    return std::nullopt;
-  }
-  size_t Second = Text.find(':', First + 1);
-  std::string Count =
-      Text.substr(First + 1, Second == std::string::npos ? Second : Second - First - 1);
-  auto Nth = publish::StatusFromText(Count);
-  if (!Nth || *Nth == 0) {
-    Why = "call number \"" + Count + "\" is not a number from 1";
-    return std::nullopt;
-  }
-  Failure.Nth = *Nth;
-  Failure.Status = Known->Status;
-  if (Second != std::string::npos) {
-    auto Status = publish::StatusFromText(Text.substr(Second + 1));
-    if (!Status) {
-      Why = "status \"" + Text.substr(Second + 1) + "\" is neither an EFI status name nor a number";
-      return std::nullopt;
-    }
-    // An injected failure returns at once and fills no output: only an error may say that.
-    if (!EFI_ERROR(*Status)) {
-      Why = "status " + publish::StatusName(*Status) +
-            " is not an error; a failed call fills none of its outputs";
-      return std::nullopt;
-    }
-    Failure.Status = *Status;
-  }
-  return Failure;
 }
 
 struct Inputs {
@@ -123,9 +59,7 @@ int main(int ArgumentCount, char** Arguments) {
   App.add_option("--table-out", In.TableOut, "write the table as passed to InstallAcpiTable");
   App.add_option("--area-out", In.AreaOut, "write the 256-byte processor information area");
   App.add_option("--msr", In.Msr, "value of MSR 0x194 (default 0), e.g. 0xE0000");
-  App.add_option("--fail", In.Failures,
-                 "fail call N of a firmware operation, OPERATION:N[:STATUS], e.g. "
-                 "AllocatePool:1 or InstallAcpiTable:1:EFI_DEVICE_ERROR");
+  App.add_option("--fail", In.Failures, publish::FailOptionHelp());
   App.add_option("--image", In.Image,
                  "run this .efi image of the driver (PE32+, x86-64) instead of the linked-in one");
   try {
@@ -138,12 +72,11 @@ int main(int ArgumentCount, char** Arguments) {
   publish::RunOptions Options;
   Options.Msr194 = In.Msr;
   for (const std::string& Text : In.Failures) {
-    std::string Why;
-    auto Failure = ParseFailure(Text, Why);
+    auto Failure = publish::ParseFailOption(Text);
     if (!Failure) {
-      return Fail("--fail " + Text + ": " + Why);
+      return Fail("--fail " + Text + ": " + Failure.Message());
     }
-    Options.Failures.push_back(*Failure);
+    Options.Failures.push_back(Failure.Value());
   }
   if (!In.Aml.empty()) {
     auto Bytes = host::ReadImageFile(In.Aml);

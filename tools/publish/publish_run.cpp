@@ -138,13 +138,6 @@ const SectionRead* RunRecord::TableSection() const {
   return nullptr;
 }
 
-const std::vector<std::string>& FailableOperations() {
-  static const std::vector<std::string> Operations = {
-      "LocateHandleBuffer", "HandleProtocol", "ReadFile", "ReadSection",     "LocateProtocol",
-      "AllocatePool",       "AllocatePages",  "FreePool", "InstallAcpiTable"};
-  return Operations;
-}
-
 RunRecord RunDriver(const RunOptions& Options) {
   RunRecord Record;
   host::Firmware Firmware;

@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "base/uefi/efi_types.h"
+#include "host/firmware/failable_operation.h"
 #include "host/pe/pe_image.h"
 #include "host/volume/volume_image.h"
 
 namespace publish {
 
 struct PlannedFailure {
-  std::string Operation; // a boot service or protocol member, "AllocatePool"
-  uint64_t Nth = 1;      // which call, counting from 1
+  host::FailableOperation Operation = host::FailableOperation::AllocatePool;
+  uint64_t Nth = 1; // which call, counting from 1
   EFI_STATUS Status = EFI_DEVICE_ERROR;
 };
 
@@ -85,9 +86,6 @@ struct RunRecord {
   // The section read that delivered the table: the last one whose data begins with "SSDT".
   const SectionRead* TableSection() const;
 };
-
-// The operations a --fail may name: those the flow calls.
-const std::vector<std::string>& FailableOperations();
 
 RunRecord RunDriver(const RunOptions& Options);
 

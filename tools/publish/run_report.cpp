@@ -5,7 +5,7 @@
 #include <string>
 
 #include "driver/ssdt_table.h"
-#include "host/support/byte_access.h"
+#include "host/support/byte_reader.h"
 #include "tools/publish/status_names.h"
 #include "tools/publish/table_report.h"
 
@@ -106,7 +106,7 @@ private:
     }
     std::printf(", %s bytes\n  %s\n", Hex(Section->Data.size()).c_str(),
                 DescribeHeader(Section->Data).c_str());
-    uint64_t Length = Section->Data.size() >= 8 ? host::LoadU32(Section->Data, 4) : 0;
+    uint64_t Length = Section->Data.size() >= 8 ? host::ByteReader(Section->Data).U32(4) : 0;
     std::string Where =
         VolumeName(Section->Volume) + ": raw section " + std::to_string(Section->Instance) +
         (Section->ImageOffset ? " at image offset " + Hex(*Section->ImageOffset) : std::string());

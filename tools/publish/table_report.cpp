@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/support/byte_access.h"
+#include "host/support/byte_reader.h"
 
 namespace publish {
 namespace {
@@ -21,7 +21,7 @@ std::string Hex(uint64_t Value, int Digits = 0) {
 
 // The bytes a report may read: up to the header's Length, and never past the buffer.
 std::span<const uint8_t> TableBytes(std::span<const uint8_t> Table) {
-  uint64_t Length = host::LoadU32(Table, 4);
+  uint64_t Length = host::ByteReader(Table).U32(4);
   return Table.first(std::min<uint64_t>(Length, Table.size()));
 }
 
@@ -40,7 +40,8 @@ constexpr ConstantForm ConstantForms[] = {
 
 AmlInteger ReadInteger(std::span<const uint8_t> Table, uint64_t Offset) {
   AmlInteger Term;
-  if (!host::InBounds(Table, Offset, 1)) {
+  host::ByteReader Bytes(Table);
+  if (!Bytes.Contains(Offset, 1)) {
     Term.Form = "past the end of the table";
     return Term;
   }
@@ -50,14 +51,12 @@ AmlInteger ReadInteger(std::span<const uint8_t> Table, uint64_t Offset) {
       continue;
     }
     Term.Form = Form.Form;
-    if (!host::InBounds(Table, Offset + 1, Form.DataSize)) {
+    if (!Bytes.Contains(Offset + 1, Form.DataSize)) {
       Term.Form += ", cut by the end of the table";
       return Term;
     }
     Term.Size = 1 + Form.DataSize;
-    Term.Value = Form.FixedValue
-                     ? *Form.FixedValue
-                     : host::LoadLe(Table, Offset + 1, static_cast<unsigned>(Form.DataSize));
+    Term.Value = Form.FixedValue ? *Form.FixedValue : Bytes.Le(Offset + 1, Form.DataSize);
     return Term;
   }
   Term.Form = "a name or expression (" + Hex(Term.Prefix, 2) + ")";
@@ -92,7 +91,7 @@ std::vector<RegionFinding> FindProcessorRegions(std::span<const uint8_t> Before,
     }
     RegionFinding Region;
     Region.TermOffset = Name - 2;
-    Region.RegionSpace = host::LoadU8(Old, Name + 4);
+    Region.RegionSpace = host::ByteReader(Old).U8(Name + 4);
     Region.OldOffset = ReadInteger(Old, Name + 5);
     Region.NewOffset = ReadInteger(New, Name + 5);
     uint64_t LengthAt = Name + 5 + Region.OldOffset.Size;
@@ -100,7 +99,7 @@ std::vector<RegionFinding> FindProcessorRegions(std::span<const uint8_t> Before,
       Region.OldLength = ReadInteger(Old, LengthAt);
       Region.NewLength = ReadInteger(New, LengthAt);
     }
-    if (!host::InBounds(Old, Name + 5, 1)) {
+    if (!host::ByteReader(Old).Contains(Name + 5, 1)) {
       Region.Fate = RegionFate::Cut;
       Region.Why = "the table ends before the region offset";
     } else if (Region.OldOffset.Prefix != 0x0C) {
@@ -143,9 +142,10 @@ std::string DescribeSignature(uint32_t Signature) {
 
 std::vector<std::pair<std::string, std::string>> DescribeArea(std::span<const uint8_t> Area) {
   std::string Signature(Area.begin(), Area.begin() + std::min<size_t>(4, Area.size()));
-  uint32_t ProcessorSignature = host::LoadU32(Area, 4);
+  host::ByteReader Fields(Area);
+  uint32_t ProcessorSignature = Fields.U32(4);
   // Byte 10 and bytes 12 to 255 are reserved.
-  bool Reserved = host::LoadU8(Area, 10) == 0;
+  bool Reserved = Fields.U8(10) == 0;
   for (size_t Index = 12; Index < std::min<size_t>(Area.size(), 256); ++Index) {
     Reserved = Reserved && Area[Index] == 0;
   }
@@ -153,9 +153,9 @@ std::vector<std::pair<std::string, std::string>> DescribeArea(std::span<const ui
       {"Signature", "\"" + Signature + "\""},
       {"ProcessorSignature",
        Hex(ProcessorSignature, 8) + " (" + DescribeSignature(ProcessorSignature) + ")"},
-      {"ThreadsPerCore", std::to_string(host::LoadU8(Area, 8))},
-      {"CoresPerPackage", std::to_string(host::LoadU8(Area, 9))},
-      {"Msr194Flag", std::to_string(host::LoadU8(Area, 11))},
+      {"ThreadsPerCore", std::to_string(Fields.U8(8))},
+      {"CoresPerPackage", std::to_string(Fields.U8(9))},
+      {"Msr194Flag", std::to_string(Fields.U8(11))},
       {"reserved bytes", Reserved ? "all zero" : "NOT all zero"},
   };
 }
@@ -164,6 +164,7 @@ std::string DescribeHeader(std::span<const uint8_t> Table) {
   if (Table.size() < HeaderSize) {
     return "(shorter than an ACPI header)";
   }
+  host::ByteReader Fields(Table);
   auto Text = [&](size_t Offset, size_t Size) {
     std::string Out(Table.begin() + Offset, Table.begin() + Offset + Size);
     for (char& Character : Out) {
@@ -172,8 +173,8 @@ std::string DescribeHeader(std::span<const uint8_t> Table) {
     return "\"" + Out + "\"";
   };
   return Text(0, 4) + " revision " + std::to_string(Table[8]) + ", OEM " + Text(10, 6) +
-         ", table " + Text(16, 8) + ", OEM revision " + Hex(host::LoadU32(Table, 24)) +
-         ", Length " + Hex(host::LoadU32(Table, 4));
+         ", table " + Text(16, 8) + ", OEM revision " + Hex(Fields.U32(24)) + ", Length " +
+         Hex(Fields.U32(4));
 }
 
 uint8_t TableSum(std::span<const uint8_t> Table) {
