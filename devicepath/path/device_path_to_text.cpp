@@ -40,10 +40,13 @@ PathFault WalkFault(NodeStep Step) {
 EFI_STATUS DevicePathToText(const void* Path, uint64_t PathSize, BOOLEAN DisplayOnly,
                             BOOLEAN AllowShortcuts, char16_t** Text, uint64_t* Consumed,
                             PathFaultAt* Fault) {
+  // Emptied before any refusal: a caller may release *Text on every failure.
+  if (Text != nullptr) {
+    *Text = nullptr;
+  }
   if (Text == nullptr || (Path == nullptr && PathSize != 0)) {
     return EFI_INVALID_PARAMETER;
   }
-  *Text = nullptr;
   PoolBuffer Buffer = {};
   bool NeedSeparator = false;
   NodeWalker Walker(Path, PathSize);
