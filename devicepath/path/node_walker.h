@@ -23,12 +23,12 @@ struct WalkedNode {
   const EFI_DEVICE_PATH_PROTOCOL* Node; // the whole node (Node, EndOfPath), else nullptr
 };
 
-// Walks the Size bytes at Bytes from Start: each Next() gives the whole node at the walk's
-// offset and steps past it, or, at the end of the bytes, at a header that does not fit in what
-// is left, at a Length below 4 or at a Length past the last byte, gives that fault and stays
-// where it is; an end-of-path node is given and stepped past like any node, so that a walk over a
-// list of paths goes on with the next. Only the header of a node is read, never a byte at or
-// past Size (a Start past Size walks from Size), and no memory is taken.
+// Walks the Size bytes at Bytes from Start, one node per Next(): it gives the whole node at its
+// offset and steps past it (an end-of-path node too, so that a walk over a list of paths goes on
+// with the next), and stops where it is, giving the fault, at the end of the bytes, at a header
+// that does not fit in what is left, at a Length below 4 or at a Length past the last byte.
+// Only node headers are read, never a byte at or past Size (a Start past Size walks from Size),
+// and no memory is taken.
 class NodeWalker {
 public:
   NodeWalker(const void* Bytes, uint64_t Size, uint64_t Start = 0)

@@ -299,22 +299,25 @@ TEST_F(PathEdgesTest, OutOfPoolOnTheEndNodes) {
   struct Case {
     const char* Name;
     std::u16string Text;
+    uint64_t Size;        // of the whole path
     uint64_t Allocations; // the copy of the text, then each growth of the path
     uint64_t Position;    // where the failed append stands in the text
   } const Cases[] = {
       // The copy, then the first block of the path, for its end node alone.
-      {"the empty text's end-of-path node", u"", 2, 0},
+      {"the empty text's end-of-path node", u"", 4, 2, 0},
       // A file path node of 64 bytes (29 characters) fills the first block exactly.
-      {"end-of-path node past a full first block", Repeat(u'a', 29), 3, 29},
-      {"end-of-instance node past a full first block", Repeat(u'a', 29) + u",b", 3, 29},
+      {"end-of-path node past a full first block", Repeat(u'a', 29), 68, 3, 29},
+      // The same node, then the "," whose end-of-instance node needs the second block.
+      {"end-of-instance node past a full first block", Repeat(u'a', 29) + u",b", 80, 3, 29},
       // 126 bytes of name and header grow it to 128, which its 0 character fills.
-      {"end-of-path node past a full second block", Repeat(u'a', 61), 4, 61},
+      {"end-of-path node past a full second block", Repeat(u'a', 61), 132, 4, 61},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     Firmware.Injector().Reset();
     Parsed Whole = Parse(C.Text.c_str());
     ASSERT_EQ(Whole.Status, EFI_SUCCESS);
+    EXPECT_EQ(Whole.Size, C.Size);
     ASSERT_EQ(Allocations(), C.Allocations);
 
     Firmware.Injector().Reset();
