@@ -1,8 +1,10 @@
+// A whole device path to its text, node by node over the walk, each node through its renderer.
 #include "devicepath/path/device_path_to_text.h"
 
 #include "base/saved_tables.h"
 #include "base/text_length.h"
 #include "devicepath/model/device_path_node.h"
+#include "devicepath/path/node_walker.h"
 #include "devicepath/path/pool_buffer.h"
 #include "devicepath/totext/device_node_to_text.h"
 
@@ -16,52 +18,61 @@ EFI_STATUS Stop(PoolBuffer* Buffer, PathFaultAt* Fault, PathFault Kind, uint64_t
   return Kind == PathFault::OutOfResources ? EFI_OUT_OF_RESOURCES : EFI_INVALID_PARAMETER;
 }
 
+// The walk's faults as the path's: a header cut short and a Length past the end both overrun it.
+PathFault WalkFault(NodeStep Step) {
+  switch (Step) {
+  case NodeStep::LengthTooShort:
+    return PathFault::NodeTooShort;
+  case NodeStep::HeaderCutShort:
+  case NodeStep::LengthPastEnd:
+    return PathFault::NodeOverrunsPath;
+  case NodeStep::NoMoreBytes:
+    return PathFault::MissingEnd;
+  case NodeStep::Node:
+  case NodeStep::EndOfPath:
+    break;
+  }
+  return PathFault::None;
+}
+
 } // namespace
 
 EFI_STATUS DevicePathToText(const void* Path, uint64_t PathSize, BOOLEAN DisplayOnly,
                             BOOLEAN AllowShortcuts, char16_t** Text, uint64_t* Consumed,
                             PathFaultAt* Fault) {
+  // Emptied before any refusal: a caller may release *Text on every failure.
+  if (Text != nullptr) {
+    *Text = nullptr;
+  }
   if (Text == nullptr || (Path == nullptr && PathSize != 0)) {
     return EFI_INVALID_PARAMETER;
   }
-  *Text = nullptr;
-  const uint8_t* Bytes = static_cast<const uint8_t*>(Path);
   PoolBuffer Buffer = {};
   bool NeedSeparator = false;
-  uint64_t Offset = 0;
+  NodeWalker Walker(Path, PathSize);
   for (;;) {
-    if (Offset == PathSize) {
-      return Stop(&Buffer, Fault, PathFault::MissingEnd, Offset);
-    }
-    if (PathSize - Offset < NodeHeaderLength) {
-      return Stop(&Buffer, Fault, PathFault::NodeOverrunsPath, Offset);
-    }
-    const auto* Node = reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL*>(Bytes + Offset);
-    uint16_t Length = DevicePathNodeLength(Node);
-    if (Length < NodeHeaderLength) {
-      return Stop(&Buffer, Fault, PathFault::NodeTooShort, Offset);
-    }
-    if (Length > PathSize - Offset) {
-      return Stop(&Buffer, Fault, PathFault::NodeOverrunsPath, Offset);
-    }
-    if (Node->Type == DevicePathType::End && Node->SubType == EndSubType::Entire) {
-      Offset += Length;
+    WalkedNode Walked = Walker.Next();
+    if (Walked.Step == NodeStep::EndOfPath) {
       break;
     }
+    if (Walked.Step != NodeStep::Node) {
+      return Stop(&Buffer, Fault, WalkFault(Walked.Step), Walked.Offset);
+    }
+    const EFI_DEVICE_PATH_PROTOCOL* Node = Walked.Node;
     char16_t* NodeText = DeviceNodeToText(Node, DisplayOnly, AllowShortcuts);
     if (NodeText == nullptr) {
-      return Stop(&Buffer, Fault, PathFault::OutOfResources, Offset);
+      return Stop(&Buffer, Fault, PathFault::OutOfResources, Walked.Offset);
     }
     bool EndsInstance = Node->Type == DevicePathType::End && Node->SubType == EndSubType::Instance;
     bool Appended = (!NeedSeparator || EndsInstance || AppendBytes(&Buffer, u"/", 2)) &&
                     AppendBytes(&Buffer, NodeText, 2 * Ucs2LengthBounded(NodeText, UINT64_MAX));
     SavedBootServices->FreePool(NodeText);
     if (!Appended) {
-      return Stop(&Buffer, Fault, PathFault::OutOfResources, Offset);
+      return Stop(&Buffer, Fault, PathFault::OutOfResources, Walked.Offset);
     }
     NeedSeparator = !EndsInstance;
-    Offset += Length;
   }
+  uint64_t Offset = Walker.Offset();
   if (!AppendBytes(&Buffer, u"", 2)) {
     return Stop(&Buffer, Fault, PathFault::OutOfResources, Offset);
   }

@@ -11,7 +11,9 @@
 // are handed to every node's renderer. On success *Text is a UCS-2 text in boot-services pool
 // that the caller releases with FreePool, and *Consumed (optional) the bytes up to and
 // including the end node. On failure *Text is nullptr and *Fault (optional) says what stopped
-// the walk and at which byte offset; nothing is read outside the PathSize bytes.
+// the walk and at which byte offset; nothing is read outside the PathSize bytes. An absent Text,
+// or an absent Path with a nonzero PathSize, gives EFI_INVALID_PARAMETER before anything is read,
+// with *Fault as it was.
 EFI_STATUS DevicePathToText(const void* Path, uint64_t PathSize, BOOLEAN DisplayOnly,
                             BOOLEAN AllowShortcuts, char16_t** Text, uint64_t* Consumed,
                             PathFaultAt* Fault);

@@ -114,11 +114,16 @@ EFI_STATUS Fail(PoolBuffer* Path, char16_t* Copy, PathFaultAt* Fault, PathFault 
 
 EFI_STATUS TextToDevicePath(const char16_t* Text, EFI_DEVICE_PATH_PROTOCOL** Path,
                             uint64_t* PathSize, PathFaultAt* Fault) {
+  // Emptied before any refusal: a caller may release *Path on every failure.
+  if (Path != nullptr) {
+    *Path = nullptr;
+  }
+  if (PathSize != nullptr) {
+    *PathSize = 0;
+  }
   if (Text == nullptr || Path == nullptr || PathSize == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  *Path = nullptr;
-  *PathSize = 0;
   PoolBuffer Bytes = {};
   uint64_t Length = Ucs2LengthBounded(Text, MaxTextLength + 1);
   if (Length > MaxTextLength) {

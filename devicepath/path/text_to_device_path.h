@@ -13,7 +13,8 @@
 // with an end-of-instance node, and the path ends with an end-of-path node; an empty Text is the
 // end node alone; an end-of-path node written in the text is refused. On success *Path is the path
 // in boot-services pool, which the caller releases with FreePool, and *PathSize its size in bytes.
-// On failure *Path is nullptr and *Fault (optional) says what was wrong and at which character of
-// Text.
+// On failure *Path is nullptr, *PathSize 0, and *Fault (optional) says what was wrong and at which
+// character of Text. An absent Text, Path or PathSize gives EFI_INVALID_PARAMETER before anything
+// is read, with the outputs that are present emptied as on any failure and *Fault as it was.
 EFI_STATUS TextToDevicePath(const char16_t* Text, EFI_DEVICE_PATH_PROTOCOL** Path,
                             uint64_t* PathSize, PathFaultAt* Fault);

@@ -7,6 +7,7 @@
 #include "devicepath/path/text_to_device_path.h"
 #include "testing/corpus.h"
 #include "testing/firmware_test.h"
+#include "testing/path_allocation_model.h"
 
 namespace {
 
@@ -29,13 +30,16 @@ class PathTest : public FirmwareTest {
 protected:
   // The text of a binary path, or "" with the fault.
   std::string ToText(const std::vector<uint8_t>& Bytes, PathFaultAt* Fault = nullptr,
-                     bool DisplayOnly = false) {
+                     bool DisplayOnly = false, EFI_STATUS* Returned = nullptr) {
     char16_t* Text = nullptr;
     PathFaultAt Where = {};
     EFI_STATUS Status =
         DevicePathToText(Bytes.data(), Bytes.size(), DisplayOnly, false, &Text, nullptr, &Where);
     if (Fault != nullptr) {
       *Fault = Where;
+    }
+    if (Returned != nullptr) {
+      *Returned = Status;
     }
     if (EFI_ERROR(Status)) {
       EXPECT_EQ(Text, nullptr);
@@ -47,7 +51,8 @@ protected:
   }
 
   // The bytes of a path text, or empty with the fault.
-  std::vector<uint8_t> ToBytes(const std::string& Text, PathFaultAt* Fault = nullptr) {
+  std::vector<uint8_t> ToBytes(const std::string& Text, PathFaultAt* Fault = nullptr,
+                               EFI_STATUS* Returned = nullptr) {
     std::u16string Wide = Widen(Text);
     EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
     uint64_t Size = 0;
@@ -55,6 +60,9 @@ protected:
     EFI_STATUS Status = TextToDevicePath(Wide.c_str(), &Path, &Size, &Where);
     if (Fault != nullptr) {
       *Fault = Where;
+    }
+    if (Returned != nullptr) {
+      *Returned = Status;
     }
     if (EFI_ERROR(Status)) {
       EXPECT_EQ(Path, nullptr);
@@ -91,29 +99,34 @@ TEST_F(PathTest, JoinsNodesAndInstances) {
   EXPECT_EQ(ToText(Hex("7FFF0400")), "");
 }
 
-TEST_F(PathTest, FilePathNodesHoldTheirName) {
-  std::vector<uint8_t> Bytes = ToBytes("\\EFI\\boot(1).efi");
-  // The file path node: a 4-byte header, 16 characters and a 0 character; then the end node.
-  ASSERT_EQ(Bytes.size(), 4u + 34u + 4u);
-  EXPECT_EQ(Bytes[0], 0x04);
-  EXPECT_EQ(Bytes[1], 0x04);
-  EXPECT_EQ(Bytes[2], 38);
-  EXPECT_EQ(ToText(Bytes), "\\EFI\\boot(1).efi");
-}
-
-TEST_F(PathTest, NodesAfterAnOddLengthNodeRender) {
-  // The 7-byte URI node puts the file path node, and its UCS-2 name, at an odd offset.
-  const std::string Text = "Uri(abc)/\\EFI\\x.efi";
-  std::vector<uint8_t> Bytes = ToBytes(Text);
-  ASSERT_EQ(Bytes.size(), 7u + 4u + 2u * 11u + 4u);
-  EXPECT_EQ(ToText(Bytes), Text);
-}
-
-TEST_F(PathTest, UriKeepsItsSlashes) {
-  std::vector<uint8_t> Bytes = ToBytes("Uri(http://host/a/b.efi)");
-  ASSERT_FALSE(Bytes.empty());
-  // The URI node: a 4-byte header and the 19 characters, unterminated; then the end node.
-  EXPECT_EQ(Bytes.size(), 4u + 19u + 4u);
+TEST_F(PathTest, NodesWithTextsAndOddLengths) {
+  struct Case {
+    const char* Name;
+    const char* Text;
+    const char* Hex; // the whole path
+  } const Cases[] = {
+      // A file path node holds its name's characters and a 0 character; parentheses in a name
+      // that is not a node kind's do not make it one.
+      {"file path node", "\\EFI\\boot(1).efi",
+       "040426005C004500460049005C0062006F006F0074002800310029002E006500660069000000"
+       "7FFF0400"},
+      // The 7-byte URI node puts the file path node, and its UCS-2 name, at an odd offset.
+      {"file path after an odd-length node", "Uri(abc)/\\EFI\\x.efi",
+       "03180700616263"
+       "04041A005C004500460049005C0078002E006500660069000000"
+       "7FFF0400"},
+      // The URI node keeps the "/" inside its parentheses, and its characters unterminated.
+      {"URI with slashes", "Uri(http://host/a/b.efi)",
+       "03181700687474703A2F2F686F73742F612F622E656669"
+       "7FFF0400"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    PathFaultAt Fault = {};
+    std::vector<uint8_t> Bytes = ToBytes(C.Text, &Fault);
+    EXPECT_EQ(Bytes, Hex(C.Hex)) << PathFaultName(Fault.Fault) << " at " << Fault.Offset;
+    EXPECT_EQ(ToText(Hex(C.Hex)), C.Text);
+  }
 }
 
 TEST_F(PathTest, MalformedBinaryPathsStopAtTheirOffset) {
@@ -178,15 +191,53 @@ TEST_F(PathTest, ExhaustedPoolGivesNoResultAndLeaksNothing) {
   const std::string Text = testing_corpus::DevicePathTexts().at(0);
   std::vector<uint8_t> Bytes = ToBytes(Text);
   ASSERT_FALSE(Bytes.empty());
-  for (uint64_t Nth = 1; Nth < 200; ++Nth) {
+  // Each allocation of a parse of Text and then a rendering of Bytes, and what its refusal gives.
+  Firmware.Injector().Reset();
+  std::vector<model::RefusedAllocation> Allocations =
+      model::TextToDevicePathAllocations(Widen(Text));
+  const uint64_t ParseCalls = Allocations.size();
+  std::vector<model::RefusedAllocation> RenderAllocations =
+      model::DevicePathToTextAllocations(Bytes.data(), Bytes.size(), false, false);
+  Allocations.insert(Allocations.end(), RenderAllocations.begin(), RenderAllocations.end());
+  ASSERT_GE(ParseCalls, 3u) << "the copy, a node parser, the path";
+  ASSERT_GE(RenderAllocations.size(), 2u) << "a renderer, the text";
+
+  for (uint64_t Nth = 1; Nth <= Allocations.size() + 1; ++Nth) {
+    SCOPED_TRACE("allocation " + std::to_string(Nth) + " of " + std::to_string(Allocations.size()));
     Firmware.Injector().Reset();
     Firmware.Injector().Fail("AllocatePool", Nth, EFI_OUT_OF_RESOURCES);
-    std::vector<uint8_t> Parsed = ToBytes(Text);
-    std::string Rendered = ToText(Bytes);
-    EXPECT_TRUE(Parsed.empty() || Parsed == Bytes) << Nth;
-    EXPECT_TRUE(Rendered.empty() || Rendered == Text) << Nth;
-    if (!Parsed.empty() && !Rendered.empty()) {
-      break; // the Nth allocation lies past both conversions
+    PathFaultAt ParseFault = {};
+    PathFaultAt RenderFault = {};
+    EFI_STATUS ParseStatus = EFI_SUCCESS;
+    EFI_STATUS RenderStatus = EFI_SUCCESS;
+    std::vector<uint8_t> Parsed = ToBytes(Text, &ParseFault, &ParseStatus);
+    std::string Rendered = ToText(Bytes, &RenderFault, false, &RenderStatus);
+    uint64_t Calls = Firmware.Injector().Calls("AllocatePool");
+    EXPECT_TRUE(Parsed.empty() || Parsed == Bytes);
+    EXPECT_TRUE(Rendered.empty() || Rendered == Text);
+    if (Nth > Allocations.size()) {
+      // The Nth allocation lies past both conversions: nothing fails.
+      EXPECT_EQ(Calls, Allocations.size());
+      EXPECT_EQ(Parsed, Bytes);
+      EXPECT_EQ(Rendered, Text);
+      break;
+    }
+    const model::RefusedAllocation& Refused = Allocations[Nth - 1];
+    SCOPED_TRACE("refused: " + Refused.Who);
+    bool InParse = Nth <= ParseCalls;
+    // The refused allocation was made, and was the failed conversion's last; the other
+    // conversion ran whole.
+    EXPECT_EQ(Calls, InParse ? Nth + RenderAllocations.size() : Nth);
+    EXPECT_EQ(InParse ? ParseStatus : RenderStatus, Refused.Status);
+    PathFaultAt Fault = InParse ? ParseFault : RenderFault;
+    EXPECT_STREQ(PathFaultName(Fault.Fault), PathFaultName(Refused.Fault));
+    EXPECT_EQ(Fault.Offset, Refused.Offset);
+    if (InParse) {
+      EXPECT_TRUE(Parsed.empty());
+      EXPECT_EQ(Rendered, Text);
+    } else {
+      EXPECT_EQ(Parsed, Bytes);
+      EXPECT_TRUE(Rendered.empty());
     }
   }
 }

@@ -15,6 +15,7 @@
 #include "sweep_support.h"
 #include "testing/corpus.h"
 #include "testing/parse_samples.h"
+#include "testing/path_allocation_model.h"
 
 namespace {
 
@@ -157,6 +158,15 @@ TEST(LibrarySweep, DeviceNodeToTextThatAllocatesMore) {
 
 TEST(LibrarySweep, TextToDevicePathOverRealPaths) {
   for (const std::u16string& Text : RealPaths()) {
+    // Whose allocation each call is decides the fault: the path's own blocks report the pool's
+    // refusal; a node parser's cannot tell it from a node too long for its text, which the path
+    // reports as a node not built.
+    std::vector<model::RefusedAllocation> Allocations;
+    {
+      host::Firmware Firmware;
+      Allocations = model::TextToDevicePathAllocations(Text);
+      ASSERT_EQ(Firmware.Leaks(), "") << "the model left pool blocks behind";
+    }
     sweep::EntryPoint Entry{
         std::string(Text.begin(), Text.end()),
         {},
@@ -168,17 +178,24 @@ TEST(LibrarySweep, TextToDevicePathOverRealPaths) {
           if (Path != nullptr) {
             SavedBootServices->FreePool(Path);
           }
-          return Outcome{Path != nullptr, Status, static_cast<uint64_t>(Fault.Fault)};
+          return Outcome{Path != nullptr, Status, static_cast<uint64_t>(Fault.Fault), Fault.Offset};
         },
-        // The path's own blocks report the pool's refusal; a node parser's cannot tell it from
-        // a node too long for its text, which the path reports as a node not built.
-        [](const Outcome& Result, uint64_t) {
-          auto Fault = static_cast<PathFault>(Result.Detail);
-          return !Result.Made &&
-                 ((Result.Status == EFI_OUT_OF_RESOURCES && Fault == PathFault::OutOfResources) ||
-                  (Result.Status == EFI_INVALID_PARAMETER && Fault == PathFault::NodeNotBuilt));
+        [&Allocations](const Outcome& Result, uint64_t Nth) {
+          if (Nth > Allocations.size()) {
+            ADD_FAILURE() << "the model knows " << Allocations.size() << " allocations";
+            return false;
+          }
+          const model::RefusedAllocation& Refused = Allocations[Nth - 1];
+          SCOPED_TRACE("refused: " + Refused.Who);
+          EXPECT_EQ(Result.Status, Refused.Status);
+          EXPECT_EQ(PathFaultName(static_cast<PathFault>(Result.Detail)),
+                    std::string(PathFaultName(Refused.Fault)));
+          EXPECT_EQ(Result.Offset, Refused.Offset);
+          return !Result.Made && Result.Status == Refused.Status &&
+                 static_cast<PathFault>(Result.Detail) == Refused.Fault &&
+                 Result.Offset == Refused.Offset;
         }};
-    EXPECT_GE(sweep::Sweep(Entry, "AllocatePool"), 3u);
+    EXPECT_EQ(sweep::Sweep(Entry, "AllocatePool"), Allocations.size()) << "the model's count";
   }
 }
 

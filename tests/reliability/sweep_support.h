@@ -23,6 +23,7 @@ struct Outcome {
   bool Made = false;
   EFI_STATUS Status = EFI_SUCCESS;
   uint64_t Detail = 0; // what else the entry point's row looks at (a fault kind, say)
+  uint64_t Offset = 0; // where the entry point places its fault, when it reports one
 };
 
 struct EntryPoint {

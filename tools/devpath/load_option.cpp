@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "devicepath/model/device_path_node.h"
+#include "devicepath/path/node_walker.h"
 #include "host/support/byte_reader.h"
 
 namespace devpath {
@@ -23,49 +24,46 @@ DecodeError Fault(uint64_t Offset, std::string Message) {
   return DecodeError{Offset, std::move(Message)};
 }
 
-bool IsEndOfPath(std::span<const uint8_t> Bytes, uint64_t Offset) {
-  return host::ByteReader(Bytes).U8(Offset) == DevicePathType::End &&
-         host::ByteReader(Bytes).U8(Offset + 1) == EndSubType::Entire;
-}
-
 // Splits the bytes [Start, End) of Data into device paths, appending them to Paths. Data is the
 // whole input, so that a node that runs past End but not past the data can be named as such.
 std::optional<DecodeError> SplitPathList(std::span<const uint8_t> Data, uint64_t Start,
                                          uint64_t End, const char* EndName,
                                          std::vector<LoadOptionPath>* Paths) {
   std::string Where = std::string(EndName) + " (offset " + Hex(End) + ")";
-  uint64_t Offset = Start;
-  while (Offset < End) {
+  NodeWalker Walker(Data.data(), End, Start);
+  while (!Walker.AtEnd()) {
     LoadOptionPath Path;
-    Path.Offset = Offset;
-    // A path cut short is kept when it holds a whole node.
+    Path.Offset = Walker.Offset();
+    // A path cut short is kept when it holds a whole node; the walk stays at the fault.
     auto CutShort = [&](std::string Message) {
       Path.Closed = false;
       if (!Path.Bytes.empty()) {
         Paths->push_back(std::move(Path));
       }
-      return Fault(Offset, std::move(Message));
+      return Fault(Walker.Offset(), std::move(Message));
     };
     for (;;) {
-      if (Offset == End) {
+      WalkedNode Walked = Walker.Next();
+      uint64_t Offset = Walked.Offset;
+      uint64_t Length = Walked.Length;
+      switch (Walked.Step) {
+      case NodeStep::NoMoreBytes:
         return CutShort("device path has no end-of-path node before " + Where);
-      }
-      if (End - Offset < NodeHeaderLength) {
+      case NodeStep::HeaderCutShort:
         return CutShort("node header runs past " + Where);
-      }
-      uint64_t Length = host::ByteReader(Data).U16(Offset + 2);
-      if (Length < NodeHeaderLength) {
+      case NodeStep::LengthTooShort:
         return CutShort("node length " + std::to_string(Length) + " is below 4");
-      }
-      if (Length > End - Offset) {
+      case NodeStep::LengthPastEnd: {
         bool FitsData = Length <= Data.size() - Offset;
         return CutShort("node of length " + Hex(Length) + " runs past " + Where +
                         (FitsData ? ", though not past the data" : ""));
       }
-      bool Last = IsEndOfPath(Data, Offset);
+      case NodeStep::Node:
+      case NodeStep::EndOfPath:
+        break;
+      }
       Path.Bytes.insert(Path.Bytes.end(), Data.begin() + Offset, Data.begin() + Offset + Length);
-      Offset += Length;
-      if (Last) {
+      if (Walked.Step == NodeStep::EndOfPath) {
         break;
       }
     }

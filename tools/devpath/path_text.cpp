@@ -6,6 +6,7 @@
 #include "base/text_length.h"
 #include "devicepath/model/device_path_node.h"
 #include "devicepath/path/device_path_to_text.h"
+#include "devicepath/path/node_walker.h"
 #include "devicepath/path/text_to_device_path.h"
 #include "devicepath/totext/device_node_to_text.h"
 #include "host/support/byte_reader.h"
@@ -100,15 +101,14 @@ std::u16string NodeText(std::span<const uint8_t> Node, bool DisplayOnly, bool Al
 
 std::vector<std::span<const uint8_t>> PathNodes(std::span<const uint8_t> Path) {
   std::vector<std::span<const uint8_t>> Nodes;
-  uint64_t Offset = 0;
-  while (Path.size() - Offset >= NodeHeaderLength) {
-    uint64_t Length = host::ByteReader(Path).U16(Offset + 2);
-    if (Length < NodeHeaderLength || Length > Path.size() - Offset) {
+  NodeWalker Walker(Path.data(), Path.size());
+  for (;;) {
+    WalkedNode Walked = Walker.Next();
+    if (!IsWholeNode(Walked.Step)) {
       break;
     }
-    Nodes.push_back(Path.subspan(Offset, Length));
-    Offset += Length;
-    if (IsEndOfPath(Nodes.back())) {
+    Nodes.push_back(Path.subspan(Walked.Offset, Walked.Length));
+    if (Walked.Step == NodeStep::EndOfPath) {
       break;
     }
   }

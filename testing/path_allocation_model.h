@@ -1,0 +1,174 @@
+// The pool allocations of a whole-path conversion, in the order it makes them, and what the
+// conversion reports when each one is refused: built from the parts (each node's parser or
+// renderer, run alone, and a PoolBuffer fed the same appends), so that an allocation-failure
+// sweep can expect one exact fault for every call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/saved_tables.h"
+#include "base/text_length.h"
+#include "base/uefi/efi_types.h"
+#include "devicepath/fromtext/text_to_device_node.h"
+#include "devicepath/model/device_path_node.h"
+#include "devicepath/path/path_fault.h"
+#include "devicepath/path/pool_buffer.h"
+#include "devicepath/totext/device_node_to_text.h"
+#include "host/firmware/firmware.h"
+
+namespace model {
+
+// What the conversion returns when one allocation is refused, and whose allocation it was.
+struct RefusedAllocation {
+  EFI_STATUS Status;
+  PathFault Fault;
+  uint64_t Offset; // a character of the text, or a byte of the path
+  std::string Who;
+};
+
+namespace detail {
+
+inline uint64_t AllocationsSoFar() {
+  return host::Firmware::Current()->Injector().Calls("AllocatePool");
+}
+
+// A PoolBuffer that the conversion's appends are replayed into, to learn which of them grow it.
+class ReplayedBuffer {
+public:
+  ~ReplayedBuffer() { ReleasePoolBuffer(&Buffer); }
+  // Appends Count bytes; each growth it takes is an allocation that, refused, gives Refusal.
+  void Append(uint64_t Count, const RefusedAllocation& Refusal,
+              std::vector<RefusedAllocation>* Allocations) {
+    std::vector<uint8_t> Filler(Count);
+    uint64_t Before = AllocationsSoFar();
+    AppendBytes(&Buffer, Filler.data(), Count);
+    for (uint64_t Call = Before; Call < AllocationsSoFar(); ++Call) {
+      Allocations->push_back(Refusal);
+    }
+  }
+
+private:
+  PoolBuffer Buffer = {};
+};
+
+inline bool IsNameCharacter(char16_t Char) {
+  return (Char >= u'A' && Char <= u'Z') || (Char >= u'a' && Char <= u'z') ||
+         (Char >= u'0' && Char <= u'9') || Char == u'-';
+}
+
+} // namespace detail
+
+// TextToDevicePath(Text) for a Text that it converts: the copy of the text, then for each node
+// its parser's allocations (refused: the node is not built) or its file path node's appends,
+// then the end-of-instance node at each ",", then the end-of-path node. Runs on the current host
+// firmware, whose injector must plan no failure; leaves nothing allocated.
+inline std::vector<RefusedAllocation> TextToDevicePathAllocations(const std::u16string& Text) {
+  std::vector<RefusedAllocation> Allocations;
+  auto OutOfPool = [](uint64_t Offset, std::string Who) {
+    return RefusedAllocation{EFI_OUT_OF_RESOURCES, PathFault::OutOfResources, Offset,
+                             std::move(Who)};
+  };
+  Allocations.push_back(OutOfPool(0, "the copy of the text"));
+  detail::ReplayedBuffer Path;
+  size_t Position = 0;
+  while (Position < Text.size()) {
+    size_t End = Position;
+    while (End < Text.size() && detail::IsNameCharacter(Text[End])) {
+      ++End;
+    }
+    bool Named = End > Position && End < Text.size() && Text[End] == u'(';
+    if (Named) {
+      // The ")" that closes the node's "(".
+      for (size_t Depth = 0; End < Text.size(); ++End) {
+        if (Text[End] == u'(') {
+          ++Depth;
+        } else if (Text[End] == u')' && --Depth == 0) {
+          ++End;
+          break;
+        }
+      }
+    } else {
+      while (End < Text.size() && Text[End] != u'/' && Text[End] != u',') {
+        ++End;
+      }
+    }
+    std::string At = " of the node at character " + std::to_string(Position);
+    if (Named) {
+      std::u16string NodeText = Text.substr(Position, End - Position);
+      uint64_t Before = detail::AllocationsSoFar();
+      EFI_DEVICE_PATH_PROTOCOL* Node = TextToDeviceNode(NodeText.c_str(), nullptr);
+      for (uint64_t Call = Before; Call < detail::AllocationsSoFar(); ++Call) {
+        Allocations.push_back(RefusedAllocation{EFI_INVALID_PARAMETER, PathFault::NodeNotBuilt,
+                                                Position, "the parser" + At});
+      }
+      if (Node != nullptr) {
+        Path.Append(DevicePathNodeLength(Node), OutOfPool(Position, "the path's growth" + At),
+                    &Allocations);
+        SavedBootServices->FreePool(Node);
+      }
+    } else {
+      // Header, name, 0 character: three appends.
+      for (uint64_t Count : {uint64_t(4), 2 * uint64_t(End - Position), uint64_t(2)}) {
+        Path.Append(Count, OutOfPool(Position, "the path's growth" + At), &Allocations);
+      }
+    }
+    if (End < Text.size() && Text[End] == u',') {
+      Path.Append(NodeHeaderLength,
+                  OutOfPool(End, "the end-of-instance node at character " + std::to_string(End)),
+                  &Allocations);
+    }
+    Position = End + 1;
+  }
+  Path.Append(NodeHeaderLength, OutOfPool(Text.size(), "the end-of-path node"), &Allocations);
+  return Allocations;
+}
+
+// DevicePathToText over the Size bytes at Path, a well-formed path, with the same flags: for
+// each node before the end-of-path node its renderer's allocations, run on the node where it
+// lies (a node at an odd address is rendered from a copy), then the growths of the text for the
+// "/" and the node's text; then the text's terminating 0 character. Every refusal gives
+// EFI_OUT_OF_RESOURCES at the offset of the node (of the end of the path, for the 0). Runs on the
+// current host firmware, whose injector must plan no failure; leaves nothing allocated.
+inline std::vector<RefusedAllocation> DevicePathToTextAllocations(const uint8_t* Path,
+                                                                  uint64_t Size,
+                                                                  BOOLEAN DisplayOnly,
+                                                                  BOOLEAN AllowShortcuts) {
+  std::vector<RefusedAllocation> Allocations;
+  detail::ReplayedBuffer Text;
+  bool NeedSeparator = false;
+  uint64_t Offset = 0;
+  while (Offset + NodeHeaderLength <= Size) {
+    const auto* Node = reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL*>(Path + Offset);
+    uint16_t Length = DevicePathNodeLength(Node);
+    if (Node->Type == DevicePathType::End && Node->SubType == EndSubType::Entire) {
+      Offset += Length;
+      break;
+    }
+    RefusedAllocation Refusal = {EFI_OUT_OF_RESOURCES, PathFault::OutOfResources, Offset,
+                                 "for the node at byte " + std::to_string(Offset)};
+    uint64_t Before = detail::AllocationsSoFar();
+    char16_t* NodeText = DeviceNodeToText(Node, DisplayOnly, AllowShortcuts);
+    for (uint64_t Call = Before; Call < detail::AllocationsSoFar(); ++Call) {
+      Allocations.push_back(Refusal);
+      Allocations.back().Who = "the renderer " + Refusal.Who;
+    }
+    bool EndsInstance = Node->Type == DevicePathType::End && Node->SubType == EndSubType::Instance;
+    Refusal.Who = "the text's growth " + Refusal.Who;
+    if (NeedSeparator && !EndsInstance) {
+      Text.Append(2, Refusal, &Allocations);
+    }
+    Text.Append(2 * Ucs2LengthBounded(NodeText, MaxTextLength + 1), Refusal, &Allocations);
+    SavedBootServices->FreePool(NodeText);
+    NeedSeparator = !EndsInstance;
+    Offset += Length;
+  }
+  Text.Append(2,
+              RefusedAllocation{EFI_OUT_OF_RESOURCES, PathFault::OutOfResources, Offset,
+                                "the text's terminating 0 character"},
+              &Allocations);
+  return Allocations;
+}
+
+} // namespace model
