@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 
-#include "devicepath/fromtext/hardware_acpi_parsers.h"
+#include "devicepath/fromtext/parse_support.h"
 #include "parse_test_support.h"
 #include "testing/firmware_test.h"
 

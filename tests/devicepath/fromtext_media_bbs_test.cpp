@@ -1,7 +1,6 @@
 // Media and BBS node parsing: exact node bytes from text.
 #include <string>
 
-#include "devicepath/fromtext/media_bbs_parsers.h"
 #include "devicepath/model/well_known_guids.h"
 #include "parse_test_support.h"
 #include "testing/firmware_test.h"

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "devicepath/fromtext/generic_parsers.h"
 #include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "parse_test_support.h"

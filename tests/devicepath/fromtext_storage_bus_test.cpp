@@ -1,7 +1,6 @@
 // Storage and bus messaging node parsing: exact node bytes from text.
 #include <string>
 
-#include "devicepath/fromtext/storage_bus_parsers.h"
 #include "devicepath/model/well_known_guids.h"
 #include "parse_test_support.h"
 #include "testing/firmware_test.h"

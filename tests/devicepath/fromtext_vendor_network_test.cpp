@@ -1,7 +1,7 @@
 // Vendor, serial and network messaging node parsing: exact node bytes from text.
 #include <string>
 
-#include "devicepath/fromtext/vendor_network_parsers.h"
+#include "devicepath/fromtext/node_parser.h"
 #include "devicepath/model/well_known_guids.h"
 #include "parse_test_support.h"
 #include "testing/firmware_test.h"

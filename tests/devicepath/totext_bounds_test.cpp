@@ -5,8 +5,8 @@
 #include <set>
 #include <utility>
 
-#include "devicepath/model/hardware_acpi_layouts.h"
-#include "devicepath/model/messaging_layouts.h"
+#include "devicepath/model/network_layouts.h"
+#include "devicepath/model/vendor_layouts.h"
 #include "devicepath/model/well_known_guids.h"
 #include "devicepath/totext/node_renderer.h"
 #include "render_test_support.h"

@@ -1,6 +1,8 @@
 // Text of the hardware, ACPI and vendor nodes: node bytes in, exact text out.
-#include "devicepath/model/hardware_acpi_layouts.h"
-#include "devicepath/model/messaging_layouts.h"
+#include "devicepath/model/acpi_layouts.h"
+#include "devicepath/model/hardware_layouts.h"
+#include "devicepath/model/storage_layouts.h"
+#include "devicepath/model/vendor_layouts.h"
 #include "devicepath/model/well_known_guids.h"
 #include "devicepath/totext/node_renderer.h"
 #include "render_test_support.h"

@@ -1,5 +1,9 @@
 // Text of the storage, bus, network and serial messaging nodes: node bytes in, exact text out.
-#include "devicepath/model/messaging_layouts.h"
+#include "devicepath/model/network_layouts.h"
+#include "devicepath/model/serial_layouts.h"
+#include "devicepath/model/storage_layouts.h"
+#include "devicepath/model/usb_layouts.h"
+#include "devicepath/model/wireless_layouts.h"
 #include "render_test_support.h"
 #include "testing/firmware_test.h"
 
