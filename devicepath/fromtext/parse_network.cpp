@@ -1,5 +1,6 @@
-// Network messaging nodes (UEFI 2.10, 10.3.4.11 to 10.3.4.14, 10.3.4.20, 10.3.4.21, 10.3.4.23
-// and 10.3.4.31): MAC, IPv4, IPv6, InfiniBand, iSCSI, VLAN, URI and DNS.
+// Network messaging nodes (UEFI 2.10, 10.3.4.11 to 10.3.4.13, 10.3.4.20, 10.3.4.21, 10.3.4.23
+// and 10.3.4.31) and the InfiniBand node (10.3.4): MAC, IPv4, IPv6, InfiniBand, iSCSI, VLAN, URI
+// and DNS.
 #include "base/address_text.h"
 #include "base/byte_text.h"
 #include "base/pool.h"
