@@ -16,8 +16,8 @@ inline bool FlagSet(BOOLEAN Flag) {
 // The form of a node that has no renderer or that is too short for its kind: its type's name
 // from NodeTypeNameTable, the subtype and the bytes after the header as hexadecimal digit pairs,
 // "HardwarePath(0x7,0A0B)"; for a type outside 1 to 5, "Path(0x10,0x1,0A0B)". With no data the
-// last comma is left out. The generic parser forms read it back to the same bytes. Written by
-// render_generic.cpp, with the other generic forms.
+// last comma is left out. The generic parser forms read it back to the same bytes. It belongs to
+// the generic family: render_generic.cpp defines it.
 void AppendGenericNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node);
 
 // Count bytes, each as two hexadecimal digits, one append per byte.
