@@ -1,11 +1,6 @@
 // The parser registry. Parsers of a name are found by a linear scan; the table's order is the
 // order in which names are tried.
-#include "devicepath/fromtext/generic_parsers.h"
-#include "devicepath/fromtext/hardware_acpi_parsers.h"
-#include "devicepath/fromtext/media_bbs_parsers.h"
 #include "devicepath/fromtext/node_parser.h"
-#include "devicepath/fromtext/storage_bus_parsers.h"
-#include "devicepath/fromtext/vendor_network_parsers.h"
 
 constexpr NodeParserEntry NodeParserTable[NodeParserCount + 1] = {
     {u"Path", ParsePathNode},

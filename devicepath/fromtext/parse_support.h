@@ -1,6 +1,7 @@
 // Helpers that the node parsers share: keyword tests, bounded parameter lengths, node creation
-// with a length that may not fit the 16-bit Length field, nodes made of numbers only, and stores
-// of texts and big-endian numbers into a node's fields.
+// with a length that may not fit the 16-bit Length field, nodes made of numbers only, stores of
+// texts and big-endian numbers into a node's fields, and the readings of parameters that several
+// node kinds have: a pair of keywords, the SAS topology and the EISA identifier.
 #pragma once
 
 #include <stdint.h>
@@ -23,6 +24,21 @@ bool IsKeyword(const char16_t* Text, const char16_t* Keyword);
 inline bool IsEmptyParameter(const char16_t* Text) {
   return Text[0] == 0;
 }
+
+// Keyword First gives 0, Second gives 1, any other text its number.
+uint64_t PairKeywordOrNumber(const char16_t* Text, const char16_t* First, const char16_t* Second);
+
+// DeviceTopology of the SAS and SasEx nodes from their SASSATA, Location, Connect and DriveBay
+// parameters: "NoTopology" 0; a number for the whole field; or "SAS"/"SATA" with the location
+// (bit 5), the connection (bits 6-7) and the drive bay (bits 0-3, and bits 8-15 for bay - 1).
+uint16_t SasTopologyFromText(const char16_t* SasSataText, const char16_t* LocationText,
+                             const char16_t* ConnectText, const char16_t* DriveBayText);
+
+// Three letters and a hexadecimal number ("PNP0A03") as the 32-bit EISA identifier of ACPI nodes
+// (ACPI 6.5, 6.1.5): 5 bits per letter (A and a are 1) in bits 10-14, 5-9 and 0-4, the number's
+// low 16 bits in bits 16-31. Characters are not validated. A text shorter than three characters
+// is read up to its terminating 0: the missing letters are 0 and the number is 0.
+uint32_t EisaIdTextToValue(const char16_t* Text);
 
 // Characters of Text, or LongestCountedParameter when it has at least that many.
 uint64_t ParameterLength(const char16_t* Text);

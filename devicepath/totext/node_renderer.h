@@ -35,18 +35,26 @@ extern const NodeRendererEntry NodeRendererTable[NodeRendererCount + 1];
 // is 0 and whose Name is absent.
 extern const NodeTypeNameEntry NodeTypeNameTable[NodeTypeNameCount + 1];
 
-// Hardware (UEFI 2.10, 10.3.2) and ACPI (10.3.3) nodes, and all three vendor kinds.
+// The renderers, one group per family of node kinds: render_<family>.cpp defines a group, over
+// the layouts of devicepath/model/<family>_layouts.h.
+
+// hardware: hardware nodes other than the vendor node (UEFI 2.10, 10.3.2).
 void RenderPciNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderPcCardNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderMemoryMappedNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
-void RenderVendorNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderControllerNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderBmcNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+
+// acpi: ACPI nodes (10.3.3).
 void RenderAcpiNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderAcpiExNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderAcpiAdrNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 
-// Storage and bus messaging nodes (10.3.4).
+// vendor: the vendor nodes of all three types, with the messaging vendor GUID forms (10.3.2.4,
+// 10.3.4.10, 10.3.5.4).
+void RenderVendorNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+
+// storage: storage and bus messaging nodes other than the USB ones (10.3.4).
 void RenderAtaNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderScsiNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderFibreNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
@@ -57,28 +65,34 @@ void RenderUfsNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEA
 void RenderSdNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderEmmcNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void Render1394Node(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
-void RenderUsbNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
-void RenderUsbWwidNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderLogicalUnitNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
-void RenderUsbClassNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderSataNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderI2oNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 
-// Network and serial messaging nodes (10.3.4).
+// usb: USB messaging nodes (10.3.4).
+void RenderUsbNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderUsbWwidNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+void RenderUsbClassNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+
+// network: network messaging nodes (10.3.4).
 void RenderMacNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderIpv4Node(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderIpv6Node(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderInfinibandNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
-void RenderUartNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderIscsiNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderVlanNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderDnsNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderUriNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+
+// serial: the UART messaging node (10.3.4).
+void RenderUartNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
+
+// wireless: wireless messaging nodes (10.3.4).
 void RenderBluetoothNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderWifiNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderBluetoothLeNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 
-// Media (10.3.5), BBS (10.3.6) and end-of-instance nodes.
+// media_bbs: media nodes other than the vendor node (10.3.5) and the BBS node (10.3.6).
 void RenderHardDriveNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderCdromNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderMediaProtocolNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
@@ -88,7 +102,6 @@ void RenderFvFileNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOO
 void RenderOffsetNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderRamDiskNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 void RenderBbsNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
-void RenderEndInstanceNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);
 
-// Appends a 16-byte IPv6 address as eight groups of four hexadecimal digits joined by ":".
-void AppendIpv6Text(TextBuffer* Buffer, const uint8_t* Address);
+// generic: the end-of-instance node; the generic form of the rest is AppendGenericNode.
+void RenderEndInstanceNode(TextBuffer*, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN);

@@ -1,6 +1,6 @@
 // Text of the ACPI nodes (UEFI 2.10, 10.3.3): Acpi with the PNP shortcuts, AcpiEx and AcpiAdr.
 #include "base/little_endian.h"
-#include "devicepath/model/hardware_acpi_layouts.h"
+#include "devicepath/model/acpi_layouts.h"
 #include "devicepath/totext/node_renderer.h"
 #include "devicepath/totext/render_support.h"
 #include "print/format.h"

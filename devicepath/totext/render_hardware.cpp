@@ -1,5 +1,5 @@
 // Text of the hardware nodes other than the vendor node (UEFI 2.10, 10.3.2).
-#include "devicepath/model/hardware_acpi_layouts.h"
+#include "devicepath/model/hardware_layouts.h"
 #include "devicepath/totext/node_renderer.h"
 #include "devicepath/totext/render_support.h"
 

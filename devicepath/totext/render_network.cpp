@@ -3,7 +3,7 @@
 #include "base/memory.h"
 #include "base/pool.h"
 #include "base/saved_tables.h"
-#include "devicepath/model/messaging_layouts.h"
+#include "devicepath/model/network_layouts.h"
 #include "devicepath/totext/node_renderer.h"
 #include "devicepath/totext/render_support.h"
 
@@ -20,14 +20,6 @@ void AppendProtocol(TextBuffer* Buffer, uint16_t Protocol) {
 }
 
 } // namespace
-
-void AppendIpv6Text(TextBuffer* Buffer, const uint8_t* Address) {
-  AppendFormatted(Buffer,
-                  u"%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x",
-                  Address[0], Address[1], Address[2], Address[3], Address[4], Address[5],
-                  Address[6], Address[7], Address[8], Address[9], Address[10], Address[11],
-                  Address[12], Address[13], Address[14], Address[15]);
-}
 
 // IfType 0 and 1 (RFC 1700: none, Ethernet) carry a 6-byte address; others the whole field.
 void RenderMacNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {

@@ -1,7 +1,5 @@
-// Text of the serial and wireless link messaging nodes (UEFI 2.10, 10.3.4): UART, Bluetooth,
-// Wi-Fi and Bluetooth LE.
-#include "base/memory.h"
-#include "devicepath/model/messaging_layouts.h"
+// Text of the UART messaging node (UEFI 2.10, 10.3.4): baud rate, data bits, parity, stop bits.
+#include "devicepath/model/serial_layouts.h"
 #include "devicepath/totext/node_renderer.h"
 #include "devicepath/totext/render_support.h"
 
@@ -31,43 +29,4 @@ void RenderUartNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BO
   // Stop bits 0 to 3: default, 1, 1.5, 2.
   const char16_t* const StopTexts[] = {u"D)", u"1)", u"1.5)", u"2)"};
   AppendFormatted(Buffer, StopBits < 4 ? StopTexts[StopBits] : u"x)");
-}
-
-void RenderBluetoothNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN,
-                         BOOLEAN) {
-  NodeReader Reader(Node);
-  const uint8_t* Address = Reader.Bytes(BluetoothNode::BdAddr);
-  if (Reader.Failed()) {
-    AppendGenericNode(Buffer, Node);
-    return;
-  }
-  AppendFormatted(Buffer, u"Bluetooth(%02x%02x%02x%02x%02x%02x)", Address[0], Address[1],
-                  Address[2], Address[3], Address[4], Address[5]);
-}
-
-// The SSID is the bytes up to the first 0 byte, at most all 32 of them.
-void RenderWifiNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
-  NodeReader Reader(Node);
-  const uint8_t* SSId = Reader.Bytes(WifiNode::SSId);
-  if (Reader.Failed()) {
-    AppendGenericNode(Buffer, Node);
-    return;
-  }
-  char Name[WifiNode::SSId.Width + 1];
-  MemMove(Name, SSId, WifiNode::SSId.Width);
-  Name[WifiNode::SSId.Width] = 0;
-  AppendFormatted(Buffer, u"Wi-Fi(%a)", Name);
-}
-
-void RenderBluetoothLeNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN,
-                           BOOLEAN) {
-  NodeReader Reader(Node);
-  const uint8_t* Address = Reader.Bytes(BluetoothLeNode::Address);
-  uint8_t AddressType = Reader.Read(BluetoothLeNode::AddressType);
-  if (Reader.Failed()) {
-    AppendGenericNode(Buffer, Node);
-    return;
-  }
-  AppendFormatted(Buffer, u"BluetoothLE(%02x%02x%02x%02x%02x%02x,0x%02x)", Address[0], Address[1],
-                  Address[2], Address[3], Address[4], Address[5], AddressType);
 }

@@ -1,6 +1,6 @@
 // Text of the storage and bus messaging nodes (UEFI 2.10, 10.3.4) other than the USB ones:
 // ATAPI, SCSI, Fibre Channel, SAS, NVMe, UFS, SD, eMMC, IEEE 1394, logical unit, SATA, I2O.
-#include "devicepath/model/messaging_layouts.h"
+#include "devicepath/model/storage_layouts.h"
 #include "devicepath/totext/node_renderer.h"
 #include "devicepath/totext/render_support.h"
 

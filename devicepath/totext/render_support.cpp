@@ -2,38 +2,6 @@
 #include "devicepath/totext/render_support.h"
 
 #include "base/little_endian.h"
-#include "devicepath/model/hardware_acpi_layouts.h"
-#include "devicepath/totext/node_renderer.h"
-
-namespace {
-
-const char16_t* TypeName(uint8_t Type) {
-  for (const NodeTypeNameEntry* Entry = NodeTypeNameTable; Entry->Name != nullptr; ++Entry) {
-    if (Entry->Type == Type) {
-      return Entry->Name;
-    }
-  }
-  return nullptr;
-}
-
-} // namespace
-
-void AppendGenericNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node) {
-  const char16_t* Name = TypeName(Node->Type);
-  if (Name != nullptr) {
-    AppendFormatted(Buffer, u"%s(0x%x", Name, Node->SubType);
-  } else {
-    AppendFormatted(Buffer, u"Path(0x%x,0x%x", Node->Type, Node->SubType);
-  }
-  NodeReader Reader(Node);
-  uint16_t Count = 0;
-  const uint8_t* Data = Reader.Tail(GenericNode::Data, &Count);
-  if (Count != 0) {
-    AppendFormatted(Buffer, u",");
-    AppendHexBytes(Buffer, Data, Count);
-  }
-  AppendFormatted(Buffer, u")");
-}
 
 void AppendHexBytes(TextBuffer* Buffer, const uint8_t* Bytes, uint64_t Count) {
   for (uint64_t Index = 0; Index < Count; ++Index) {
@@ -43,6 +11,14 @@ void AppendHexBytes(TextBuffer* Buffer, const uint8_t* Bytes, uint64_t Count) {
 
 void AppendIpv4Text(TextBuffer* Buffer, const uint8_t* Address) {
   AppendFormatted(Buffer, u"%d.%d.%d.%d", Address[0], Address[1], Address[2], Address[3]);
+}
+
+void AppendIpv6Text(TextBuffer* Buffer, const uint8_t* Address) {
+  AppendFormatted(Buffer,
+                  u"%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x",
+                  Address[0], Address[1], Address[2], Address[3], Address[4], Address[5],
+                  Address[6], Address[7], Address[8], Address[9], Address[10], Address[11],
+                  Address[12], Address[13], Address[14], Address[15]);
 }
 
 void AppendSasTopology(TextBuffer* Buffer, uint16_t Info, bool TrailingComma) {

@@ -1,5 +1,5 @@
-// What the node renderers share: the generic node form, hexadecimal bytes, IPv4 addresses, the
-// SAS topology text, texts bounded by the node's end, and keyword tables.
+// What the node renderers share: the generic node form, hexadecimal bytes, IPv4 and IPv6
+// addresses, the SAS topology text, texts bounded by the node's end, and keyword tables.
 #pragma once
 
 #include <stddef.h>
@@ -16,7 +16,8 @@ inline bool FlagSet(BOOLEAN Flag) {
 // The form of a node that has no renderer or that is too short for its kind: its type's name
 // from NodeTypeNameTable, the subtype and the bytes after the header as hexadecimal digit pairs,
 // "HardwarePath(0x7,0A0B)"; for a type outside 1 to 5, "Path(0x10,0x1,0A0B)". With no data the
-// last comma is left out. The generic parser forms read it back to the same bytes.
+// last comma is left out. The generic parser forms read it back to the same bytes. It belongs to
+// the generic family: render_generic.cpp defines it.
 void AppendGenericNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node);
 
 // Count bytes, each as two hexadecimal digits, one append per byte.
@@ -24,6 +25,9 @@ void AppendHexBytes(TextBuffer* Buffer, const uint8_t* Bytes, uint64_t Count);
 
 // Four address bytes in decimal, joined by ".".
 void AppendIpv4Text(TextBuffer* Buffer, const uint8_t* Address);
+
+// A 16-byte IPv6 address as eight groups of four hexadecimal digits joined by ":".
+void AppendIpv6Text(TextBuffer* Buffer, const uint8_t* Address);
 
 // The device topology of a SAS node (UEFI 2.10, 10.3.4.18): four comma-separated parameters,
 // followed by one more comma when TrailingComma is set (the SAS vendor form).

@@ -3,7 +3,7 @@
 #include "base/memory.h"
 #include "base/pool.h"
 #include "base/saved_tables.h"
-#include "devicepath/model/messaging_layouts.h"
+#include "devicepath/model/usb_layouts.h"
 #include "devicepath/totext/node_renderer.h"
 #include "devicepath/totext/render_support.h"
 

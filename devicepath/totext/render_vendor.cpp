@@ -1,7 +1,6 @@
 // RenderVendorNode: the hardware, messaging and media vendor nodes (UEFI 2.10, 10.3.2.4,
 // 10.3.4.10 and 10.3.5.4), with the keywords of the well-known messaging vendor GUIDs.
-#include "devicepath/model/hardware_acpi_layouts.h"
-#include "devicepath/model/messaging_layouts.h"
+#include "devicepath/model/vendor_layouts.h"
 #include "devicepath/model/well_known_guids.h"
 #include "devicepath/totext/node_renderer.h"
 #include "devicepath/totext/render_support.h"

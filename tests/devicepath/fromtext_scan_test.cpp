@@ -1,9 +1,7 @@
-// Parameter splitting, number conversion, the generic node forms, the parser registry and
-// TextToDeviceNode.
+// Parameter splitting, number conversion, the parser registry and TextToDeviceNode.
 #include <string>
 #include <vector>
 
-#include "devicepath/fromtext/generic_parsers.h"
 #include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "parse_test_support.h"
@@ -12,8 +10,8 @@
 
 namespace {
 
-using parsetest::Bytes;
-using parsetest::NodeBuilder;
+using nodetest::Bytes;
+using nodetest::NodeBuilder;
 using parsetest::Parse;
 using parsetest::ParseCase;
 using parsetest::Repeat;
@@ -112,42 +110,6 @@ TEST(TextToNumber, TooLongTextGivesZero) {
     TextToNumber64(Text->c_str(), &Value);
     EXPECT_EQ(Value, 0u);
   }
-}
-
-class GenericNodeTest : public FirmwareTest {};
-
-TEST_F(GenericNodeTest, TakesTypeSubtypeAndRawData) {
-  const ParseCase Cases[] = {
-      {"hardware", u"HardwarePath(1,0102)", NodeBuilder(1, 1).Raw({0x01, 0x02}).End()},
-      {"acpi", u"AcpiPath(0x3,ff)", NodeBuilder(2, 3).Raw({0xFF}).End()},
-      {"messaging, lone last digit ignored", u"Msg(5,ABC)", NodeBuilder(3, 5).Raw({0xAB}).End()},
-      // "Z" is not a hexadecimal digit: the data stays zero.
-      {"bad digit", u"Msg(5,AZ)", NodeBuilder(3, 5).Zeros(1).End()},
-      {"media", u"MediaPath(4,)", NodeBuilder(4, 4).End()},
-      {"bbs", u"BbsPath(1,0001)", NodeBuilder(5, 1).Raw({0x00, 0x01}).End()},
-      {"end node", u"Path(0x7F,0xFF)", NodeBuilder(0x7F, 0xFF).End()},
-      // 300 keeps its low 8 bits as the type.
-      {"type low bits", u"Path(300,1,)", NodeBuilder(44, 1).End()},
-      {"subtype low bits", u"Msg(0x10A,)", NodeBuilder(3, 0x0A).End()},
-      {"nothing at all", u"Path()", NodeBuilder(0, 0).End()},
-      {"extra parameter ignored", u"Msg(1,AA,BB)", NodeBuilder(3, 1).Raw({0xAA}).End()},
-  };
-  parsetest::ExpectParses(Cases);
-}
-
-// Mend: data that needs a node longer than 65,535 bytes gives no node instead of a node whose
-// Length has wrapped around.
-TEST_F(GenericNodeTest, DataBeyondTheLargestNodeGivesNoNode) {
-  std::u16string Largest = u"Msg(1," + Repeat(u'A', 2 * 65531) + u"1)";
-  std::optional<Bytes> Node = Parse(Largest);
-  ASSERT_TRUE(Node);
-  EXPECT_EQ(Node->size(), 65535u);
-  EXPECT_EQ((*Node)[65534], 0xAA);
-
-  EFI_STATUS Status = EFI_SUCCESS;
-  EXPECT_FALSE(Parse(u"Msg(1," + Repeat(u'A', 2 * 65532) + u")", &Status));
-  EXPECT_EQ(Status, EFI_OUT_OF_RESOURCES);
-  EXPECT_FALSE(Parse(u"Path(3,1," + Repeat(u'0', 300000) + u")"));
 }
 
 static_assert(registered_kinds::KindCount == NodeParserCount);

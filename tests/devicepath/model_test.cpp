@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "base/saved_tables.h"
-#include "devicepath/model/hardware_acpi_layouts.h"
-#include "devicepath/model/messaging_layouts.h"
+#include "devicepath/model/hardware_layouts.h"
 #include "devicepath/model/new_device_node.h"
+#include "devicepath/model/vendor_layouts.h"
 #include "devicepath/model/well_known_guids.h"
 #include "testing/firmware_test.h"
 

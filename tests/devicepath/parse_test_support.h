@@ -1,5 +1,5 @@
-// Helpers of the parser tests: parse a node text into its bytes, and build expected node bytes
-// field by field.
+// Helpers of the parser tests: parse a node text into its bytes and compare them with the bytes
+// that node_builder.h writes.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +15,11 @@
 #include "base/saved_tables.h"
 #include "base/uefi/efi_types.h"
 #include "devicepath/fromtext/text_to_device_node.h"
+#include "node_builder.h"
 
 namespace parsetest {
 
-using Bytes = std::vector<uint8_t>;
+using nodetest::Bytes;
 
 // The bytes of the node that Text describes, or nothing when TextToDeviceNode makes none. The
 // node is released.
@@ -34,65 +35,6 @@ inline std::optional<Bytes> Parse(std::u16string_view Text, EFI_STATUS* Status =
   SavedBootServices->FreePool(Node);
   return Result;
 }
-
-// Expected node bytes: the header, then fields appended in node order; End() writes Length.
-class NodeBuilder {
-public:
-  NodeBuilder(uint8_t Type, uint8_t SubType) : Data{Type, SubType, 0, 0} {}
-
-  NodeBuilder& U8(uint64_t Value) { return Int(Value, 1); }
-  NodeBuilder& U16(uint64_t Value) { return Int(Value, 2); }
-  NodeBuilder& U32(uint64_t Value) { return Int(Value, 4); }
-  NodeBuilder& U64(uint64_t Value) { return Int(Value, 8); }
-  // Eight bytes, most significant first.
-  NodeBuilder& Be64(uint64_t Value) {
-    for (int Shift = 56; Shift >= 0; Shift -= 8) {
-      Data.push_back(static_cast<uint8_t>(Value >> Shift));
-    }
-    return *this;
-  }
-  NodeBuilder& Guid(const EFI_GUID& Value) {
-    Int(Value.Data1, 4).Int(Value.Data2, 2).Int(Value.Data3, 2);
-    Data.insert(Data.end(), Value.Data4, Value.Data4 + 8);
-    return *this;
-  }
-  NodeBuilder& Raw(std::initializer_list<uint8_t> Values) {
-    Data.insert(Data.end(), Values);
-    return *this;
-  }
-  NodeBuilder& Zeros(size_t Count) {
-    Data.insert(Data.end(), Count, 0);
-    return *this;
-  }
-  // The characters of Text, no terminating 0.
-  NodeBuilder& Ascii(std::string_view Text) {
-    Data.insert(Data.end(), Text.begin(), Text.end());
-    return *this;
-  }
-  NodeBuilder& Asciiz(std::string_view Text) { return Ascii(Text).Zeros(1); }
-  // UCS-2 characters, little-endian, no terminating 0.
-  NodeBuilder& Ucs2(std::u16string_view Text) {
-    for (char16_t Char : Text) {
-      Int(Char, 2);
-    }
-    return *this;
-  }
-  Bytes End() const {
-    Bytes Result = Data;
-    Result[2] = static_cast<uint8_t>(Result.size());
-    Result[3] = static_cast<uint8_t>(Result.size() >> 8);
-    return Result;
-  }
-
-private:
-  NodeBuilder& Int(uint64_t Value, int Width) {
-    for (int Index = 0; Index < Width; ++Index) {
-      Data.push_back(static_cast<uint8_t>(Value >> (8 * Index)));
-    }
-    return *this;
-  }
-  Bytes Data;
-};
 
 // 12345678-9ABC-DEF0-0102-030405060708, the GUID of the example texts.
 constexpr EFI_GUID SampleGuid = {

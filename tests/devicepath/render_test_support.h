@@ -1,82 +1,57 @@
-// Shared by the rendering tests: nodes built with NewDeviceNode and the field stores, their text
-// through DeviceNodeToText as a narrow string, and an independent writer of the generic form.
+// Shared by the rendering tests: nodes from the bytes of node_builder.h in pool blocks of their
+// exact size, their text through DeviceNodeToText as a narrow string, and an independent writer
+// of the generic form.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/pool.h"
 #include "base/saved_tables.h"
+#include "base/uefi/efi_types.h"
 #include "devicepath/model/device_path_node.h"
-#include "devicepath/model/new_device_node.h"
-#include "devicepath/model/node_field.h"
 #include "devicepath/totext/device_node_to_text.h"
+#include "node_builder.h"
 
 namespace render_test {
 
-// A node in a pool block of exactly its Length, so that AddressSanitizer catches any read past
-// it; released when the object goes.
+using nodetest::Bytes;
+using nodetest::NodeBuilder;
+
+// 8BE4DF61-93CA-11D2-AA0D-00E098032B8C, the GUID of the example nodes.
+constexpr EFI_GUID GlobalVariableGuid = {
+    0x8BE4DF61, 0x93CA, 0x11D2, {0xAA, 0x0D, 0x00, 0xE0, 0x98, 0x03, 0x2B, 0x8C}};
+
+// A copy of a node's bytes in a pool block of exactly their size, so that AddressSanitizer
+// catches any read past its Length; released when the object goes.
 class OwnedNode {
 public:
-  OwnedNode(uint8_t Type, uint8_t SubType, uint16_t Length)
-      : Node(NewDeviceNode(Type, SubType, Length)) {}
+  explicit OwnedNode(const Bytes& Data) : Block(static_cast<uint8_t*>(PoolAlloc(Data.size()))) {
+    if (Block != nullptr) {
+      std::copy(Data.begin(), Data.end(), Block);
+    }
+  }
   ~OwnedNode() {
-    if (Node != nullptr) {
-      SavedBootServices->FreePool(Node);
+    if (Block != nullptr) {
+      SavedBootServices->FreePool(Block);
     }
   }
   OwnedNode(const OwnedNode&) = delete;
   OwnedNode& operator=(const OwnedNode&) = delete;
 
-  EFI_DEVICE_PATH_PROTOCOL* get() const { return Node; }
-  uint8_t* Bytes() const { return reinterpret_cast<uint8_t*>(Node); }
-  uint16_t Length() const { return DevicePathNodeLength(Node); }
+  EFI_DEVICE_PATH_PROTOCOL* get() const {
+    return reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(Block);
+  }
 
 private:
-  EFI_DEVICE_PATH_PROTOCOL* Node;
+  uint8_t* Block;
 };
-
-inline void SetBytes(EFI_DEVICE_PATH_PROTOCOL* Node, uint16_t Offset,
-                     std::initializer_list<uint8_t> Bytes) {
-  uint8_t* To = reinterpret_cast<uint8_t*>(Node) + Offset;
-  for (uint8_t Byte : Bytes) {
-    if (To - reinterpret_cast<uint8_t*>(Node) < DevicePathNodeLength(Node)) {
-      *To = Byte;
-    }
-    ++To;
-  }
-}
-
-// An 8-bit text at Offset, with its terminating 0 when Terminate is set; cut at the node's end.
-inline void SetText(EFI_DEVICE_PATH_PROTOCOL* Node, uint16_t Offset, const std::string& Text,
-                    bool Terminate = true) {
-  uint16_t Length = DevicePathNodeLength(Node);
-  uint8_t* Bytes = reinterpret_cast<uint8_t*>(Node);
-  for (size_t Index = 0; Index < Text.size() + (Terminate ? 1 : 0); ++Index) {
-    if (Offset + Index < Length) {
-      Bytes[Offset + Index] = Index < Text.size() ? static_cast<uint8_t>(Text[Index]) : 0;
-    }
-  }
-}
-
-// A UCS-2 text at Offset, little-endian, with its 0 character when Terminate is set.
-inline void SetUcs2Text(EFI_DEVICE_PATH_PROTOCOL* Node, uint16_t Offset, const std::u16string& Text,
-                        bool Terminate = true) {
-  uint16_t Length = DevicePathNodeLength(Node);
-  uint8_t* Bytes = reinterpret_cast<uint8_t*>(Node);
-  for (size_t Index = 0; Index < Text.size() + (Terminate ? 1 : 0); ++Index) {
-    char16_t Char = Index < Text.size() ? Text[Index] : 0;
-    if (Offset + 2 * Index + 1 < Length) {
-      Bytes[Offset + 2 * Index] = static_cast<uint8_t>(Char);
-      Bytes[Offset + 2 * Index + 1] = static_cast<uint8_t>(Char >> 8);
-    }
-  }
-}
 
 // UCS-2 to a narrow string: ASCII as it stands, anything else as \uXXXX.
 inline std::string Narrow(const char16_t* Text) {
@@ -120,14 +95,14 @@ inline std::string GenericText(const EFI_DEVICE_PATH_PROTOCOL* Node) {
     std::snprintf(Head, sizeof Head, "Path(0x%X,0x%X", Node->Type, Node->SubType);
   }
   std::string Text = Head;
-  const uint8_t* Bytes = reinterpret_cast<const uint8_t*>(Node);
+  const uint8_t* Data = reinterpret_cast<const uint8_t*>(Node);
   uint16_t Length = DevicePathNodeLength(Node);
   if (Length > 4) {
     Text += ",";
   }
   for (uint16_t Index = 4; Index < Length; ++Index) {
     char Pair[3];
-    std::snprintf(Pair, sizeof Pair, "%02X", Bytes[Index]);
+    std::snprintf(Pair, sizeof Pair, "%02X", Data[Index]);
     Text += Pair;
   }
   return Text + ")";
@@ -162,10 +137,7 @@ inline std::vector<std::pair<bool, bool>> Combinations(Flags Kind) {
 // One node in, its exact text out.
 struct Case {
   const char* Name;
-  uint8_t Type;
-  uint8_t SubType;
-  uint16_t Length;
-  void (*Fill)(EFI_DEVICE_PATH_PROTOCOL* Node); // stores the fields; the rest stays 0
+  Bytes Node;
   Flags With;
   const char* Expected;
 };
@@ -174,11 +146,8 @@ template <size_t N>
 void RunCases(const Case (&Cases)[N]) {
   for (const Case& Row : Cases) {
     SCOPED_TRACE(Row.Name);
-    OwnedNode Node(Row.Type, Row.SubType, Row.Length);
+    OwnedNode Node(Row.Node);
     ASSERT_NE(Node.get(), nullptr);
-    if (Row.Fill != nullptr) {
-      Row.Fill(Node.get());
-    }
     for (auto [DisplayOnly, AllowShortcuts] : Combinations(Row.With)) {
       EXPECT_EQ(Render(Node.get(), DisplayOnly, AllowShortcuts), Row.Expected)
           << "DisplayOnly " << DisplayOnly << ", AllowShortcuts " << AllowShortcuts;

@@ -6,7 +6,7 @@
 
 namespace roundtrip {
 
-using parsetest::NodeBuilder;
+using nodetest::NodeBuilder;
 
 namespace {
 

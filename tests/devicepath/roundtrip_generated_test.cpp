@@ -13,7 +13,7 @@
 namespace {
 
 using namespace roundtrip;
-using parsetest::NodeBuilder;
+using nodetest::NodeBuilder;
 using parsetest::Parse;
 
 class GeneratedRoundTripTest : public FirmwareTest {};

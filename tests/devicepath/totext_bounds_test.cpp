@@ -1,12 +1,11 @@
-// Every renderer of the table, and what no renderer may do: read past a node's Length, lose a
-// failure of the pool, or leave a block behind. Nodes sit in pool blocks of exactly their Length,
-// so a read past one is an AddressSanitizer error in the sanitizer build.
+// Every renderer of the table, what DeviceNodeToText does without a node, and what no renderer may
+// do: read past a node's Length, lose a failure of the pool, or leave a block behind. Nodes sit in
+// pool blocks of exactly their Length, so a read past one is an AddressSanitizer error in the
+// sanitizer build.
 #include <random>
 #include <set>
 #include <utility>
 
-#include "devicepath/model/hardware_acpi_layouts.h"
-#include "devicepath/model/messaging_layouts.h"
 #include "devicepath/model/well_known_guids.h"
 #include "devicepath/totext/node_renderer.h"
 #include "render_test_support.h"
@@ -15,6 +14,20 @@
 namespace {
 
 using namespace render_test;
+
+// The offsets that the rows below need, stated here rather than taken from the layouts under
+// test: a messaging vendor node's GUID, the sizes of the SAS and UART flow control forms, and a
+// MAC node's IfType.
+constexpr size_t VendorGuidOffset = 4;
+constexpr uint16_t SasFormLength = 44;
+constexpr uint16_t FlowControlFormLength = 24;
+constexpr size_t MacIfTypeOffset = 36;
+
+// Puts Guid's 16 bytes at Offset of Node.
+void PutGuid(Bytes& Node, size_t Offset, const EFI_GUID& Guid) {
+  const Bytes Data = nodetest::GuidBytes(Guid);
+  std::copy(Data.begin(), Data.end(), Node.begin() + Offset);
+}
 
 constexpr const char* ZeroGuid = "00000000-0000-0000-0000-000000000000";
 
@@ -100,7 +113,7 @@ TEST_F(RenderBounds, EveryTableEntryIsReachedAndTheTableIsTerminated) {
 
   for (const KindCase& Kind : Kinds) {
     SCOPED_TRACE(Kind.ZeroText);
-    OwnedNode Node(Kind.Type, Kind.SubType, Kind.MinLength);
+    OwnedNode Node(NodeBuilder(Kind.Type, Kind.SubType).End(Kind.MinLength));
     EXPECT_EQ(Render(Node.get()), Kind.ZeroText);
   }
 }
@@ -115,15 +128,24 @@ TEST_F(RenderBounds, TheTypeNameTableNamesTheFiveTypes) {
   EXPECT_EQ(NodeTypeNameTable[NodeTypeNameCount].Name, nullptr);
 }
 
+TEST_F(RenderBounds, AbsentOrHeaderlessNodesGiveNoText) {
+  EXPECT_EQ(DeviceNodeToText(nullptr, false, false), nullptr);
+  uint8_t Short[4] = {1, 1, 3, 0}; // Length 3: shorter than the header
+  EXPECT_EQ(DeviceNodeToText(reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(Short), false, false),
+            nullptr);
+  EXPECT_EQ(Firmware.Injector().Calls("AllocatePool"), 0u);
+}
+
 // Bad rows, all of them: every Length from the header alone to one byte short of the kind.
 TEST_F(RenderBounds, NodesShorterThanTheirKindTakeTheGenericForm) {
   for (const KindCase& Kind : Kinds) {
     for (uint16_t Length = 4; Length < Kind.MinLength; ++Length) {
       SCOPED_TRACE(Kind.ZeroText + ", Length " + std::to_string(Length));
-      OwnedNode Node(Kind.Type, Kind.SubType, Length);
+      Bytes Data = NodeBuilder(Kind.Type, Kind.SubType).End(Length);
       for (uint16_t Index = 4; Index < Length; ++Index) {
-        Node.Bytes()[Index] = static_cast<uint8_t>(0x41 + Index);
+        Data[Index] = static_cast<uint8_t>(0x41 + Index);
       }
+      OwnedNode Node(Data);
       for (auto [DisplayOnly, AllowShortcuts] : Combinations(Flags::Any)) {
         EXPECT_EQ(Render(Node.get(), DisplayOnly, AllowShortcuts), GenericText(Node.get()));
       }
@@ -134,23 +156,23 @@ TEST_F(RenderBounds, NodesShorterThanTheirKindTakeTheGenericForm) {
 // Bad rows: messaging vendor nodes with a special GUID but too short for its form.
 TEST_F(RenderBounds, ShortSpecialVendorFormsTakeTheVendorForm) {
   const std::pair<const EFI_GUID*, uint16_t> Forms[] = {
-      {&SasDeviceGuid, SasNode::Length}, {&UartFlowControlGuid, UartFlowControlNode::Length}};
+      {&SasDeviceGuid, SasFormLength}, {&UartFlowControlGuid, FlowControlFormLength}};
   for (auto [Guid, FormLength] : Forms) {
     for (uint16_t Length = 20; Length < FormLength; ++Length) {
       SCOPED_TRACE(Length);
-      OwnedNode Node(3, 10, Length);
-      StoreField(Node.get(), VendorNode::VendorGuid, *Guid);
+      Bytes Data = NodeBuilder(3, 10).Guid(*Guid).End(Length);
       for (uint16_t Index = 20; Index < Length; ++Index) {
-        Node.Bytes()[Index] = static_cast<uint8_t>(Index);
+        Data[Index] = static_cast<uint8_t>(Index);
       }
+      OwnedNode Node(Data);
       // The generic text, renamed: the "Msg(0xA," of the type's form becomes "VenMsg(GUID,".
-      std::string Data = GenericText(Node.get()).substr(std::string("Msg(0xA,").size() + 32);
+      std::string Tail = GenericText(Node.get()).substr(std::string("Msg(0xA,").size() + 32);
       char Head[64];
       std::snprintf(Head, sizeof Head, "VenMsg(%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X",
                     Guid->Data1, Guid->Data2, Guid->Data3, Guid->Data4[0], Guid->Data4[1],
                     Guid->Data4[2], Guid->Data4[3], Guid->Data4[4], Guid->Data4[5], Guid->Data4[6],
                     Guid->Data4[7]);
-      std::string Expected = std::string(Head) + (Length > 20 ? "," : "") + Data;
+      std::string Expected = std::string(Head) + (Length > 20 ? "," : "") + Tail;
       EXPECT_EQ(Render(Node.get(), false, true), Expected);
     }
   }
@@ -173,16 +195,17 @@ TEST_F(RenderBounds, MalformedNodesOfEveryKindAreReadOnlyWithinTheirLength) {
         for (int Fill = 0; Fill < 3; ++Fill) {
           SCOPED_TRACE(Kind.ZeroText + ", Length " + std::to_string(Length) + ", fill " +
                        std::to_string(Fill));
-          OwnedNode Node(Kind.Type, Kind.SubType, Length);
+          Bytes Data = NodeBuilder(Kind.Type, Kind.SubType).End(Length);
           for (uint16_t Index = 4; Index < Length; ++Index) {
             // No 0 byte anywhere, then all ones, then random bytes.
-            Node.Bytes()[Index] = Fill == 0   ? static_cast<uint8_t>('A' + Index % 26)
-                                  : Fill == 1 ? 0xFF
-                                              : static_cast<uint8_t>(Random());
+            Data[Index] = Fill == 0   ? static_cast<uint8_t>('A' + Index % 26)
+                          : Fill == 1 ? 0xFF
+                                      : static_cast<uint8_t>(Random());
           }
           if (Guid != nullptr) {
-            StoreField(Node.get(), VendorNode::VendorGuid, *Guid);
+            PutGuid(Data, VendorGuidOffset, *Guid);
           }
+          OwnedNode Node(Data);
           for (auto [DisplayOnly, AllowShortcuts] : Combinations(Flags::Any)) {
             EXPECT_NE(Render(Node.get(), DisplayOnly, AllowShortcuts), "<no text>");
           }
@@ -216,16 +239,17 @@ TEST_F(RenderBounds, AnExhaustedPoolGivesNoTextAndLeavesNothingBehind) {
   for (const PoolCase& Row : Cases) {
     SCOPED_TRACE(std::string(Row.Name) + " " + std::to_string(Row.Type) + "/" +
                  std::to_string(Row.SubType));
-    OwnedNode Node(Row.Type, Row.SubType, Row.Length);
+    Bytes Data = NodeBuilder(Row.Type, Row.SubType).End(Row.Length);
     for (uint16_t Index = 4; Index < Row.Length; ++Index) {
-      Node.Bytes()[Index] = static_cast<uint8_t>('0' + Index % 10);
+      Data[Index] = static_cast<uint8_t>('0' + Index % 10);
     }
     if (Row.Type == 3 && Row.SubType == 10) {
-      StoreField(Node.get(), VendorNode::VendorGuid, SasDeviceGuid);
+      PutGuid(Data, VendorGuidOffset, SasDeviceGuid);
     }
     if (Row.Type == 3 && Row.SubType == 0x0B) {
-      StoreField(Node.get(), MacNode::IfType, 6);
+      Data[MacIfTypeOffset] = 6;
     }
+    OwnedNode Node(Data);
     Firmware.Injector().Reset();
     const std::string Whole = Render(Node.get(), false, Row.AllowShortcuts);
     ASSERT_NE(Whole, "<no text>");
@@ -258,10 +282,11 @@ TEST_F(RenderBounds, AFailedCopyRendersAsAnEmptyText) {
   };
   for (const CopyCase& Row : Cases) {
     SCOPED_TRACE(Row.Expected);
-    OwnedNode Node(3, Row.SubType, Row.Length);
+    Bytes Data = NodeBuilder(3, Row.SubType).End(Row.Length);
     for (uint16_t Index = 10; Index < Row.Length; ++Index) {
-      Node.Bytes()[Index] = 'S';
+      Data[Index] = 'S';
     }
+    OwnedNode Node(Data);
     Firmware.Injector().Reset();
     Firmware.Injector().Fail("AllocatePool", 1, EFI_OUT_OF_RESOURCES);
     TextBuffer Buffer = {};

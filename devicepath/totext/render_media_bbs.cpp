@@ -1,5 +1,5 @@
-// Text of the media nodes other than the vendor node (UEFI 2.10, 10.3.5), the BBS (BIOS
-// boot) node (10.3.6) and the end-of-instance node.
+// Text of the media nodes other than the vendor node (UEFI 2.10, 10.3.5) and of the BBS (BIOS
+// boot) node (10.3.6).
 #include "base/little_endian.h"
 #include "devicepath/model/media_bbs_layouts.h"
 #include "devicepath/model/well_known_guids.h"
@@ -181,8 +181,4 @@ void RenderBbsNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOO
   } else {
     AppendFormatted(Buffer, u",0x%x)", StatusFlag);
   }
-}
-
-void RenderEndInstanceNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN) {
-  AppendFormatted(Buffer, u",");
 }

@@ -2,10 +2,10 @@
 // Bluetooth LE.
 #include "base/byte_text.h"
 #include "base/text_length.h"
+#include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "devicepath/fromtext/parse_support.h"
-#include "devicepath/fromtext/vendor_network_parsers.h"
-#include "devicepath/model/messaging_layouts.h"
+#include "devicepath/model/wireless_layouts.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
 // ACPI nodes (UEFI 2.10, 10.3.3): the plain form, its fixed-HID shortcuts, the expanded forms
 // with identifier strings, and the address list.
-#include "base/number_text.h"
 #include "base/pool.h"
 #include "base/saved_tables.h"
-#include "devicepath/fromtext/hardware_acpi_parsers.h"
+#include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "devicepath/fromtext/parse_support.h"
-#include "devicepath/model/hardware_acpi_layouts.h"
+#include "devicepath/model/acpi_layouts.h"
 
 namespace {
 
@@ -28,18 +27,21 @@ uint8_t* AppendAsciiz(uint8_t* Bytes, const char16_t* Text, uint64_t Count) {
   return Bytes + Count + 1;
 }
 
-} // namespace
-
-uint32_t EisaIdTextToValue(const char16_t* Text) {
-  uint32_t Letters[3] = {0, 0, 0};
-  unsigned Index = 0;
-  for (; Index < 3 && Text[Index] != 0; ++Index) {
-    Letters[Index] = Text[Index] & 0x1F;
+// An ACPI node (type 2, subtype 1) with the identifier PNP followed by PnpNumber as HID and the
+// first parameter as UID.
+EFI_DEVICE_PATH_PROTOCOL* ParseFixedHidAcpiNode(char16_t* Text, uint32_t PnpNumber) {
+  char16_t* UidText = NextParameter(&Text);
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      NewDeviceNode(DevicePathType::Acpi, AcpiSubType::Acpi, AcpiNode::Length);
+  if (Node == nullptr) {
+    return nullptr;
   }
-  uint64_t Number = 0;
-  HexTextToU64(Text + Index, nullptr, &Number);
-  return Letters[0] << 10 | Letters[1] << 5 | Letters[2] | static_cast<uint32_t>(Number) << 16;
+  StoreField(Node, AcpiNode::HID, PnpVendorId + PnpNumber * 65536);
+  StoreField(Node, AcpiNode::UID, TextToNumber(UidText));
+  return Node;
 }
+
+} // namespace
 
 EFI_DEVICE_PATH_PROTOCOL* ParseAcpiNode(char16_t* Text) {
   char16_t* HidText = NextParameter(&Text);
@@ -50,18 +52,6 @@ EFI_DEVICE_PATH_PROTOCOL* ParseAcpiNode(char16_t* Text) {
     return nullptr;
   }
   StoreField(Node, AcpiNode::HID, EisaIdTextToValue(HidText));
-  StoreField(Node, AcpiNode::UID, TextToNumber(UidText));
-  return Node;
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseFixedHidAcpiNode(char16_t* Text, uint32_t PnpNumber) {
-  char16_t* UidText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewDeviceNode(DevicePathType::Acpi, AcpiSubType::Acpi, AcpiNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, AcpiNode::HID, PnpVendorId + PnpNumber * 65536);
   StoreField(Node, AcpiNode::UID, TextToNumber(UidText));
   return Node;
 }

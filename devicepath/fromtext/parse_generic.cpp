@@ -1,10 +1,16 @@
-#include "devicepath/fromtext/generic_parsers.h"
-
+// The generic node forms: a node of any type and subtype with its bytes given as hexadecimal
+// digits, "Path(Type,SubType,Data)" and the per-type "HardwarePath(SubType,Data)" and the like.
 #include "base/byte_text.h"
+#include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "devicepath/fromtext/parse_support.h"
-#include "devicepath/model/hardware_acpi_layouts.h"
+#include "devicepath/model/generic_layouts.h"
 
+namespace {
+
+// Parameters SubType (a number, low 8 bits kept) and Data (two hexadecimal digits a byte, a lone
+// last digit ignored). A Data text with a character that is not a hexadecimal digit leaves all
+// data bytes zero. nullptr when the pool is exhausted or the data needs more than 65,531 bytes.
 EFI_DEVICE_PATH_PROTOCOL* ParseGenericNode(uint8_t Type, char16_t* Text) {
   char16_t* SubTypeText = NextParameter(&Text);
   char16_t* DataText = NextParameter(&Text);
@@ -19,6 +25,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseGenericNode(uint8_t Type, char16_t* Text) {
   HexTextToBytes(DataText, 2 * DataLength, Data, Count);
   return Node;
 }
+
+} // namespace
 
 // The type comes first; the rest of the text is the generic form's.
 EFI_DEVICE_PATH_PROTOCOL* ParsePathNode(char16_t* Text) {

@@ -1,14 +1,15 @@
 // Network messaging nodes (UEFI 2.10, 10.3.4.11 to 10.3.4.13, 10.3.4.20, 10.3.4.21, 10.3.4.23
-// and 10.3.4.31): MAC, IPv4, IPv6, iSCSI, VLAN, URI and DNS.
+// and 10.3.4.31) and the InfiniBand node (10.3.4): MAC, IPv4, IPv6, InfiniBand, iSCSI, VLAN, URI
+// and DNS.
 #include "base/address_text.h"
 #include "base/byte_text.h"
 #include "base/pool.h"
 #include "base/saved_tables.h"
 #include "base/text_length.h"
+#include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "devicepath/fromtext/parse_support.h"
-#include "devicepath/fromtext/vendor_network_parsers.h"
-#include "devicepath/model/messaging_layouts.h"
+#include "devicepath/model/network_layouts.h"
 
 namespace {
 
@@ -72,8 +73,7 @@ uint8_t IpAddressOriginFromText(const char16_t* Text) {
   return IsKeyword(Text, u"StatelessAutoConfigure") ? 1 : 2;
 }
 
-} // namespace
-
+// The protocol number of the IPv4 and IPv6 nodes: "UDP" 17, "TCP" 6, any other text its number.
 uint16_t ProtocolFromText(const char16_t* Text) {
   if (IsKeyword(Text, u"UDP")) {
     return IpProtocolUdp;
@@ -83,6 +83,8 @@ uint16_t ProtocolFromText(const char16_t* Text) {
   }
   return static_cast<uint16_t>(TextToNumber(Text));
 }
+
+} // namespace
 
 EFI_DEVICE_PATH_PROTOCOL* ParseMACNode(char16_t* Text) {
   char16_t* AddressText = NextParameter(&Text);
@@ -142,6 +144,29 @@ EFI_DEVICE_PATH_PROTOCOL* ParseIPv6Node(char16_t* Text) {
     Ipv6TextToAddress(GatewayText, FieldBytes(Node, Ipv6Node::GatewayIpAddress));
     StoreField(Node, Ipv6Node::PrefixLength, TextToNumber(PrefixText));
   }
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseInfinibandNode(char16_t* Text) {
+  char16_t* FlagsText = NextParameter(&Text);
+  char16_t* GuidText = NextParameter(&Text);
+  char16_t* ServiceIdText = NextParameter(&Text);
+  char16_t* TargetPortIdText = NextParameter(&Text);
+  char16_t* DeviceIdText = NextParameter(&Text);
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      NewMessagingNode(MessagingSubType::Infiniband, InfinibandNode::Length);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  StoreField(Node, InfinibandNode::ResourceFlags, TextToNumber(FlagsText));
+  EFI_GUID PortGid = {};
+  GuidTextToGuid(GuidText, &PortGid);
+  if (uint8_t* PortGidBytes = FieldBytes(Node, InfinibandNode::PortGid)) {
+    StoreGuid(PortGidBytes, PortGid);
+  }
+  StoreField(Node, InfinibandNode::ServiceId, Number64(ServiceIdText));
+  StoreField(Node, InfinibandNode::TargetPortId, Number64(TargetPortIdText));
+  StoreField(Node, InfinibandNode::DeviceId, Number64(DeviceIdText));
   return Node;
 }
 

@@ -1,9 +1,9 @@
 // USB messaging nodes (UEFI 2.10, 10.3.4.5, 10.3.4.9 and 10.3.4.10): by port, by class (with
 // the class codes of the USB-IF class definitions) and by serial number.
+#include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "devicepath/fromtext/parse_support.h"
-#include "devicepath/fromtext/storage_bus_parsers.h"
-#include "devicepath/model/messaging_layouts.h"
+#include "devicepath/model/usb_layouts.h"
 
 namespace {
 
@@ -11,6 +11,15 @@ namespace {
 uint64_t NumberOrAllOnes(const char16_t* Text, uint64_t AllOnes) {
   return IsEmptyParameter(Text) ? AllOnes : TextToNumber(Text);
 }
+
+// How one USB class form fills DeviceClass and DeviceSubClass: from a parameter of the text, or
+// with a value fixed by the form's name.
+struct UsbClassForm {
+  bool ClassFromText;
+  uint8_t Class;
+  bool SubClassFromText;
+  uint8_t SubClass;
+};
 
 constexpr UsbClassForm ClassFromText(uint8_t Class) {
   return {false, Class, true, 0};
@@ -23,13 +32,8 @@ constexpr UsbClassForm FixedClass(uint8_t Class, uint8_t SubClass) {
 // Class 0xFE, application specific, and its subclasses.
 constexpr uint8_t ApplicationSpecific = 0xFE;
 
-} // namespace
-
-EFI_DEVICE_PATH_PROTOCOL* ParseUSBNode(char16_t* Text) {
-  return NodeOfNumbers(Text, DevicePathType::Messaging, MessagingSubType::Usb, UsbNode::Length,
-                       UsbNode::ParentPortNumber, UsbNode::InterfaceNumber);
-}
-
+// A USB class node (type 3, subtype 15): parameters VID, PID, then Class and SubClass where the
+// form takes them from the text, then Protocol. An empty parameter gives all ones.
 EFI_DEVICE_PATH_PROTOCOL* UsbClassNodeFromText(char16_t* Text, UsbClassForm Form) {
   EFI_DEVICE_PATH_PROTOCOL* Node =
       NewDeviceNode(DevicePathType::Messaging, MessagingSubType::UsbClass, UsbClassNode::Length);
@@ -48,6 +52,13 @@ EFI_DEVICE_PATH_PROTOCOL* UsbClassNodeFromText(char16_t* Text, UsbClassForm Form
   StoreField(Node, UsbClassNode::DeviceSubClass, SubClass);
   StoreField(Node, UsbClassNode::DeviceProtocol, Protocol);
   return Node;
+}
+
+} // namespace
+
+EFI_DEVICE_PATH_PROTOCOL* ParseUSBNode(char16_t* Text) {
+  return NodeOfNumbers(Text, DevicePathType::Messaging, MessagingSubType::Usb, UsbNode::Length,
+                       UsbNode::ParentPortNumber, UsbNode::InterfaceNumber);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassNode(char16_t* Text) {

@@ -1,52 +1,9 @@
-// Hardware nodes (UEFI 2.10, 10.3.2) and the vendor node shared by three node types.
-#include "base/byte_text.h"
+// Hardware nodes other than the vendor node (UEFI 2.10, 10.3.2).
 #include "base/number_text.h"
-#include "devicepath/fromtext/hardware_acpi_parsers.h"
+#include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "devicepath/fromtext/parse_support.h"
-#include "devicepath/model/hardware_acpi_layouts.h"
-
-namespace {
-
-// The data of a vendor node: pairs of digits, then an odd last digit as the high half of the last
-// byte. Nothing is stored unless every digit converts.
-void StoreVendorData(uint8_t* Data, uint64_t DataLength, const char16_t* DataText,
-                     uint64_t DigitCount) {
-  uint64_t PairDigits = DigitCount & ~uint64_t(1);
-  uint8_t LastByte = 0;
-  if (PairDigits != DigitCount) {
-    const char16_t Padded[] = {DataText[PairDigits], u'0', 0};
-    if (HexTextToBytes(Padded, 2, &LastByte, 1) != EFI_SUCCESS) {
-      return;
-    }
-  }
-  if (HexTextToBytes(DataText, PairDigits, Data, DataLength) != EFI_SUCCESS) {
-    return;
-  }
-  if (PairDigits != DigitCount) {
-    Data[DataLength - 1] = LastByte;
-  }
-}
-
-} // namespace
-
-EFI_DEVICE_PATH_PROTOCOL* ParseVendorNode(uint8_t Type, uint8_t SubType, char16_t* Text) {
-  char16_t* GuidText = NextParameter(&Text);
-  char16_t* DataText = NextParameter(&Text);
-  uint64_t DigitCount = ParameterLength(DataText);
-  uint64_t DataLength = (DigitCount + 1) / 2;
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewSizedNode(Type, SubType, VendorNode::Length + DataLength);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  EFI_GUID Guid = {};
-  GuidTextToGuid(GuidText, &Guid);
-  StoreField(Node, VendorNode::VendorGuid, Guid);
-  uint16_t Count;
-  uint8_t* Data = TailBytes(Node, VendorNode::VendorData, &Count);
-  StoreVendorData(Data, Count, DataText, DigitCount);
-  return Node;
-}
+#include "devicepath/model/hardware_layouts.h"
 
 EFI_DEVICE_PATH_PROTOCOL* ParsePciNode(char16_t* Text) {
   return NodeOfNumbers(Text, DevicePathType::Hardware, HardwareSubType::Pci, PciNode::Length,
@@ -74,10 +31,6 @@ EFI_DEVICE_PATH_PROTOCOL* ParseMemoryMappedNode(char16_t* Text) {
   StoreField(Node, MemoryMappedNode::StartAddress, Start);
   StoreField(Node, MemoryMappedNode::EndAddress, End);
   return Node;
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseVenHwNode(char16_t* Text) {
-  return ParseVendorNode(DevicePathType::Hardware, HardwareSubType::Vendor, Text);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseCtrlNode(char16_t* Text) {

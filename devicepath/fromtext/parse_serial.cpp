@@ -1,24 +1,10 @@
-// Messaging vendor nodes and their fixed-GUID forms (UEFI 2.10, 10.3.4.1 and 10.3.4.17), and
-// the UART node (10.3.4.16).
-#include "devicepath/fromtext/hardware_acpi_parsers.h"
+// The UART messaging node (UEFI 2.10, 10.3.4.16): baud rate, data bits, parity and stop bits.
+#include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "devicepath/fromtext/parse_support.h"
-#include "devicepath/fromtext/vendor_network_parsers.h"
-#include "devicepath/model/hardware_acpi_layouts.h"
-#include "devicepath/model/messaging_layouts.h"
-#include "devicepath/model/well_known_guids.h"
+#include "devicepath/model/serial_layouts.h"
 
 namespace {
-
-EFI_DEVICE_PATH_PROTOCOL* FixedGuidVendorNode(const EFI_GUID& Guid) {
-  EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewDeviceNode(DevicePathType::Messaging, MessagingSubType::Vendor, VendorNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, VendorNode::VendorGuid, Guid);
-  return Node;
-}
 
 constexpr uint64_t DefaultBaudRate = 115200;
 constexpr uint64_t DefaultDataBits = 8;
@@ -65,44 +51,6 @@ uint64_t StopBitsFromText(const char16_t* Text) {
 }
 
 } // namespace
-
-EFI_DEVICE_PATH_PROTOCOL* ParseVenMsgNode(char16_t* Text) {
-  return ParseVendorNode(DevicePathType::Messaging, MessagingSubType::Vendor, Text);
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseVenPcAnsiNode(char16_t*) {
-  return FixedGuidVendorNode(PcAnsiGuid);
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseVenVt100Node(char16_t*) {
-  return FixedGuidVendorNode(Vt100Guid);
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseVenVt100PlusNode(char16_t*) {
-  return FixedGuidVendorNode(Vt100PlusGuid);
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseVenUtf8Node(char16_t*) {
-  return FixedGuidVendorNode(VtUtf8Guid);
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseDebugPortNode(char16_t*) {
-  return FixedGuidVendorNode(DebugPortGuid);
-}
-
-// Only the two keywords set a bit; a number is not read.
-EFI_DEVICE_PATH_PROTOCOL* ParseUartFlowCtrlNode(char16_t* Text) {
-  char16_t* ValueText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewDeviceNode(
-      DevicePathType::Messaging, MessagingSubType::Vendor, UartFlowControlNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  uint32_t Map = IsKeyword(ValueText, u"XonXoff") ? 2 : IsKeyword(ValueText, u"Hardware") ? 1 : 0;
-  StoreField(Node, UartFlowControlNode::VendorGuid, UartFlowControlGuid);
-  StoreField(Node, UartFlowControlNode::FlowControlMap, Map);
-  return Node;
-}
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUartNode(char16_t* Text) {
   char16_t* BaudText = NextParameter(&Text);

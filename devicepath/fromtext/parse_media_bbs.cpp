@@ -1,8 +1,7 @@
-// Media nodes (UEFI 2.10, 10.3.5) and the BBS (BIOS boot) node (10.3.6).
-#include "devicepath/fromtext/media_bbs_parsers.h"
-
+// Media nodes other than the vendor node (UEFI 2.10, 10.3.5) and the BBS (BIOS boot) node
+// (10.3.6).
 #include "base/byte_text.h"
-#include "devicepath/fromtext/hardware_acpi_parsers.h"
+#include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "devicepath/fromtext/parse_support.h"
 #include "devicepath/model/media_bbs_layouts.h"
@@ -112,10 +111,6 @@ EFI_DEVICE_PATH_PROTOCOL* ParseHDNode(char16_t* Text) {
 EFI_DEVICE_PATH_PROTOCOL* ParseCDROMNode(char16_t* Text) {
   return NodeOfNumbers(Text, DevicePathType::Media, MediaSubType::CdRom, CdromNode::Length,
                        CdromNode::BootEntry, CdromNode::PartitionStart, CdromNode::PartitionSize);
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseVenMediaNode(char16_t* Text) {
-  return ParseVendorNode(DevicePathType::Media, MediaSubType::Vendor, Text);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseMediaNode(char16_t* Text) {

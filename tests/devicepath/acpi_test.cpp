@@ -1,97 +1,101 @@
-// Hardware and ACPI node parsing: exact node bytes from text.
+// ACPI nodes: their text from node bytes, and node bytes from text.
 #include <algorithm>
 #include <string>
 
-#include "devicepath/fromtext/hardware_acpi_parsers.h"
+#include "devicepath/fromtext/parse_support.h"
 #include "parse_test_support.h"
+#include "render_test_support.h"
 #include "testing/firmware_test.h"
 
 namespace {
 
-using parsetest::Bytes;
-using parsetest::NodeBuilder;
+using nodetest::Bytes;
+using nodetest::NodeBuilder;
 using parsetest::Parse;
 using parsetest::ParseCase;
 using parsetest::Repeat;
-using parsetest::SampleGuid;
+using render_test::Case;
+using render_test::Flags;
 
-const std::u16string Guid = parsetest::SampleGuidText;
+class RenderAcpi : public FirmwareTest {};
 
-class HardwareParseTest : public FirmwareTest {};
-
-TEST_F(HardwareParseTest, FieldsFromParameters) {
-  const ParseCase Cases[] = {
-      {"pci, device first", u"Pci(0x1F,0x7)", NodeBuilder(1, 1).U8(7).U8(0x1F).End()},
-      {"pci, low bits kept", u"Pci(0x100,0)", NodeBuilder(1, 1).U8(0).U8(0).End()},
-      {"pci, decimal", u"Pci(31,2)", NodeBuilder(1, 1).U8(2).U8(31).End()},
-      {"pci, missing function", u"Pci(3)", NodeBuilder(1, 1).U8(0).U8(3).End()},
-      {"pci, extra parameter ignored", u"Pci(1,2,3)", NodeBuilder(1, 1).U8(2).U8(1).End()},
-      // Malformed numbers stop at the first character that does not belong.
-      {"pci, junk numbers", u"Pci(abc,2x)", NodeBuilder(1, 1).U8(2).U8(0).End()},
-      {"pccard", u"PcCard(0x1FF)", NodeBuilder(1, 2).U8(0xFF).End()},
-      {"memory mapped", u"MemoryMapped(11,0x1000,0x1FFF)",
-       NodeBuilder(1, 3).U32(11).U64(0x1000).U64(0x1FFF).End()},
-      {"memory mapped, 64-bit",
-       u"MemoryMapped(0x1FFFFFFFF,0xFFFFFFFFFFFFFFFF,18446744073709551615)",
-       NodeBuilder(1, 3).U32(0xFFFFFFFF).U64(~0ULL).U64(~0ULL).End()},
-      {"ctrl, empty", u"Ctrl()", NodeBuilder(1, 5).U32(0).End()},
-      {"ctrl", u"Ctrl(0x12345678)", NodeBuilder(1, 5).U32(0x12345678).End()},
-      {"bmc, hex without prefix", u"BMC(1,3F8)", NodeBuilder(1, 6).U8(1).U64(0x3F8).End()},
-      {"bmc, hex with prefix", u"BMC(1,0x3F8)", NodeBuilder(1, 6).U8(1).U64(0x3F8).End()},
-      {"bmc, digits are hex", u"BMC(0x102,1000)", NodeBuilder(1, 6).U8(2).U64(0x1000).End()},
+TEST_F(RenderAcpi, AcpiNodes) {
+  auto Acpi = [](uint32_t Hid, uint32_t Uid) { return NodeBuilder(2, 1).U32(Hid).U32(Uid).End(); };
+  const Case Cases[] = {
+      {"PciRoot", Acpi(0x0A0341D0u, 0), Flags::Any, "PciRoot(0x0)"},
+      {"PcieRoot", Acpi(0x0A0841D0u, 1), Flags::Any, "PcieRoot(0x1)"},
+      {"Floppy", Acpi(0x060441D0u, 0), Flags::Any, "Floppy(0x0)"},
+      {"Keyboard", Acpi(0x030141D0u, 0), Flags::Any, "Keyboard(0x0)"},
+      {"Serial", Acpi(0x050141D0u, 2), Flags::Any, "Serial(0x2)"},
+      {"ParallelPort", Acpi(0x040141D0u, 0), Flags::Any, "ParallelPort(0x0)"},
+      {"PNP with an unlisted identifier", Acpi(0x030341D0u, 1), Flags::Any, "Acpi(PNP0303,0x1)"},
+      {"PNP0A05: four digits", Acpi(0x0A0541D0u, 0), Flags::Any, "Acpi(PNP0A05,0x0)"},
+      {"another vendor with the PciRoot upper half", Acpi(0x0A031234u, 0xFFFFFFFFu), Flags::Any,
+       "Acpi(0x0A031234,0xFFFFFFFF)"},
+      {"AcpiAdr of Length 8", NodeBuilder(2, 3).U32(0x80010100u).End(), Flags::Any,
+       "AcpiAdr(0x80010100)"},
+      {"AcpiAdr of Length 11: one address", NodeBuilder(2, 3).U32(1).Zeros(3).End(), Flags::Any,
+       "AcpiAdr(0x1)"},
+      {"AcpiAdr of Length 16: three addresses",
+       NodeBuilder(2, 3).U32(1).U32(2).U32(0xABCDEF01u).End(), Flags::Any,
+       "AcpiAdr(0x1,0x2,0xABCDEF01)"},
   };
-  parsetest::ExpectParses(Cases);
+  render_test::RunCases(Cases);
 }
 
-TEST_F(HardwareParseTest, VendorNode) {
-  const ParseCase Cases[] = {
-      {"guid and data", u"VenHw(" + Guid + u",0102)",
-       NodeBuilder(1, 4).Guid(SampleGuid).Raw({0x01, 0x02}).End()},
-      {"no data", u"VenHw(" + Guid + u")", NodeBuilder(1, 4).Guid(SampleGuid).End()},
-      {"lower-case data", u"VenHw(" + Guid + u",abCD)",
-       NodeBuilder(1, 4).Guid(SampleGuid).Raw({0xAB, 0xCD}).End()},
-      // Not a GUID: VendorGuid stays zero, the node is still made.
-      {"bad guid", u"VenHw(nonsense)", NodeBuilder(1, 4).Zeros(16).End()},
-      // "G" is not a hexadecimal digit: all data stays zero.
-      {"bad data", u"VenHw(" + Guid + u",01G2)", NodeBuilder(1, 4).Guid(SampleGuid).Zeros(2).End()},
-      {"messaging", u"VenMsg(" + Guid + u",FF)",
-       NodeBuilder(3, 10).Guid(SampleGuid).U8(0xFF).End()},
-      {"media", u"VenMedia(" + Guid + u",00)", NodeBuilder(4, 3).Guid(SampleGuid).U8(0).End()},
-  };
-  parsetest::ExpectParses(Cases);
+// HID, UID and CID; the strings follow as HIDSTR, UIDSTR and CIDSTR, each with its 0, in node
+// order.
+NodeBuilder AcpiEx(uint32_t Hid, uint32_t Uid, uint32_t Cid) {
+  NodeBuilder Node(2, 2);
+  Node.U32(Hid).U32(Uid).U32(Cid);
+  return Node;
 }
 
-// Mend: an odd number of data digits keeps every pair and puts the last digit in the high half
-// of the last byte, instead of leaving all the data zero.
-TEST_F(HardwareParseTest, VendorNodeKeepsAnOddLastDigit) {
-  const ParseCase Cases[] = {
-      {"one digit", u"VenHw(" + Guid + u",A)", NodeBuilder(1, 4).Guid(SampleGuid).U8(0xA0).End()},
-      {"three digits", u"VenHw(" + Guid + u",0102F)",
-       NodeBuilder(1, 4).Guid(SampleGuid).Raw({0x01, 0x02, 0xF0}).End()},
-      {"odd digit after a pair", u"VenHw(" + Guid + u",012)",
-       NodeBuilder(1, 4).Guid(SampleGuid).Raw({0x01, 0x20}).End()},
-      // A bad odd digit leaves all the data zero, as a bad pair does.
-      {"bad odd digit", u"VenHw(" + Guid + u",01Z)",
-       NodeBuilder(1, 4).Guid(SampleGuid).Zeros(2).End()},
-      {"bad pair before a good odd digit", u"VenMsg(" + Guid + u",0Z1)",
-       NodeBuilder(3, 10).Guid(SampleGuid).Zeros(2).End()},
+TEST_F(RenderAcpi, AcpiExNodes) {
+  const Case Cases[] = {
+      {"root bridge: any vendor with upper half 0x0A08, UID 0 gives UIDSTR",
+       AcpiEx(0x0A081234u, 0, 0).Asciiz("").Asciiz("ROOT").Asciiz("").End(), Flags::Display,
+       "PcieRoot(ROOT)"},
+      {"root bridge by HID with a UID", AcpiEx(0x0A0341D0u, 5, 0).Zeros(3).End(), Flags::Display,
+       "PciRoot(0x5)"},
+      {"root bridge by CID", AcpiEx(0x12345678u, 1, 0x0A0341D0u).Zeros(3).End(), Flags::Display,
+       "PciRoot(0x1)"},
+      {"HID PcieRoot wins over CID PciRoot", AcpiEx(0x0A0841D0u, 0, 0x0A0341D0u).Zeros(3).End(),
+       Flags::Display, "PcieRoot()"},
+      {"PcieRoot by CID", AcpiEx(0x00011234u, 7, 0x0A0841D0u).Zeros(3).End(), Flags::Display,
+       "PcieRoot(0x7)"},
+      {"root bridge HID without DisplayOnly: full form", AcpiEx(0x0A0341D0u, 5, 0).Zeros(3).End(),
+       Flags::Full, "AcpiEx(PNP0A03,@@@0000,0x5,,,)"},
+      {"all zero, all strings empty: HID and CID texts @@@0000", AcpiEx(0, 0, 0).Zeros(3).End(),
+       Flags::Full, "AcpiEx(@@@0000,@@@0000,0x0,,,)"},
+      {"AcpiExp with CID 0", AcpiEx(0x0A0541D0u, 0, 0).Asciiz("").Asciiz("UID0").Asciiz("").End(),
+       Flags::Any, "AcpiExp(PNP0A05,0,UID0)"},
+      {"AcpiExp with a CID",
+       AcpiEx(0x0A0541D0u, 9, 0x0A0641D0u).Asciiz("").Asciiz("UID0").Asciiz("").End(), Flags::Any,
+       "AcpiExp(PNP0A05,PNP0A06,UID0)"},
+      {"full form: CIDSTR before UIDSTR",
+       AcpiEx(0x0A0541D0u, 3, 0x0A0641D0u).Asciiz("H").Asciiz("U").Asciiz("C").End(), Flags::Full,
+       "AcpiEx(PNP0A05,PNP0A06,0x3,H,C,U)"},
+      {"display form with identifiers",
+       AcpiEx(0x0A0541D0u, 3, 0x0A0641D0u).Asciiz("H").Asciiz("U").Asciiz("C").End(),
+       Flags::Display, "AcpiEx(PNP0A05,PNP0A06,0x3)"},
+      // CIDSTR's 0 would be byte 25: the node ends before it.
+      {"display form with strings for zero identifiers",
+       AcpiEx(0, 0, 0).Asciiz("HID").Asciiz("U").Ascii("CID").End(), Flags::Display,
+       "AcpiEx(HID,CID,U)"},
+      // Bad rows: strings that lack their 0 stop at the node's end.
+      {"HIDSTR runs to the end: UIDSTR and CIDSTR empty",
+       AcpiEx(0x0A0541D0u, 1, 0).Ascii("ABCD").End(), Flags::Full,
+       "AcpiEx(PNP0A05,@@@0000,0x1,ABCD,,)"},
+      {"CIDSTR runs to the end", AcpiEx(0x0A0541D0u, 1, 0).Asciiz("H").Asciiz("U").Ascii("C").End(),
+       Flags::Full, "AcpiEx(PNP0A05,@@@0000,0x1,H,C,U)"},
+      {"UIDSTR runs to the end in the AcpiExp form",
+       AcpiEx(0x0A0541D0u, 1, 0).Asciiz("").Ascii("UID").End(), Flags::Full,
+       "AcpiExp(PNP0A05,0,UID)"},
+      {"no string bytes at all (Length 16)", AcpiEx(0x0A0341D0u, 0, 0).End(), Flags::Display,
+       "PciRoot()"},
   };
-  parsetest::ExpectParses(Cases);
-}
-
-// Mend: vendor data that needs a node longer than 65,535 bytes gives no node.
-TEST_F(HardwareParseTest, VendorDataBeyondTheLargestNodeGivesNoNode) {
-  for (std::u16string Name : {u"VenHw", u"VenMsg", u"VenMedia"}) {
-    SCOPED_TRACE(std::string(Name.begin(), Name.end()));
-    std::optional<Bytes> Largest =
-        Parse(Name + u"(" + Guid + u"," + Repeat(u'5', 2 * 65515) + u")");
-    ASSERT_TRUE(Largest);
-    EXPECT_EQ(Largest->size(), 65535u);
-    EXPECT_EQ(Largest->back(), 0x55);
-    // 131,031 digits need 65,516 data bytes, the odd last one included.
-    EXPECT_FALSE(Parse(Name + u"(" + Guid + u"," + Repeat(u'5', 2 * 65515 + 1) + u")"));
-    EXPECT_FALSE(Parse(Name + u"(" + Guid + u"," + Repeat(u'5', 400000) + u")"));
-  }
+  render_test::RunCases(Cases);
 }
 
 class AcpiParseTest : public FirmwareTest {};

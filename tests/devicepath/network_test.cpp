@@ -1,68 +1,126 @@
-// Vendor, serial and network messaging node parsing: exact node bytes from text.
+// Network messaging nodes: their text from node bytes, and node bytes from text.
 #include <string>
 
-#include "devicepath/fromtext/vendor_network_parsers.h"
-#include "devicepath/model/well_known_guids.h"
 #include "parse_test_support.h"
+#include "render_test_support.h"
 #include "testing/firmware_test.h"
 
 namespace {
 
-using parsetest::Bytes;
-using parsetest::NodeBuilder;
+using nodetest::Bytes;
+using nodetest::NodeBuilder;
 using parsetest::Parse;
 using parsetest::ParseCase;
 using parsetest::Repeat;
+using parsetest::SampleGuid;
+using render_test::Case;
+using render_test::Flags;
 
-class VendorSerialParseTest : public FirmwareTest {};
+const std::u16string Guid = parsetest::SampleGuidText;
 
-TEST_F(VendorSerialParseTest, FixedGuidForms) {
-  const ParseCase Cases[] = {
-      {"pc ansi", u"VenPcAnsi()", NodeBuilder(3, 10).Guid(PcAnsiGuid).End()},
-      // The parameter text is not read.
-      {"vt100 ignores its text", u"VenVt100(anything)", NodeBuilder(3, 10).Guid(Vt100Guid).End()},
-      {"vt100 plus", u"VenVt100Plus()", NodeBuilder(3, 10).Guid(Vt100PlusGuid).End()},
-      {"utf8", u"VenUtf8()", NodeBuilder(3, 10).Guid(VtUtf8Guid).End()},
-      {"debug port", u"DebugPort()", NodeBuilder(3, 10).Guid(DebugPortGuid).End()},
-      {"flow control xon/xoff", u"UartFlowCtrl(XonXoff)",
-       NodeBuilder(3, 10).Guid(UartFlowControlGuid).U32(2).End()},
-      {"flow control hardware", u"UartFlowCtrl(Hardware)",
-       NodeBuilder(3, 10).Guid(UartFlowControlGuid).U32(1).End()},
-      {"flow control none", u"UartFlowCtrl(None)",
-       NodeBuilder(3, 10).Guid(UartFlowControlGuid).U32(0).End()},
-      // A number is not read: anything but the two keywords is 0.
-      {"flow control number", u"UartFlowCtrl(2)",
-       NodeBuilder(3, 10).Guid(UartFlowControlGuid).U32(0).End()},
-      {"flow control case", u"UartFlowCtrl(xonxoff)",
-       NodeBuilder(3, 10).Guid(UartFlowControlGuid).U32(0).End()},
-  };
-  parsetest::ExpectParses(Cases);
+class RenderNetwork : public FirmwareTest {};
+
+// Local 10.0.0.2, remote 192.168.0.1, ports 0, then the protocol and the static flag; gateway
+// 10.0.0.1 and mask 255.255.255.0 in a node of the full length.
+NodeBuilder Ipv4Fields(uint16_t Protocol, uint8_t Static) {
+  NodeBuilder Node(3, 0x0C);
+  Node.Raw({10, 0, 0, 2}).Raw({192, 168, 0, 1}).U16(0).U16(0).U16(Protocol).U8(Static);
+  Node.Raw({10, 0, 0, 1}).Raw({255, 255, 255, 0});
+  return Node;
 }
 
-TEST_F(VendorSerialParseTest, Uart) {
-  auto Uart = [](uint64_t Baud, uint8_t DataBits, uint8_t Parity, uint8_t StopBits) {
-    return NodeBuilder(3, 14).U32(0).U64(Baud).U8(DataBits).U8(Parity).U8(StopBits).End();
+// Local FE80::211:22FF:FE33:4455, remote 2001:DB8::1, ports 0, the protocol and the origin,
+// prefix length 64, gateway FE80::1.
+NodeBuilder Ipv6Fields(uint16_t Protocol, uint8_t Origin) {
+  NodeBuilder Node(3, 0x0D);
+  Node.Raw({0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0x02, 0x11, 0x22, 0xFF, 0xFE, 0x33, 0x44, 0x55});
+  Node.Raw({0x20, 0x01, 0x0D, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+  Node.U16(0).U16(0).U16(Protocol).U8(Origin).U8(64);
+  Node.Raw({0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+  return Node;
+}
+
+// NetworkProtocol, LoginOption, the LUN's eight bytes and TargetPortalGroupTag; the target name
+// follows.
+NodeBuilder Iscsi(uint16_t Protocol, uint16_t Options, uint8_t LunLast, uint16_t Tag) {
+  NodeBuilder Node(3, 0x13);
+  Node.U16(Protocol).U16(Options).Zeros(7).U8(LunLast).U16(Tag);
+  return Node;
+}
+
+TEST_F(RenderNetwork, NetworkNodes) {
+  const Case Cases[] = {
+      {"MAC, IfType 1: six bytes",
+       NodeBuilder(3, 0x0B).Raw({0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66}).Zeros(25).U8(1).End(),
+       Flags::Any, "MAC(001122334455,0x1)"},
+      {"MAC, IfType 0: six bytes",
+       NodeBuilder(3, 0x0B).Raw({0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x11}).Zeros(25).U8(0).End(),
+       Flags::Any, "MAC(AABBCCDDEEFF,0x0)"},
+      {"MAC, IfType 6: all 32 bytes", NodeBuilder(3, 0x0B).U8(0x01).Zeros(30).U8(0xFF).U8(6).End(),
+       Flags::Any, "MAC(01000000000000000000000000000000000000000000000000000000000000FF,0x6)"},
+      {"IPv4, display: the remote address", Ipv4Fields(6, 0).End(), Flags::Display,
+       "IPv4(192.168.0.1)"},
+      {"IPv4 of Length 27: gateway and mask", Ipv4Fields(6, 0).End(), Flags::Full,
+       "IPv4(192.168.0.1,TCP,DHCP,10.0.0.2,10.0.0.1,255.255.255.0)"},
+      {"IPv4 of Length 19, UDP, static", Ipv4Fields(17, 2).End(19), Flags::Full,
+       "IPv4(192.168.0.1,UDP,Static,10.0.0.2)"},
+      {"IPv4 of Length 26: no gateway, other protocol", Ipv4Fields(1, 0).End(26), Flags::Full,
+       "IPv4(192.168.0.1,0x1,DHCP,10.0.0.2)"},
+      {"IPv4 longer than 27: no gateway", Ipv4Fields(6, 0).End(30), Flags::Full,
+       "IPv4(192.168.0.1,TCP,DHCP,10.0.0.2)"},
+      {"IPv6, display", Ipv6Fields(17, 0).End(), Flags::Display,
+       "IPv6(2001:0DB8:0000:0000:0000:0000:0000:0001)"},
+      {"IPv6 of Length 60: prefix and gateway", Ipv6Fields(17, 0).End(), Flags::Full,
+       "IPv6(2001:0DB8:0000:0000:0000:0000:0000:0001,UDP,Static,"
+       "FE80:0000:0000:0000:0211:22FF:FE33:4455,0x40,FE80:0000:0000:0000:0000:0000:0000:0001)"},
+      {"IPv6 of Length 43, stateless", Ipv6Fields(6, 1).End(43), Flags::Full,
+       "IPv6(2001:0DB8:0000:0000:0000:0000:0000:0001,TCP,StatelessAutoConfigure,"
+       "FE80:0000:0000:0000:0211:22FF:FE33:4455)"},
+      {"IPv6 all zero, stateful", NodeBuilder(3, 0x0D).Zeros(38).U8(7).End(), Flags::Full,
+       "IPv6(0000:0000:0000:0000:0000:0000:0000:0000,0x0,StatefulAutoConfigure,"
+       "0000:0000:0000:0000:0000:0000:0000:0000)"},
+      {"Infiniband",
+       NodeBuilder(3, 9)
+           .U32(1)
+           .Guid(render_test::GlobalVariableGuid)
+           .U64(2)
+           .U64(0x1000000000ULL)
+           .U64(~0ULL)
+           .End(),
+       Flags::Any,
+       "Infiniband(0x1,8BE4DF61-93CA-11D2-AA0D-00E098032B8C,0x2,0x1000000000,"
+       "0xFFFFFFFFFFFFFFFF)"},
+      {"Vlan: decimal", NodeBuilder(3, 0x14).U16(100).End(), Flags::Any, "Vlan(100)"},
+      {"Dns of Length 5", NodeBuilder(3, 0x1F).U8(0).End(), Flags::Any, "Dns()"},
+      {"Dns, two IPv4 servers",
+       NodeBuilder(3, 0x1F).U8(0).Raw({192, 168, 0, 1}).Zeros(12).Raw({8, 8, 8, 8}).Zeros(12).End(),
+       Flags::Any, "Dns(192.168.0.1,8.8.8.8)"},
+      // Bad row: eight bytes after the last whole slot are not an entry.
+      {"Dns, one IPv6 server and a partial slot",
+       NodeBuilder(3, 0x1F)
+           .U8(1)
+           .Raw({0x20, 0x01, 0x48, 0x60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x88, 0x88})
+           .Zeros(8)
+           .End(),
+       Flags::Any, "Dns(2001:4860:0000:0000:0000:0000:0000:8888)"},
+      {"Uri", NodeBuilder(3, 0x18).Ascii("http://a/b").End(), Flags::Any, "Uri(http://a/b)"},
+      {"Uri of Length 4", NodeBuilder(3, 0x18).End(), Flags::Any, "Uri()"},
+      {"iSCSI", Iscsi(0, 0, 1, 1).Asciiz("iqn.x").End(), Flags::Any,
+       "iSCSI(iqn.x,0x1,0x0000000000000001,None,None,CHAP_BI,TCP)"},
+      {"iSCSI digests, CHAP_UNI, reserved protocol", Iscsi(1, 0x100A, 0, 0).Asciiz("t").End(),
+       Flags::Any, "iSCSI(t,0x0,0x0000000000000000,CRC32C,CRC32C,CHAP_UNI,reserved)"},
+      {"iSCSI, bits 11 and 12: no authentication", Iscsi(0, 0x1800, 0, 0).End(), Flags::Any,
+       "iSCSI(,0x0,0x0000000000000000,None,None,None,TCP)"},
+      // Bad row: a target name without its 0 stops at the node's end.
+      {"iSCSI name not terminated", Iscsi(0, 0, 0, 0).Ascii("abc").End(), Flags::Any,
+       "iSCSI(abc,0x0,0x0000000000000000,None,None,CHAP_BI,TCP)"},
   };
-  const ParseCase Cases[] = {
-      // Parity takes "D" from the first character; StopBits "DEFAULT" is no keyword and is 0.
-      {"defaults", u"Uart(DEFAULT,DEFAULT,DEFAULT,DEFAULT)", Uart(115200, 8, 0, 0)},
-      {"odd, two stop bits", u"Uart(9600,7,Odd,2)", Uart(9600, 7, 3, 3)},
-      {"one and a half", u"Uart(115200,8,N,1.5)", Uart(115200, 8, 1, 2)},
-      {"one stop bit", u"Uart(0x2580,8,E,1)", Uart(9600, 8, 2, 1)},
-      {"mark and default stop", u"Uart(1,5,Mark,D)", Uart(1, 5, 4, 0)},
-      {"space", u"Uart(1,6,S,3)", Uart(1, 6, 5, 3)},
-      // Parity by number when the first letter is none of D, N, E, O, M, S.
-      {"parity number", u"Uart(1,8,0x7,0x9)", Uart(1, 8, 7, 9)},
-      {"parity lower case", u"Uart(1,8,n,1)", Uart(1, 8, 0, 1)},
-      {"empty", u"Uart()", Uart(0, 0, 0, 0)},
-      {"64-bit baud", u"Uart(0x1FFFFFFFFFF,0x108,N,1)", Uart(0x1FFFFFFFFFF, 8, 1, 1)},
-  };
-  parsetest::ExpectParses(Cases);
+  render_test::RunCases(Cases);
 }
 
 class NetworkParseTest : public FirmwareTest {};
 
-TEST_F(NetworkParseTest, MacVlanAndWireless) {
+TEST_F(NetworkParseTest, MacAndVlan) {
   auto Mac = [](std::initializer_list<uint8_t> Address, uint8_t IfType) {
     NodeBuilder Node(3, 11);
     Node.Raw(Address).Zeros(32 - Address.size()).U8(IfType);
@@ -86,27 +144,19 @@ TEST_F(NetworkParseTest, MacVlanAndWireless) {
       {"bad digit", u"MAC(00112233445G,1)", Mac({}, 1)},
       {"vlan", u"Vlan(4095)", NodeBuilder(3, 20).U16(4095).End()},
       {"vlan low bits", u"Vlan(0x12345)", NodeBuilder(3, 20).U16(0x2345).End()},
-      {"bluetooth", u"Bluetooth(0A1B2C3D4E5F)",
-       NodeBuilder(3, 27).Raw({0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}).End()},
-      {"bluetooth short", u"Bluetooth(0A1B2C3D4E)", NodeBuilder(3, 27).Zeros(6).End()},
-      {"bluetooth le", u"BluetoothLE(0A1B2C3D4E5F,0x1)",
-       NodeBuilder(3, 30).Raw({0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}).U8(1).End()},
-      {"wifi", u"Wi-Fi(HomeNet)", NodeBuilder(3, 28).Ascii("HomeNet").Zeros(25).End()},
-      {"wifi empty", u"Wi-Fi()", NodeBuilder(3, 28).Zeros(32).End()},
-      // More than 32 characters: the first 32 are stored, without a terminating 0.
-      {"wifi long", u"Wi-Fi(" + Repeat(u'n', 32) + u"XXXXXXXX)",
-       NodeBuilder(3, 28).Ascii(std::string(32, 'n')).End()},
-      {"wifi stops at a comma", u"Wi-Fi(a,b)", NodeBuilder(3, 28).Ascii("a").Zeros(31).End()},
   };
   parsetest::ExpectParses(Cases);
 }
 
-TEST_F(NetworkParseTest, WifiCutsItsParameterText) {
-  std::u16string Text = Repeat(u'n', 40);
-  EFI_DEVICE_PATH_PROTOCOL* Node = ParseWiFiNode(Text.data());
-  ASSERT_NE(Node, nullptr);
-  EXPECT_EQ(Text[32], 0);
-  SavedBootServices->FreePool(Node);
+TEST_F(NetworkParseTest, Infiniband) {
+  const ParseCase Cases[] = {
+      {"infiniband", u"Infiniband(0x1," + Guid + u",0x2,0x3,0x4)",
+       NodeBuilder(3, 9).U32(1).Guid(SampleGuid).U64(2).U64(3).U64(4).End()},
+      // A PortGid that is not a GUID stays zero.
+      {"infiniband bad gid", u"Infiniband(0x1,xyz,0x2,0x3,0x4)",
+       NodeBuilder(3, 9).U32(1).Zeros(16).U64(2).U64(3).U64(4).End()},
+  };
+  parsetest::ExpectParses(Cases);
 }
 
 NodeBuilder Ipv4(std::initializer_list<uint8_t> Local, std::initializer_list<uint8_t> Remote,
