@@ -21,7 +21,7 @@ install(TARGETS ssdt-publish devpath RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
 foreach(Folder IN ITEMS base print devicepath driver host)
   install(DIRECTORY "${PROJECT_SOURCE_DIR}/${Folder}/"
     DESTINATION "${PROCSSDT_INSTALL_INCLUDEDIR}/${Folder}"
-    FILES_MATCHING PATTERN "*.h")
+    FILES_MATCHING PATTERN "*.h" PATTERN "*.def")
 endforeach()
 if(PROCSSDT_EFI_IMAGES)
   # The image target is made once the whole project is configured; the generator expression
