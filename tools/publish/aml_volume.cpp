@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/uefi/acpi_table_format.h"
 #include "driver/ssdt_table.h"
 #include "host/support/byte_access.h"
 #include "host/volume/volume_writer.h"
@@ -31,7 +32,7 @@ host::Outcome CheckSsdtFile(std::span<const uint8_t> Aml, std::string_view Displ
                        " bytes)");
   }
   if (host::LoadU32(Aml, AcpiTableHeader::Signature) != SsdtSignature) {
-    std::string Signature(Aml.begin(), Aml.begin() + 4);
+    std::string Signature(Aml.begin(), Aml.begin() + AcpiTableHeader::SignatureSize);
     for (char& Character : Signature) {
       Character = Character >= 0x20 && Character < 0x7F ? Character : '.';
     }

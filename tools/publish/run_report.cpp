@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/uefi/acpi_table_format.h"
 #include "driver/ssdt_table.h"
 #include "host/support/byte_access.h"
 #include "tools/publish/status_names.h"
@@ -106,13 +107,16 @@ private:
     }
     std::printf(", %s bytes\n  %s\n", Hex(Section->Data.size()).c_str(),
                 DescribeHeader(Section->Data).c_str());
-    uint64_t Length = Section->Data.size() >= 8 ? host::LoadU32(Section->Data, 4) : 0;
+    constexpr uint64_t LengthEnd = AcpiTableHeader::Length + 4;
+    uint64_t Length = Section->Data.size() >= LengthEnd
+                          ? host::LoadU32(Section->Data, AcpiTableHeader::Length)
+                          : 0;
     std::string Where =
         VolumeName(Section->Volume) + ": raw section " + std::to_string(Section->Instance) +
         (Section->ImageOffset ? " at image offset " + Hex(*Section->ImageOffset) : std::string());
-    if (Section->Data.size() < 8) {
+    if (Section->Data.size() < LengthEnd) {
       Warn(Where + ": the section ends before the table's Length field; not installed");
-    } else if (Length < 36) {
+    } else if (Length < AcpiTableHeader::Size) {
       Warn(Where + ": table offset 0x4: Length " + Hex(Length) +
            " is shorter than the 36-byte header; not installed");
     } else if (Length > Section->Data.size()) {
@@ -185,7 +189,8 @@ private:
       if (Region.Fate != RegionFate::Patched && !Unpatched) {
         Warn("region at table offset " + Hex(Region.TermOffset) + ": " + Region.Why);
       }
-      bool OffsetWritten = Region.NewOffset.Value && Region.OldOffset.Prefix == 0x0C &&
+      bool OffsetWritten = Region.NewOffset.Value &&
+                           Region.OldOffset.Prefix == AmlEncoding::DWordPrefix &&
                            Region.OldOffset.Size != 0 && Record.Area &&
                            *Region.NewOffset.Value == (Record.Area->Address & 0xFFFFFFFF);
       Patched += OffsetWritten;
@@ -215,16 +220,17 @@ private:
 
   void PrintChecksum() {
     Heading("checksum");
-    if (Section == nullptr || Section->Data.size() < 10) {
+    if (Section == nullptr || Section->Data.size() <= AcpiTableHeader::Checksum) {
       std::printf("  no table\n");
       return;
     }
-    uint8_t Before = Section->Data[9];
+    uint8_t Before = Section->Data[AcpiTableHeader::Checksum];
     std::printf("  before %s (table sums to %s)", Hex(Before, 2).c_str(),
                 Hex(TableSum(Section->Data), 2).c_str());
-    if (Record.Install && Record.Install->Table.size() >= 10) {
+    if (Record.Install && Record.Install->Table.size() > AcpiTableHeader::Checksum) {
       uint8_t Sum = TableSum(Record.Install->Table);
-      std::printf(", after %s (table sums to %s)", Hex(Record.Install->Table[9], 2).c_str(),
+      std::printf(", after %s (table sums to %s)",
+                  Hex(Record.Install->Table[AcpiTableHeader::Checksum], 2).c_str(),
                   Hex(Sum, 2).c_str());
       std::printf("\n");
       if (Sum != 0) {
