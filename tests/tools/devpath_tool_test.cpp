@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "host/firmware/firmware.h"
+#include "testing/load_option_writer.h"
 #include "tools/devpath/path_text.h"
 #include "tools/devpath/text_encoding.h"
-#include "testing/load_option_writer.h"
 
 namespace {
 
@@ -77,10 +77,10 @@ protected:
     {
       host::Firmware Firmware;
       for (const std::string& Text : Corpus) {
-        devpath::PathBytes Path =
+        host::Result<Bytes> Path =
             devpath::PathTextToBytes(std::u16string(Text.begin(), Text.end()));
-        ASSERT_FALSE(Path.Error) << Text;
-        CorpusBytes.push_back(Path.Bytes);
+        ASSERT_TRUE(Path.Ok()) << Text;
+        CorpusBytes.push_back(*Path);
       }
     }
     const Bytes Pci = Hex("010106000001"

@@ -50,16 +50,12 @@ bool IsPrintable(char16_t Char) {
 
 } // namespace
 
-VariableFile SplitVariableFile(std::span<const uint8_t> File) {
-  VariableFile Result;
+host::Result<VariableFile> SplitVariableFile(std::span<const uint8_t> File) {
   if (File.size() < AttributeWordSize) {
-    Result.Error = DecodeError{0, "the file ends inside its 4-byte attribute word (" +
-                                      std::to_string(File.size()) + " bytes)"};
-    return Result;
+    return host::Error(0, "the file ends inside its 4-byte attribute word (" +
+                              std::to_string(File.size()) + " bytes)");
   }
-  Result.Attributes = host::LoadU32(File, 0);
-  Result.Data = File.subspan(AttributeWordSize);
-  return Result;
+  return VariableFile{host::LoadU32(File, 0), File.subspan(AttributeWordSize)};
 }
 
 std::vector<uint8_t> MakeVariableFile(uint32_t Attributes, std::span<const uint8_t> Data) {
@@ -131,8 +127,8 @@ OptionOrder DecodeOptionOrder(std::span<const uint8_t> Data) {
     Order.Numbers.push_back(host::LoadU16(Data, Offset));
   }
   if (Data.size() % 2 != 0) {
-    Order.Error = DecodeError{Data.size() - 1, "odd size " + std::to_string(Data.size()) +
-                                                   ": the last byte is half an option number"};
+    Order.Error = host::Error(Data.size() - 1, "odd size " + std::to_string(Data.size()) +
+                                                   ": the last byte is half an option number");
   }
   return Order;
 }

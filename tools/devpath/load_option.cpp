@@ -19,8 +19,8 @@ std::string Hex(uint64_t Value) {
   return Text;
 }
 
-DecodeError Fault(uint64_t Offset, std::string Message) {
-  return DecodeError{Offset, std::move(Message)};
+host::Error Fault(uint64_t Offset, std::string Message) {
+  return host::Error(Offset, std::move(Message));
 }
 
 bool IsEndOfPath(std::span<const uint8_t> Bytes, uint64_t Offset) {
@@ -30,7 +30,7 @@ bool IsEndOfPath(std::span<const uint8_t> Bytes, uint64_t Offset) {
 
 // Splits the bytes [Start, End) of Data into device paths, appending them to Paths. Data is the
 // whole input, so that a node that runs past End but not past the data can be named as such.
-std::optional<DecodeError> SplitPathList(std::span<const uint8_t> Data, uint64_t Start,
+std::optional<host::Error> SplitPathList(std::span<const uint8_t> Data, uint64_t Start,
                                          uint64_t End, const char* EndName,
                                          std::vector<LoadOptionPath>* Paths) {
   std::string Where = std::string(EndName) + " (offset " + Hex(End) + ")";
@@ -115,7 +115,7 @@ LoadOption DecodeLoadOption(std::span<const uint8_t> Data) {
   uint64_t Following = Data.size() - ListStart;
   bool ListFits = Option.FilePathListLength <= Following;
   uint64_t ListEnd = ListStart + (ListFits ? Option.FilePathListLength : Following);
-  std::optional<DecodeError> ListFault = SplitPathList(
+  std::optional<host::Error> ListFault = SplitPathList(
       Data, ListStart, ListEnd, ListFits ? "the end of the file-path list" : "the end of the data",
       &Option.FilePaths);
   if (ListFits) {
@@ -135,49 +135,46 @@ LoadOption DecodeLoadOption(std::span<const uint8_t> Data) {
   return Option;
 }
 
-std::optional<DecodeError> CheckDevicePath(std::span<const uint8_t> Path) {
+host::Outcome CheckDevicePath(std::span<const uint8_t> Path) {
   std::vector<LoadOptionPath> Paths;
-  std::optional<DecodeError> Error =
+  std::optional<host::Error> Error =
       SplitPathList(Path, 0, Path.size(), "the end of the path", &Paths);
   if (Paths.size() > 1) {
     return Fault(Paths[1].Offset, "bytes follow the end-of-path node");
   }
   if (Error) {
-    return Error;
+    return *Error;
   }
   if (Paths.empty()) {
     return Fault(0, "the path is empty: no end-of-path node");
   }
-  return std::nullopt;
+  return host::Done{};
 }
 
-EncodedLoadOption EncodeLoadOption(const LoadOption& Option) {
-  EncodedLoadOption Result;
+host::Result<std::vector<uint8_t>> EncodeLoadOption(const LoadOption& Option) {
   if (Option.FilePaths.empty()) {
-    Result.Error = "a load option needs at least one device path";
-    return Result;
+    return host::Error("a load option needs at least one device path");
   }
   uint64_t ListLength = 0;
   for (size_t Index = 0; Index < Option.FilePaths.size(); ++Index) {
-    if (auto Error = CheckDevicePath(Option.FilePaths[Index].Bytes)) {
-      Result.Error = "device path " + std::to_string(Index + 1) + ": offset " + Hex(Error->Offset) +
-                     ": " + Error->Message;
-      return Result;
+    if (host::Outcome Checked = CheckDevicePath(Option.FilePaths[Index].Bytes); !Checked) {
+      const host::Error& Error = Checked.Failure();
+      return host::Error("device path " + std::to_string(Index + 1) + ": offset " +
+                         Hex(*Error.Offset) + ": " + Error.Message);
     }
     ListLength += Option.FilePaths[Index].Bytes.size();
   }
   if (ListLength > MaxFilePathListLength) {
-    Result.Error = "the device paths take " + Hex(ListLength) +
-                   " bytes, more than FilePathListLength can hold (0xFFFF)";
-    return Result;
+    return host::Error("the device paths take " + Hex(ListLength) +
+                       " bytes, more than FilePathListLength can hold (0xFFFF)");
   }
   for (size_t Index = 0; Index < Option.Description.size(); ++Index) {
     if (Option.Description[Index] == 0) {
-      Result.Error = "the description holds a 0 character at character " + std::to_string(Index);
-      return Result;
+      return host::Error("the description holds a 0 character at character " +
+                         std::to_string(Index));
     }
   }
-  std::vector<uint8_t>& Bytes = Result.Bytes;
+  std::vector<uint8_t> Bytes;
   PutLe(&Bytes, Option.Attributes, 4);
   PutLe(&Bytes, ListLength, 2);
   for (char16_t Char : Option.Description) {
@@ -188,7 +185,7 @@ EncodedLoadOption EncodeLoadOption(const LoadOption& Option) {
     Bytes.insert(Bytes.end(), Path.Bytes.begin(), Path.Bytes.end());
   }
   Bytes.insert(Bytes.end(), Option.OptionalData.begin(), Option.OptionalData.end());
-  return Result;
+  return Bytes;
 }
 
 } // namespace devpath

@@ -10,91 +10,56 @@
 namespace devpath {
 namespace {
 
-// The bytes of a binary path given as hexadecimal words or as a file of bytes or of
-// hexadecimal text.
-struct BinaryInput {
-  std::string Name;
-  std::vector<uint8_t> Bytes;
-  std::optional<int> Exit; // the input was reported as unusable
-};
-
-BinaryInput ReadBinaryPath(const TextOptions& Options, Reporter& Report) {
-  BinaryInput Result;
-  std::string HexText;
-  if (!Options.Hex.empty()) {
-    Result.Name = "command line";
-    for (const std::string& Word : Options.Hex) {
-      HexText += (HexText.empty() ? "" : " ") + Word;
-    }
-  } else {
-    InputResult In = ReadInput(Options.File);
-    if (!In.Value) {
-      Result.Exit = Report.UsageError(In.Error);
-      return Result;
-    }
-    Result.Name = In.Value->Name;
-    if (!LooksLikeHexText(In.Value->Bytes)) {
-      Result.Bytes = std::move(In.Value->Bytes);
-      return Result;
-    }
-    HexText.assign(In.Value->Bytes.begin(), In.Value->Bytes.end());
+// The input of a binary path: hexadecimal words from the command line, joined by blanks, or a
+// file (or standard input) of bytes or of hexadecimal text.
+host::Result<Input> ReadBinaryInput(const TextOptions& Options) {
+  if (Options.Hex.empty()) {
+    return ReadInput(Options.File);
   }
-  DecodeError Error;
-  std::optional<std::vector<uint8_t>> Bytes = ParseHex(HexText, &Error);
-  if (!Bytes) {
-    Result.Exit = Report.DataError(Result.Name, "character", Error.Offset, Error.Message, &HexText);
-    return Result;
+  std::string Joined;
+  for (const std::string& Word : Options.Hex) {
+    Joined += (Joined.empty() ? "" : " ") + Word;
   }
-  Result.Bytes = std::move(*Bytes);
-  return Result;
+  return Input{"command line", std::vector<uint8_t>(Joined.begin(), Joined.end())};
 }
 
-// A path text as UTF-8 from the command line, a file or standard input, in UCS-2.
-struct TextInput {
+// A path text input: its name and its text as UTF-8, as given.
+struct PathTextInput {
   std::string Name;
   std::string Utf8;
-  std::u16string Text;
-  std::optional<int> Exit;
 };
 
-TextInput ReadPathText(const std::optional<std::string>& Argument, const std::string& File,
-                       Reporter& Report) {
-  TextInput Result;
-  InputResult In = ReadTextInput(Argument, File);
-  if (!In.Value) {
-    Result.Exit = Report.UsageError(In.Error);
-    return Result;
-  }
-  Result.Name = In.Value->Name;
-  Result.Utf8.assign(In.Value->Bytes.begin(), In.Value->Bytes.end());
-  DecodeError Error;
-  std::optional<std::u16string> Text = Utf8ToUcs2(Result.Utf8, &Error);
-  if (!Text) {
-    Result.Exit = Report.DataError(Result.Name, "byte", Error.Offset, Error.Message);
-    return Result;
-  }
-  Result.Text = std::move(*Text);
-  return Result;
+PathTextInput TextOf(Input In) {
+  return PathTextInput{std::move(In.Name), std::string(In.Bytes.begin(), In.Bytes.end())};
 }
 
 } // namespace
 
 int RunText(const TextOptions& Options) {
   Reporter Report(Options.Json);
-  BinaryInput In = ReadBinaryPath(Options, Report);
-  if (In.Exit) {
-    return *In.Exit;
+  host::Result<Input> In = ReadBinaryInput(Options);
+  if (!In) {
+    return Report.Fail(In.Failure());
   }
-  PathText Path = BytesToPathText(In.Bytes, Options.DisplayOnly, Options.AllowShortcuts);
-  if (Path.Error) {
-    return Report.DataError(In.Name, "byte", Path.Error->Offset, Path.Error->Message);
+  std::vector<uint8_t> Bytes = std::move(In->Bytes);
+  if (!Options.Hex.empty() || LooksLikeHexText(Bytes)) {
+    std::string Hex(Bytes.begin(), Bytes.end());
+    host::Result<std::vector<uint8_t>> Parsed = ParseHex(Hex);
+    if (!Parsed) {
+      return Report.Fail(In->Name, Parsed.Failure(), &Hex);
+    }
+    Bytes = std::move(*Parsed);
   }
-  uint64_t Trailing = In.Bytes.size() - Path.Consumed;
-  std::string Text = Ucs2ToUtf8(Path.Text);
+  host::Result<PathText> Path = BytesToPathText(Bytes, Options.DisplayOnly, Options.AllowShortcuts);
+  if (!Path) {
+    return Report.Fail(In->Name, Path.Failure());
+  }
+  uint64_t Trailing = Bytes.size() - Path->Consumed;
+  std::string Text = Ucs2ToUtf8(Path->Text);
   if (Report.JsonOutput()) {
-    Report.PrintJson({{"input", In.Name},
-                      {"size", In.Bytes.size()},
-                      {"consumed", Path.Consumed},
+    Report.PrintJson({{"input", In->Name},
+                      {"size", Bytes.size()},
+                      {"consumed", Path->Consumed},
                       {"trailingBytes", Trailing},
                       {"text", Text}});
     return ExitSuccess;
@@ -102,7 +67,7 @@ int RunText(const TextOptions& Options) {
   std::printf("%s\n", Text.c_str());
   if (Trailing != 0) {
     std::fprintf(stderr, "devpath: %s: byte %s: %llu bytes after the end-of-path node ignored\n",
-                 In.Name.c_str(), HexNumber(Path.Consumed).c_str(),
+                 In->Name.c_str(), HexNumber(Path->Consumed).c_str(),
                  static_cast<unsigned long long>(Trailing));
   }
   return ExitSuccess;
@@ -110,47 +75,56 @@ int RunText(const TextOptions& Options) {
 
 int RunBytes(const BytesOptions& Options) {
   Reporter Report(Options.Json);
-  TextInput In = ReadPathText(Options.Text, Options.File, Report);
-  if (In.Exit) {
-    return *In.Exit;
+  host::Result<Input> Read = ReadTextInput(Options.Text, Options.File);
+  if (!Read) {
+    return Report.Fail(Read.Failure());
   }
-  PathBytes Path = PathTextToBytes(In.Text);
-  if (Path.Error) {
-    return Report.DataError(In.Name, "character", Path.Error->Offset, Path.Error->Message,
-                            &In.Utf8);
+  PathTextInput In = TextOf(std::move(*Read));
+  host::Result<std::u16string> Text = Utf8ToUcs2(In.Utf8);
+  if (!Text) {
+    return Report.Fail(In.Name, Text.Failure());
+  }
+  host::Result<std::vector<uint8_t>> Path = PathTextToBytes(*Text);
+  if (!Path) {
+    return Report.Fail(In.Name, Path.Failure(), &In.Utf8);
   }
   if (!Options.Output.empty()) {
-    if (std::optional<std::string> Failure = WriteOutputFile(Options.Output, Path.Bytes)) {
-      return Report.UsageError(*Failure);
+    if (host::Outcome Written = WriteOutputFile(Options.Output, *Path); !Written) {
+      return Report.Fail(Written.Failure());
     }
   }
-  std::string Hex = HexText(Path.Bytes);
+  std::string Hex = HexText(*Path);
   if (Report.JsonOutput()) {
     Report.PrintJson({{"input", In.Name},
                       {"text", In.Utf8},
-                      {"size", Path.Bytes.size()},
+                      {"size", Path->size()},
                       {"hex", Hex},
                       {"output", Options.Output.empty() ? nlohmann::ordered_json()
                                                         : nlohmann::ordered_json(Options.Output)}});
   } else if (Options.Output.empty()) {
     std::printf("%s\n", Hex.c_str());
   } else {
-    std::printf("wrote %zu bytes to %s\n", Path.Bytes.size(), Options.Output.c_str());
+    std::printf("wrote %zu bytes to %s\n", Path->size(), Options.Output.c_str());
   }
   return ExitSuccess;
 }
 
 int RunCheck(const CheckOptions& Options) {
   Reporter Report(Options.Json);
-  TextInput In = ReadPathText(Options.Text, Options.File, Report);
-  if (In.Exit) {
-    return *In.Exit;
+  host::Result<Input> Read = ReadTextInput(Options.Text, Options.File);
+  if (!Read) {
+    return Report.Fail(Read.Failure());
   }
-  RoundTrip Trip = CheckRoundTrip(In.Text);
-  if (Trip.ParseError) {
-    return Report.DataError(In.Name, "character", Trip.ParseError->Offset, Trip.ParseError->Message,
-                            &In.Utf8);
+  PathTextInput In = TextOf(std::move(*Read));
+  host::Result<std::u16string> Text = Utf8ToUcs2(In.Utf8);
+  if (!Text) {
+    return Report.Fail(In.Name, Text.Failure());
   }
+  host::Result<RoundTrip> Checked = CheckRoundTrip(*Text);
+  if (!Checked) {
+    return Report.Fail(In.Name, Checked.Failure(), &In.Utf8);
+  }
+  const RoundTrip& Trip = *Checked;
   std::string Canonical = Ucs2ToUtf8(Trip.Canonical);
   std::string NodeText = Ucs2ToUtf8(Trip.LostNodeText);
   if (Report.JsonOutput()) {
