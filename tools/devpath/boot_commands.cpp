@@ -1,6 +1,7 @@
 // devpath boot: the firmware's load options listed from efivarfs or from files, and built.
+#include <fmt/format.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -123,14 +124,14 @@ int RunBoot(const BootOptions& Options) {
     return Exit;
   }
   if (Listing) {
-    std::printf("%s\n", Listing->Directory.c_str());
+    fmt::print("{}\n", Listing->Directory);
     PrintOrder(Listing->BootOrder);
     PrintOrder(Listing->DriverOrder);
     for (const std::string& Note : Listing->Notes) {
-      std::printf("note: %s\n", Note.c_str());
+      fmt::print("note: {}\n", Note);
     }
     if (Shown.empty()) {
-      std::printf("no Boot#### or Driver#### variables\n");
+      fmt::print("no Boot#### or Driver#### variables\n");
     }
   }
   for (const BootEntry& Entry : Shown) {
@@ -234,9 +235,9 @@ int RunBootMake(const BootMakeOptions& Options) {
                                                        Options.Raw ? 0 : 4, RenderFlags{})}};
     Report.PrintJson(Document);
   } else if (Options.Output.empty()) {
-    std::printf("%s\n", HexText(Bytes).c_str());
+    fmt::print("{}\n", HexText(Bytes));
   } else {
-    std::printf("wrote %zu bytes to %s\n", Bytes.size(), Options.Output.c_str());
+    fmt::print("wrote {} bytes to {}\n", Bytes.size(), Options.Output);
   }
   return ExitSuccess;
 }

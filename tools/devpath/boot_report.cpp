@@ -1,6 +1,7 @@
 #include "tools/devpath/boot_report.h"
 
-#include <cstdio>
+#include <fmt/format.h>
+
 #include <string>
 
 #include "tools/devpath/path_text.h"
@@ -29,17 +30,11 @@ constexpr FlagName VariableFlags[] = {
     {VariableAttribute::EnhancedAuthenticatedAccess, "EA"},
 };
 
-std::string Hex8(uint32_t Value) {
-  char Text[16];
-  std::snprintf(Text, sizeof Text, "0x%08X", Value);
-  return Text;
-}
-
 std::string CategoryName(uint32_t Attributes) {
   uint32_t Category = Attributes & LoadOptionAttribute::CategoryMask;
   return Category == LoadOptionAttribute::CategoryBoot  ? "boot"
          : Category == LoadOptionAttribute::CategoryApp ? "app"
-                                                        : HexNumber(Category);
+                                                        : fmt::format("0x{:X}", Category);
 }
 
 std::string AttributeWords(uint32_t Attributes) {
@@ -53,7 +48,7 @@ std::string AttributeWords(uint32_t Attributes) {
   }
   Words += "category " + CategoryName(Attributes);
   if (Attributes & ~Known) {
-    Words += ", other bits " + HexNumber(Attributes & ~Known);
+    Words += fmt::format(", other bits 0x{:X}", Attributes & ~Known);
   }
   return Words;
 }
@@ -68,8 +63,7 @@ std::string VariableWords(uint32_t Attributes) {
     }
   }
   if (Attributes & ~Known) {
-    Words +=
-        (Words.empty() ? "" : ", ") + std::string("other bits ") + HexNumber(Attributes & ~Known);
+    Words += fmt::format("{}other bits 0x{:X}", Words.empty() ? "" : ", ", Attributes & ~Known);
   }
   return Words.empty() ? "none" : Words;
 }
@@ -97,10 +91,9 @@ json ErrorJson(const host::Error& Fault) {
 // A fault without an offset is a file that could not be read; its message names the file.
 void PrintErrorLine(const std::string& File, const host::Error& Fault) {
   bool Located = Fault.Offset.has_value();
-  std::string Where = Located ? "byte " + HexNumber(*Fault.Offset) + ": " : "";
-  std::printf("  error        %s\n", (Where + Fault.Message).c_str());
-  std::fprintf(stderr, "devpath: %s%s%s\n", Located ? (File + ": ").c_str() : "", Where.c_str(),
-               Fault.Message.c_str());
+  std::string Where = Located ? fmt::format("byte 0x{:X}: ", *Fault.Offset) : "";
+  fmt::print("  error        {}{}\n", Where, Fault.Message);
+  fmt::print(stderr, "devpath: {}{}{}\n", Located ? File + ": " : "", Where, Fault.Message);
 }
 
 // A fault of a file's data (offset Base in the file) as a fault in the file.
@@ -188,18 +181,18 @@ json DescribeOrder(const std::optional<OrderVariable>& Order) {
 void PrintEntry(const BootEntry& Entry, RenderFlags Options, bool Listed) {
   const LoadOption& Option = Entry.Decoded;
   bool Read = !Entry.FileError;
-  std::printf("\n%s  %s\n", Entry.Name.c_str(),
-              Read ? ("\"" + Ucs2ToUtf8(Option.Description) + "\"").c_str() : "");
+  fmt::print("\n{}  {}\n", Entry.Name,
+             Read ? "\"" + Ucs2ToUtf8(Option.Description) + "\"" : std::string());
   if (Listed && Entry.Number && !Entry.InOrder) {
-    std::printf("  not in %sOrder\n", LoadOptionKindName(Entry.Number->Kind));
+    fmt::print("  not in {}Order\n", LoadOptionKindName(Entry.Number->Kind));
   }
   if (Read) {
     if (Entry.Variable) {
-      std::printf("  variable     %s: %s\n", Hex8(Entry.VariableAttributes).c_str(),
-                  VariableWords(Entry.VariableAttributes).c_str());
+      fmt::print("  variable     0x{:08X}: {}\n", Entry.VariableAttributes,
+                 VariableWords(Entry.VariableAttributes));
     }
-    std::printf("  attributes   %s: %s\n", Hex8(Option.Attributes).c_str(),
-                AttributeWords(Option.Attributes).c_str());
+    fmt::print("  attributes   0x{:08X}: {}\n", Option.Attributes,
+               AttributeWords(Option.Attributes));
     for (size_t Index = 0; Index < Option.FilePaths.size(); ++Index) {
       const LoadOptionPath& Path = Option.FilePaths[Index];
       host::Result<std::string> Shown = ShowPath(Path, Options);
@@ -210,16 +203,16 @@ void PrintEntry(const BootEntry& Entry, RenderFlags Options, bool Listed) {
           : Path.Closed
               ? *Shown
               : *Shown + "  (cut short: " + std::to_string(Path.Bytes.size()) + " valid bytes)";
-      std::printf("  %-12s %s\n", Label.c_str(), Text.c_str());
+      fmt::print("  {:<12} {}\n", Label, Text);
     }
     if (!Option.Error || Option.OptionalDataOffset != 0) {
-      std::string Data =
-          Option.OptionalData.empty()
-              ? "none"
-              : HexNumber(Option.OptionalData.size()) + " bytes: " + HexText(Option.OptionalData);
-      std::printf("  optional     %s\n", Data.c_str());
+      std::string Data = Option.OptionalData.empty()
+                             ? "none"
+                             : fmt::format("0x{:X} bytes: {}", Option.OptionalData.size(),
+                                           HexText(Option.OptionalData));
+      fmt::print("  optional     {}\n", Data);
       if (std::optional<std::u16string> Text = OptionalDataText(Option.OptionalData)) {
-        std::printf("  as text      \"%s\"\n", Ucs2ToUtf8(*Text).c_str());
+        fmt::print("  as text      \"{}\"\n", Ucs2ToUtf8(*Text));
       }
     }
   }
@@ -234,11 +227,9 @@ void PrintOrder(const std::optional<OrderVariable>& Order) {
   }
   std::string Numbers;
   for (uint16_t Number : Order->Order.Numbers) {
-    char Digits[8];
-    std::snprintf(Digits, sizeof Digits, "%04X", Number);
-    Numbers += (Numbers.empty() ? "" : ",") + std::string(Digits);
+    Numbers += fmt::format("{}{:04X}", Numbers.empty() ? "" : ",", Number);
   }
-  std::printf("%s: %s\n", Order->Name.c_str(), Numbers.empty() ? "(empty)" : Numbers.c_str());
+  fmt::print("{}: {}\n", Order->Name, Numbers.empty() ? "(empty)" : Numbers);
   if (Order->FileError) {
     PrintErrorLine(Order->File, *Order->FileError);
   } else if (Order->Order.Error) {

@@ -1,6 +1,6 @@
 #include "tools/devpath/efi_variable.h"
 
-#include <cstdio>
+#include <fmt/format.h>
 
 #include "host/support/byte_access.h"
 
@@ -112,9 +112,7 @@ std::optional<LoadOptionName> ParseLoadOptionName(std::string_view Name) {
 }
 
 std::string LoadOptionVariableName(LoadOptionName Name) {
-  char Digits[8];
-  std::snprintf(Digits, sizeof Digits, "%04X", Name.Number);
-  return LoadOptionKindName(Name.Kind) + std::string(Digits);
+  return fmt::format("{}{:04X}", LoadOptionKindName(Name.Kind), Name.Number);
 }
 
 const char* LoadOptionKindName(LoadOptionKind Kind) {

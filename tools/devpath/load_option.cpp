@@ -1,6 +1,6 @@
 #include "tools/devpath/load_option.h"
 
-#include <cstdio>
+#include <fmt/format.h>
 
 #include "devicepath/model/device_path_node.h"
 #include "host/support/byte_access.h"
@@ -12,12 +12,6 @@ constexpr uint64_t AttributesOffset = 0;
 constexpr uint64_t FilePathListLengthOffset = 4;
 constexpr uint64_t DescriptionOffset = 6;
 constexpr uint64_t MaxFilePathListLength = 0xFFFF;
-
-std::string Hex(uint64_t Value) {
-  char Text[24];
-  std::snprintf(Text, sizeof Text, "0x%llX", static_cast<unsigned long long>(Value));
-  return Text;
-}
 
 host::Error Fault(uint64_t Offset, std::string Message) {
   return host::Error(Offset, std::move(Message));
@@ -33,7 +27,7 @@ bool IsEndOfPath(std::span<const uint8_t> Bytes, uint64_t Offset) {
 std::optional<host::Error> SplitPathList(std::span<const uint8_t> Data, uint64_t Start,
                                          uint64_t End, const char* EndName,
                                          std::vector<LoadOptionPath>* Paths) {
-  std::string Where = std::string(EndName) + " (offset " + Hex(End) + ")";
+  std::string Where = fmt::format("{} (offset 0x{:X})", EndName, End);
   uint64_t Offset = Start;
   while (Offset < End) {
     LoadOptionPath Path;
@@ -59,8 +53,8 @@ std::optional<host::Error> SplitPathList(std::span<const uint8_t> Data, uint64_t
       }
       if (Length > End - Offset) {
         bool FitsData = Length <= Data.size() - Offset;
-        return CutShort("node of length " + Hex(Length) + " runs past " + Where +
-                        (FitsData ? ", though not past the data" : ""));
+        return CutShort(fmt::format("node of length 0x{:X} runs past {}{}", Length, Where,
+                                    FitsData ? ", though not past the data" : ""));
       }
       bool Last = IsEndOfPath(Data, Offset);
       Path.Bytes.insert(Path.Bytes.end(), Data.begin() + Offset, Data.begin() + Offset + Length);
@@ -124,9 +118,10 @@ LoadOption DecodeLoadOption(std::span<const uint8_t> Data) {
   }
   if (!ListFits) {
     Option.Error =
-        Fault(FilePathListLengthOffset, "FilePathListLength " + Hex(Option.FilePathListLength) +
-                                            " runs past the data: " + Hex(Following) +
-                                            " bytes follow the description");
+        Fault(FilePathListLengthOffset,
+              fmt::format("FilePathListLength 0x{:X} runs past the data: 0x{:X} bytes follow the "
+                          "description",
+                          Option.FilePathListLength, Following));
   } else if (Option.FilePathListLength == 0) {
     Option.Error = Fault(FilePathListLengthOffset, "FilePathListLength is 0: no device path");
   } else {
@@ -159,14 +154,15 @@ host::Result<std::vector<uint8_t>> EncodeLoadOption(const LoadOption& Option) {
   for (size_t Index = 0; Index < Option.FilePaths.size(); ++Index) {
     if (host::Outcome Checked = CheckDevicePath(Option.FilePaths[Index].Bytes); !Checked) {
       const host::Error& Error = Checked.Failure();
-      return host::Error("device path " + std::to_string(Index + 1) + ": offset " +
-                         Hex(*Error.Offset) + ": " + Error.Message);
+      return host::Error(fmt::format("device path {}: offset 0x{:X}: {}", Index + 1, *Error.Offset,
+                                     Error.Message));
     }
     ListLength += Option.FilePaths[Index].Bytes.size();
   }
   if (ListLength > MaxFilePathListLength) {
-    return host::Error("the device paths take " + Hex(ListLength) +
-                       " bytes, more than FilePathListLength can hold (0xFFFF)");
+    return host::Error(fmt::format(
+        "the device paths take 0x{:X} bytes, more than FilePathListLength can hold (0xFFFF)",
+        ListLength));
   }
   for (size_t Index = 0; Index < Option.Description.size(); ++Index) {
     if (Option.Description[Index] == 0) {

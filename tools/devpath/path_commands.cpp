@@ -1,5 +1,6 @@
 // devpath text, bytes and check: one device path between its bytes and its text.
-#include <cstdio>
+#include <fmt/format.h>
+
 #include <string>
 
 #include "tools/devpath/commands.h"
@@ -64,11 +65,10 @@ int RunText(const TextOptions& Options) {
                       {"text", Text}});
     return ExitSuccess;
   }
-  std::printf("%s\n", Text.c_str());
+  fmt::print("{}\n", Text);
   if (Trailing != 0) {
-    std::fprintf(stderr, "devpath: %s: byte %s: %llu bytes after the end-of-path node ignored\n",
-                 In->Name.c_str(), HexNumber(Path->Consumed).c_str(),
-                 static_cast<unsigned long long>(Trailing));
+    fmt::print(stderr, "devpath: {}: byte 0x{:X}: {} bytes after the end-of-path node ignored\n",
+               In->Name, Path->Consumed, Trailing);
   }
   return ExitSuccess;
 }
@@ -102,9 +102,9 @@ int RunBytes(const BytesOptions& Options) {
                       {"output", Options.Output.empty() ? nlohmann::ordered_json()
                                                         : nlohmann::ordered_json(Options.Output)}});
   } else if (Options.Output.empty()) {
-    std::printf("%s\n", Hex.c_str());
+    fmt::print("{}\n", Hex);
   } else {
-    std::printf("wrote %zu bytes to %s\n", Path->size(), Options.Output.c_str());
+    fmt::print("wrote {} bytes to {}\n", Path->size(), Options.Output);
   }
   return ExitSuccess;
 }
@@ -145,17 +145,15 @@ int RunCheck(const CheckOptions& Options) {
     Report.PrintJson(Document);
     return Trip.Survived ? ExitSuccess : ExitBadData;
   }
-  std::printf("%s\n", Canonical.c_str());
+  fmt::print("{}\n", Canonical);
   if (Trip.Survived) {
     return ExitSuccess;
   }
-  std::printf("node %zu, \"%s\" at character %llu of that text, did not survive the round trip: "
-              "%s\n",
-              Trip.LostNode + 1, NodeText.c_str(),
-              static_cast<unsigned long long>(Trip.CanonicalOffset), Trip.Why.c_str());
-  std::printf("  bytes:    %s\n", HexText(Trip.LostNodeBytes).c_str());
+  fmt::print("node {}, \"{}\" at character {} of that text, did not survive the round trip: {}\n",
+             Trip.LostNode + 1, NodeText, Trip.CanonicalOffset, Trip.Why);
+  fmt::print("  bytes:    {}\n", HexText(Trip.LostNodeBytes));
   if (!Trip.ReturnedNodeBytes.empty()) {
-    std::printf("  returned: %s\n", HexText(Trip.ReturnedNodeBytes).c_str());
+    fmt::print("  returned: {}\n", HexText(Trip.ReturnedNodeBytes));
   }
   return ExitBadData;
 }

@@ -1,7 +1,5 @@
 #include "tools/devpath/text_encoding.h"
 
-#include <cstdio>
-
 namespace devpath {
 namespace {
 
@@ -134,12 +132,6 @@ bool LooksLikeHexText(std::span<const uint8_t> Bytes) {
     }
   }
   return Digit;
-}
-
-std::string HexNumber(uint64_t Value) {
-  char Text[24];
-  std::snprintf(Text, sizeof Text, "0x%llX", static_cast<unsigned long long>(Value));
-  return Text;
 }
 
 } // namespace devpath

@@ -31,7 +31,4 @@ std::string HexText(std::span<const uint8_t> Bytes);
 // nothing but digits and blanks. A binary device path never is: its end node holds 0x7F 0xFF.
 bool LooksLikeHexText(std::span<const uint8_t> Bytes);
 
-// "0x1A".
-std::string HexNumber(uint64_t Value);
-
 } // namespace devpath

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <fmt/format.h>
+
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -116,14 +117,12 @@ int Reporter::Fail(const std::string& InputName, const host::Error& Fault,
           {{"input", InputName}, {"offset", Offset}, {"unit", Unit}, {"message", Fault.Message}}}});
     return ExitBadData;
   }
-  std::string Where = Fault.Unit == host::OffsetUnit::Byte
-                          ? "byte " + HexNumber(Offset)
-                          : std::string(Unit) + " " + std::to_string(Offset);
-  std::fprintf(stderr, "devpath: %s: %s: %s\n", InputName.c_str(), Where.c_str(),
-               Fault.Message.c_str());
+  std::string Where = Fault.Unit == host::OffsetUnit::Byte ? fmt::format("byte 0x{:X}", Offset)
+                                                           : fmt::format("{} {}", Unit, Offset);
+  fmt::print(stderr, "devpath: {}: {}: {}\n", InputName, Where, Fault.Message);
   constexpr size_t LongestShownText = 160;
   if (Text != nullptr && Text->size() <= LongestShownText && Offset <= Text->size()) {
-    std::fprintf(stderr, "  %s\n  %s^\n", Text->c_str(), std::string(Offset, ' ').c_str());
+    fmt::print(stderr, "  {}\n  {:{}}^\n", *Text, "", Offset);
   }
   return ExitBadData;
 }
@@ -132,14 +131,14 @@ int Reporter::Fail(const host::Error& Fault) {
   if (Json) {
     PrintJson({{"error", {{"message", Fault.Message}}}});
   } else {
-    std::fprintf(stderr, "devpath: %s\n", Fault.Message.c_str());
+    fmt::print(stderr, "devpath: {}\n", Fault.Message);
   }
   return ExitBadUsage;
 }
 
 void Reporter::PrintJson(const nlohmann::ordered_json& Document) {
   std::string Text = Document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-  std::printf("%s\n", Text.c_str());
+  fmt::print("{}\n", Text);
 }
 
 } // namespace devpath

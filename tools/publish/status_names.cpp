@@ -1,7 +1,8 @@
 #include "tools/publish/status_names.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
-#include <cstdio>
 
 namespace publish {
 namespace {
@@ -38,9 +39,7 @@ std::string StatusName(EFI_STATUS Status) {
       return Row.Name;
     }
   }
-  char Text[24];
-  std::snprintf(Text, sizeof Text, "0x%016llX", static_cast<unsigned long long>(Status));
-  return Text;
+  return fmt::format("0x{:016X}", Status);
 }
 
 std::optional<EFI_STATUS> StatusFromText(std::string_view Text) {

@@ -1,7 +1,8 @@
 #include "tools/publish/table_report.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "base/uefi/acpi_table_format.h"
@@ -10,12 +11,6 @@
 
 namespace publish {
 namespace {
-
-std::string Hex(uint64_t Value, int Digits = 0) {
-  char Text[24];
-  std::snprintf(Text, sizeof Text, "0x%0*llX", Digits, static_cast<unsigned long long>(Value));
-  return Text;
-}
 
 // The bytes a report may read: up to the header's Length, and never past the buffer.
 std::span<const uint8_t> TableBytes(std::span<const uint8_t> Table) {
@@ -62,7 +57,7 @@ AmlInteger ReadInteger(std::span<const uint8_t> Table, uint64_t Offset) {
                      : host::LoadLe(Table, Offset + 1, static_cast<unsigned>(Form.DataSize));
     return Term;
   }
-  Term.Form = "a name or expression (" + Hex(Term.Prefix, 2) + ")";
+  Term.Form = fmt::format("a name or expression (0x{:02X})", Term.Prefix);
   return Term;
 }
 
@@ -142,8 +137,8 @@ std::string DescribeSignature(uint32_t Signature) {
   uint32_t ExtendedFamily = (Signature >> 20) & 0xFF;
   uint32_t DisplayFamily = Family == 0xF ? Family + ExtendedFamily : Family;
   uint32_t DisplayModel = Family == 0x6 || Family == 0xF ? (ExtendedModel << 4) + Model : Model;
-  return "family " + Hex(DisplayFamily) + ", model " + Hex(DisplayModel) + ", stepping " +
-         std::to_string(Stepping);
+  return fmt::format("family 0x{:X}, model 0x{:X}, stepping {}", DisplayFamily, DisplayModel,
+                     Stepping);
 }
 
 std::vector<std::pair<std::string, std::string>> DescribeArea(std::span<const uint8_t> Area) {
@@ -159,7 +154,7 @@ std::vector<std::pair<std::string, std::string>> DescribeArea(std::span<const ui
   return {
       {"Signature", "\"" + Signature + "\""},
       {"ProcessorSignature",
-       Hex(ProcessorSignature, 8) + " (" + DescribeSignature(ProcessorSignature) + ")"},
+       fmt::format("0x{:08X} ({})", ProcessorSignature, DescribeSignature(ProcessorSignature))},
       {"ThreadsPerCore", std::to_string(host::LoadU8(Area, ProcessorInfoArea::ThreadsPerCore))},
       {"CoresPerPackage", std::to_string(host::LoadU8(Area, ProcessorInfoArea::CoresPerPackage))},
       {"Msr194Flag", std::to_string(host::LoadU8(Area, ProcessorInfoArea::Msr194Flag))},
@@ -178,12 +173,13 @@ std::string DescribeHeader(std::span<const uint8_t> Table) {
     }
     return "\"" + Out + "\"";
   };
-  return Text(AcpiTableHeader::Signature, AcpiTableHeader::SignatureSize) + " revision " +
-         std::to_string(Table[AcpiTableHeader::Revision]) + ", OEM " +
-         Text(AcpiTableHeader::OemId, AcpiTableHeader::OemIdSize) + ", table " +
-         Text(AcpiTableHeader::OemTableId, AcpiTableHeader::OemTableIdSize) + ", OEM revision " +
-         Hex(host::LoadU32(Table, AcpiTableHeader::OemRevision)) + ", Length " +
-         Hex(host::LoadU32(Table, AcpiTableHeader::Length));
+  return fmt::format("{} revision {}, OEM {}, table {}, OEM revision 0x{:X}, Length 0x{:X}",
+                     Text(AcpiTableHeader::Signature, AcpiTableHeader::SignatureSize),
+                     Table[AcpiTableHeader::Revision],
+                     Text(AcpiTableHeader::OemId, AcpiTableHeader::OemIdSize),
+                     Text(AcpiTableHeader::OemTableId, AcpiTableHeader::OemTableIdSize),
+                     host::LoadU32(Table, AcpiTableHeader::OemRevision),
+                     host::LoadU32(Table, AcpiTableHeader::Length));
 }
 
 uint8_t TableSum(std::span<const uint8_t> Table) {
