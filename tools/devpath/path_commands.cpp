@@ -24,14 +24,26 @@ host::Result<Input> ReadBinaryInput(const TextOptions& Options) {
   return Input{"command line", std::vector<uint8_t>(Joined.begin(), Joined.end())};
 }
 
-// A path text input: its name and its text as UTF-8, as given.
+// A path text from the command line, a file or standard input: the input's name, its UTF-8 as
+// given, and its UCS-2, or the first failure (an input that could not be read, without an
+// offset; malformed UTF-8, at its byte).
 struct PathTextInput {
   std::string Name;
   std::string Utf8;
+  host::Result<std::u16string> Text = std::u16string();
 };
 
-PathTextInput TextOf(Input In) {
-  return PathTextInput{std::move(In.Name), std::string(In.Bytes.begin(), In.Bytes.end())};
+PathTextInput ReadPathText(const std::optional<std::string>& Argument, const std::string& File) {
+  PathTextInput In;
+  host::Result<Input> Read = ReadTextInput(Argument, File);
+  if (!Read) {
+    In.Text = Read.Failure();
+    return In;
+  }
+  In.Name = std::move(Read->Name);
+  In.Utf8.assign(Read->Bytes.begin(), Read->Bytes.end());
+  In.Text = Utf8ToUcs2(In.Utf8);
+  return In;
 }
 
 } // namespace
@@ -75,16 +87,11 @@ int RunText(const TextOptions& Options) {
 
 int RunBytes(const BytesOptions& Options) {
   Reporter Report(Options.Json);
-  host::Result<Input> Read = ReadTextInput(Options.Text, Options.File);
-  if (!Read) {
-    return Report.Fail(Read.Failure());
+  PathTextInput In = ReadPathText(Options.Text, Options.File);
+  if (!In.Text) {
+    return Report.Fail(In.Name, In.Text.Failure());
   }
-  PathTextInput In = TextOf(std::move(*Read));
-  host::Result<std::u16string> Text = Utf8ToUcs2(In.Utf8);
-  if (!Text) {
-    return Report.Fail(In.Name, Text.Failure());
-  }
-  host::Result<std::vector<uint8_t>> Path = PathTextToBytes(*Text);
+  host::Result<std::vector<uint8_t>> Path = PathTextToBytes(*In.Text);
   if (!Path) {
     return Report.Fail(In.Name, Path.Failure(), &In.Utf8);
   }
@@ -111,16 +118,11 @@ int RunBytes(const BytesOptions& Options) {
 
 int RunCheck(const CheckOptions& Options) {
   Reporter Report(Options.Json);
-  host::Result<Input> Read = ReadTextInput(Options.Text, Options.File);
-  if (!Read) {
-    return Report.Fail(Read.Failure());
+  PathTextInput In = ReadPathText(Options.Text, Options.File);
+  if (!In.Text) {
+    return Report.Fail(In.Name, In.Text.Failure());
   }
-  PathTextInput In = TextOf(std::move(*Read));
-  host::Result<std::u16string> Text = Utf8ToUcs2(In.Utf8);
-  if (!Text) {
-    return Report.Fail(In.Name, Text.Failure());
-  }
-  host::Result<RoundTrip> Checked = CheckRoundTrip(*Text);
+  host::Result<RoundTrip> Checked = CheckRoundTrip(*In.Text);
   if (!Checked) {
     return Report.Fail(In.Name, Checked.Failure(), &In.Utf8);
   }
