@@ -1,7 +1,7 @@
 #include "driver/processor_regions.h"
 
+#include "base/uefi/acpi_table_format.h"
 #include "driver/processor_info_area.h"
-#include "driver/ssdt_table.h"
 #include "driver/table_bytes.h"
 
 namespace {
@@ -18,8 +18,9 @@ TableBytes ViewOf(uint8_t* Table) {
 
 // Whether a region declaration's name starts at Name: 5B 80 right before "GGGT".
 bool RegionNameAt(const TableBytes& Table, uint64_t Name) {
-  return Table.Holds(Name - ProcessorRegion::OpcodeBefore, 6) &&
-         Table.U8(Name - 2) == AmlEncoding::ExtOpPrefix &&
+  return Table.Holds(Name - AmlOpRegion::OpcodeBefore,
+                     AmlOpRegion::OpcodeBefore + AmlOpRegion::NameSize) &&
+         Table.U8(Name - AmlOpRegion::OpcodeBefore) == AmlEncoding::ExtOpPrefix &&
          Table.U8(Name - 1) == AmlEncoding::OpRegionOp && Table.U32(Name) == ProcessorAreaSignature;
 }
 

@@ -4,6 +4,7 @@
 #include "driver/publish_processor_table.h"
 
 #include "base/saved_tables.h"
+#include "base/uefi/acpi_table_format.h"
 #include "base/uefi/efi_acpi_table.h"
 #include "base/uefi/efi_firmware_volume.h"
 #include "driver/processor_info_area.h"

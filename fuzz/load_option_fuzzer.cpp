@@ -20,7 +20,7 @@ namespace {
 void CheckOption(std::span<const uint8_t> Data, fuzz::RenderMode Mode) {
   devpath::LoadOption Option = devpath::DecodeLoadOption(Data);
   if (Option.Error) {
-    FUZZ_REQUIRE(Option.Error->Offset <= Data.size(),
+    FUZZ_REQUIRE(Option.Error->Offset && *Option.Error->Offset <= Data.size(),
                  "a decode fault past the data: " + Option.Error->Message);
   }
   for (size_t Index = 0; Index < Option.FilePaths.size(); ++Index) {
@@ -34,7 +34,7 @@ void CheckOption(std::span<const uint8_t> Data, fuzz::RenderMode Mode) {
                    "a path cut short that is not the last, or without a fault");
       continue;
     }
-    FUZZ_REQUIRE(!devpath::CheckDevicePath(Path.Bytes).has_value(),
+    FUZZ_REQUIRE(devpath::CheckDevicePath(Path.Bytes).Ok(),
                  "a closed path that is not well formed");
     fuzz::Bytes Bytes(Path.Bytes.begin(), Path.Bytes.end());
     uint64_t Consumed = 0;
@@ -50,11 +50,11 @@ void CheckOption(std::span<const uint8_t> Data, fuzz::RenderMode Mode) {
                  "optional data that is not the bytes after the list");
   }
   if (!Option.Error) {
-    devpath::EncodedLoadOption Encoded = devpath::EncodeLoadOption(Option);
-    FUZZ_REQUIRE(!Encoded.Error && Encoded.Bytes.size() == Data.size() &&
-                     std::equal(Encoded.Bytes.begin(), Encoded.Bytes.end(), Data.begin()),
+    host::Result<std::vector<uint8_t>> Encoded = devpath::EncodeLoadOption(Option);
+    FUZZ_REQUIRE(Encoded.Ok() && Encoded->size() == Data.size() &&
+                     std::equal(Encoded->begin(), Encoded->end(), Data.begin()),
                  "a cleanly decoded option does not encode back to its bytes" +
-                     (Encoded.Error ? ": " + *Encoded.Error : std::string()));
+                     (Encoded.Ok() ? std::string() : ": " + Encoded.Message()));
   }
   if (std::optional<std::u16string> Text = devpath::OptionalDataText(Option.OptionalData)) {
     std::u16string Stored(Option.OptionalData.size() / 2, u'\0');
@@ -77,14 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::span<const uint8_t> Bytes(File.get(), Rest.size());
 
   if ((Choice & 1) != 0) {
-    devpath::VariableFile Variable = devpath::SplitVariableFile(Bytes);
-    if (Variable.Error) {
-      FUZZ_REQUIRE(Bytes.size() < 4 && Variable.Data.empty(), "an attribute word refused");
+    host::Result<devpath::VariableFile> Variable = devpath::SplitVariableFile(Bytes);
+    if (!Variable.Ok()) {
+      FUZZ_REQUIRE(Bytes.size() < 4, "an attribute word refused");
     } else {
-      FUZZ_REQUIRE(devpath::MakeVariableFile(Variable.Attributes, Variable.Data) ==
+      FUZZ_REQUIRE(devpath::MakeVariableFile(Variable->Attributes, Variable->Data) ==
                        std::vector<uint8_t>(Bytes.begin(), Bytes.end()),
                    "an efivarfs file that does not make back its bytes");
-      CheckOption(Variable.Data, Mode);
+      CheckOption(Variable->Data, Mode);
     }
   } else {
     CheckOption(Bytes, Mode);

@@ -400,10 +400,14 @@ void LoadOptionSeeds(SeedWriter& Out) {
       Option.FilePaths.push_back({0, *Path, true});
     }
   }
-  Bytes One = devpath::EncodeLoadOption(Option).Bytes;
+  auto Encode = [](const devpath::LoadOption& Option) {
+    host::Result<Bytes> Encoded = devpath::EncodeLoadOption(Option);
+    return Encoded.Ok() ? *Encoded : Bytes();
+  };
+  Bytes One = Encode(Option);
   Out.Write("boot", Concat({{0}, One}));
   Option.OptionalData = {'q', 0, 'u', 0, 'i', 0, 'e', 0, 't', 0, 0, 0};
-  Out.Write("efivarfs", Concat({{3}, Le(7, 4), devpath::EncodeLoadOption(Option).Bytes}));
+  Out.Write("efivarfs", Concat({{3}, Le(7, 4), Encode(Option)}));
   Bytes Cut = One;
   Cut.resize(Cut.size() - 5);
   Out.Write("cut", Concat({{4}, Cut}));

@@ -1,10 +1,43 @@
-// Names of the success, warning and error statuses.
+// The "%r" texts of the success, warning and error statuses, from base/uefi/efi_status.def.
 #include "print/status_names.h"
 
 namespace {
 
-constexpr uint64_t LastWarning = 5;
-constexpr uint64_t LastNamedError = 33;
+struct StatusCode {
+  bool Error;
+  uint64_t Code;
+};
+constexpr StatusCode StatusCodes[] = {
+#define EFI_SUCCESS_CODE(Name, Code, Text) {false, Code},
+#define EFI_ERROR_CODE(Name, Code, Text) {true, Code},
+#define EFI_RESERVED_ERROR_CODE(Code, Text) {true, Code},
+#include "base/uefi/efi_status.def"
+};
+constexpr uint64_t CodeCount = sizeof(StatusCodes) / sizeof(StatusCodes[0]);
+
+constexpr uint64_t LastWarningCode() {
+  uint64_t Count = 0;
+  while (Count < CodeCount && !StatusCodes[Count].Error) {
+    ++Count;
+  }
+  return Count - 1;
+}
+constexpr uint64_t LastWarning = LastWarningCode();
+constexpr uint64_t LastNamedError = StatusCodes[CodeCount - 1].Code;
+
+// StatusName indexes the table by code: success and the warnings from 0, then the errors from
+// 1, each code in its place.
+constexpr bool CodesInTableOrder() {
+  for (uint64_t Entry = 0; Entry < CodeCount; ++Entry) {
+    bool Error = Entry > LastWarning;
+    uint64_t Code = Error ? Entry - LastWarning : Entry;
+    if (StatusCodes[Entry].Error != Error || StatusCodes[Entry].Code != Code) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(CodesInTableOrder(), "efi_status.def lists each code once, in order of value");
 
 constexpr bool TextsEqual(const char* Left, const char* Right) {
   while (*Left != 0 && *Left == *Right) {
@@ -32,45 +65,10 @@ constexpr bool AllPresentAndDistinct(const char* const (&Texts)[Count]) {
 } // namespace
 
 constexpr const char* const StatusNameTable[] = {
-    "Success",                  // 0, EFI_SUCCESS
-    "Warning Unknown Glyph",    // warning 1
-    "Warning Delete Failure",   // warning 2
-    "Warning Write Failure",    // warning 3
-    "Warning Buffer Too Small", // warning 4
-    "Warning Stale Data",       // warning 5
-    "Load Error",               // error 1
-    "Invalid Parameter",        // error 2
-    "Unsupported",              // error 3
-    "Bad Buffer Size",          // error 4
-    "Buffer Too Small",         // error 5
-    "Not Ready",                // error 6
-    "Device Error",             // error 7
-    "Write Protected",          // error 8
-    "Out of Resources",         // error 9
-    "Volume Corrupt",           // error 10
-    "Volume Full",              // error 11
-    "No Media",                 // error 12
-    "Media changed",            // error 13
-    "Not Found",                // error 14
-    "Access Denied",            // error 15
-    "No Response",              // error 16
-    "No mapping",               // error 17
-    "Time out",                 // error 18
-    "Not started",              // error 19
-    "Already started",          // error 20
-    "Aborted",                  // error 21
-    "ICMP Error",               // error 22
-    "TFTP Error",               // error 23
-    "Protocol Error",           // error 24
-    "Incompatible Version",     // error 25
-    "Security Violation",       // error 26
-    "CRC Error",                // error 27
-    "End of Media",             // error 28
-    "Reserved (29)",            // error 29
-    "Reserved (30)",            // error 30
-    "End of File",              // error 31
-    "Invalid Language",         // error 32
-    "Compromised Data",         // error 33
+#define EFI_SUCCESS_CODE(Name, Code, Text) Text,
+#define EFI_ERROR_CODE(Name, Code, Text) Text,
+#define EFI_RESERVED_ERROR_CODE(Code, Text) Text,
+#include "base/uefi/efi_status.def"
 };
 static_assert(sizeof(StatusNameTable) / sizeof(StatusNameTable[0]) == StatusNameCount,
               "one name for success, each warning 1-5 and each error 1-33");

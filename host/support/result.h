@@ -1,20 +1,40 @@
-// The result of a host operation that can fail: a value, or a message that names the input and,
-// where there is one, the offset of the fault ("fv.bin: offset 0x48: file header checksum
-// mismatch"). Host library code returns these; tools turn a failed one into an exception or an
-// exit status.
+// The one shape of a host operation that can fail: a value, or an Error that carries what a
+// message needs, its text and, where the fault has a place, the offset in the input and its unit
+// ("fv.bin: offset 0x48: file header checksum mismatch", or a character of a path text). Host
+// library code and the tools return these; a command turns a failed one into its message and its
+// exit status in one place, at its edge.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 
 namespace host {
 
-// The failing side of a Result; converts into any Result<T>.
+// What an Error's Offset counts.
+enum class OffsetUnit { Byte, Character };
+
+// "byte" or "character".
+constexpr const char* OffsetUnitName(OffsetUnit Unit) {
+  return Unit == OffsetUnit::Byte ? "byte" : "character";
+}
+
+// The failing side of a Result; converts into any Result<T>. Without an Offset the Message says
+// all (it names the input itself, as a file that cannot be read does); with one, Offset places
+// the fault in an input that the caller names.
 struct Error {
+  explicit Error(std::string Message) : Message(std::move(Message)) {}
+  // A fault at Offset bytes, or characters, into the input.
+  Error(uint64_t Offset, std::string Message, OffsetUnit Unit = OffsetUnit::Byte)
+      : Message(std::move(Message)), Offset(Offset), Unit(Unit) {}
+
   std::string Message;
+  std::optional<uint64_t> Offset;
+  OffsetUnit Unit = OffsetUnit::Byte;
 };
 
 template <typename T>
@@ -33,6 +53,17 @@ public:
   T&& Value() && { return std::move(Checked()); }
   T* operator->() { return &Checked(); }
   const T* operator->() const { return &const_cast<Result*>(this)->Checked(); }
+  T& operator*() & { return Checked(); }
+  const T& operator*() const& { return const_cast<Result*>(this)->Checked(); }
+
+  // The failure; asking a successful result for one aborts, as Value does the other way.
+  const Error& Failure() const {
+    if (Ok()) {
+      std::fprintf(stderr, "host: failure of a successful result\n");
+      std::abort();
+    }
+    return std::get<1>(State);
+  }
 
   // The message; empty for a successful result.
   const std::string& Message() const {

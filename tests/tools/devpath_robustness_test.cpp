@@ -32,9 +32,9 @@ class DevpathRobustnessTest : public FirmwareTest {
 protected:
   void SetUp() override {
     for (const std::string& Text : testing_corpus::DevicePathTexts()) {
-      devpath::PathBytes Path = devpath::PathTextToBytes(std::u16string(Text.begin(), Text.end()));
-      ASSERT_FALSE(Path.Error) << Text;
-      Corpus.push_back(Path.Bytes);
+      host::Result<Bytes> Path = devpath::PathTextToBytes(std::u16string(Text.begin(), Text.end()));
+      ASSERT_TRUE(Path.Ok()) << Text;
+      Corpus.push_back(*Path);
       CorpusTexts.push_back(Text);
     }
     ASSERT_GE(Corpus.size(), 15u) << "corpus file not found";
@@ -92,17 +92,18 @@ TEST_F(DevpathRobustnessTest, LoadOptionDecoderTakesAnyBytes) {
       ASSERT_LE(Path.Offset + Path.Bytes.size(), Data.size());
       EXPECT_TRUE(std::equal(Path.Bytes.begin(), Path.Bytes.end(), Data.begin() + Path.Offset));
       EXPECT_FALSE(Path.Bytes.empty());
-      EXPECT_EQ(Path.Closed, !devpath::CheckDevicePath(Path.Bytes).has_value());
+      EXPECT_EQ(Path.Closed, devpath::CheckDevicePath(Path.Bytes).Ok());
     }
     if (Option.OptionalDataOffset != 0) {
       EXPECT_EQ(Option.OptionalDataOffset + Option.OptionalData.size(), Data.size());
     }
     if (Option.Error) {
-      EXPECT_LE(Option.Error->Offset, Data.size());
+      ASSERT_TRUE(Option.Error->Offset.has_value());
+      EXPECT_LE(*Option.Error->Offset, Data.size());
     } else {
-      devpath::EncodedLoadOption Encoded = devpath::EncodeLoadOption(Option);
-      ASSERT_FALSE(Encoded.Error) << *Encoded.Error;
-      EXPECT_EQ(Encoded.Bytes, Data) << "a clean decode encodes back to the same bytes";
+      host::Result<Bytes> Encoded = devpath::EncodeLoadOption(Option);
+      ASSERT_TRUE(Encoded.Ok()) << Encoded.Message();
+      EXPECT_EQ(*Encoded, Data) << "a clean decode encodes back to the same bytes";
     }
     // What the tool then does with it: every path rendered, the entry described.
     devpath::json Document = devpath::DescribeLoadOption(Option, 4, {});
@@ -116,9 +117,11 @@ TEST_F(DevpathRobustnessTest, LoadOptionDecoderTakesAnyBytes) {
 TEST_F(DevpathRobustnessTest, VariableReadersTakeAnyBytes) {
   for (int Round = 0; Round < Rounds; ++Round) {
     Bytes Data = Damaged(testing_writer::WriteVariableFile(7, SomeLoadOption()));
-    devpath::VariableFile File = devpath::SplitVariableFile(Data);
-    EXPECT_EQ(File.Error.has_value(), Data.size() < 4);
-    EXPECT_EQ(File.Data.size(), File.Error ? 0 : Data.size() - 4);
+    host::Result<devpath::VariableFile> File = devpath::SplitVariableFile(Data);
+    EXPECT_EQ(!File.Ok(), Data.size() < 4);
+    if (File.Ok()) {
+      EXPECT_EQ(File->Data.size(), Data.size() - 4);
+    }
     devpath::OptionOrder Order = devpath::DecodeOptionOrder(Data);
     EXPECT_EQ(Order.Numbers.size(), Data.size() / 2);
     if (std::optional<std::u16string> Text = devpath::OptionalDataText(Data)) {
@@ -132,17 +135,19 @@ TEST_F(DevpathRobustnessTest, PathToTextTakesAnyBytes) {
     Bytes Data = Damaged(Corpus[Random() % Corpus.size()]);
     SCOPED_TRACE(devpath::HexText(Data));
     bool DisplayOnly = Random() % 2 == 0;
-    devpath::PathText Text = devpath::BytesToPathText(Data, DisplayOnly, Random() % 2 == 0);
-    if (Text.Error) {
-      EXPECT_LE(Text.Error->Offset, Data.size());
-      EXPECT_TRUE(Text.Text.empty());
+    host::Result<devpath::PathText> Text =
+        devpath::BytesToPathText(Data, DisplayOnly, Random() % 2 == 0);
+    if (!Text.Ok()) {
+      ASSERT_TRUE(Text.Failure().Offset.has_value());
+      EXPECT_LE(*Text.Failure().Offset, Data.size());
       continue;
     }
-    ASSERT_LE(Text.Consumed, Data.size());
+    ASSERT_LE(Text->Consumed, Data.size());
     // The text of any node parses to something or says where it stops.
-    devpath::PathBytes Back = devpath::PathTextToBytes(Text.Text);
-    if (Back.Error) {
-      EXPECT_LE(Back.Error->Offset, Text.Text.size());
+    host::Result<Bytes> Back = devpath::PathTextToBytes(Text->Text);
+    if (!Back.Ok()) {
+      ASSERT_TRUE(Back.Failure().Offset.has_value());
+      EXPECT_LE(*Back.Failure().Offset, Text->Text.size());
     }
   }
 }
@@ -184,21 +189,24 @@ TEST_F(DevpathRobustnessTest, TextToPathAndRoundTripTakeAnyText) {
       }
     }
     SCOPED_TRACE(devpath::Ucs2ToUtf8(Text));
-    devpath::PathBytes Path = devpath::PathTextToBytes(Text);
-    if (Path.Error) {
-      EXPECT_LE(Path.Error->Offset, Text.size());
-      EXPECT_TRUE(Path.Bytes.empty());
+    host::Result<Bytes> Path = devpath::PathTextToBytes(Text);
+    if (!Path.Ok()) {
+      ASSERT_TRUE(Path.Failure().Offset.has_value());
+      EXPECT_LE(*Path.Failure().Offset, Text.size());
     }
-    devpath::RoundTrip Trip = devpath::CheckRoundTrip(Text);
-    EXPECT_EQ(Trip.ParseError.has_value(), Path.Error.has_value());
+    host::Result<devpath::RoundTrip> Trip = devpath::CheckRoundTrip(Text);
+    EXPECT_EQ(Trip.Ok(), Path.Ok());
+    if (!Trip.Ok()) {
+      continue;
+    }
     // A text may name an end-of-path node before its last node; the check then names it.
-    if (!Path.Error && devpath::CheckDevicePath(Path.Bytes)) {
-      EXPECT_FALSE(Trip.Survived);
-      EXPECT_EQ(Trip.LostNodeText.substr(0, 9), u"Path(0x7F");
+    if (Path.Ok() && !devpath::CheckDevicePath(*Path).Ok()) {
+      EXPECT_FALSE(Trip->Survived);
+      EXPECT_EQ(Trip->LostNodeText.substr(0, 9), u"Path(0x7F");
     }
-    if (!Trip.ParseError && !Trip.Survived) {
-      EXPECT_LT(Trip.LostNode, devpath::PathNodes(Trip.Bytes).size());
-      EXPECT_LE(Trip.CanonicalOffset, Trip.Canonical.size());
+    if (!Trip->Survived) {
+      EXPECT_LT(Trip->LostNode, devpath::PathNodes(Trip->Bytes).size());
+      EXPECT_LE(Trip->CanonicalOffset, Trip->Canonical.size());
     }
   }
 }
@@ -210,16 +218,17 @@ TEST_F(DevpathRobustnessTest, TextConversionsTakeAnyBytes) {
       Char =
           static_cast<char>(Round % 2 == 0 ? Random() : "0123456789aF \n\xC3\xA9xG"[Random() % 18]);
     }
-    devpath::DecodeError Error;
-    if (std::optional<std::u16string> Wide = devpath::Utf8ToUcs2(Text, &Error)) {
+    if (host::Result<std::u16string> Wide = devpath::Utf8ToUcs2(Text)) {
       EXPECT_EQ(devpath::Ucs2ToUtf8(*Wide), Text) << "UTF-8 of the BMP comes back the same";
     } else {
-      EXPECT_LT(Error.Offset, Text.size());
+      ASSERT_TRUE(Wide.Failure().Offset.has_value());
+      EXPECT_LT(*Wide.Failure().Offset, Text.size());
     }
-    if (std::optional<Bytes> Parsed = devpath::ParseHex(Text, &Error)) {
+    if (host::Result<Bytes> Parsed = devpath::ParseHex(Text)) {
       EXPECT_LE(2 * Parsed->size(), Text.size());
     } else {
-      EXPECT_LT(Error.Offset, Text.size());
+      ASSERT_TRUE(Parsed.Failure().Offset.has_value());
+      EXPECT_LT(*Parsed.Failure().Offset, Text.size());
     }
   }
 }
@@ -238,13 +247,13 @@ TEST_F(DevpathRobustnessTest, ListingTakesAnyDirectoryOfVariables) {
       std::ofstream(Dir + "/" + (Order ? "BootOrder" : Name) + Guid, std::ios::binary)
           .write(reinterpret_cast<const char*>(Data.data()), Data.size());
     }
-    devpath::ListingResult Listing = devpath::ListBootEntries(Dir);
-    ASSERT_TRUE(Listing.Listing) << Listing.Error;
-    for (const devpath::BootEntry& Entry : Listing.Listing->Entries) {
+    host::Result<devpath::BootListing> Listing = devpath::ListBootEntries(Dir);
+    ASSERT_TRUE(Listing.Ok()) << Listing.Message();
+    for (const devpath::BootEntry& Entry : Listing->Entries) {
       devpath::json Document = devpath::DescribeEntry(Entry, {});
       EXPECT_EQ(Document["error"].is_null(), !devpath::EntryFault(Entry).has_value());
     }
-    devpath::DescribeOrder(Listing.Listing->BootOrder);
+    devpath::DescribeOrder(Listing->BootOrder);
   }
   (void)!std::system(("rm -rf " + Dir).c_str());
 }

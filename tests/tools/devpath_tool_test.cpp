@@ -55,10 +55,10 @@ protected:
     {
       host::Firmware Firmware;
       for (const std::string& Text : Corpus) {
-        devpath::PathBytes Path =
+        host::Result<Bytes> Path =
             devpath::PathTextToBytes(std::u16string(Text.begin(), Text.end()));
-        ASSERT_FALSE(Path.Error) << Text;
-        CorpusBytes.push_back(Path.Bytes);
+        ASSERT_TRUE(Path.Ok()) << Text;
+        CorpusBytes.push_back(*Path);
       }
     }
     const Bytes Pci = Hex("010106000001"
@@ -225,6 +225,9 @@ TEST_F(DevpathToolTest, BootOnSingleFilesAndMissingInputs) {
     }
     const std::string& Where = C.Exit == 2 ? Result.Errors : Result.Output;
     EXPECT_NE(Where.find(Shows), std::string::npos) << Where;
+    if (C.Exit == 0) {
+      EXPECT_EQ(Result.Errors, "") << "a sound entry has nothing to complain about";
+    }
   }
   json Missing = Json(Run("boot --json --dir @/nowhere"));
   EXPECT_NE(Missing["error"]["message"].get<std::string>().find("no such directory"),
@@ -240,7 +243,7 @@ TEST_F(DevpathToolTest, TextReadsHexFilesAndStandardInput) {
     std::string Input;
     int Exit;
     std::string Output; // the whole standard output
-    std::string Errors; // part of standard error
+    std::string Errors; // part of standard error; empty: nothing on standard error
   } const Cases[] = {
       {"hex argument", "text " + Hex0, "", 0, Corpus[0] + "\n", ""},
       {"hex in words", "text 02010C00 D041030A 00000000 7FFF0400", "", 0, "PciRoot(0x0)\n", ""},
@@ -272,7 +275,11 @@ TEST_F(DevpathToolTest, TextReadsHexFilesAndStandardInput) {
     Outcome Result = Run(C.Arguments, C.Input);
     EXPECT_EQ(Result.Exit, C.Exit) << Result.Errors;
     EXPECT_EQ(Result.Output, C.Output);
-    EXPECT_NE(Result.Errors.find(C.Errors), std::string::npos) << Result.Errors;
+    if (C.Errors.empty()) {
+      EXPECT_EQ(Result.Errors, "");
+    } else {
+      EXPECT_NE(Result.Errors.find(C.Errors), std::string::npos) << Result.Errors;
+    }
   }
   json Document = Json(Run("text --json 7FFF0400AABB"));
   EXPECT_EQ(Document["text"], "");
@@ -343,15 +350,24 @@ TEST_F(DevpathToolTest, CheckSaysWhichNodeDidNotSurvive) {
   EXPECT_EQ(Document["lost"]["canonicalOffset"], 13);
   EXPECT_NE(Document["lost"]["bytes"], Document["lost"]["returnedBytes"]);
 
-  // An end node written out would hide the Pci node after it: the text is refused there.
-  Outcome Early = Run("check 'Pci(0x2,0x0)/Path(0x7F,0xFF)/Pci(0x1,0x0)'");
-  EXPECT_EQ(Early.Exit, 1);
-  EXPECT_NE(Early.Errors.find("character 13: malformed node text"), std::string::npos)
-      << Early.Errors;
-
-  Outcome Bad = Run("check 'Pci(0x1,0x0)x'");
-  EXPECT_EQ(Bad.Exit, 1);
-  EXPECT_NE(Bad.Errors.find("character 12: malformed node text"), std::string::npos) << Bad.Errors;
+  // Texts refused before any round trip, at the character where the parse stops.
+  struct Refused {
+    const char* Name;
+    std::string Text;
+    std::string Errors; // part of standard error
+  } const Refusals[] = {
+      // An end node written out would hide the Pci node after it: the text is refused there.
+      {"end node before the last node", "Pci(0x2,0x0)/Path(0x7F,0xFF)/Pci(0x1,0x0)",
+       "character 13: malformed node text"},
+      // A character after the last node's closing parenthesis.
+      {"text after the last node", "Pci(0x1,0x0)x", "character 12: malformed node text"},
+  };
+  for (const Refused& C : Refusals) {
+    SCOPED_TRACE(C.Name);
+    Outcome Result = Run("check " + Quote(C.Text));
+    EXPECT_EQ(Result.Exit, 1);
+    EXPECT_NE(Result.Errors.find(C.Errors), std::string::npos) << Result.Errors;
+  }
 }
 
 TEST_F(DevpathToolTest, BootMakeBuildsEntriesThatReadBack) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/load_option_writer.h"
 #include "tools/devpath/efi_variable.h"
 #include "tools/devpath/load_option.h"
-#include "testing/load_option_writer.h"
 
 namespace {
 
@@ -64,9 +64,9 @@ TEST(LoadOptionTest, DecodesWhatTheWriterWritesAndEncodesItBack) {
     }
     EXPECT_EQ(Option.OptionalData, C.Optional);
     EXPECT_EQ(Option.OptionalDataOffset, Offset);
-    devpath::EncodedLoadOption Encoded = devpath::EncodeLoadOption(Option);
-    ASSERT_FALSE(Encoded.Error) << *Encoded.Error;
-    EXPECT_EQ(Encoded.Bytes, Written);
+    host::Result<Bytes> Encoded = devpath::EncodeLoadOption(Option);
+    ASSERT_TRUE(Encoded.Ok()) << Encoded.Message();
+    EXPECT_EQ(*Encoded, Written);
   }
 }
 
@@ -138,7 +138,7 @@ TEST(LoadOptionTest, MalformedOptionsStopAtTheirOffsetAndKeepWhatWasValid) {
     }
     EXPECT_EQ(Option.OptionalDataOffset != 0, C.OptionalLocated);
     if (C.Paths != 0 && !C.LastClosed) {
-      EXPECT_TRUE(devpath::EncodeLoadOption(Option).Error) << "a cut path is never encoded";
+      EXPECT_FALSE(devpath::EncodeLoadOption(Option).Ok()) << "a cut path is never encoded";
     }
   }
 }
@@ -192,27 +192,29 @@ TEST(LoadOptionTest, EncoderRefusesWhatNoLoadOptionCanHold) {
     for (const Bytes& Path : C.Paths) {
       Option.FilePaths.push_back({0, Path, true});
     }
-    devpath::EncodedLoadOption Encoded = devpath::EncodeLoadOption(Option);
-    ASSERT_TRUE(Encoded.Error);
-    EXPECT_NE(Encoded.Error->find(C.Says), std::string::npos) << *Encoded.Error;
-    EXPECT_TRUE(Encoded.Bytes.empty());
+    host::Result<Bytes> Encoded = devpath::EncodeLoadOption(Option);
+    ASSERT_FALSE(Encoded.Ok());
+    EXPECT_NE(Encoded.Message().find(C.Says), std::string::npos) << Encoded.Message();
   }
 }
 
 TEST(EfiVariableTest, FilesSplitIntoAttributeWordAndData) {
   Bytes File = devpath::MakeVariableFile(7, Hex("0102"));
   EXPECT_EQ(File, testing_writer::WriteVariableFile(7, Hex("0102")));
-  devpath::VariableFile Split = devpath::SplitVariableFile(File);
-  ASSERT_FALSE(Split.Error);
-  EXPECT_EQ(Split.Attributes, 7u);
-  EXPECT_EQ(Bytes(Split.Data.begin(), Split.Data.end()), Hex("0102"));
-  EXPECT_TRUE(devpath::SplitVariableFile(Hex("07000000")).Data.empty());
+  host::Result<devpath::VariableFile> Split = devpath::SplitVariableFile(File);
+  ASSERT_TRUE(Split.Ok());
+  EXPECT_EQ(Split->Attributes, 7u);
+  EXPECT_EQ(Bytes(Split->Data.begin(), Split->Data.end()), Hex("0102"));
+  Bytes WordOnly = Hex("07000000");
+  host::Result<devpath::VariableFile> Empty = devpath::SplitVariableFile(WordOnly);
+  ASSERT_TRUE(Empty.Ok());
+  EXPECT_TRUE(Empty->Data.empty());
   for (size_t Size = 0; Size < 4; ++Size) {
     SCOPED_TRACE(Size);
-    devpath::VariableFile Short = devpath::SplitVariableFile(Bytes(Size, 7));
-    ASSERT_TRUE(Short.Error);
-    EXPECT_EQ(Short.Error->Offset, 0u);
-    EXPECT_TRUE(Short.Data.empty());
+    Bytes Cut(Size, 7);
+    host::Result<devpath::VariableFile> Short = devpath::SplitVariableFile(Cut);
+    ASSERT_FALSE(Short.Ok());
+    EXPECT_EQ(Short.Failure().Offset, 0u);
   }
 }
 

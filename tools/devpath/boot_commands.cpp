@@ -1,6 +1,7 @@
 // devpath boot: the firmware's load options listed from efivarfs or from files, and built.
+#include <fmt/format.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -69,68 +70,14 @@ std::optional<uint32_t> ParseAttributes(const std::string& Text) {
   }
 }
 
-// The load option that --from names, with the variable attributes of its file.
-struct StartingPoint {
-  LoadOption Option;
-  std::optional<uint32_t> VariableAttributes;
-  std::optional<int> Exit;
-};
-
-StartingPoint ReadStartingPoint(const BootMakeOptions& Options, Reporter& Report) {
-  StartingPoint Start;
-  BootEntry Entry = ReadLoadOptionFile(*Options.From, Options.FromRaw);
-  if (Entry.ReadError) {
-    Start.Exit = Report.UsageError(*Entry.ReadError);
-    return Start;
+// The UCS-2 code units of Text, little-endian, without a terminating 0.
+std::vector<uint8_t> Ucs2Bytes(std::u16string_view Text) {
+  std::vector<uint8_t> Bytes;
+  for (char16_t Char : Text) {
+    Bytes.push_back(static_cast<uint8_t>(Char));
+    Bytes.push_back(static_cast<uint8_t>(Char >> 8));
   }
-  if (std::optional<DecodeError> Fault = EntryFault(Entry)) {
-    Start.Exit = Report.DataError(*Options.From, "byte", Fault->Offset, Fault->Message);
-    return Start;
-  }
-  Start.Option = std::move(Entry.Decoded);
-  if (!Options.FromRaw) {
-    Start.VariableAttributes = Entry.VariableAttributes;
-  }
-  return Start;
-}
-
-// The optional data of --data-hex, --data-text (UCS-2, without a terminating 0) or
-// --data-file; none when no option gives it.
-struct DataResult {
-  std::optional<std::vector<uint8_t>> Data;
-  std::optional<int> Exit;
-};
-
-DataResult ReadOptionalData(const BootMakeOptions& Options, Reporter& Report) {
-  DataResult Result;
-  DecodeError Error;
-  if (Options.DataHex) {
-    Result.Data = ParseHex(*Options.DataHex, &Error);
-    if (!Result.Data) {
-      Result.Exit = Report.DataError("--data-hex", "character", Error.Offset, Error.Message,
-                                     &*Options.DataHex);
-    }
-  } else if (Options.DataText) {
-    std::optional<std::u16string> Text = Utf8ToUcs2(*Options.DataText, &Error);
-    if (!Text) {
-      Result.Exit = Report.DataError("--data-text", "byte", Error.Offset, Error.Message);
-      return Result;
-    }
-    std::vector<uint8_t> Bytes;
-    for (char16_t Char : *Text) {
-      Bytes.push_back(static_cast<uint8_t>(Char));
-      Bytes.push_back(static_cast<uint8_t>(Char >> 8));
-    }
-    Result.Data = std::move(Bytes);
-  } else if (Options.DataFile) {
-    FileBytes Contents = ReadWholeFile(*Options.DataFile);
-    if (Contents.Error) {
-      Result.Exit = Report.UsageError(*Contents.Error);
-      return Result;
-    }
-    Result.Data = std::move(Contents.Bytes);
-  }
-  return Result;
+  return Bytes;
 }
 
 } // namespace
@@ -141,11 +88,11 @@ int RunBoot(const BootOptions& Options) {
   std::vector<BootEntry> Entries;
   std::optional<BootListing> Listing;
   if (Options.Files.empty()) {
-    ListingResult Found = ListBootEntries(Options.Directory);
-    if (!Found.Listing) {
-      return Report.UsageError(Found.Error);
+    host::Result<BootListing> Found = ListBootEntries(Options.Directory);
+    if (!Found) {
+      return Report.Fail(Found.Failure());
     }
-    Listing = std::move(Found.Listing);
+    Listing = std::move(*Found);
   } else {
     for (const std::string& File : Options.Files) {
       Entries.push_back(ReadLoadOptionFile(File, Options.Raw));
@@ -156,7 +103,9 @@ int RunBoot(const BootOptions& Options) {
   bool Unreadable = false;
   for (const BootEntry& Entry : Shown) {
     BadData = BadData || EntryFault(Entry).has_value();
-    Unreadable = Unreadable || (!Listing && Entry.ReadError);
+    // A file named on the command line that cannot be read is bad usage; in a listing, only
+    // that entry's fault.
+    Unreadable = Unreadable || (!Listing && Entry.FileError && !Entry.FileError->Offset);
   }
   int Exit = Unreadable ? ExitBadUsage : BadData ? ExitBadData : ExitSuccess;
 
@@ -175,14 +124,14 @@ int RunBoot(const BootOptions& Options) {
     return Exit;
   }
   if (Listing) {
-    std::printf("%s\n", Listing->Directory.c_str());
+    fmt::print("{}\n", Listing->Directory);
     PrintOrder(Listing->BootOrder);
     PrintOrder(Listing->DriverOrder);
     for (const std::string& Note : Listing->Notes) {
-      std::printf("note: %s\n", Note.c_str());
+      fmt::print("note: {}\n", Note);
     }
     if (Shown.empty()) {
-      std::printf("no Boot#### or Driver#### variables\n");
+      fmt::print("no Boot#### or Driver#### variables\n");
     }
   }
   for (const BootEntry& Entry : Shown) {
@@ -197,20 +146,23 @@ int RunBootMake(const BootMakeOptions& Options) {
   Option.Attributes = LoadOptionAttribute::Active;
   uint32_t VariableAttributes = DefaultVariableAttributes;
   if (Options.From) {
-    StartingPoint Start = ReadStartingPoint(Options, Report);
-    if (Start.Exit) {
-      return *Start.Exit;
+    // The load option to start from, with the variable attributes of its file.
+    BootEntry Entry = ReadLoadOptionFile(*Options.From, Options.FromRaw);
+    if (std::optional<host::Error> Fault = EntryFault(Entry)) {
+      return Report.Fail(*Options.From, *Fault);
     }
-    Option = std::move(Start.Option);
-    VariableAttributes = Start.VariableAttributes.value_or(VariableAttributes);
+    Option = std::move(Entry.Decoded);
+    if (!Options.FromRaw) {
+      VariableAttributes = Entry.VariableAttributes;
+    }
   } else if (!Options.Description || Options.Paths.empty()) {
-    return Report.UsageError("boot make needs --description and at least one --path, or --from");
+    return Report.Fail(
+        host::Error("boot make needs --description and at least one --path, or --from"));
   }
   if (Options.Description) {
-    DecodeError Error;
-    std::optional<std::u16string> Text = Utf8ToUcs2(*Options.Description, &Error);
+    host::Result<std::u16string> Text = Utf8ToUcs2(*Options.Description);
     if (!Text) {
-      return Report.DataError("--description", "byte", Error.Offset, Error.Message);
+      return Report.Fail("--description", Text.Failure());
     }
     Option.Description = std::move(*Text);
   }
@@ -219,45 +171,59 @@ int RunBootMake(const BootMakeOptions& Options) {
     for (size_t Index = 0; Index < Options.Paths.size(); ++Index) {
       const std::string& Utf8 = Options.Paths[Index];
       std::string Name = "--path " + std::to_string(Index + 1);
-      DecodeError Error;
-      std::optional<std::u16string> Text = Utf8ToUcs2(Utf8, &Error);
+      host::Result<std::u16string> Text = Utf8ToUcs2(Utf8);
       if (!Text) {
-        return Report.DataError(Name, "byte", Error.Offset, Error.Message);
+        return Report.Fail(Name, Text.Failure());
       }
-      PathBytes Path = PathTextToBytes(*Text);
-      if (Path.Error) {
-        return Report.DataError(Name, "character", Path.Error->Offset, Path.Error->Message, &Utf8);
+      host::Result<std::vector<uint8_t>> Path = PathTextToBytes(*Text);
+      if (!Path) {
+        return Report.Fail(Name, Path.Failure(), &Utf8);
       }
-      Option.FilePaths.push_back(LoadOptionPath{0, std::move(Path.Bytes), true});
+      Option.FilePaths.push_back(LoadOptionPath{0, std::move(*Path), true});
     }
   }
   if (Options.Attributes) {
     std::optional<uint32_t> Bits = ParseAttributes(*Options.Attributes);
     if (!Bits) {
-      return Report.UsageError("--attributes " + *Options.Attributes +
-                               ": neither a number nor words from active, inactive, "
-                               "force-reconnect, hidden, boot, app");
+      return Report.Fail(host::Error("--attributes " + *Options.Attributes +
+                                     ": neither a number nor words from active, inactive, "
+                                     "force-reconnect, hidden, boot, app"));
     }
     Option.Attributes = *Bits;
   }
-  DataResult Data = ReadOptionalData(Options, Report);
-  if (Data.Exit) {
-    return *Data.Exit;
-  }
-  if (Data.Data) {
-    Option.OptionalData = std::move(*Data.Data);
+  // The optional data of --data-hex, --data-text (UCS-2, without a terminating 0) or
+  // --data-file; --from's when none of them gives it.
+  if (Options.DataHex) {
+    host::Result<std::vector<uint8_t>> Data = ParseHex(*Options.DataHex);
+    if (!Data) {
+      return Report.Fail("--data-hex", Data.Failure(), &*Options.DataHex);
+    }
+    Option.OptionalData = std::move(*Data);
+  } else if (Options.DataText) {
+    host::Result<std::u16string> Text = Utf8ToUcs2(*Options.DataText);
+    if (!Text) {
+      return Report.Fail("--data-text", Text.Failure());
+    }
+    Option.OptionalData = Ucs2Bytes(*Text);
+  } else if (Options.DataFile) {
+    host::Result<std::vector<uint8_t>> Data = ReadWholeFile(*Options.DataFile);
+    if (!Data) {
+      return Report.Fail(Data.Failure());
+    }
+    Option.OptionalData = std::move(*Data);
   }
   VariableAttributes = Options.VariableAttributes.value_or(VariableAttributes);
 
-  EncodedLoadOption Encoded = EncodeLoadOption(Option);
-  if (Encoded.Error) {
-    return Report.DataError("load option", "byte", 0, *Encoded.Error);
+  host::Result<std::vector<uint8_t>> Encoded = EncodeLoadOption(Option);
+  if (!Encoded) {
+    // What the encoder refuses is the load option as a whole: placed at its first byte.
+    return Report.Fail("load option", host::Error(0, Encoded.Message()));
   }
   std::vector<uint8_t> Bytes =
-      Options.Raw ? Encoded.Bytes : MakeVariableFile(VariableAttributes, Encoded.Bytes);
+      Options.Raw ? *Encoded : MakeVariableFile(VariableAttributes, *Encoded);
   if (!Options.Output.empty()) {
-    if (std::optional<std::string> Failure = WriteOutputFile(Options.Output, Bytes)) {
-      return Report.UsageError(*Failure);
+    if (host::Outcome Written = WriteOutputFile(Options.Output, Bytes); !Written) {
+      return Report.Fail(Written.Failure());
     }
   }
   if (Report.JsonOutput()) {
@@ -265,13 +231,13 @@ int RunBootMake(const BootMakeOptions& Options) {
                      {"variableAttributes", Options.Raw ? json() : json(VariableAttributes)},
                      {"size", Bytes.size()},
                      {"hex", HexText(Bytes)},
-                     {"loadOption", DescribeLoadOption(DecodeLoadOption(Encoded.Bytes),
+                     {"loadOption", DescribeLoadOption(DecodeLoadOption(*Encoded),
                                                        Options.Raw ? 0 : 4, RenderFlags{})}};
     Report.PrintJson(Document);
   } else if (Options.Output.empty()) {
-    std::printf("%s\n", HexText(Bytes).c_str());
+    fmt::print("{}\n", HexText(Bytes));
   } else {
-    std::printf("wrote %zu bytes to %s\n", Bytes.size(), Options.Output.c_str());
+    fmt::print("wrote {} bytes to {}\n", Bytes.size(), Options.Output);
   }
   return ExitSuccess;
 }

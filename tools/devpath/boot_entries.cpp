@@ -19,18 +19,18 @@ OrderVariable ReadOrderVariable(const std::string& Name, const std::filesystem::
   OrderVariable Variable;
   Variable.Name = Name;
   Variable.File = File.string();
-  FileBytes Contents = ReadWholeFile(File);
-  if (Contents.Error) {
-    Variable.ReadError = Contents.Error;
+  host::Result<std::vector<uint8_t>> Contents = ReadWholeFile(File);
+  if (!Contents) {
+    Variable.FileError = Contents.Failure();
     return Variable;
   }
-  VariableFile Split = SplitVariableFile(Contents.Bytes);
-  if (Split.Error) {
-    Variable.FileError = Split.Error;
+  host::Result<VariableFile> Split = SplitVariableFile(*Contents);
+  if (!Split) {
+    Variable.FileError = Split.Failure();
     return Variable;
   }
-  Variable.VariableAttributes = Split.Attributes;
-  Variable.Order = DecodeOptionOrder(Split.Data);
+  Variable.VariableAttributes = Split->Attributes;
+  Variable.Order = DecodeOptionOrder(Split->Data);
   return Variable;
 }
 
@@ -39,7 +39,7 @@ OrderVariable ReadOrderVariable(const std::string& Name, const std::filesystem::
 void AppendInOrder(std::map<uint16_t, BootEntry>& Entries,
                    const std::optional<OrderVariable>& Order, LoadOptionKind Kind,
                    BootListing* Listing) {
-  if (Order && !Order->ReadError && !Order->FileError) {
+  if (Order && !Order->FileError) {
     std::map<uint16_t, bool> Seen;
     for (uint16_t Number : Order->Order.Numbers) {
       std::string Name = LoadOptionVariableName({Kind, Number});
@@ -65,19 +65,17 @@ void AppendInOrder(std::map<uint16_t, BootEntry>& Entries,
 
 } // namespace
 
-FileBytes ReadWholeFile(const std::filesystem::path& File) {
-  FileBytes Result;
+host::Result<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& File) {
   std::ifstream Stream(File, std::ios::binary);
   if (!Stream) {
-    Result.Error = File.string() + ": cannot open: " + std::strerror(errno);
-    return Result;
+    return host::Error(File.string() + ": cannot open: " + std::strerror(errno));
   }
-  Result.Bytes.assign(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> Bytes(std::istreambuf_iterator<char>(Stream),
+                             (std::istreambuf_iterator<char>()));
   if (Stream.bad()) {
-    Result.Error = File.string() + ": read failed";
-    Result.Bytes.clear();
+    return host::Error(File.string() + ": read failed");
   }
-  return Result;
+  return Bytes;
 }
 
 BootEntry ReadLoadOptionFile(const std::filesystem::path& File, bool Raw) {
@@ -88,41 +86,38 @@ BootEntry ReadLoadOptionFile(const std::filesystem::path& File, bool Raw) {
   Entry.Name = Split ? Split->Name : FileName;
   Entry.Number = ParseLoadOptionName(Entry.Name);
   Entry.Variable = !Raw;
-  FileBytes Contents = ReadWholeFile(File);
-  if (Contents.Error) {
-    Entry.ReadError = Contents.Error;
+  host::Result<std::vector<uint8_t>> Contents = ReadWholeFile(File);
+  if (!Contents) {
+    Entry.FileError = Contents.Failure();
     return Entry;
   }
-  std::span<const uint8_t> Data = Contents.Bytes;
+  std::span<const uint8_t> Data = *Contents;
   if (!Raw) {
-    VariableFile Variable = SplitVariableFile(Contents.Bytes);
-    if (Variable.Error) {
-      Entry.FileError = Variable.Error;
+    host::Result<VariableFile> Variable = SplitVariableFile(*Contents);
+    if (!Variable) {
+      Entry.FileError = Variable.Failure();
       return Entry;
     }
-    Entry.VariableAttributes = Variable.Attributes;
+    Entry.VariableAttributes = Variable->Attributes;
     Entry.DataOffset = AttributeWordSize;
-    Data = Variable.Data;
+    Data = Variable->Data;
   }
   Entry.Decoded = DecodeLoadOption(Data);
   return Entry;
 }
 
-ListingResult ListBootEntries(const std::filesystem::path& Directory) {
-  ListingResult Result;
+host::Result<BootListing> ListBootEntries(const std::filesystem::path& Directory) {
   std::error_code Error;
   std::filesystem::file_status Status = std::filesystem::status(Directory, Error);
   if (Error || !std::filesystem::exists(Status)) {
-    Result.Error = Directory.string() + ": no such directory" +
-                   (Directory == DefaultVariableDirectory
-                        ? " (this system was not started through UEFI, or efivarfs is not "
-                          "mounted; name a copy of the variables with --dir)"
-                        : "");
-    return Result;
+    return host::Error(Directory.string() + ": no such directory" +
+                       (Directory == DefaultVariableDirectory
+                            ? " (this system was not started through UEFI, or efivarfs is not "
+                              "mounted; name a copy of the variables with --dir)"
+                            : ""));
   }
   if (!std::filesystem::is_directory(Status)) {
-    Result.Error = Directory.string() + ": not a directory";
-    return Result;
+    return host::Error(Directory.string() + ": not a directory");
   }
   BootListing Listing;
   Listing.Directory = Directory.string();
@@ -149,13 +144,11 @@ ListingResult ListBootEntries(const std::filesystem::path& Directory) {
         ReadLoadOptionFile(Item.path(), false);
   }
   if (Error) {
-    Result.Error = Directory.string() + ": cannot list: " + Error.message();
-    return Result;
+    return host::Error(Directory.string() + ": cannot list: " + Error.message());
   }
   AppendInOrder(Boot, Listing.BootOrder, LoadOptionKind::Boot, &Listing);
   AppendInOrder(Driver, Listing.DriverOrder, LoadOptionKind::Driver, &Listing);
-  Result.Listing = std::move(Listing);
-  return Result;
+  return Listing;
 }
 
 } // namespace devpath

@@ -24,10 +24,10 @@ struct BootEntry {
   bool InOrder = false; // named by BootOrder (or DriverOrder)
   bool Variable = true; // an efivarfs file: the attribute word first
   uint32_t VariableAttributes = 0;
-  uint64_t DataOffset = 0;              // of the load option in the file: 4 for a variable
-  std::optional<std::string> ReadError; // the file could not be read
-  std::optional<DecodeError> FileError; // no attribute word (offset in the file)
-  LoadOption Decoded;                   // its offsets count from DataOffset
+  uint64_t DataOffset = 0; // of the load option in the file: 4 for a variable
+  // The file could not be read (no offset), or holds no attribute word (offset in the file).
+  std::optional<host::Error> FileError;
+  LoadOption Decoded; // its offsets count from DataOffset
 };
 
 // Reads and decodes one file: an efivarfs variable, or with Raw a bare load option.
@@ -37,8 +37,7 @@ struct OrderVariable {
   std::string Name; // "BootOrder"
   std::string File;
   uint32_t VariableAttributes = 0;
-  std::optional<std::string> ReadError;
-  std::optional<DecodeError> FileError; // offset in the file
+  std::optional<host::Error> FileError; // as BootEntry::FileError
   OptionOrder Order;                    // its offsets count from 4
 };
 
@@ -52,17 +51,10 @@ struct BootListing {
   std::vector<std::string> Notes; // order entries that name no file, repeated numbers
 };
 
-struct ListingResult {
-  std::optional<BootListing> Listing;
-  std::string Error; // the directory could not be read: why, naming it
-};
-ListingResult ListBootEntries(const std::filesystem::path& Directory);
+// Fails when the directory cannot be read, with a message that names it.
+host::Result<BootListing> ListBootEntries(const std::filesystem::path& Directory);
 
 // The whole contents of a file, or a message naming it.
-struct FileBytes {
-  std::vector<uint8_t> Bytes;
-  std::optional<std::string> Error;
-};
-FileBytes ReadWholeFile(const std::filesystem::path& File);
+host::Result<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& File);
 
 } // namespace devpath

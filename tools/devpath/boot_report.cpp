@@ -1,6 +1,7 @@
 #include "tools/devpath/boot_report.h"
 
-#include <cstdio>
+#include <fmt/format.h>
+
 #include <string>
 
 #include "tools/devpath/path_text.h"
@@ -29,17 +30,11 @@ constexpr FlagName VariableFlags[] = {
     {VariableAttribute::EnhancedAuthenticatedAccess, "EA"},
 };
 
-std::string Hex8(uint32_t Value) {
-  char Text[16];
-  std::snprintf(Text, sizeof Text, "0x%08X", Value);
-  return Text;
-}
-
 std::string CategoryName(uint32_t Attributes) {
   uint32_t Category = Attributes & LoadOptionAttribute::CategoryMask;
   return Category == LoadOptionAttribute::CategoryBoot  ? "boot"
          : Category == LoadOptionAttribute::CategoryApp ? "app"
-                                                        : HexNumber(Category);
+                                                        : fmt::format("0x{:X}", Category);
 }
 
 std::string AttributeWords(uint32_t Attributes) {
@@ -53,7 +48,7 @@ std::string AttributeWords(uint32_t Attributes) {
   }
   Words += "category " + CategoryName(Attributes);
   if (Attributes & ~Known) {
-    Words += ", other bits " + HexNumber(Attributes & ~Known);
+    Words += fmt::format(", other bits 0x{:X}", Attributes & ~Known);
   }
   return Words;
 }
@@ -68,37 +63,42 @@ std::string VariableWords(uint32_t Attributes) {
     }
   }
   if (Attributes & ~Known) {
-    Words +=
-        (Words.empty() ? "" : ", ") + std::string("other bits ") + HexNumber(Attributes & ~Known);
+    Words += fmt::format("{}other bits 0x{:X}", Words.empty() ? "" : ", ", Attributes & ~Known);
   }
   return Words.empty() ? "none" : Words;
 }
 
 // One path of a file-path list in text; a path cut short by a fault is rendered up to it.
-struct ShownPath {
-  std::string Text;
-  std::optional<DecodeError> Error; // rendering failed (offset into the path)
-};
-
-ShownPath ShowPath(const LoadOptionPath& Path, RenderFlags Options) {
+// Fails when rendering does (offset into the path).
+host::Result<std::string> ShowPath(const LoadOptionPath& Path, RenderFlags Options) {
   std::vector<uint8_t> Bytes = Path.Bytes;
   if (!Path.Closed) {
     Bytes.insert(Bytes.end(), {0x7F, 0xFF, 0x04, 0x00});
   }
-  PathText Rendered = BytesToPathText(Bytes, Options.DisplayOnly, Options.AllowShortcuts);
-  return ShownPath{Ucs2ToUtf8(Rendered.Text), Rendered.Error};
+  host::Result<PathText> Rendered =
+      BytesToPathText(Bytes, Options.DisplayOnly, Options.AllowShortcuts);
+  if (!Rendered) {
+    return Rendered.Failure();
+  }
+  return Ucs2ToUtf8(Rendered->Text);
 }
 
-json ErrorJson(uint64_t Offset, const std::string& Message) {
-  return {{"offset", Offset}, {"message", Message}};
+// {"offset", "message"}; the offset null for a file that could not be read.
+json ErrorJson(const host::Error& Fault) {
+  return {{"offset", Fault.Offset ? json(*Fault.Offset) : json()}, {"message", Fault.Message}};
 }
 
-void PrintErrorLine(const std::string& File, const std::optional<DecodeError>& Fault,
-                    bool Located) {
-  std::string Where = Located ? "byte " + HexNumber(Fault->Offset) + ": " : "";
-  std::printf("  error        %s\n", (Where + Fault->Message).c_str());
-  std::fprintf(stderr, "devpath: %s%s%s\n", Located ? (File + ": ").c_str() : "", Where.c_str(),
-               Fault->Message.c_str());
+// A fault without an offset is a file that could not be read; its message names the file.
+void PrintErrorLine(const std::string& File, const host::Error& Fault) {
+  bool Located = Fault.Offset.has_value();
+  std::string Where = Located ? fmt::format("byte 0x{:X}: ", *Fault.Offset) : "";
+  fmt::print("  error        {}{}\n", Where, Fault.Message);
+  fmt::print(stderr, "devpath: {}{}{}\n", Located ? File + ": " : "", Where, Fault.Message);
+}
+
+// A fault of a file's data (offset Base in the file) as a fault in the file.
+host::Error InFile(const host::Error& Fault, uint64_t Base) {
+  return host::Error(Base + Fault.Offset.value_or(0), Fault.Message);
 }
 
 } // namespace
@@ -106,11 +106,11 @@ void PrintErrorLine(const std::string& File, const std::optional<DecodeError>& F
 json DescribeLoadOption(const LoadOption& Option, uint64_t Base, RenderFlags Options) {
   json Paths = json::array();
   for (const LoadOptionPath& Path : Option.FilePaths) {
-    ShownPath Shown = ShowPath(Path, Options);
+    host::Result<std::string> Shown = ShowPath(Path, Options);
     Paths.push_back({{"offset", Base + Path.Offset},
                      {"size", Path.Bytes.size()},
                      {"hex", HexText(Path.Bytes)},
-                     {"text", Shown.Error ? json() : json(Shown.Text)},
+                     {"text", Shown ? json(*Shown) : json()},
                      {"complete", Path.Closed}});
   }
   json Optional;
@@ -135,16 +135,12 @@ json DescribeLoadOption(const LoadOption& Option, uint64_t Base, RenderFlags Opt
 }
 
 // The fault of an entry, as an offset in its file and a message; none for a sound entry.
-std::optional<DecodeError> EntryFault(const BootEntry& Entry) {
-  if (Entry.ReadError) {
-    return DecodeError{0, *Entry.ReadError};
-  }
+std::optional<host::Error> EntryFault(const BootEntry& Entry) {
   if (Entry.FileError) {
     return Entry.FileError;
   }
   if (Entry.Decoded.Error) {
-    return DecodeError{Entry.DataOffset + Entry.Decoded.Error->Offset,
-                       Entry.Decoded.Error->Message};
+    return InFile(*Entry.Decoded.Error, Entry.DataOffset);
   }
   return std::nullopt;
 }
@@ -156,17 +152,15 @@ json DescribeEntry(const BootEntry& Entry, RenderFlags Options) {
       {"number", Entry.Number ? json(Entry.Number->Number) : json()},
       {"file", Entry.File},
       {"inOrder", Entry.InOrder},
-      {"variableAttributes", Entry.Variable && !Entry.ReadError && !Entry.FileError
-                                 ? json(Entry.VariableAttributes)
-                                 : json()},
+      {"variableAttributes",
+       Entry.Variable && !Entry.FileError ? json(Entry.VariableAttributes) : json()},
   };
-  if (!Entry.ReadError && !Entry.FileError) {
+  if (!Entry.FileError) {
     Document.update(DescribeLoadOption(Entry.Decoded, Entry.DataOffset, Options));
   }
   Document["error"] = nullptr;
-  if (std::optional<DecodeError> Fault = EntryFault(Entry)) {
-    Document["error"] = Entry.ReadError ? json{{"offset", nullptr}, {"message", Fault->Message}}
-                                        : ErrorJson(Fault->Offset, Fault->Message);
+  if (std::optional<host::Error> Fault = EntryFault(Entry)) {
+    Document["error"] = ErrorJson(*Fault);
   }
   return Document;
 }
@@ -176,56 +170,54 @@ json DescribeOrder(const std::optional<OrderVariable>& Order) {
     return nullptr;
   }
   json Error;
-  if (Order->ReadError) {
-    Error = {{"offset", nullptr}, {"message", *Order->ReadError}};
-  } else if (Order->FileError) {
-    Error = ErrorJson(Order->FileError->Offset, Order->FileError->Message);
+  if (Order->FileError) {
+    Error = ErrorJson(*Order->FileError);
   } else if (Order->Order.Error) {
-    Error = ErrorJson(4 + Order->Order.Error->Offset, Order->Order.Error->Message);
+    Error = ErrorJson(InFile(*Order->Order.Error, 4));
   }
   return {{"file", Order->File}, {"numbers", Order->Order.Numbers}, {"error", Error}};
 }
 
 void PrintEntry(const BootEntry& Entry, RenderFlags Options, bool Listed) {
   const LoadOption& Option = Entry.Decoded;
-  bool Read = !Entry.ReadError && !Entry.FileError;
-  std::printf("\n%s  %s\n", Entry.Name.c_str(),
-              Read ? ("\"" + Ucs2ToUtf8(Option.Description) + "\"").c_str() : "");
+  bool Read = !Entry.FileError;
+  fmt::print("\n{}  {}\n", Entry.Name,
+             Read ? "\"" + Ucs2ToUtf8(Option.Description) + "\"" : std::string());
   if (Listed && Entry.Number && !Entry.InOrder) {
-    std::printf("  not in %sOrder\n", LoadOptionKindName(Entry.Number->Kind));
+    fmt::print("  not in {}Order\n", LoadOptionKindName(Entry.Number->Kind));
   }
   if (Read) {
     if (Entry.Variable) {
-      std::printf("  variable     %s: %s\n", Hex8(Entry.VariableAttributes).c_str(),
-                  VariableWords(Entry.VariableAttributes).c_str());
+      fmt::print("  variable     0x{:08X}: {}\n", Entry.VariableAttributes,
+                 VariableWords(Entry.VariableAttributes));
     }
-    std::printf("  attributes   %s: %s\n", Hex8(Option.Attributes).c_str(),
-                AttributeWords(Option.Attributes).c_str());
+    fmt::print("  attributes   0x{:08X}: {}\n", Option.Attributes,
+               AttributeWords(Option.Attributes));
     for (size_t Index = 0; Index < Option.FilePaths.size(); ++Index) {
       const LoadOptionPath& Path = Option.FilePaths[Index];
-      ShownPath Shown = ShowPath(Path, Options);
+      host::Result<std::string> Shown = ShowPath(Path, Options);
       std::string Label =
           Option.FilePaths.size() == 1 ? "path" : "path " + std::to_string(Index + 1);
       std::string Text =
-          Shown.Error ? "(" + Shown.Error->Message + ")"
+          !Shown ? "(" + Shown.Message() + ")"
           : Path.Closed
-              ? Shown.Text
-              : Shown.Text + "  (cut short: " + std::to_string(Path.Bytes.size()) + " valid bytes)";
-      std::printf("  %-12s %s\n", Label.c_str(), Text.c_str());
+              ? *Shown
+              : *Shown + "  (cut short: " + std::to_string(Path.Bytes.size()) + " valid bytes)";
+      fmt::print("  {:<12} {}\n", Label, Text);
     }
     if (!Option.Error || Option.OptionalDataOffset != 0) {
-      std::string Data =
-          Option.OptionalData.empty()
-              ? "none"
-              : HexNumber(Option.OptionalData.size()) + " bytes: " + HexText(Option.OptionalData);
-      std::printf("  optional     %s\n", Data.c_str());
+      std::string Data = Option.OptionalData.empty()
+                             ? "none"
+                             : fmt::format("0x{:X} bytes: {}", Option.OptionalData.size(),
+                                           HexText(Option.OptionalData));
+      fmt::print("  optional     {}\n", Data);
       if (std::optional<std::u16string> Text = OptionalDataText(Option.OptionalData)) {
-        std::printf("  as text      \"%s\"\n", Ucs2ToUtf8(*Text).c_str());
+        fmt::print("  as text      \"{}\"\n", Ucs2ToUtf8(*Text));
       }
     }
   }
-  if (std::optional<DecodeError> Fault = EntryFault(Entry)) {
-    PrintErrorLine(Entry.File, Fault, !Entry.ReadError);
+  if (std::optional<host::Error> Fault = EntryFault(Entry)) {
+    PrintErrorLine(Entry.File, *Fault);
   }
 }
 
@@ -235,23 +227,18 @@ void PrintOrder(const std::optional<OrderVariable>& Order) {
   }
   std::string Numbers;
   for (uint16_t Number : Order->Order.Numbers) {
-    char Digits[8];
-    std::snprintf(Digits, sizeof Digits, "%04X", Number);
-    Numbers += (Numbers.empty() ? "" : ",") + std::string(Digits);
+    Numbers += fmt::format("{}{:04X}", Numbers.empty() ? "" : ",", Number);
   }
-  std::printf("%s: %s\n", Order->Name.c_str(), Numbers.empty() ? "(empty)" : Numbers.c_str());
-  if (Order->ReadError) {
-    PrintErrorLine(Order->File, DecodeError{0, *Order->ReadError}, false);
-  } else if (Order->FileError) {
-    PrintErrorLine(Order->File, Order->FileError, true);
+  fmt::print("{}: {}\n", Order->Name, Numbers.empty() ? "(empty)" : Numbers);
+  if (Order->FileError) {
+    PrintErrorLine(Order->File, *Order->FileError);
   } else if (Order->Order.Error) {
-    PrintErrorLine(Order->File,
-                   DecodeError{4 + Order->Order.Error->Offset, Order->Order.Error->Message}, true);
+    PrintErrorLine(Order->File, InFile(*Order->Order.Error, 4));
   }
 }
 
 bool OrderBad(const std::optional<OrderVariable>& Order) {
-  return Order && (Order->ReadError || Order->FileError || Order->Order.Error);
+  return Order && (Order->FileError || Order->Order.Error);
 }
 
 } // namespace devpath

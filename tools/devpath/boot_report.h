@@ -28,8 +28,9 @@ json DescribeLoadOption(const LoadOption& Option, uint64_t Base, RenderFlags Opt
 json DescribeEntry(const BootEntry& Entry, RenderFlags Options);
 json DescribeOrder(const std::optional<OrderVariable>& Order);
 
-// The first fault of an entry with its offset in the file, or none.
-std::optional<DecodeError> EntryFault(const BootEntry& Entry);
+// The first fault of an entry with its offset in the file (none when the file could not be
+// read), or none.
+std::optional<host::Error> EntryFault(const BootEntry& Entry);
 bool OrderBad(const std::optional<OrderVariable>& Order);
 
 // Lines for a person on standard output; each fault also as a "devpath: FILE: byte N: ..." line

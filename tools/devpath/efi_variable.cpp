@@ -1,6 +1,6 @@
 #include "tools/devpath/efi_variable.h"
 
-#include <cstdio>
+#include <fmt/format.h>
 
 #include "host/support/byte_reader.h"
 
@@ -50,16 +50,12 @@ bool IsPrintable(char16_t Char) {
 
 } // namespace
 
-VariableFile SplitVariableFile(std::span<const uint8_t> File) {
-  VariableFile Result;
+host::Result<VariableFile> SplitVariableFile(std::span<const uint8_t> File) {
   if (File.size() < AttributeWordSize) {
-    Result.Error = DecodeError{0, "the file ends inside its 4-byte attribute word (" +
-                                      std::to_string(File.size()) + " bytes)"};
-    return Result;
+    return host::Error(0, "the file ends inside its 4-byte attribute word (" +
+                              std::to_string(File.size()) + " bytes)");
   }
-  Result.Attributes = host::ByteReader(File).U32(0);
-  Result.Data = File.subspan(AttributeWordSize);
-  return Result;
+  return VariableFile{host::ByteReader(File).U32(0), File.subspan(AttributeWordSize)};
 }
 
 std::vector<uint8_t> MakeVariableFile(uint32_t Attributes, std::span<const uint8_t> Data) {
@@ -116,9 +112,7 @@ std::optional<LoadOptionName> ParseLoadOptionName(std::string_view Name) {
 }
 
 std::string LoadOptionVariableName(LoadOptionName Name) {
-  char Digits[8];
-  std::snprintf(Digits, sizeof Digits, "%04X", Name.Number);
-  return LoadOptionKindName(Name.Kind) + std::string(Digits);
+  return fmt::format("{}{:04X}", LoadOptionKindName(Name.Kind), Name.Number);
 }
 
 const char* LoadOptionKindName(LoadOptionKind Kind) {
@@ -131,8 +125,8 @@ OptionOrder DecodeOptionOrder(std::span<const uint8_t> Data) {
     Order.Numbers.push_back(host::ByteReader(Data).U16(Offset));
   }
   if (Data.size() % 2 != 0) {
-    Order.Error = DecodeError{Data.size() - 1, "odd size " + std::to_string(Data.size()) +
-                                                   ": the last byte is half an option number"};
+    Order.Error = host::Error(Data.size() - 1, "odd size " + std::to_string(Data.size()) +
+                                                   ": the last byte is half an option number");
   }
   return Order;
 }

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/devpath/load_option.h"
+#include "host/support/result.h"
 
 namespace devpath {
 
@@ -37,10 +37,10 @@ constexpr uint32_t DefaultVariableAttributes = 0x7;
 struct VariableFile {
   uint32_t Attributes = 0;
   std::span<const uint8_t> Data;
-  std::optional<DecodeError> Error; // fewer than 4 bytes: no attribute word, no data
 };
 
-VariableFile SplitVariableFile(std::span<const uint8_t> File);
+// Fails (at offset 0) for fewer than 4 bytes: no attribute word, no data.
+host::Result<VariableFile> SplitVariableFile(std::span<const uint8_t> File);
 // The file contents: Attributes, little-endian, then Data.
 std::vector<uint8_t> MakeVariableFile(uint32_t Attributes, std::span<const uint8_t> Data);
 
@@ -70,7 +70,7 @@ const char* LoadOptionKindName(LoadOptionKind Kind);
 // BootOrder and DriverOrder: an array of 16-bit option numbers, little-endian.
 struct OptionOrder {
   std::vector<uint16_t> Numbers;
-  std::optional<DecodeError> Error; // an odd size: the numbers before the last byte are kept
+  std::optional<host::Error> Error; // an odd size: the numbers before the last byte are kept
 };
 OptionOrder DecodeOptionOrder(std::span<const uint8_t> Data);
 std::vector<uint8_t> EncodeOptionOrder(std::span<const uint16_t> Numbers);

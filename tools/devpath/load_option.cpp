@@ -1,6 +1,6 @@
 #include "tools/devpath/load_option.h"
 
-#include <cstdio>
+#include <fmt/format.h>
 
 #include "devicepath/model/device_path_node.h"
 #include "devicepath/path/node_walker.h"
@@ -14,22 +14,16 @@ constexpr uint64_t FilePathListLengthOffset = 4;
 constexpr uint64_t DescriptionOffset = 6;
 constexpr uint64_t MaxFilePathListLength = 0xFFFF;
 
-std::string Hex(uint64_t Value) {
-  char Text[24];
-  std::snprintf(Text, sizeof Text, "0x%llX", static_cast<unsigned long long>(Value));
-  return Text;
-}
-
-DecodeError Fault(uint64_t Offset, std::string Message) {
-  return DecodeError{Offset, std::move(Message)};
+host::Error Fault(uint64_t Offset, std::string Message) {
+  return host::Error(Offset, std::move(Message));
 }
 
 // Splits the bytes [Start, End) of Data into device paths, appending them to Paths. Data is the
 // whole input, so that a node that runs past End but not past the data can be named as such.
-std::optional<DecodeError> SplitPathList(std::span<const uint8_t> Data, uint64_t Start,
+std::optional<host::Error> SplitPathList(std::span<const uint8_t> Data, uint64_t Start,
                                          uint64_t End, const char* EndName,
                                          std::vector<LoadOptionPath>* Paths) {
-  std::string Where = std::string(EndName) + " (offset " + Hex(End) + ")";
+  std::string Where = fmt::format("{} (offset 0x{:X})", EndName, End);
   NodeWalker Walker(Data.data(), End, Start);
   while (!Walker.AtEnd()) {
     LoadOptionPath Path;
@@ -55,8 +49,8 @@ std::optional<DecodeError> SplitPathList(std::span<const uint8_t> Data, uint64_t
         return CutShort("node length " + std::to_string(Length) + " is below 4");
       case NodeStep::LengthPastEnd: {
         bool FitsData = Length <= Data.size() - Offset;
-        return CutShort("node of length " + Hex(Length) + " runs past " + Where +
-                        (FitsData ? ", though not past the data" : ""));
+        return CutShort(fmt::format("node of length 0x{:X} runs past {}{}", Length, Where,
+                                    FitsData ? ", though not past the data" : ""));
       }
       case NodeStep::Node:
       case NodeStep::EndOfPath:
@@ -113,7 +107,7 @@ LoadOption DecodeLoadOption(std::span<const uint8_t> Data) {
   uint64_t Following = Data.size() - ListStart;
   bool ListFits = Option.FilePathListLength <= Following;
   uint64_t ListEnd = ListStart + (ListFits ? Option.FilePathListLength : Following);
-  std::optional<DecodeError> ListFault = SplitPathList(
+  std::optional<host::Error> ListFault = SplitPathList(
       Data, ListStart, ListEnd, ListFits ? "the end of the file-path list" : "the end of the data",
       &Option.FilePaths);
   if (ListFits) {
@@ -122,9 +116,10 @@ LoadOption DecodeLoadOption(std::span<const uint8_t> Data) {
   }
   if (!ListFits) {
     Option.Error =
-        Fault(FilePathListLengthOffset, "FilePathListLength " + Hex(Option.FilePathListLength) +
-                                            " runs past the data: " + Hex(Following) +
-                                            " bytes follow the description");
+        Fault(FilePathListLengthOffset,
+              fmt::format("FilePathListLength 0x{:X} runs past the data: 0x{:X} bytes follow the "
+                          "description",
+                          Option.FilePathListLength, Following));
   } else if (Option.FilePathListLength == 0) {
     Option.Error = Fault(FilePathListLengthOffset, "FilePathListLength is 0: no device path");
   } else {
@@ -133,49 +128,47 @@ LoadOption DecodeLoadOption(std::span<const uint8_t> Data) {
   return Option;
 }
 
-std::optional<DecodeError> CheckDevicePath(std::span<const uint8_t> Path) {
+host::Outcome CheckDevicePath(std::span<const uint8_t> Path) {
   std::vector<LoadOptionPath> Paths;
-  std::optional<DecodeError> Error =
+  std::optional<host::Error> Error =
       SplitPathList(Path, 0, Path.size(), "the end of the path", &Paths);
   if (Paths.size() > 1) {
     return Fault(Paths[1].Offset, "bytes follow the end-of-path node");
   }
   if (Error) {
-    return Error;
+    return *Error;
   }
   if (Paths.empty()) {
     return Fault(0, "the path is empty: no end-of-path node");
   }
-  return std::nullopt;
+  return host::Done{};
 }
 
-EncodedLoadOption EncodeLoadOption(const LoadOption& Option) {
-  EncodedLoadOption Result;
+host::Result<std::vector<uint8_t>> EncodeLoadOption(const LoadOption& Option) {
   if (Option.FilePaths.empty()) {
-    Result.Error = "a load option needs at least one device path";
-    return Result;
+    return host::Error("a load option needs at least one device path");
   }
   uint64_t ListLength = 0;
   for (size_t Index = 0; Index < Option.FilePaths.size(); ++Index) {
-    if (auto Error = CheckDevicePath(Option.FilePaths[Index].Bytes)) {
-      Result.Error = "device path " + std::to_string(Index + 1) + ": offset " + Hex(Error->Offset) +
-                     ": " + Error->Message;
-      return Result;
+    if (host::Outcome Checked = CheckDevicePath(Option.FilePaths[Index].Bytes); !Checked) {
+      const host::Error& Error = Checked.Failure();
+      return host::Error(fmt::format("device path {}: offset 0x{:X}: {}", Index + 1, *Error.Offset,
+                                     Error.Message));
     }
     ListLength += Option.FilePaths[Index].Bytes.size();
   }
   if (ListLength > MaxFilePathListLength) {
-    Result.Error = "the device paths take " + Hex(ListLength) +
-                   " bytes, more than FilePathListLength can hold (0xFFFF)";
-    return Result;
+    return host::Error(fmt::format(
+        "the device paths take 0x{:X} bytes, more than FilePathListLength can hold (0xFFFF)",
+        ListLength));
   }
   for (size_t Index = 0; Index < Option.Description.size(); ++Index) {
     if (Option.Description[Index] == 0) {
-      Result.Error = "the description holds a 0 character at character " + std::to_string(Index);
-      return Result;
+      return host::Error("the description holds a 0 character at character " +
+                         std::to_string(Index));
     }
   }
-  std::vector<uint8_t>& Bytes = Result.Bytes;
+  std::vector<uint8_t> Bytes;
   PutLe(&Bytes, Option.Attributes, 4);
   PutLe(&Bytes, ListLength, 2);
   for (char16_t Char : Option.Description) {
@@ -186,7 +179,7 @@ EncodedLoadOption EncodeLoadOption(const LoadOption& Option) {
     Bytes.insert(Bytes.end(), Path.Bytes.begin(), Path.Bytes.end());
   }
   Bytes.insert(Bytes.end(), Option.OptionalData.begin(), Option.OptionalData.end());
-  return Result;
+  return Bytes;
 }
 
 } // namespace devpath

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/support/result.h"
+
 namespace devpath {
 
 // The Attributes word of a load option (UEFI 2.10, 3.1.3).
@@ -20,12 +22,6 @@ constexpr uint32_t CategoryMask = 0x00001F00;
 constexpr uint32_t CategoryBoot = 0x00000000;
 constexpr uint32_t CategoryApp = 0x00000100;
 } // namespace LoadOptionAttribute
-
-// What stopped a decode, and where: a byte offset into the bytes given to the decoder.
-struct DecodeError {
-  uint64_t Offset = 0;
-  std::string Message;
-};
 
 // One device path of a file-path list.
 struct LoadOptionPath {
@@ -42,8 +38,8 @@ struct LoadOption {
   std::u16string Description;      // without its terminating 0 character
   std::vector<LoadOptionPath> FilePaths;
   std::vector<uint8_t> OptionalData;
-  uint64_t OptionalDataOffset = 0; // where OptionalData starts (meaningful when it was located)
-  std::optional<DecodeError> Error;
+  uint64_t OptionalDataOffset = 0;  // where OptionalData starts (meaningful when it was located)
+  std::optional<host::Error> Error; // the first fault, at a byte offset into the data
 };
 
 // Decodes Data as one EFI_LOAD_OPTION: Attributes (4 bytes), FilePathListLength (2),
@@ -60,18 +56,13 @@ struct LoadOption {
 LoadOption DecodeLoadOption(std::span<const uint8_t> Data);
 
 // Checks that Path is one well-formed device path: whole nodes, each at least 4 bytes, ending
-// with an end-of-path node at its last byte. Returns the fault, with its offset into Path.
-std::optional<DecodeError> CheckDevicePath(std::span<const uint8_t> Path);
-
-struct EncodedLoadOption {
-  std::vector<uint8_t> Bytes;       // the load option, when Error is absent
-  std::optional<std::string> Error; // why none was made
-};
+// with an end-of-path node at its last byte. Fails with the fault, at its offset into Path.
+host::Outcome CheckDevicePath(std::span<const uint8_t> Path);
 
 // Encodes Option's Attributes, Description, FilePaths and OptionalData, with FilePathListLength
 // computed from the paths (Option's own FilePathListLength, offsets and Error are ignored).
 // Fails when there is no path, a path is not well formed (CheckDevicePath), the list passes
-// 65,535 bytes or the description holds a 0 character.
-EncodedLoadOption EncodeLoadOption(const LoadOption& Option);
+// 65,535 bytes or the description holds a 0 character, with a message that says where.
+host::Result<std::vector<uint8_t>> EncodeLoadOption(const LoadOption& Option);
 
 } // namespace devpath

@@ -1,5 +1,6 @@
 // devpath text, bytes and check: one device path between its bytes and its text.
-#include <cstdio>
+#include <fmt/format.h>
+
 #include <string>
 
 #include "tools/devpath/commands.h"
@@ -10,147 +11,122 @@
 namespace devpath {
 namespace {
 
-// The bytes of a binary path given as hexadecimal words or as a file of bytes or of
-// hexadecimal text.
-struct BinaryInput {
-  std::string Name;
-  std::vector<uint8_t> Bytes;
-  std::optional<int> Exit; // the input was reported as unusable
-};
-
-BinaryInput ReadBinaryPath(const TextOptions& Options, Reporter& Report) {
-  BinaryInput Result;
-  std::string HexText;
-  if (!Options.Hex.empty()) {
-    Result.Name = "command line";
-    for (const std::string& Word : Options.Hex) {
-      HexText += (HexText.empty() ? "" : " ") + Word;
-    }
-  } else {
-    InputResult In = ReadInput(Options.File);
-    if (!In.Value) {
-      Result.Exit = Report.UsageError(In.Error);
-      return Result;
-    }
-    Result.Name = In.Value->Name;
-    if (!LooksLikeHexText(In.Value->Bytes)) {
-      Result.Bytes = std::move(In.Value->Bytes);
-      return Result;
-    }
-    HexText.assign(In.Value->Bytes.begin(), In.Value->Bytes.end());
+// The input of a binary path: hexadecimal words from the command line, joined by blanks, or a
+// file (or standard input) of bytes or of hexadecimal text.
+host::Result<Input> ReadBinaryInput(const TextOptions& Options) {
+  if (Options.Hex.empty()) {
+    return ReadInput(Options.File);
   }
-  DecodeError Error;
-  std::optional<std::vector<uint8_t>> Bytes = ParseHex(HexText, &Error);
-  if (!Bytes) {
-    Result.Exit = Report.DataError(Result.Name, "character", Error.Offset, Error.Message, &HexText);
-    return Result;
+  std::string Joined;
+  for (const std::string& Word : Options.Hex) {
+    Joined += (Joined.empty() ? "" : " ") + Word;
   }
-  Result.Bytes = std::move(*Bytes);
-  return Result;
+  return Input{"command line", std::vector<uint8_t>(Joined.begin(), Joined.end())};
 }
 
-// A path text as UTF-8 from the command line, a file or standard input, in UCS-2.
-struct TextInput {
+// A path text from the command line, a file or standard input: the input's name, its UTF-8 as
+// given, and its UCS-2, or the first failure (an input that could not be read, without an
+// offset; malformed UTF-8, at its byte).
+struct PathTextInput {
   std::string Name;
   std::string Utf8;
-  std::u16string Text;
-  std::optional<int> Exit;
+  host::Result<std::u16string> Text = std::u16string();
 };
 
-TextInput ReadPathText(const std::optional<std::string>& Argument, const std::string& File,
-                       Reporter& Report) {
-  TextInput Result;
-  InputResult In = ReadTextInput(Argument, File);
-  if (!In.Value) {
-    Result.Exit = Report.UsageError(In.Error);
-    return Result;
+PathTextInput ReadPathText(const std::optional<std::string>& Argument, const std::string& File) {
+  PathTextInput In;
+  host::Result<Input> Read = ReadTextInput(Argument, File);
+  if (!Read) {
+    In.Text = Read.Failure();
+    return In;
   }
-  Result.Name = In.Value->Name;
-  Result.Utf8.assign(In.Value->Bytes.begin(), In.Value->Bytes.end());
-  DecodeError Error;
-  std::optional<std::u16string> Text = Utf8ToUcs2(Result.Utf8, &Error);
-  if (!Text) {
-    Result.Exit = Report.DataError(Result.Name, "byte", Error.Offset, Error.Message);
-    return Result;
-  }
-  Result.Text = std::move(*Text);
-  return Result;
+  In.Name = std::move(Read->Name);
+  In.Utf8.assign(Read->Bytes.begin(), Read->Bytes.end());
+  In.Text = Utf8ToUcs2(In.Utf8);
+  return In;
 }
 
 } // namespace
 
 int RunText(const TextOptions& Options) {
   Reporter Report(Options.Json);
-  BinaryInput In = ReadBinaryPath(Options, Report);
-  if (In.Exit) {
-    return *In.Exit;
+  host::Result<Input> In = ReadBinaryInput(Options);
+  if (!In) {
+    return Report.Fail(In.Failure());
   }
-  PathText Path = BytesToPathText(In.Bytes, Options.DisplayOnly, Options.AllowShortcuts);
-  if (Path.Error) {
-    return Report.DataError(In.Name, "byte", Path.Error->Offset, Path.Error->Message);
+  std::vector<uint8_t> Bytes = std::move(In->Bytes);
+  if (!Options.Hex.empty() || LooksLikeHexText(Bytes)) {
+    std::string Hex(Bytes.begin(), Bytes.end());
+    host::Result<std::vector<uint8_t>> Parsed = ParseHex(Hex);
+    if (!Parsed) {
+      return Report.Fail(In->Name, Parsed.Failure(), &Hex);
+    }
+    Bytes = std::move(*Parsed);
   }
-  uint64_t Trailing = In.Bytes.size() - Path.Consumed;
-  std::string Text = Ucs2ToUtf8(Path.Text);
+  host::Result<PathText> Path = BytesToPathText(Bytes, Options.DisplayOnly, Options.AllowShortcuts);
+  if (!Path) {
+    return Report.Fail(In->Name, Path.Failure());
+  }
+  uint64_t Trailing = Bytes.size() - Path->Consumed;
+  std::string Text = Ucs2ToUtf8(Path->Text);
   if (Report.JsonOutput()) {
-    Report.PrintJson({{"input", In.Name},
-                      {"size", In.Bytes.size()},
-                      {"consumed", Path.Consumed},
+    Report.PrintJson({{"input", In->Name},
+                      {"size", Bytes.size()},
+                      {"consumed", Path->Consumed},
                       {"trailingBytes", Trailing},
                       {"text", Text}});
     return ExitSuccess;
   }
-  std::printf("%s\n", Text.c_str());
+  fmt::print("{}\n", Text);
   if (Trailing != 0) {
-    std::fprintf(stderr, "devpath: %s: byte %s: %llu bytes after the end-of-path node ignored\n",
-                 In.Name.c_str(), HexNumber(Path.Consumed).c_str(),
-                 static_cast<unsigned long long>(Trailing));
+    fmt::print(stderr, "devpath: {}: byte 0x{:X}: {} bytes after the end-of-path node ignored\n",
+               In->Name, Path->Consumed, Trailing);
   }
   return ExitSuccess;
 }
 
 int RunBytes(const BytesOptions& Options) {
   Reporter Report(Options.Json);
-  TextInput In = ReadPathText(Options.Text, Options.File, Report);
-  if (In.Exit) {
-    return *In.Exit;
+  PathTextInput In = ReadPathText(Options.Text, Options.File);
+  if (!In.Text) {
+    return Report.Fail(In.Name, In.Text.Failure());
   }
-  PathBytes Path = PathTextToBytes(In.Text);
-  if (Path.Error) {
-    return Report.DataError(In.Name, "character", Path.Error->Offset, Path.Error->Message,
-                            &In.Utf8);
+  host::Result<std::vector<uint8_t>> Path = PathTextToBytes(*In.Text);
+  if (!Path) {
+    return Report.Fail(In.Name, Path.Failure(), &In.Utf8);
   }
   if (!Options.Output.empty()) {
-    if (std::optional<std::string> Failure = WriteOutputFile(Options.Output, Path.Bytes)) {
-      return Report.UsageError(*Failure);
+    if (host::Outcome Written = WriteOutputFile(Options.Output, *Path); !Written) {
+      return Report.Fail(Written.Failure());
     }
   }
-  std::string Hex = HexText(Path.Bytes);
+  std::string Hex = HexText(*Path);
   if (Report.JsonOutput()) {
     Report.PrintJson({{"input", In.Name},
                       {"text", In.Utf8},
-                      {"size", Path.Bytes.size()},
+                      {"size", Path->size()},
                       {"hex", Hex},
                       {"output", Options.Output.empty() ? nlohmann::ordered_json()
                                                         : nlohmann::ordered_json(Options.Output)}});
   } else if (Options.Output.empty()) {
-    std::printf("%s\n", Hex.c_str());
+    fmt::print("{}\n", Hex);
   } else {
-    std::printf("wrote %zu bytes to %s\n", Path.Bytes.size(), Options.Output.c_str());
+    fmt::print("wrote {} bytes to {}\n", Path->size(), Options.Output);
   }
   return ExitSuccess;
 }
 
 int RunCheck(const CheckOptions& Options) {
   Reporter Report(Options.Json);
-  TextInput In = ReadPathText(Options.Text, Options.File, Report);
-  if (In.Exit) {
-    return *In.Exit;
+  PathTextInput In = ReadPathText(Options.Text, Options.File);
+  if (!In.Text) {
+    return Report.Fail(In.Name, In.Text.Failure());
   }
-  RoundTrip Trip = CheckRoundTrip(In.Text);
-  if (Trip.ParseError) {
-    return Report.DataError(In.Name, "character", Trip.ParseError->Offset, Trip.ParseError->Message,
-                            &In.Utf8);
+  host::Result<RoundTrip> Checked = CheckRoundTrip(*In.Text);
+  if (!Checked) {
+    return Report.Fail(In.Name, Checked.Failure(), &In.Utf8);
   }
+  const RoundTrip& Trip = *Checked;
   std::string Canonical = Ucs2ToUtf8(Trip.Canonical);
   std::string NodeText = Ucs2ToUtf8(Trip.LostNodeText);
   if (Report.JsonOutput()) {
@@ -171,17 +147,15 @@ int RunCheck(const CheckOptions& Options) {
     Report.PrintJson(Document);
     return Trip.Survived ? ExitSuccess : ExitBadData;
   }
-  std::printf("%s\n", Canonical.c_str());
+  fmt::print("{}\n", Canonical);
   if (Trip.Survived) {
     return ExitSuccess;
   }
-  std::printf("node %zu, \"%s\" at character %llu of that text, did not survive the round trip: "
-              "%s\n",
-              Trip.LostNode + 1, NodeText.c_str(),
-              static_cast<unsigned long long>(Trip.CanonicalOffset), Trip.Why.c_str());
-  std::printf("  bytes:    %s\n", HexText(Trip.LostNodeBytes).c_str());
+  fmt::print("node {}, \"{}\" at character {} of that text, did not survive the round trip: {}\n",
+             Trip.LostNode + 1, NodeText, Trip.CanonicalOffset, Trip.Why);
+  fmt::print("  bytes:    {}\n", HexText(Trip.LostNodeBytes));
   if (!Trip.ReturnedNodeBytes.empty()) {
-    std::printf("  returned: %s\n", HexText(Trip.ReturnedNodeBytes).c_str());
+    fmt::print("  returned: {}\n", HexText(Trip.ReturnedNodeBytes));
   }
   return ExitBadData;
 }

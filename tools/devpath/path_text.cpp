@@ -55,26 +55,24 @@ std::vector<uint64_t> NodeTextOffsets(const std::vector<std::span<const uint8_t>
 
 } // namespace
 
-PathText BytesToPathText(std::span<const uint8_t> Path, bool DisplayOnly, bool AllowShortcuts) {
+host::Result<PathText> BytesToPathText(std::span<const uint8_t> Path, bool DisplayOnly,
+                                       bool AllowShortcuts) {
   PathText Result;
   char16_t* Text = nullptr;
   PathFaultAt Fault = {};
   EFI_STATUS Status = DevicePathToText(Path.data(), Path.size(), DisplayOnly, AllowShortcuts, &Text,
                                        &Result.Consumed, &Fault);
   if (EFI_ERROR(Status)) {
-    Result.Error = DecodeError{Fault.Offset, PathFaultName(Fault.Fault)};
-    Result.Consumed = 0;
-    return Result;
+    return host::Error(Fault.Offset, PathFaultName(Fault.Fault));
   }
   Result.Text = TakeText(Text);
   return Result;
 }
 
-PathBytes PathTextToBytes(std::u16string_view Text) {
-  PathBytes Result;
+host::Result<std::vector<uint8_t>> PathTextToBytes(std::u16string_view Text) {
+  constexpr host::OffsetUnit Character = host::OffsetUnit::Character;
   if (size_t Zero = Text.find(u'\0'); Zero != std::u16string_view::npos) {
-    Result.Error = DecodeError{Zero, "a 0 character cannot stand in a path text"};
-    return Result;
+    return host::Error(Zero, "a 0 character cannot stand in a path text", Character);
   }
   std::u16string Terminated(Text);
   EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
@@ -82,11 +80,10 @@ PathBytes PathTextToBytes(std::u16string_view Text) {
   PathFaultAt Fault = {};
   EFI_STATUS Status = TextToDevicePath(Terminated.c_str(), &Path, &Size, &Fault);
   if (EFI_ERROR(Status)) {
-    Result.Error = DecodeError{Fault.Offset, PathFaultName(Fault.Fault)};
-    return Result;
+    return host::Error(Fault.Offset, PathFaultName(Fault.Fault), Character);
   }
   const auto* Bytes = reinterpret_cast<const uint8_t*>(Path);
-  Result.Bytes.assign(Bytes, Bytes + Size);
+  std::vector<uint8_t> Result(Bytes, Bytes + Size);
   SavedBootServices->FreePool(Path);
   return Result;
 }
@@ -115,23 +112,24 @@ std::vector<std::span<const uint8_t>> PathNodes(std::span<const uint8_t> Path) {
   return Nodes;
 }
 
-RoundTrip CheckRoundTrip(std::u16string_view Text) {
+host::Result<RoundTrip> CheckRoundTrip(std::u16string_view Text) {
   RoundTrip Trip;
-  PathBytes First = PathTextToBytes(Text);
-  if (First.Error) {
-    Trip.ParseError = First.Error;
+  host::Result<std::vector<uint8_t>> First = PathTextToBytes(Text);
+  if (!First) {
+    return First.Failure();
+  }
+  Trip.Bytes = std::move(*First);
+  host::Result<PathText> Rendered = BytesToPathText(Trip.Bytes, false, false);
+  if (!Rendered) {
+    Trip.Why = "the parsed path could not be rendered: " + Rendered.Message();
     return Trip;
   }
-  Trip.Bytes = std::move(First.Bytes);
-  PathText Rendered = BytesToPathText(Trip.Bytes, false, false);
-  if (Rendered.Error) {
-    Trip.Why = "the parsed path could not be rendered: " + Rendered.Error->Message;
-    return Trip;
+  Trip.Canonical = std::move(Rendered->Text);
+  host::Result<std::vector<uint8_t>> Second = PathTextToBytes(Trip.Canonical);
+  if (Second) {
+    Trip.Reparsed = std::move(*Second);
   }
-  Trip.Canonical = std::move(Rendered.Text);
-  PathBytes Second = PathTextToBytes(Trip.Canonical);
-  Trip.Reparsed = std::move(Second.Bytes);
-  Trip.Survived = !Second.Error && Trip.Reparsed == Trip.Bytes;
+  Trip.Survived = Second && Trip.Reparsed == Trip.Bytes;
   if (Trip.Survived) {
     return Trip;
   }
@@ -139,13 +137,14 @@ RoundTrip CheckRoundTrip(std::u16string_view Text) {
   std::vector<std::span<const uint8_t>> After = PathNodes(Trip.Reparsed);
   std::vector<uint64_t> Offsets = NodeTextOffsets(Before);
   size_t Lost = 0;
-  if (Second.Error) {
+  if (!Second) {
     // The node whose text holds the position where the second parse stopped.
-    while (Lost + 1 < Offsets.size() && Offsets[Lost + 1] <= Second.Error->Offset) {
+    const uint64_t Stop = *Second.Failure().Offset;
+    while (Lost + 1 < Offsets.size() && Offsets[Lost + 1] <= Stop) {
       ++Lost;
     }
-    Trip.Why = "its text does not parse back: " + Second.Error->Message + " at character " +
-               std::to_string(Second.Error->Offset) + " of the canonical text";
+    Trip.Why = "its text does not parse back: " + Second.Message() + " at character " +
+               std::to_string(Stop) + " of the canonical text";
   } else {
     while (Lost < Before.size() && Lost < After.size() &&
            std::equal(Before[Lost].begin(), Before[Lost].end(), After[Lost].begin(),
@@ -160,7 +159,7 @@ RoundTrip CheckRoundTrip(std::u16string_view Text) {
     Trip.CanonicalOffset = Offsets[Lost];
     Trip.LostNodeBytes.assign(Before[Lost].begin(), Before[Lost].end());
   }
-  if (!Second.Error && Lost < After.size()) {
+  if (Second && Lost < After.size()) {
     Trip.ReturnedNodeBytes.assign(After[Lost].begin(), After[Lost].end());
   }
   return Trip;

@@ -11,23 +11,21 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/devpath/load_option.h"
+#include "host/support/result.h"
 
 namespace devpath {
 
 struct PathText {
   std::u16string Text;
-  uint64_t Consumed = 0;            // bytes up to and including the end-of-path node
-  std::optional<DecodeError> Error; // byte offset into the path; Text is then empty
+  uint64_t Consumed = 0; // bytes up to and including the end-of-path node
 };
-PathText BytesToPathText(std::span<const uint8_t> Path, bool DisplayOnly, bool AllowShortcuts);
+// Fails at a byte offset into the path.
+host::Result<PathText> BytesToPathText(std::span<const uint8_t> Path, bool DisplayOnly,
+                                       bool AllowShortcuts);
 
-struct PathBytes {
-  std::vector<uint8_t> Bytes;
-  std::optional<DecodeError> Error; // character offset into the text; Bytes is then empty
-};
-// A text holding a 0 character fails at it: the library reads texts up to their first 0.
-PathBytes PathTextToBytes(std::u16string_view Text);
+// Fails at a character offset into the text. A text holding a 0 character fails at it: the
+// library reads texts up to their first 0.
+host::Result<std::vector<uint8_t>> PathTextToBytes(std::u16string_view Text);
 
 // The text of one node (the first Length bytes of Node, which must hold a whole node).
 std::u16string NodeText(std::span<const uint8_t> Node, bool DisplayOnly, bool AllowShortcuts);
@@ -37,11 +35,10 @@ std::vector<std::span<const uint8_t>> PathNodes(std::span<const uint8_t> Path);
 
 // A text parsed, rendered in the full form and parsed again.
 struct RoundTrip {
-  std::optional<DecodeError> ParseError; // the input did not parse (character offset)
-  std::vector<uint8_t> Bytes;            // of the input
-  std::u16string Canonical;              // the text of Bytes
-  std::vector<uint8_t> Reparsed;         // of Canonical, when it parsed
-  bool Survived = false;                 // Reparsed == Bytes
+  std::vector<uint8_t> Bytes;    // of the input
+  std::u16string Canonical;      // the text of Bytes
+  std::vector<uint8_t> Reparsed; // of Canonical, when it parsed
+  bool Survived = false;         // Reparsed == Bytes
   // When the trip lost something: the first node of Bytes that did not come back, its text in
   // Canonical (from CanonicalOffset), its bytes, what stands in its place after the trip (when
   // anything does), and why, in words.
@@ -52,6 +49,7 @@ struct RoundTrip {
   std::vector<uint8_t> ReturnedNodeBytes;
   std::string Why;
 };
-RoundTrip CheckRoundTrip(std::u16string_view Text);
+// Fails, at a character offset, when the input does not parse.
+host::Result<RoundTrip> CheckRoundTrip(std::u16string_view Text);
 
 } // namespace devpath

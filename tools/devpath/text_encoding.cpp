@@ -1,7 +1,5 @@
 #include "tools/devpath/text_encoding.h"
 
-#include <cstdio>
-
 namespace devpath {
 namespace {
 
@@ -37,16 +35,11 @@ void AppendUtf8(std::string* Out, uint32_t Code) {
 
 } // namespace
 
-std::optional<std::u16string> Utf8ToUcs2(std::string_view Text, DecodeError* Error) {
+host::Result<std::u16string> Utf8ToUcs2(std::string_view Text) {
   std::u16string Result;
   Result.reserve(Text.size());
   size_t Offset = 0;
-  auto Fail = [&](const char* Why) {
-    if (Error != nullptr) {
-      *Error = DecodeError{Offset, Why};
-    }
-    return std::nullopt;
-  };
+  auto Fail = [&](const char* Why) { return host::Error(Offset, Why); };
   while (Offset < Text.size()) {
     uint8_t Lead = static_cast<uint8_t>(Text[Offset]);
     size_t Count = Lead < 0x80 ? 0 : (Lead & 0xE0) == 0xC0 ? 1 : (Lead & 0xF0) == 0xE0 ? 2 : 3;
@@ -91,7 +84,7 @@ std::string Ucs2ToUtf8(std::u16string_view Text) {
   return Result;
 }
 
-std::optional<std::vector<uint8_t>> ParseHex(std::string_view Text, DecodeError* Error) {
+host::Result<std::vector<uint8_t>> ParseHex(std::string_view Text) {
   std::vector<uint8_t> Bytes;
   int High = -1;
   size_t HighAt = 0;
@@ -101,10 +94,7 @@ std::optional<std::vector<uint8_t>> ParseHex(std::string_view Text, DecodeError*
     }
     int Value = HexDigitValue(Text[Offset]);
     if (Value < 0) {
-      if (Error != nullptr) {
-        *Error = DecodeError{Offset, "not a hexadecimal digit"};
-      }
-      return std::nullopt;
+      return host::Error(Offset, "not a hexadecimal digit", host::OffsetUnit::Character);
     }
     if (High < 0) {
       High = Value;
@@ -115,10 +105,8 @@ std::optional<std::vector<uint8_t>> ParseHex(std::string_view Text, DecodeError*
     }
   }
   if (High >= 0) {
-    if (Error != nullptr) {
-      *Error = DecodeError{HighAt, "odd number of hexadecimal digits: this one has no partner"};
-    }
-    return std::nullopt;
+    return host::Error(HighAt, "odd number of hexadecimal digits: this one has no partner",
+                       host::OffsetUnit::Character);
   }
   return Bytes;
 }
@@ -144,12 +132,6 @@ bool LooksLikeHexText(std::span<const uint8_t> Bytes) {
     }
   }
   return Digit;
-}
-
-std::string HexNumber(uint64_t Value) {
-  char Text[24];
-  std::snprintf(Text, sizeof Text, "0x%llX", static_cast<unsigned long long>(Value));
-  return Text;
 }
 
 } // namespace devpath

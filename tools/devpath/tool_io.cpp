@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <fmt/format.h>
+
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -36,52 +37,48 @@ std::filesystem::path Resolved(const std::filesystem::path& Path) {
 
 } // namespace
 
-InputResult ReadInput(const std::string& File) {
-  InputResult Result;
+host::Result<Input> ReadInput(const std::string& File) {
   if (File.empty() || File == "-") {
     Input In{"standard input", {}};
     In.Bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    Result.Value = std::move(In);
-    return Result;
+    return In;
   }
-  FileBytes Contents = ReadWholeFile(File);
-  if (Contents.Error) {
-    Result.Error = *Contents.Error;
-    return Result;
+  host::Result<std::vector<uint8_t>> Contents = ReadWholeFile(File);
+  if (!Contents) {
+    return Contents.Failure();
   }
-  Result.Value = Input{File, std::move(Contents.Bytes)};
-  return Result;
+  return Input{File, std::move(*Contents)};
 }
 
-InputResult ReadTextInput(const std::optional<std::string>& Argument, const std::string& File) {
-  InputResult Result;
+host::Result<Input> ReadTextInput(const std::optional<std::string>& Argument,
+                                  const std::string& File) {
   if (Argument) {
-    Result.Value = Input{"command line", std::vector<uint8_t>(Argument->begin(), Argument->end())};
-    return Result;
+    return Input{"command line", std::vector<uint8_t>(Argument->begin(), Argument->end())};
   }
-  Result = ReadInput(File);
-  if (Result.Value) {
-    std::vector<uint8_t>& Bytes = Result.Value->Bytes;
+  host::Result<Input> In = ReadInput(File);
+  if (In) {
+    std::vector<uint8_t>& Bytes = In->Bytes;
     while (!Bytes.empty() && (Bytes.back() == '\n' || Bytes.back() == '\r')) {
       Bytes.pop_back();
     }
   }
-  return Result;
+  return In;
 }
 
-std::optional<std::string> WriteOutputFile(const std::string& Path,
-                                           std::span<const uint8_t> Bytes) {
+host::Outcome WriteOutputFile(const std::string& Path, std::span<const uint8_t> Bytes) {
   const std::filesystem::path Efivars = DefaultVariableDirectory;
   bool IntoEfivars = StartsWith(Resolved(Path), Efivars);
   if (IntoEfivars) {
     std::filesystem::path Given = std::filesystem::path(Path).lexically_normal();
     if (!Given.is_absolute() || !StartsWith(Given, Efivars)) {
-      return Path + " lies in " + Efivars.string() +
-             ": not written; to write a firmware variable, name it by its full path there";
+      return host::Error(
+          Path + " lies in " + Efivars.string() +
+          ": not written; to write a firmware variable, name it by its full path there");
     }
     if (!SplitVariableFileName(Given.filename().string())) {
-      return Path + ": not written: a file in " + Efivars.string() +
-             " must be named NAME-GUID, like Boot0001-" + std::string(GlobalVariableGuidText);
+      return host::Error(Path + ": not written: a file in " + Efivars.string() +
+                         " must be named NAME-GUID, like Boot0001-" +
+                         std::string(GlobalVariableGuidText));
     }
   }
   // efivarfs takes a variable in one write of the attribute word and the data, and cannot
@@ -91,54 +88,57 @@ std::optional<std::string> WriteOutputFile(const std::string& Path,
   if (File < 0) {
     // Linux marks most efivarfs files immutable, so that a stray write cannot brick a machine.
     bool Immutable = IntoEfivars && errno == EPERM;
-    return Path + ": cannot open for writing: " + std::strerror(errno) +
-           (Immutable ? " (an existing variable is immutable until chattr -i)" : "");
+    return host::Error(Path + ": cannot open for writing: " + std::strerror(errno) +
+                       (Immutable ? " (an existing variable is immutable until chattr -i)" : ""));
   }
   ssize_t Written = ::write(File, Bytes.data(), Bytes.size());
   int WriteErrno = errno;
   if (::close(File) != 0 && Written >= 0) {
-    return Path + ": write failed: " + std::strerror(errno);
+    return host::Error(Path + ": write failed: " + std::strerror(errno));
   }
   if (Written < 0 || static_cast<size_t>(Written) != Bytes.size()) {
-    return Path + ": write failed: " +
-           (Written < 0 ? std::string(std::strerror(WriteErrno)) : "only part was written");
+    return host::Error(
+        Path + ": write failed: " +
+        (Written < 0 ? std::string(std::strerror(WriteErrno)) : "only part was written"));
   }
-  return std::nullopt;
+  return host::Done{};
 }
 
-int Reporter::DataError(const std::string& InputName, const char* Unit, uint64_t Offset,
-                        const std::string& Message, const std::string* Text,
-                        nlohmann::ordered_json Extra) {
+int Reporter::Fail(const std::string& InputName, const host::Error& Fault,
+                   const std::string* Text) {
+  if (!Fault.Offset) {
+    return Fail(Fault);
+  }
+  const uint64_t Offset = *Fault.Offset;
+  const char* Unit = host::OffsetUnitName(Fault.Unit);
   if (Json) {
-    nlohmann::ordered_json Error = {
-        {"input", InputName}, {"offset", Offset}, {"unit", Unit}, {"message", Message}};
-    Error.update(Extra);
-    PrintJson({{"error", Error}});
+    PrintJson(
+        {{"error",
+          {{"input", InputName}, {"offset", Offset}, {"unit", Unit}, {"message", Fault.Message}}}});
     return ExitBadData;
   }
-  std::string Where = std::string(Unit) == "byte"
-                          ? "byte " + HexNumber(Offset)
-                          : std::string(Unit) + " " + std::to_string(Offset);
-  std::fprintf(stderr, "devpath: %s: %s: %s\n", InputName.c_str(), Where.c_str(), Message.c_str());
+  std::string Where = Fault.Unit == host::OffsetUnit::Byte ? fmt::format("byte 0x{:X}", Offset)
+                                                           : fmt::format("{} {}", Unit, Offset);
+  fmt::print(stderr, "devpath: {}: {}: {}\n", InputName, Where, Fault.Message);
   constexpr size_t LongestShownText = 160;
   if (Text != nullptr && Text->size() <= LongestShownText && Offset <= Text->size()) {
-    std::fprintf(stderr, "  %s\n  %s^\n", Text->c_str(), std::string(Offset, ' ').c_str());
+    fmt::print(stderr, "  {}\n  {:{}}^\n", *Text, "", Offset);
   }
   return ExitBadData;
 }
 
-int Reporter::UsageError(const std::string& Message) {
+int Reporter::Fail(const host::Error& Fault) {
   if (Json) {
-    PrintJson({{"error", {{"message", Message}}}});
+    PrintJson({{"error", {{"message", Fault.Message}}}});
   } else {
-    std::fprintf(stderr, "devpath: %s\n", Message.c_str());
+    fmt::print(stderr, "devpath: {}\n", Fault.Message);
   }
   return ExitBadUsage;
 }
 
 void Reporter::PrintJson(const nlohmann::ordered_json& Document) {
   std::string Text = Document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-  std::printf("%s\n", Text.c_str());
+  fmt::print("{}\n", Text);
 }
 
 } // namespace devpath

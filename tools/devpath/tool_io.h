@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/support/result.h"
+
 namespace devpath {
 
 constexpr int ExitSuccess = 0;
@@ -22,36 +24,37 @@ struct Input {
   std::vector<uint8_t> Bytes;
 };
 
-// The bytes of File ("-" for standard input); standard input when File is empty. A message
-// naming the file when it cannot be read.
-struct InputResult {
-  std::optional<Input> Value;
-  std::string Error;
-};
-InputResult ReadInput(const std::string& File);
+// The bytes of File ("-" for standard input); standard input when File is empty. Fails with a
+// message naming the file when it cannot be read.
+host::Result<Input> ReadInput(const std::string& File);
 
 // A text argument, or the contents of File, or standard input, with its trailing line breaks
 // dropped.
-InputResult ReadTextInput(const std::optional<std::string>& Argument, const std::string& File);
+host::Result<Input> ReadTextInput(const std::optional<std::string>& Argument,
+                                  const std::string& File);
 
 // Writes Bytes to Path in one write. A path inside /sys/firmware/efi/efivars is written only
 // when Path names it there explicitly (an absolute path starting with that directory), and
-// then only as a file of a variable: "Name-GUID". Returns the message of a refusal or failure.
-std::optional<std::string> WriteOutputFile(const std::string& Path, std::span<const uint8_t> Bytes);
+// then only as a file of a variable: "Name-GUID". Fails with the message of a refusal or failure.
+host::Outcome WriteOutputFile(const std::string& Path, std::span<const uint8_t> Bytes);
 
+// Where a command's failures become messages and exit statuses: each command hands its first
+// failure here, and only here.
 class Reporter {
 public:
   explicit Reporter(bool Json) : Json(Json) {}
   bool JsonOutput() const { return Json; }
 
-  // Bad data at an offset of Input: "devpath: INPUT: byte 0x1A: MESSAGE" on standard error,
-  // with the text and a caret under the character when a short Text is given; or, as JSON,
-  // {"error": {"input", "offset", "unit", "message"}} with Extra merged in. Returns ExitBadData.
-  int DataError(const std::string& InputName, const char* Unit, uint64_t Offset,
-                const std::string& Message, const std::string* Text = nullptr,
-                nlohmann::ordered_json Extra = nlohmann::ordered_json::object());
-  // An input that could not be read or an option that cannot be followed. Returns ExitBadUsage.
-  int UsageError(const std::string& Message);
+  // A fault of the input InputName. With an offset it is bad data: "devpath: INPUT: byte 0x1A:
+  // MESSAGE" (or "character 26") on standard error, with the text and a caret under the
+  // character when a short Text is given; or, as JSON, {"error": {"input", "offset", "unit",
+  // "message"}}; returns ExitBadData. Without one the input could not be used at all, and it is
+  // reported as Fail(Fault) is.
+  int Fail(const std::string& InputName, const host::Error& Fault,
+           const std::string* Text = nullptr);
+  // An input that could not be read or an option that cannot be followed, the message naming
+  // it: "devpath: MESSAGE", or {"error": {"message"}}. Returns ExitBadUsage.
+  int Fail(const host::Error& Fault);
   // Prints Document (JSON mode only), indented, and a line break.
   void PrintJson(const nlohmann::ordered_json& Document);
 

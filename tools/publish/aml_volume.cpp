@@ -1,8 +1,10 @@
 #include "tools/publish/aml_volume.h"
 
-#include <cstdio>
+#include <fmt/format.h>
+
 #include <string>
 
+#include "base/uefi/acpi_table_format.h"
 #include "driver/ssdt_table.h"
 #include "host/support/byte_reader.h"
 #include "host/volume/volume_writer.h"
@@ -11,28 +13,19 @@ namespace publish {
 namespace {
 
 host::Error FaultAt(std::string_view DisplayName, uint64_t Offset, const std::string& What) {
-  char Where[32];
-  std::snprintf(Where, sizeof Where, ": offset 0x%llX: ", static_cast<unsigned long long>(Offset));
-  return host::Error{std::string(DisplayName) + Where + What};
-}
-
-std::string Hex(uint64_t Value) {
-  char Text[24];
-  std::snprintf(Text, sizeof Text, "0x%llX", static_cast<unsigned long long>(Value));
-  return Text;
+  return host::Error(fmt::format("{}: offset 0x{:X}: {}", DisplayName, Offset, What));
 }
 
 } // namespace
 
 host::Outcome CheckSsdtFile(std::span<const uint8_t> Aml, std::string_view DisplayName) {
   if (Aml.size() < AcpiTableHeader::Size) {
-    return FaultAt(DisplayName, Aml.size(),
-                   "file ends inside the 36-byte ACPI table header (" + Hex(Aml.size()) +
-                       " bytes)");
+    return FaultAt(
+        DisplayName, Aml.size(),
+        fmt::format("file ends inside the 36-byte ACPI table header (0x{:X} bytes)", Aml.size()));
   }
-  host::ByteReader Header(Aml);
-  if (Header.U32(AcpiTableHeader::Signature) != SsdtSignature) {
-    std::string Signature(Aml.begin(), Aml.begin() + 4);
+  if (host::ByteReader(Aml).U32(AcpiTableHeader::Signature) != SsdtSignature) {
+    std::string Signature(Aml.begin(), Aml.begin() + AcpiTableHeader::SignatureSize);
     for (char& Character : Signature) {
       Character = Character >= 0x20 && Character < 0x7F ? Character : '.';
     }
@@ -42,12 +35,13 @@ host::Outcome CheckSsdtFile(std::span<const uint8_t> Aml, std::string_view Displ
   uint32_t Length = Header.U32(AcpiTableHeader::Length);
   if (Length < AcpiTableHeader::Size) {
     return FaultAt(DisplayName, AcpiTableHeader::Length,
-                   "table Length " + Hex(Length) + " is shorter than the 36-byte header");
+                   fmt::format("table Length 0x{:X} is shorter than the 36-byte header", Length));
   }
   if (Length > Aml.size()) {
-    return FaultAt(DisplayName, AcpiTableHeader::Length,
-                   "table Length " + Hex(Length) + " reaches past the end of the file (" +
-                       Hex(Aml.size()) + " bytes)");
+    return FaultAt(
+        DisplayName, AcpiTableHeader::Length,
+        fmt::format("table Length 0x{:X} reaches past the end of the file (0x{:X} bytes)", Length,
+                    Aml.size()));
   }
   return host::Done{};
 }

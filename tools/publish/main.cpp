@@ -5,8 +5,8 @@
 // this process, with the same report. Exit status 0 only when the driver returned EFI_SUCCESS;
 // 1 when it returned anything else or the image faulted; 2 for bad options or input files.
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,10 +24,6 @@ namespace {
 constexpr int ExitDriverFailed = 1;
 constexpr int ExitBadInput = 2;
 
-std::string Hex(uint64_t Value, int Digits = 0) {
-  char Text[24];
-  std::snprintf(Text, sizeof Text, "0x%0*llX", Digits, static_cast<unsigned long long>(Value));
-  return Text;
 }
 
 struct Inputs {
@@ -41,7 +37,7 @@ struct Inputs {
 };
 
 int Fail(const std::string& Message) {
-  std::fprintf(stderr, "ssdt-publish: %s\n", Message.c_str());
+  fmt::print(stderr, "ssdt-publish: {}\n", Message);
   return ExitBadInput;
 }
 
@@ -121,19 +117,18 @@ int main(int ArgumentCount, char** Arguments) {
     Options.Image = Image.get();
   }
 
-  std::string Running =
-      Image ? In.Image + ", loaded at " + Hex(reinterpret_cast<uint64_t>(Image->Base()), 16)
-            : std::string("DriverEntry");
-  std::printf("ssdt-publish: %s on this machine against the host firmware substitute\n",
-              Running.c_str());
+  std::string Running = Image ? fmt::format("{}, loaded at 0x{:016X}", In.Image,
+                                            reinterpret_cast<uint64_t>(Image->Base()))
+                              : std::string("DriverEntry");
+  fmt::print("ssdt-publish: {} on this machine against the host firmware substitute\n", Running);
   publish::RunRecord Record = publish::RunDriver(Options);
   publish::PrintRunReport(Options, Record);
 
   int Exit = Record.Status == EFI_SUCCESS && Record.ImageFault.empty() ? 0 : ExitDriverFailed;
   if (!In.TableOut.empty()) {
     if (!Record.Install) {
-      std::fprintf(stderr, "ssdt-publish: %s not written: no table was passed to the install\n",
-                   In.TableOut.c_str());
+      fmt::print(stderr, "ssdt-publish: {} not written: no table was passed to the install\n",
+                 In.TableOut);
       Exit = Exit == 0 ? ExitDriverFailed : Exit;
     } else if (auto Written = host::WriteImageFile(In.TableOut, Record.Install->Table); !Written) {
       return Fail(Written.Message());
@@ -141,8 +136,7 @@ int main(int ArgumentCount, char** Arguments) {
   }
   if (!In.AreaOut.empty()) {
     if (!Record.Area) {
-      std::fprintf(stderr, "ssdt-publish: %s not written: the driver kept no area\n",
-                   In.AreaOut.c_str());
+      fmt::print(stderr, "ssdt-publish: {} not written: the driver kept no area\n", In.AreaOut);
       Exit = Exit == 0 ? ExitDriverFailed : Exit;
     } else if (auto Written = host::WriteImageFile(In.AreaOut, Record.Area->Bytes); !Written) {
       return Fail(Written.Message());

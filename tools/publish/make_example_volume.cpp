@@ -1,7 +1,8 @@
 // Build step: wraps a compiled AML file in a firmware volume (SsdtFileGuid, raw section) and
 // writes the image, plus a C++ source that carries the image into ssdt-publish.
 //   make-example-volume <table.aml> <volume.fv> <example_volume.cpp>
-#include <cstdio>
+#include <fmt/format.h>
+
 #include <fstream>
 #include <string>
 
@@ -10,25 +11,25 @@
 
 int main(int ArgumentCount, char** Arguments) {
   if (ArgumentCount != 4) {
-    std::fprintf(stderr, "usage: make-example-volume <table.aml> <volume.fv> <source.cpp>\n");
+    fmt::print(stderr, "usage: make-example-volume <table.aml> <volume.fv> <source.cpp>\n");
     return 2;
   }
   auto Aml = host::ReadImageFile(Arguments[1]);
   if (!Aml) {
-    std::fprintf(stderr, "make-example-volume: %s\n", Aml.Message().c_str());
+    fmt::print(stderr, "make-example-volume: {}\n", Aml.Message());
     return 1;
   }
   if (auto Checked = publish::CheckSsdtFile(Aml.Value(), Arguments[1]); !Checked) {
-    std::fprintf(stderr, "make-example-volume: %s\n", Checked.Message().c_str());
+    fmt::print(stderr, "make-example-volume: {}\n", Checked.Message());
     return 1;
   }
   auto Image = publish::WrapAmlInVolume(Aml.Value(), u"ProcessorSsdt");
   if (!Image) {
-    std::fprintf(stderr, "make-example-volume: %s\n", Image.Message().c_str());
+    fmt::print(stderr, "make-example-volume: {}\n", Image.Message());
     return 1;
   }
   if (auto Written = host::WriteImageFile(Arguments[2], Image.Value()); !Written) {
-    std::fprintf(stderr, "make-example-volume: %s\n", Written.Message().c_str());
+    fmt::print(stderr, "make-example-volume: {}\n", Written.Message());
     return 1;
   }
 
@@ -44,7 +45,7 @@ int main(int ArgumentCount, char** Arguments) {
          << "} // namespace publish\n";
   Source.close();
   if (!Source) {
-    std::fprintf(stderr, "make-example-volume: %s: cannot write\n", Arguments[3]);
+    fmt::print(stderr, "make-example-volume: {}: cannot write\n", Arguments[3]);
     return 1;
   }
   return 0;

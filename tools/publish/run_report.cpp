@@ -1,9 +1,11 @@
 #include "tools/publish/run_report.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
+#include "base/uefi/acpi_table_format.h"
 #include "driver/ssdt_table.h"
 #include "host/support/byte_reader.h"
 #include "tools/publish/status_names.h"
@@ -11,12 +13,6 @@
 
 namespace publish {
 namespace {
-
-std::string Hex(uint64_t Value, int Digits = 0) {
-  char Text[24];
-  std::snprintf(Text, sizeof Text, "0x%0*llX", Digits, static_cast<unsigned long long>(Value));
-  return Text;
-}
 
 class Report {
 public:
@@ -32,17 +28,16 @@ public:
     PrintInstall();
     PrintPool();
     if (!Record.ImageFault.empty()) {
-      std::printf("\nresult: the image's entry point did not return: %s\n",
-                  Record.ImageFault.c_str());
+      fmt::print("\nresult: the image's entry point did not return: {}\n", Record.ImageFault);
       return;
     }
-    std::printf("\nresult: DriverEntry returned %s\n", StatusName(Record.Status).c_str());
+    fmt::print("\nresult: DriverEntry returned {}\n", StatusName(Record.Status));
   }
 
 private:
-  void Heading(const char* Title) { std::printf("\n%s\n", Title); }
+  void Heading(const char* Title) { fmt::print("\n{}\n", Title); }
   void Warn(const std::string& Text) {
-    std::printf("  warning: %s\n", Text.c_str());
+    fmt::print("  warning: {}\n", Text);
     ++Warnings;
   }
   std::string VolumeName(size_t Index) const {
@@ -54,16 +49,15 @@ private:
     for (size_t Index = 0; Index < Options.Volumes.size(); ++Index) {
       const host::ParsedVolume& Volume = Options.Volumes[Index];
       bool Holds = Volume.FindFile(SsdtFileGuid) != nullptr;
-      std::printf("  %zu  %s: FvLength %s, %zu file(s)%s\n", Index + 1, Volume.DisplayName.c_str(),
-                  Hex(Volume.FvLength).c_str(), Volume.Files.size(),
-                  Holds ? ", holds the SSDT file" : "");
+      fmt::print("  {}  {}: FvLength 0x{:X}, {} file(s){}\n", Index + 1, Volume.DisplayName,
+                 Volume.FvLength, Volume.Files.size(), Holds ? ", holds the SSDT file" : "");
       for (const host::VolumeNote& Note : Volume.Notes) {
         Warn(Volume.NoteMessage(Note));
       }
     }
     for (const FileProbe& Probe : Record.Probes) {
-      std::printf("  ReadFile %s on volume %zu: %s\n", host::GuidText(SsdtFileGuid).c_str(),
-                  Probe.Volume + 1, StatusName(Probe.Status).c_str());
+      fmt::print("  ReadFile {} on volume {}: {}\n", host::GuidText(SsdtFileGuid), Probe.Volume + 1,
+                 StatusName(Probe.Status));
     }
     for (const SectionRead& Read : Record.Sections) {
       std::string Detail;
@@ -73,11 +67,10 @@ private:
         for (char& Character : Head) {
           Character = Character >= 0x20 && Character < 0x7F ? Character : '.';
         }
-        Detail = ", " + Hex(Read.Data.size()) + " bytes beginning \"" + Head + "\"";
+        Detail = fmt::format(", 0x{:X} bytes beginning \"{}\"", Read.Data.size(), Head);
       }
-      std::printf("  ReadSection raw #%llu on volume %zu: %s%s\n",
-                  static_cast<unsigned long long>(Read.Instance), Read.Volume + 1,
-                  StatusName(Read.Status).c_str(), Detail.c_str());
+      fmt::print("  ReadSection raw #{} on volume {}: {}{}\n", Read.Instance, Read.Volume + 1,
+                 StatusName(Read.Status), Detail);
     }
   }
 
@@ -88,76 +81,78 @@ private:
       const SectionRead* Last = Record.Sections.empty() ? nullptr : &Record.Sections.back();
       if (Last != nullptr && EFI_ERROR(Last->Status) && Last->Status != EFI_NOT_FOUND) {
         // The walk did not reach the end of the file: a table may lie beyond where it stopped.
-        std::printf("  the section walk stopped at raw section %llu with %s; no raw section "
-                    "before it begins with \"SSDT\"\n",
-                    static_cast<unsigned long long>(Last->Instance),
-                    StatusName(Last->Status).c_str());
+        fmt::print("  the section walk stopped at raw section {} with {}; no raw section before "
+                   "it begins with \"SSDT\"\n",
+                   Last->Instance, StatusName(Last->Status));
         return;
       }
-      std::printf("  no raw section of %s begins with \"SSDT\"\n",
-                  host::GuidText(SsdtFileGuid).c_str());
+      fmt::print("  no raw section of {} begins with \"SSDT\"\n", host::GuidText(SsdtFileGuid));
       return;
     }
-    std::printf("  %s, file %s, raw section %llu", VolumeName(Section->Volume).c_str(),
-                host::GuidText(SsdtFileGuid).c_str(),
-                static_cast<unsigned long long>(Section->Instance));
+    fmt::print("  {}, file {}, raw section {}", VolumeName(Section->Volume),
+               host::GuidText(SsdtFileGuid), Section->Instance);
     if (Section->ImageOffset) {
-      std::printf(" (section header at image offset %s)", Hex(*Section->ImageOffset).c_str());
+      fmt::print(" (section header at image offset 0x{:X})", *Section->ImageOffset);
     }
-    std::printf(", %s bytes\n  %s\n", Hex(Section->Data.size()).c_str(),
-                DescribeHeader(Section->Data).c_str());
-    uint64_t Length = Section->Data.size() >= 8 ? host::ByteReader(Section->Data).U32(4) : 0;
+    fmt::print(", 0x{:X} bytes\n  {}\n", Section->Data.size(), DescribeHeader(Section->Data));
+    constexpr uint64_t LengthEnd = AcpiTableHeader::Length + 4;
+    uint64_t Length = Section->Data.size() >= LengthEnd
+                          ? host::ByteReader(Section->Data).U32(AcpiTableHeader::Length)
+                          : 0;
     std::string Where =
-        VolumeName(Section->Volume) + ": raw section " + std::to_string(Section->Instance) +
-        (Section->ImageOffset ? " at image offset " + Hex(*Section->ImageOffset) : std::string());
-    if (Section->Data.size() < 8) {
+        fmt::format("{}: raw section {}", VolumeName(Section->Volume), Section->Instance) +
+        (Section->ImageOffset ? fmt::format(" at image offset 0x{:X}", *Section->ImageOffset)
+                              : std::string());
+    if (Section->Data.size() < LengthEnd) {
       Warn(Where + ": the section ends before the table's Length field; not installed");
-    } else if (Length < 36) {
-      Warn(Where + ": table offset 0x4: Length " + Hex(Length) +
-           " is shorter than the 36-byte header; not installed");
+    } else if (Length < AcpiTableHeader::Size) {
+      Warn(fmt::format("{}: table offset 0x4: Length 0x{:X} is shorter than the 36-byte header; "
+                       "not installed",
+                       Where, Length));
     } else if (Length > Section->Data.size()) {
-      Warn(Where + ": table offset 0x4: Length " + Hex(Length) + " reaches past the section's " +
-           Hex(Section->Data.size()) + " bytes; not installed");
+      Warn(fmt::format("{}: table offset 0x4: Length 0x{:X} reaches past the section's 0x{:X} "
+                       "bytes; not installed",
+                       Where, Length, Section->Data.size()));
     } else if (Length < Section->Data.size()) {
-      std::printf("  the section is %s bytes longer than Length; the install gets the section "
-                  "size\n",
-                  Hex(Section->Data.size() - Length).c_str());
+      fmt::print("  the section is 0x{:X} bytes longer than Length; the install gets the section "
+                 "size\n",
+                 Section->Data.size() - Length);
     }
   }
 
   void PrintProcessor() {
     Heading("processor");
     const ProcessorSummary& Cpu = Record.Processor;
-    std::printf("  vendor \"%s\", highest basic leaf %s; CPUID leaf 0xB %s\n", Cpu.Vendor.c_str(),
-                Hex(Cpu.MaxBasicLeaf).c_str(),
-                Options.Image      ? "run natively by the image"
-                : Cpu.TopologyRead ? "read"
-                                   : "not read");
-    std::printf("  MSR 0x194 = %s (%s), %s\n", Hex(Cpu.Msr194, 16).c_str(),
-                Options.Msr194 ? "from --msr" : "the substitute's default; set it with --msr",
-                Cpu.Msr194Read ? "read by the driver"
-                               : "not read by the driver (it reads it on GenuineIntel only)");
+    fmt::print("  vendor \"{}\", highest basic leaf 0x{:X}; CPUID leaf 0xB {}\n", Cpu.Vendor,
+               Cpu.MaxBasicLeaf,
+               Options.Image      ? "run natively by the image"
+               : Cpu.TopologyRead ? "read"
+                                  : "not read");
+    fmt::print("  MSR 0x194 = 0x{:016X} ({}), {}\n", Cpu.Msr194,
+               Options.Msr194 ? "from --msr" : "the substitute's default; set it with --msr",
+               Cpu.Msr194Read ? "read by the driver"
+                              : "not read by the driver (it reads it on GenuineIntel only)");
   }
 
   void PrintArea() {
     Heading("area");
     for (const Allocation& Call : Record.AreaAllocations) {
-      std::string Where = EFI_ERROR(Call.Status) ? "" : " at " + Hex(Call.Address, 16);
+      std::string Where = EFI_ERROR(Call.Status) ? "" : fmt::format(" at 0x{:016X}", Call.Address);
       std::string Note = !EFI_ERROR(Call.Status) && Call.Address > 0xFFFFFFFF
                              ? ": at or above 4 GiB, given back"
                              : "";
-      std::printf("  %s(EfiACPIMemoryNVS): %s%s%s\n", Call.Service, StatusName(Call.Status).c_str(),
-                  Where.c_str(), Note.c_str());
+      fmt::print("  {}(EfiACPIMemoryNVS): {}{}{}\n", Call.Service, StatusName(Call.Status), Where,
+                 Note);
     }
     if (!Record.Area) {
-      std::printf("  no area kept: the table goes out without one\n");
+      fmt::print("  no area kept: the table goes out without one\n");
       return;
     }
     const KeptArea& Area = *Record.Area;
-    std::printf("  %s: %s bytes of EfiACPIMemoryNVS %s, kept\n", Hex(Area.Address, 16).c_str(),
-                Hex(Area.BlockSize).c_str(), Area.Pages ? "pages" : "pool");
+    fmt::print("  0x{:016X}: 0x{:X} bytes of EfiACPIMemoryNVS {}, kept\n", Area.Address,
+               Area.BlockSize, Area.Pages ? "pages" : "pool");
     for (const auto& [Name, Value] : DescribeArea(Area.Bytes)) {
-      std::printf("    %-20s %s\n", Name.c_str(), Value.c_str());
+      fmt::print("    {:<20} {}\n", Name, Value);
     }
     if (Record.NvsBlocksKept > 1) {
       Warn(std::to_string(Record.NvsBlocksKept) + " ACPI NVS blocks kept; the driver keeps one");
@@ -167,7 +162,7 @@ private:
   void PrintRegions() {
     Heading("GGGT regions");
     if (Section == nullptr) {
-      std::printf("  no table\n");
+      fmt::print("  no table\n");
       return;
     }
     const std::vector<uint8_t> None;
@@ -176,16 +171,17 @@ private:
     size_t Patched = 0;
     for (const RegionFinding& Region : Regions) {
       bool Unpatched = !Record.Area && Region.Fate != RegionFate::LeftAlone;
-      std::printf("  OperationRegion at table offset %s: %s\n", Hex(Region.TermOffset).c_str(),
-                  Unpatched ? "not patched: the driver had no area" : FateName(Region.Fate));
+      fmt::print("  OperationRegion at table offset 0x{:X}: {}\n", Region.TermOffset,
+                 Unpatched ? "not patched: the driver had no area" : FateName(Region.Fate));
       PrintField("offset", Region.OldOffset, Region.NewOffset);
       if (Region.OldOffset.Size != 0) {
         PrintField("length", Region.OldLength, Region.NewLength);
       }
       if (Region.Fate != RegionFate::Patched && !Unpatched) {
-        Warn("region at table offset " + Hex(Region.TermOffset) + ": " + Region.Why);
+        Warn(fmt::format("region at table offset 0x{:X}: {}", Region.TermOffset, Region.Why));
       }
-      bool OffsetWritten = Region.NewOffset.Value && Region.OldOffset.Prefix == 0x0C &&
+      bool OffsetWritten = Region.NewOffset.Value &&
+                           Region.OldOffset.Prefix == AmlEncoding::DWordPrefix &&
                            Region.OldOffset.Size != 0 && Record.Area &&
                            *Region.NewOffset.Value == (Record.Area->Address & 0xFFFFFFFF);
       Patched += OffsetWritten;
@@ -201,8 +197,9 @@ private:
 
   void PrintField(const char* Name, const AmlInteger& Old, const AmlInteger& New) {
     auto Value = [](const AmlInteger& Term) {
-      return Term.Value ? Hex(*Term.Value, Term.Size > 1 ? int(2 * (Term.Size - 1)) : 0)
-                        : std::string("-");
+      return Term.Value
+                 ? fmt::format("0x{:0{}X}", *Term.Value, Term.Size > 1 ? 2 * (Term.Size - 1) : 0)
+                 : std::string("-");
     };
     std::string Text = "    " + std::string(Name) + " " + Old.Form + " " + Value(Old);
     if (Record.Install && New.Value != Old.Value) {
@@ -210,43 +207,41 @@ private:
     } else if (Record.Install) {
       Text += " (unchanged)";
     }
-    std::printf("%s\n", Text.c_str());
+    fmt::print("{}\n", Text);
   }
 
   void PrintChecksum() {
     Heading("checksum");
-    if (Section == nullptr || Section->Data.size() < 10) {
-      std::printf("  no table\n");
+    if (Section == nullptr || Section->Data.size() <= AcpiTableHeader::Checksum) {
+      fmt::print("  no table\n");
       return;
     }
-    uint8_t Before = Section->Data[9];
-    std::printf("  before %s (table sums to %s)", Hex(Before, 2).c_str(),
-                Hex(TableSum(Section->Data), 2).c_str());
-    if (Record.Install && Record.Install->Table.size() >= 10) {
+    uint8_t Before = Section->Data[AcpiTableHeader::Checksum];
+    fmt::print("  before 0x{:02X} (table sums to 0x{:02X})", Before, TableSum(Section->Data));
+    if (Record.Install && Record.Install->Table.size() > AcpiTableHeader::Checksum) {
       uint8_t Sum = TableSum(Record.Install->Table);
-      std::printf(", after %s (table sums to %s)", Hex(Record.Install->Table[9], 2).c_str(),
-                  Hex(Sum, 2).c_str());
-      std::printf("\n");
+      fmt::print(", after 0x{:02X} (table sums to 0x{:02X})\n",
+                 Record.Install->Table[AcpiTableHeader::Checksum], Sum);
       if (Sum != 0) {
         Warn("the installed table's checksum is wrong");
       }
       return;
     }
-    std::printf("\n");
+    fmt::print("\n");
   }
 
   void PrintInstall() {
     Heading("install");
     if (!Record.Install) {
-      std::printf("  InstallAcpiTable not called\n");
+      fmt::print("  InstallAcpiTable not called\n");
       return;
     }
-    std::printf("  InstallAcpiTable(%s bytes): %s", Hex(Record.Install->Table.size()).c_str(),
-                StatusName(Record.Install->Status).c_str());
+    fmt::print("  InstallAcpiTable(0x{:X} bytes): {}", Record.Install->Table.size(),
+               StatusName(Record.Install->Status));
     if (!EFI_ERROR(Record.Install->Status)) {
-      std::printf(", table key %llu", static_cast<unsigned long long>(Record.Install->Key));
+      fmt::print(", table key {}", Record.Install->Key);
     }
-    std::printf("\n");
+    fmt::print("\n");
   }
 
   void PrintPool() {

@@ -1,27 +1,20 @@
 #include "tools/publish/table_report.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
+#include "base/uefi/acpi_table_format.h"
+#include "driver/processor_info_area.h"
 #include "host/support/byte_reader.h"
 
 namespace publish {
 namespace {
 
-constexpr uint8_t ExtOpPrefix = 0x5B;
-constexpr uint8_t OpRegionOp = 0x80;
-constexpr uint64_t HeaderSize = 36;
-
-std::string Hex(uint64_t Value, int Digits = 0) {
-  char Text[24];
-  std::snprintf(Text, sizeof Text, "0x%0*llX", Digits, static_cast<unsigned long long>(Value));
-  return Text;
-}
-
 // The bytes a report may read: up to the header's Length, and never past the buffer.
 std::span<const uint8_t> TableBytes(std::span<const uint8_t> Table) {
-  uint64_t Length = host::ByteReader(Table).U32(4);
+  uint64_t Length = host::ByteReader(Table).U32(AcpiTableHeader::Length);
   return Table.first(std::min<uint64_t>(Length, Table.size()));
 }
 
@@ -33,9 +26,13 @@ struct ConstantForm {
 };
 
 constexpr ConstantForm ConstantForms[] = {
-    {0x00, "ZeroOp", 0, 0},       {0x01, "OneOp", 0, 1},       {0xFF, "OnesOp", 0, ~uint64_t(0)},
-    {0x0A, "BytePrefix", 1, {}},  {0x0B, "WordPrefix", 2, {}}, {0x0C, "DWordPrefix", 4, {}},
-    {0x0E, "QWordPrefix", 8, {}},
+    {AmlEncoding::ZeroOp, "ZeroOp", 0, 0},
+    {AmlEncoding::OneOp, "OneOp", 0, 1},
+    {AmlEncoding::OnesOp, "OnesOp", 0, ~uint64_t(0)},
+    {AmlEncoding::BytePrefix, "BytePrefix", 1, {}},
+    {AmlEncoding::WordPrefix, "WordPrefix", 2, {}},
+    {AmlEncoding::DWordPrefix, "DWordPrefix", 4, {}},
+    {AmlEncoding::QWordPrefix, "QWordPrefix", 8, {}},
 };
 
 AmlInteger ReadInteger(std::span<const uint8_t> Table, uint64_t Offset) {
@@ -59,7 +56,7 @@ AmlInteger ReadInteger(std::span<const uint8_t> Table, uint64_t Offset) {
     Term.Value = Form.FixedValue ? *Form.FixedValue : Bytes.Le(Offset + 1, Form.DataSize);
     return Term;
   }
-  Term.Form = "a name or expression (" + Hex(Term.Prefix, 2) + ")";
+  Term.Form = fmt::format("a name or expression (0x{:02X})", Term.Prefix);
   return Term;
 }
 
@@ -84,39 +81,42 @@ std::vector<RegionFinding> FindProcessorRegions(std::span<const uint8_t> Before,
   std::vector<RegionFinding> Found;
   std::span<const uint8_t> Old = TableBytes(Before);
   std::span<const uint8_t> New = After.empty() ? After : TableBytes(After);
-  for (uint64_t Name = HeaderSize; Name + 4 <= Old.size(); ++Name) {
-    if (Old[Name - 2] != ExtOpPrefix || Old[Name - 1] != OpRegionOp ||
-        std::memcmp(&Old[Name], "GGGT", 4) != 0) {
+  for (uint64_t Name = AcpiTableHeader::Size; Name + AmlOpRegion::NameSize <= Old.size(); ++Name) {
+    if (Old[Name - AmlOpRegion::OpcodeBefore] != AmlEncoding::ExtOpPrefix ||
+        Old[Name - 1] != AmlEncoding::OpRegionOp ||
+        std::memcmp(&Old[Name], "GGGT", AmlOpRegion::NameSize) != 0) {
       continue;
     }
+    const uint64_t OffsetAt = Name + AmlOpRegion::RegionOffset;
     RegionFinding Region;
-    Region.TermOffset = Name - 2;
-    Region.RegionSpace = host::ByteReader(Old).U8(Name + 4);
-    Region.OldOffset = ReadInteger(Old, Name + 5);
-    Region.NewOffset = ReadInteger(New, Name + 5);
-    uint64_t LengthAt = Name + 5 + Region.OldOffset.Size;
+    Region.TermOffset = Name - AmlOpRegion::OpcodeBefore;
+    Region.RegionSpace = host::ByteReader(Old).U8(Name + AmlOpRegion::RegionSpace);
+    Region.OldOffset = ReadInteger(Old, OffsetAt);
+    Region.NewOffset = ReadInteger(New, OffsetAt);
+    uint64_t LengthAt = OffsetAt + Region.OldOffset.Size;
     if (Region.OldOffset.Size != 0) {
       Region.OldLength = ReadInteger(Old, LengthAt);
       Region.NewLength = ReadInteger(New, LengthAt);
     }
-    if (!host::ByteReader(Old).Contains(Name + 5, 1)) {
+    if (!host::ByteReader(Old).Contains(OffsetAt, 1)) {
       Region.Fate = RegionFate::Cut;
       Region.Why = "the table ends before the region offset";
-    } else if (Region.OldOffset.Prefix != 0x0C) {
+    } else if (Region.OldOffset.Prefix != AmlEncoding::DWordPrefix) {
       Region.Fate = RegionFate::LeftAlone;
       Region.Why = "region offset is " + Region.OldOffset.Form +
                    ", not a DWordPrefix constant: the driver writes no shorter form";
     } else if (Region.OldOffset.Size == 0) {
       Region.Fate = RegionFate::Cut;
       Region.Why = "the table ends inside the region offset: nothing written";
-    } else if (Region.OldLength.Prefix == 0x0C || Region.OldLength.Prefix == 0x0B) {
+    } else if (Region.OldLength.Prefix == AmlEncoding::DWordPrefix ||
+               Region.OldLength.Prefix == AmlEncoding::WordPrefix) {
       if (Region.OldLength.Size == 0) {
         Region.Fate = RegionFate::Cut;
         Region.Why = "the table ends inside the region length: only the offset written";
       }
     } else {
       Region.Fate = RegionFate::LengthKept;
-      Region.Why = Region.OldLength.Prefix == 0x0A && Region.OldLength.Size != 0
+      Region.Why = Region.OldLength.Prefix == AmlEncoding::BytePrefix && Region.OldLength.Size != 0
                        ? "region length is a BytePrefix constant, which cannot hold 0x100"
                        : "region length is " + Region.OldLength.Form +
                              ", not a constant the "
@@ -136,32 +136,34 @@ std::string DescribeSignature(uint32_t Signature) {
   uint32_t ExtendedFamily = (Signature >> 20) & 0xFF;
   uint32_t DisplayFamily = Family == 0xF ? Family + ExtendedFamily : Family;
   uint32_t DisplayModel = Family == 0x6 || Family == 0xF ? (ExtendedModel << 4) + Model : Model;
-  return "family " + Hex(DisplayFamily) + ", model " + Hex(DisplayModel) + ", stepping " +
-         std::to_string(Stepping);
+  return fmt::format("family 0x{:X}, model 0x{:X}, stepping {}", DisplayFamily, DisplayModel,
+                     Stepping);
 }
 
 std::vector<std::pair<std::string, std::string>> DescribeArea(std::span<const uint8_t> Area) {
   std::string Signature(Area.begin(), Area.begin() + std::min<size_t>(4, Area.size()));
   host::ByteReader Fields(Area);
-  uint32_t ProcessorSignature = Fields.U32(4);
-  // Byte 10 and bytes 12 to 255 are reserved.
-  bool Reserved = Fields.U8(10) == 0;
-  for (size_t Index = 12; Index < std::min<size_t>(Area.size(), 256); ++Index) {
+  uint32_t ProcessorSignature = Fields.U32(ProcessorInfoArea::ProcessorSignature);
+  // The byte between CoresPerPackage and Msr194Flag, and every byte after Msr194Flag, are
+  // reserved.
+  bool Reserved = Fields.U8(ProcessorInfoArea::CoresPerPackage + 1) == 0;
+  for (size_t Index = ProcessorInfoArea::Msr194Flag + 1;
+       Index < std::min<size_t>(Area.size(), ProcessorInfoArea::Size); ++Index) {
     Reserved = Reserved && Area[Index] == 0;
   }
   return {
       {"Signature", "\"" + Signature + "\""},
       {"ProcessorSignature",
-       Hex(ProcessorSignature, 8) + " (" + DescribeSignature(ProcessorSignature) + ")"},
-      {"ThreadsPerCore", std::to_string(Fields.U8(8))},
-      {"CoresPerPackage", std::to_string(Fields.U8(9))},
-      {"Msr194Flag", std::to_string(Fields.U8(11))},
+       fmt::format("0x{:08X} ({})", ProcessorSignature, DescribeSignature(ProcessorSignature))},
+      {"ThreadsPerCore", std::to_string(Fields.U8(ProcessorInfoArea::ThreadsPerCore))},
+      {"CoresPerPackage", std::to_string(Fields.U8(ProcessorInfoArea::CoresPerPackage))},
+      {"Msr194Flag", std::to_string(Fields.U8(ProcessorInfoArea::Msr194Flag))},
       {"reserved bytes", Reserved ? "all zero" : "NOT all zero"},
   };
 }
 
 std::string DescribeHeader(std::span<const uint8_t> Table) {
-  if (Table.size() < HeaderSize) {
+  if (Table.size() < AcpiTableHeader::Size) {
     return "(shorter than an ACPI header)";
   }
   host::ByteReader Fields(Table);
@@ -172,9 +174,13 @@ std::string DescribeHeader(std::span<const uint8_t> Table) {
     }
     return "\"" + Out + "\"";
   };
-  return Text(0, 4) + " revision " + std::to_string(Table[8]) + ", OEM " + Text(10, 6) +
-         ", table " + Text(16, 8) + ", OEM revision " + Hex(Fields.U32(24)) + ", Length " +
-         Hex(Fields.U32(4));
+  return fmt::format("{} revision {}, OEM {}, table {}, OEM revision 0x{:X}, Length 0x{:X}",
+                     Text(AcpiTableHeader::Signature, AcpiTableHeader::SignatureSize),
+                     Table[AcpiTableHeader::Revision],
+                     Text(AcpiTableHeader::OemId, AcpiTableHeader::OemIdSize),
+                     Text(AcpiTableHeader::OemTableId, AcpiTableHeader::OemTableIdSize),
+                     host::ByteReader(Table).U32(AcpiTableHeader::OemRevision),
+                     host::ByteReader(Table).U32(AcpiTableHeader::Length));
 }
 
 uint8_t TableSum(std::span<const uint8_t> Table) {
