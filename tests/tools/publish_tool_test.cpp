@@ -113,6 +113,7 @@ struct Case {
   std::string Arguments; // "@" stands for the test's file folder
   int Exit;
   std::vector<std::string> Shows; // "@" as in Arguments
+  std::vector<std::string> Hides = {};
 };
 
 std::string InFolder(std::string Text, const std::string& Dir) {
@@ -140,6 +141,93 @@ const Case Cases[] = {
      1,
      {"InstallAcpiTable(0xB1 bytes): EFI_DEVICE_ERROR", "returned EFI_DEVICE_ERROR"}},
     {"msr", "--msr 0xE0000", 0, {"MSR 0x194 = 0x00000000000E0000 (from --msr)"}},
+    // The Intel path on any machine: the emulated processor's leaves fill the area, and the
+    // register is read.
+    {"emulated intel reads the msr",
+     "--cpu intel --msr 0xE0000",
+     0,
+     {"vendor \"GenuineIntel\" (--cpu intel, modelled on a Core i7-8700), highest basic leaf 0x16",
+      "MSR 0x194 = 0x00000000000E0000 (from --msr), read by the driver",
+      "ProcessorSignature   0x000906EA (family 0x6, model 0x9E, stepping 10)",
+      "ThreadsPerCore       2", "CoresPerPackage      6", "Msr194Flag           1"},
+     {"not read"}},
+    {"emulated intel, flag bits not all set",
+     "--cpu intel --msr 0x60000",
+     0,
+     {"read by the driver", "Msr194Flag           0"},
+     {"not read"}},
+    {"the largest msr value",
+     "--cpu intel --msr 0xFFFFFFFFFFFFFFFF",
+     0,
+     {"MSR 0x194 = 0xFFFFFFFFFFFFFFFF (from --msr), read by the driver", "Msr194Flag           1"}},
+    {"emulated amd leaves the msr alone",
+     "--cpu amd --msr 0xE0000",
+     0,
+     {"vendor \"AuthenticAMD\" (--cpu amd, modelled on a Ryzen 7 3700X), highest basic leaf 0x10",
+      "not read by the driver: the processor is AuthenticAMD, not GenuineIntel; --msr has no "
+      "effect\n",
+      "ProcessorSignature   0x00870F10", "ThreadsPerCore       2", "CoresPerPackage      8",
+      "Msr194Flag           0",
+      "MSR 0x194 not read: the processor is AuthenticAMD, not GenuineIntel; Msr194Flag stays 0"},
+     {"read by the driver\n"}},
+    // Without --msr there is no option to call ineffective.
+    {"emulated amd without --msr",
+     "--cpu amd",
+     0,
+     {"not read by the driver: the processor is AuthenticAMD, not GenuineIntel\n"},
+     {"--msr has no effect"}},
+    // Once taken as all ones, as if 0xFFFFFFFFFFFFFFFF had been written.
+    {"msr past 64 bits",
+     "--msr 0x1FFFFFFFFFFFFFFFF",
+     2,
+     {"ssdt-publish: --msr 0x1FFFFFFFFFFFFFFFF: does not fit 64 bits"},
+     {"on this machine"}},
+    {"decimal msr past 64 bits",
+     "--msr 18446744073709551616",
+     2,
+     {"ssdt-publish: --msr 18446744073709551616: does not fit 64 bits"}},
+    // Once negated into all ones.
+    {"negative msr",
+     "--msr -1",
+     2,
+     {"ssdt-publish: --msr -1: a register value cannot be negative"}},
+    {"msr with trailing characters",
+     "--msr 0xE0000x",
+     2,
+     {"ssdt-publish: --msr 0xE0000x: not a number"}},
+    {"unknown cpu",
+     "--cpu arm",
+     2,
+     {"ssdt-publish: --cpu arm: not a processor the substitute emulates"}},
+    // The image runs CPUID itself: an emulated processor would be a promise not kept.
+    {"emulated cpu with an image",
+     "--cpu intel --image @/absent.efi",
+     2,
+     {"ssdt-publish: --cpu intel: the image runs CPUID natively; only --cpu host goes with "
+      "--image"}},
+    {"host cpu is the default", "--cpu host", 0, {"returned EFI_SUCCESS"}, {"(--cpu"}},
+    // Planned failures whose call never came: named after the run, which goes on as usual.
+    {"a failure past the calls made",
+     "--fail AllocatePool:9",
+     0,
+     {"returned EFI_SUCCESS",
+      "ssdt-publish: warning: --fail AllocatePool:9 never fired: the driver made 1 AllocatePool "
+      "call\n"}},
+    {"several calls made",
+     "--fail FreePool:9",
+     0,
+     {"ssdt-publish: warning: --fail FreePool:9 never fired: the driver made 3 FreePool calls"}},
+    {"an operation never called",
+     "--fail ReadFile:1:EFI_DEVICE_ERROR --fail InstallAcpiTable:1:EFI_DEVICE_ERROR",
+     1,
+     {"ssdt-publish: warning: --fail InstallAcpiTable:1:EFI_DEVICE_ERROR never fired: the driver "
+      "made no InstallAcpiTable call"},
+     {"--fail ReadFile:1:EFI_DEVICE_ERROR never fired"}},
+    {"a failure that fired is not named",
+     "--fail InstallAcpiTable:1",
+     1,
+     {"InstallAcpiTable(0xB1 bytes): EFI_OUT_OF_RESOURCES"},
+     {"never fired"}},
     {"region left alone",
      "--aml @/short_offset.aml",
      0,
@@ -198,6 +286,11 @@ TEST_F(PublishToolTest, RunsAndReports) {
     for (const std::string& Shown : C.Shows) {
       std::string Line = InFolder(Shown, Dir);
       EXPECT_NE(Run.Output.find(Line), std::string::npos) << "missing: " << Line << "\n"
+                                                          << Run.Output;
+    }
+    for (const std::string& Hidden : C.Hides) {
+      std::string Text = InFolder(Hidden, Dir);
+      EXPECT_EQ(Run.Output.find(Text), std::string::npos) << "unexpected: " << Text << "\n"
                                                           << Run.Output;
     }
   }

@@ -72,6 +72,18 @@ host::Result<PlannedFailure> ParseFailOption(std::string_view Text) {
   return Failure;
 }
 
+std::string NeverFiredWarning(std::string_view Text, const PlannedFailure& Failure,
+                              uint64_t Calls) {
+  if (Calls >= Failure.Nth) {
+    return {};
+  }
+  const char* Name = host::RowOf(Failure.Operation).Name;
+  std::string Made = Calls == 0   ? std::string("no ") + Name + " call"
+                     : Calls == 1 ? std::string("1 ") + Name + " call"
+                                  : std::to_string(Calls) + " " + Name + " calls";
+  return "--fail " + std::string(Text) + " never fired: the driver made " + Made;
+}
+
 std::string FailOptionHelp() {
   std::string Help = "fail call N (from 1) of a firmware operation, OPERATION:N[:STATUS], e.g. "
                      "AllocatePool:1 or InstallAcpiTable:1:EFI_DEVICE_ERROR; without STATUS the "

@@ -15,6 +15,11 @@ namespace publish {
 // message says which part is wrong and why; the caller names the option.
 host::Result<PlannedFailure> ParseFailOption(std::string_view Text);
 
+// When Failure, planned by the option text Text, never fired because the run made only Calls
+// calls of its operation: the warning that says so ("--fail AllocatePool:9 never fired: the
+// driver made 3 AllocatePool calls"). Empty when the call was made.
+std::string NeverFiredWarning(std::string_view Text, const PlannedFailure& Failure, uint64_t Calls);
+
 // The option's help: the form, then every operation with its default status.
 std::string FailOptionHelp();
 

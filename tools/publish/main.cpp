@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "tools/publish/aml_volume.h"
 #include "tools/publish/example_volume.h"
 #include "tools/publish/fail_option.h"
+#include "tools/publish/processor_options.h"
 #include "tools/publish/publish_run.h"
 #include "tools/publish/run_report.h"
 
@@ -24,14 +26,13 @@ namespace {
 constexpr int ExitDriverFailed = 1;
 constexpr int ExitBadInput = 2;
 
-}
-
 struct Inputs {
   std::vector<std::string> Volumes;
   std::string Aml;
   std::string TableOut;
   std::string AreaOut;
-  std::optional<uint64_t> Msr;
+  std::optional<std::string> Msr;
+  std::string Cpu = "host";
   std::vector<std::string> Failures;
   std::string Image;
 };
@@ -54,7 +55,16 @@ int main(int ArgumentCount, char** Arguments) {
   Aml->excludes(App.get_option("volumes"));
   App.add_option("--table-out", In.TableOut, "write the table as passed to InstallAcpiTable");
   App.add_option("--area-out", In.AreaOut, "write the 256-byte processor information area");
-  App.add_option("--msr", In.Msr, "value of MSR 0x194 (default 0), e.g. 0xE0000");
+  App.add_option("--msr", In.Msr,
+                 "value of MSR 0x194 (default 0), e.g. 0xE0000; the driver reads it "
+                 "only on a GenuineIntel processor (see --cpu)")
+      ->type_name("UINT64");
+  App.add_option("--cpu", In.Cpu,
+                 "the processor whose CPUID the linked-in driver reads: intel or amd, emulated "
+                 "with the values listed below, or host, this machine's own (the default); an "
+                 "--image runs CPUID natively, so only host goes with it")
+      ->type_name("intel|amd|host");
+  App.footer(publish::CpuValuesHelp());
   App.add_option("--fail", In.Failures, publish::FailOptionHelp());
   App.add_option("--image", In.Image,
                  "run this .efi image of the driver (PE32+, x86-64) instead of the linked-in one");
@@ -66,7 +76,24 @@ int main(int ArgumentCount, char** Arguments) {
   }
 
   publish::RunOptions Options;
-  Options.Msr194 = In.Msr;
+  if (In.Msr) {
+    auto Msr = publish::ParseMsrValue(*In.Msr);
+    if (!Msr) {
+      return Fail("--msr " + *In.Msr + ": " + Msr.Message());
+    }
+    Options.Msr194 = Msr.Value();
+  }
+  std::optional<host::ProcessorModel> Cpu = host::ProcessorModelNamed(In.Cpu);
+  if (!Cpu) {
+    return Fail("--cpu " + In.Cpu + ": not a processor the substitute emulates; one of " +
+                publish::CpuNames());
+  }
+  if (*Cpu != host::ProcessorModel::Host && !In.Image.empty()) {
+    return Fail("--cpu " + In.Cpu +
+                ": the image runs CPUID natively; only --cpu host goes with "
+                "--image");
+  }
+  Options.Cpu = *Cpu;
   for (const std::string& Text : In.Failures) {
     auto Failure = publish::ParseFailOption(Text);
     if (!Failure) {
@@ -123,6 +150,16 @@ int main(int ArgumentCount, char** Arguments) {
   fmt::print("ssdt-publish: {} on this machine against the host firmware substitute\n", Running);
   publish::RunRecord Record = publish::RunDriver(Options);
   publish::PrintRunReport(Options, Record);
+  // The warnings come after the report, also where both streams go to one file.
+  std::fflush(stdout);
+  for (size_t Index = 0; Index < Options.Failures.size(); ++Index) {
+    const publish::PlannedFailure& Failure = Options.Failures[Index];
+    std::string Warning = publish::NeverFiredWarning(
+        In.Failures[Index], Failure, Record.Calls[static_cast<size_t>(Failure.Operation)]);
+    if (!Warning.empty()) {
+      fmt::print(stderr, "ssdt-publish: warning: {}\n", Warning);
+    }
+  }
 
   int Exit = Record.Status == EFI_SUCCESS && Record.ImageFault.empty() ? 0 : ExitDriverFailed;
   if (!In.TableOut.empty()) {

@@ -145,6 +145,7 @@ RunRecord RunDriver(const RunOptions& Options) {
     Firmware.InstallVolume(Volume);
   }
   host::HostProcessor& Processor = Firmware.Processor();
+  host::Emulate(Processor, Options.Cpu);
   if (Options.Msr194) {
     Processor.SetMsr(0x194, *Options.Msr194);
   }
@@ -162,6 +163,9 @@ RunRecord RunDriver(const RunOptions& Options) {
     Record.Status = DriverEntry(nullptr, Firmware.SystemTable());
   }
 
+  for (const host::FailableOperationRow& Row : host::FailableOperations) {
+    Record.Calls[static_cast<size_t>(Row.Operation)] = Firmware.Injector().Calls(Row.Operation);
+  }
   host::CpuidRegisters Leaf0 = Processor.Cpuid(0, 0);
   Record.Processor = {VendorText(Leaf0), Leaf0.Eax, Processor.Msr(0x194),
                       Processor.MsrReads(0x194) != 0, Processor.CpuidCalls(0x0B) != 0};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/uefi/efi_types.h"
+#include "host/firmware/emulated_processor.h"
 #include "host/firmware/failable_operation.h"
 #include "host/pe/pe_image.h"
 #include "host/volume/volume_image.h"
@@ -25,6 +26,8 @@ struct PlannedFailure {
 struct RunOptions {
   std::vector<host::ParsedVolume> Volumes; // installed in this order
   std::optional<uint64_t> Msr194;          // the value of MSR 0x194; 0 when absent
+  // The processor whose CPUID the linked-in driver reads; an image runs CPUID natively.
+  host::ProcessorModel Cpu = host::ProcessorModel::Host;
   std::vector<PlannedFailure> Failures;
   // A loaded .efi image whose entry point runs instead of the linked-in DriverEntry.
   const host::LoadedImage* Image = nullptr;
@@ -82,6 +85,8 @@ struct RunRecord {
   std::vector<std::string> Problems; // pool misuse the substitute saw
   size_t NvsBlocksKept = 0;
   std::string ImageFault; // the image's entry point did not return: the fault; Status is 0
+  // The calls of each failable operation during the run, by host::FailableOperation.
+  std::array<uint64_t, host::FailableOperationCount> Calls{};
 
   // The section read that delivered the table: the last one whose data begins with "SSDT".
   const SectionRead* TableSection() const;

@@ -123,15 +123,40 @@ private:
   void PrintProcessor() {
     Heading("processor");
     const ProcessorSummary& Cpu = Record.Processor;
-    fmt::print("  vendor \"{}\", highest basic leaf 0x{:X}; CPUID leaf 0xB {}\n", Cpu.Vendor,
-               Cpu.MaxBasicLeaf,
+    std::string Emulated;
+    if (Options.Cpu != host::ProcessorModel::Host) {
+      const host::EmulatedProcessor& Model = host::EmulatedProcessorOf(Options.Cpu);
+      Emulated = fmt::format(" (--cpu {}, modelled on a {})", Model.Name, Model.Description);
+    }
+    fmt::print("  vendor \"{}\"{}, highest basic leaf 0x{:X}; CPUID leaf 0xB {}\n", Cpu.Vendor,
+               Emulated, Cpu.MaxBasicLeaf,
                Options.Image      ? "run natively by the image"
                : Cpu.TopologyRead ? "read"
                                   : "not read");
     fmt::print("  MSR 0x194 = 0x{:016X} ({}), {}\n", Cpu.Msr194,
                Options.Msr194 ? "from --msr" : "the substitute's default; set it with --msr",
                Cpu.Msr194Read ? "read by the driver"
-                              : "not read by the driver (it reads it on GenuineIntel only)");
+                              : "not read by the driver: " + MsrNotRead() + MsrHint());
+  }
+
+  // Why the driver did not read MSR 0x194, which it reads only on a GenuineIntel processor and
+  // only while it fills an area.
+  std::string MsrNotRead() const {
+    const ProcessorSummary& Cpu = Record.Processor;
+    if (Cpu.Vendor != "GenuineIntel") {
+      return fmt::format("the processor is {}, not GenuineIntel",
+                         Cpu.Vendor.empty() ? "of no vendor" : Cpu.Vendor);
+    }
+    return "the driver filled no area";
+  }
+
+  // A --msr that the driver did not read, said as plainly; the same for an image and the
+  // linked-in driver, whose reports match.
+  std::string MsrHint() const {
+    if (!Options.Msr194 || Record.Processor.Vendor == "GenuineIntel") {
+      return {};
+    }
+    return "; --msr has no effect";
   }
 
   void PrintArea() {
@@ -153,6 +178,9 @@ private:
                Area.BlockSize, Area.Pages ? "pages" : "pool");
     for (const auto& [Name, Value] : DescribeArea(Area.Bytes)) {
       fmt::print("    {:<20} {}\n", Name, Value);
+    }
+    if (!Record.Processor.Msr194Read) {
+      fmt::print("  MSR 0x194 not read: {}; Msr194Flag stays 0\n", MsrNotRead());
     }
     if (Record.NvsBlocksKept > 1) {
       Warn(std::to_string(Record.NvsBlocksKept) + " ACPI NVS blocks kept; the driver keeps one");
