@@ -57,6 +57,16 @@ uint64_t FirstRegionName(const TableBytes& Table, uint64_t Opcode, ByteLanes Fou
   return 0;
 }
 
+// The bytes of the table added up modulo 256. A function of its own: in this shape clang
+// vectorizes the loop for the image, where written inline after the Store it does not.
+uint8_t SumOfBytes(const TableBytes& Table) {
+  uint8_t Sum = 0;
+  for (uint64_t Offset = 0; Offset < Table.Length; ++Offset) {
+    Sum = static_cast<uint8_t>(Sum + Table.U8(Offset));
+  }
+  return Sum;
+}
+
 } // namespace
 
 void PatchProcessorRegions(uint8_t* Table, uint64_t AreaAddress) {
@@ -95,18 +105,5 @@ void UpdateTableChecksum(uint8_t* Table) {
   if (!View.Store<uint8_t>(AcpiTableHeader::Checksum, 0)) {
     return;
   }
-  // Sixteen sums modulo 256 at once, one per lane, then added together.
-  ByteLanes Sums = {};
-  uint64_t Offset = 0;
-  for (; View.Holds(Offset, LaneCount); Offset += LaneCount) {
-    Sums += View.Lanes(Offset);
-  }
-  uint8_t Sum = 0;
-  for (unsigned Lane = 0; Lane < LaneCount; ++Lane) {
-    Sum = static_cast<uint8_t>(Sum + Sums[Lane]);
-  }
-  for (; Offset < View.Length; ++Offset) {
-    Sum = static_cast<uint8_t>(Sum + View.U8(Offset));
-  }
-  View.Store<uint8_t>(AcpiTableHeader::Checksum, static_cast<uint8_t>(0x100 - Sum));
+  View.Store<uint8_t>(AcpiTableHeader::Checksum, static_cast<uint8_t>(0x100 - SumOfBytes(View)));
 }

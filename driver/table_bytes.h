@@ -7,9 +7,9 @@
 
 #include "base/little_endian.h"
 
-// Sixteen table bytes side by side, for the scans that visit every byte (the region search, the
-// checksum): compared and added lane by lane, without carries between lanes. A GNU vector
-// extension that both compilers lower to SSE2, which every x86-64 processor has.
+// Sixteen table bytes side by side, for the region search, which visits every byte: compared
+// lane by lane. A GNU vector extension that both compilers lower to SSE2, which every x86-64
+// processor has.
 typedef uint8_t ByteLanes __attribute__((vector_size(16)));
 constexpr uint64_t LaneCount = sizeof(ByteLanes);
 

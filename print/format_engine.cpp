@@ -49,28 +49,14 @@ const uint8_t* WalkFormat(const void* Format, uint64_t FormatStep, Output& Out,
 }
 
 // The characters of Format before its 0 character, or MaxTextLength + 1 when there are more:
-// the bounded measure of Ucs2LengthBounded and AsciiLengthBounded, four characters a round.
+// the bounded measure of Ucs2LengthBounded and AsciiLengthBounded.
 template <uint64_t Step>
 uint64_t FormatLength(const uint8_t* Format) {
-  constexpr uint64_t Bound = MaxTextLength + 1;
-  static_assert(Bound % 4 == 1, "the rounds stop one character short of the bound");
   uint64_t Index = 0;
-  for (; Index + 4 < Bound; Index += 4) {
-    const uint8_t* Round = Format + Index * Step;
-    if (FormatCharAt<Step>(Round) == 0) {
-      return Index;
-    }
-    if (FormatCharAt<Step>(Round + Step) == 0) {
-      return Index + 1;
-    }
-    if (FormatCharAt<Step>(Round + 2 * Step) == 0) {
-      return Index + 2;
-    }
-    if (FormatCharAt<Step>(Round + 3 * Step) == 0) {
-      return Index + 3;
-    }
+  while (Index <= MaxTextLength && FormatCharAt<Step>(Format + Index * Step) != 0) {
+    ++Index;
   }
-  return FormatCharAt<Step>(Format + Index * Step) == 0 ? Index : Bound;
+  return Index;
 }
 
 // Entry steps 1 to 5: the calls that are refused before anything is written. The format's

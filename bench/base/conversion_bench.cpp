@@ -1,5 +1,7 @@
 // The text-to-value conversions side by side with the C library on the same texts: ours read
-// UCS-2, the peers the 8-bit form. Each iteration converts every text of a set once.
+// UCS-2, the peers the 8-bit form. Each iteration converts every text of a set once. The decimal
+// conversion also beside the same routine reading two digits a step, on the mixed set and on the
+// numbers that device-path texts carry.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -13,7 +15,9 @@
 
 #include "base/address_text.h"
 #include "base/byte_text.h"
+#include "base/char_class.h"
 #include "base/number_text.h"
+#include "base/text_length.h"
 
 namespace {
 
@@ -32,6 +36,10 @@ struct TextSet {
 const TextSet DecimalTexts{
     "0",       "7",          "42",     "255",          "65535",
     "1000000", "4294967295", "000123", "123456789012", "18446744073709551615"};
+// Decimal fields of device-path texts: partition, baud rate, data bits, stop bits, iSCSI port,
+// VLAN, TCP port, LUN, a 16-bit maximum.
+const TextSet DevicePathDecimalTexts{"1",   "115200", "8", "1", "3260",
+                                     "100", "80",     "0", "2", "65535"};
 const TextSet HexTexts{"1F",   "FF",       "FFFF", "DEADBEEF",
                        "00ff", "7fffffff", "abc",  "0123456789ABCDEF"};
 const TextSet Ipv4Texts{"192.168.0.1",  "10.0.0.1", "255.255.255.255", "127.0.0.1",
@@ -69,14 +77,105 @@ void RunNarrow(benchmark::State& State, const TextSet& Set, Convert Function) {
   State.SetItemsProcessed(State.iterations() * Set.Narrow.size());
 }
 
-void Decimal_Ours(benchmark::State& State) {
-  RunWide(State, DecimalTexts, [](const char16_t* Text) {
+// DecimalTextToU64 with the digits that cannot overflow read two a step, half the loop tests:
+// the reference for the library's digit-at-a-time loop. Same outputs for every text.
+namespace two_digits {
+
+constexpr uint64_t AllOnes = ~0ULL;
+constexpr uint64_t ReadLimit = MaxTextLength + 1;
+constexpr uint64_t DecimalLimit = AllOnes / 10;
+constexpr uint64_t DecimalLastDigit = AllOnes % 10;
+
+EFI_STATUS Report(const char16_t* String, uint64_t Known, uint64_t EndIndex, bool Overflow,
+                  uint64_t Number, const char16_t** End, uint64_t* Value) {
+  if (!Ucs2TextFitsAfter(String, Known)) {
+    return EFI_INVALID_PARAMETER;
+  }
+  if (End != nullptr) {
+    *End = String + EndIndex;
+  }
+  *Value = Number;
+  return Overflow ? EFI_UNSUPPORTED : EFI_SUCCESS;
+}
+
+[[gnu::noinline]] EFI_STATUS FinishDecimal(const char16_t* String, uint64_t Index, uint64_t Number,
+                                           const char16_t** End, uint64_t* Value) {
+  for (; Index < ReadLimit && IsDecimalDigit(String[Index]); ++Index) {
+    uint64_t Digit = String[Index] - u'0';
+    if (Number > DecimalLimit || (Number == DecimalLimit && Digit > DecimalLastDigit)) {
+      return Report(String, Index, Index, true, AllOnes, End, Value);
+    }
+    Number = Number * 10 + Digit;
+  }
+  return Report(String, Index, Index, false, Number, End, Value);
+}
+
+[[gnu::noinline]] EFI_STATUS DecimalTextToU64(const char16_t* String, const char16_t** End,
+                                              uint64_t* Value) {
+  if (String == nullptr || Value == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  uint64_t Index = 0;
+  if (static_cast<uint32_t>(String[0]) - u'1' >= 9) {
+    while (Index < ReadLimit && IsTextSpace(String[Index])) {
+      ++Index;
+    }
+    while (Index < ReadLimit && String[Index] == u'0') {
+      ++Index;
+    }
+  }
+  uint64_t Number = 0;
+  const uint64_t Safe = Index + 19 < ReadLimit ? Index + 19 : ReadLimit;
+  // The second digit is read only after the first is known to be a digit, so never past the
+  // terminating 0.
+  for (;;) {
+    uint32_t High;
+    if (Index >= Safe || (High = static_cast<uint32_t>(String[Index]) - u'0') >= 10) {
+      break;
+    }
+    uint32_t Low;
+    if (Index + 1 >= Safe || (Low = static_cast<uint32_t>(String[Index + 1]) - u'0') >= 10) {
+      Number = Number * 10 + High;
+      ++Index;
+      break;
+    }
+    Number = Number * 100 + (High * 10 + Low);
+    Index += 2;
+  }
+  if (Index > MaxTextLength || String[Index] != 0) {
+    return FinishDecimal(String, Index, Number, End, Value);
+  }
+  if (End != nullptr) {
+    *End = String + Index;
+  }
+  *Value = Number;
+  return EFI_SUCCESS;
+}
+
+} // namespace two_digits
+
+template <EFI_STATUS (*Convert)(const char16_t*, const char16_t**, uint64_t*)>
+void Decimal(benchmark::State& State, const TextSet& Set) {
+  RunWide(State, Set, [](const char16_t* Text) {
     uint64_t Value = 0;
     const char16_t* End = nullptr;
-    benchmark::DoNotOptimize(DecimalTextToU64(Text, &End, &Value));
+    benchmark::DoNotOptimize(Convert(Text, &End, &Value));
     benchmark::DoNotOptimize(Value);
     benchmark::DoNotOptimize(End);
   });
+}
+
+void Decimal_Ours(benchmark::State& State) {
+  Decimal<DecimalTextToU64>(State, DecimalTexts);
+}
+void Decimal_TwoDigits(benchmark::State& State) {
+  Decimal<two_digits::DecimalTextToU64>(State, DecimalTexts);
+}
+void DevicePathDecimal_Ours(benchmark::State& State) {
+  Decimal<DecimalTextToU64>(State, DevicePathDecimalTexts);
+}
+void DevicePathDecimal_TwoDigits(benchmark::State& State) {
+  Decimal<two_digits::DecimalTextToU64>(State, DevicePathDecimalTexts);
 }
 void Decimal_strtoull(benchmark::State& State) {
   RunNarrow(State, DecimalTexts, [](const std::string& Text) {
@@ -177,6 +276,9 @@ void Guid_uuid_parse(benchmark::State& State) {
 }
 
 BENCHMARK(Decimal_Ours);
+BENCHMARK(Decimal_TwoDigits);
+BENCHMARK(DevicePathDecimal_Ours);
+BENCHMARK(DevicePathDecimal_TwoDigits);
 BENCHMARK(Decimal_strtoull);
 BENCHMARK(Decimal_from_chars);
 BENCHMARK(Decimal_from_chars_strlen);

@@ -1,13 +1,17 @@
 // The format engine against snprintf on device-path-like texts: 8-bit output (FormatToBuffer),
 // UCS-2 format and output (FormatEngine, as a text accumulator calls it), and counting mode,
-// each beside an snprintf call that produces the same text.
+// each beside an snprintf call that produces the same text. Then the engine's measure of the
+// format that writing calls make first, a character at a time as the engine has it, beside the
+// same measure four characters a round, over the same format texts.
 #include <benchmark/benchmark.h>
 
 #include <cstdarg>
 #include <cstdio>
 
+#include "base/text_length.h"
 #include "base/uefi/efi_types.h"
 #include "print/format.h"
+#include "print/format_directives.h"
 
 namespace {
 
@@ -118,5 +122,75 @@ FORMAT_BENCHES(Grouped,
                              V.Grouped / 1000 % 1000, V.Grouped % 1000),
                FormatToBuffer(Narrow, sizeof Narrow, 0, "%,d", V.Grouped),
                WriteUcs2(Wide, 256, u"%,d", V.Grouped), CountUcs2(u"%,d", V.Grouped));
+
+// The measure four characters a round: the reference.
+template <uint64_t Step>
+[[gnu::noinline]] uint64_t UnrolledFormatLength(const uint8_t* Format) {
+  constexpr uint64_t Bound = MaxTextLength + 1;
+  static_assert(Bound % 4 == 1, "the rounds stop one character short of the bound");
+  uint64_t Index = 0;
+  for (; Index + 4 < Bound; Index += 4) {
+    const uint8_t* Round = Format + Index * Step;
+    if (FormatCharAt<Step>(Round) == 0) {
+      return Index;
+    }
+    if (FormatCharAt<Step>(Round + Step) == 0) {
+      return Index + 1;
+    }
+    if (FormatCharAt<Step>(Round + 2 * Step) == 0) {
+      return Index + 2;
+    }
+    if (FormatCharAt<Step>(Round + 3 * Step) == 0) {
+      return Index + 3;
+    }
+  }
+  return FormatCharAt<Step>(Format + Index * Step) == 0 ? Index : Bound;
+}
+
+// The engine's FormatLength: one character at a time.
+template <uint64_t Step>
+[[gnu::noinline]] uint64_t PlainFormatLength(const uint8_t* Format) {
+  uint64_t Index = 0;
+  while (Index <= MaxTextLength && FormatCharAt<Step>(Format + Index * Step) != 0) {
+    ++Index;
+  }
+  return Index;
+}
+
+// The formats of the rows above, and a longer one with literal text.
+const char* const NarrowFormats[] = {"Pci(0x%x,0x%x)", "HD(%d,%s,%g,0x%lx,0x%lx)", "%g",
+                                     "MAC(%02x%02x%02x%02x%02x%02x,0x%x)", "%,d"};
+const char16_t* const WideFormats[] = {u"Pci(0x%x,0x%x)", u"HD(%d,%s,%g,0x%lx,0x%lx)", u"%g",
+                                       u"MAC(%02x%02x%02x%02x%02x%02x,0x%x)", u"%,d"};
+const char16_t* const LongFormat = u"Boot option %d: %s on disk %g, partition %d, 0x%lx blocks";
+
+template <uint64_t Step, uint64_t (*Measure)(const uint8_t*)>
+void MeasureFormats(benchmark::State& State) {
+  for (auto _ : State) {
+    for (unsigned Index = 0; Index < 5; ++Index) {
+      const void* Format =
+          Step == 1 ? static_cast<const void*>(NarrowFormats[Index]) : WideFormats[Index];
+      benchmark::DoNotOptimize(Format);
+      benchmark::DoNotOptimize(Measure(static_cast<const uint8_t*>(Format)));
+    }
+  }
+  State.SetItemsProcessed(State.iterations() * 5);
+}
+
+template <uint64_t (*Measure)(const uint8_t*)>
+void MeasureLongFormat(benchmark::State& State) {
+  for (auto _ : State) {
+    const void* Format = LongFormat;
+    benchmark::DoNotOptimize(Format);
+    benchmark::DoNotOptimize(Measure(static_cast<const uint8_t*>(Format)));
+  }
+}
+
+BENCHMARK(MeasureFormats<1, UnrolledFormatLength<1>>)->Name("FormatLength8_Unrolled");
+BENCHMARK(MeasureFormats<1, PlainFormatLength<1>>)->Name("FormatLength8_Plain");
+BENCHMARK(MeasureFormats<2, UnrolledFormatLength<2>>)->Name("FormatLengthUcs2_Unrolled");
+BENCHMARK(MeasureFormats<2, PlainFormatLength<2>>)->Name("FormatLengthUcs2_Plain");
+BENCHMARK(MeasureLongFormat<UnrolledFormatLength<2>>)->Name("FormatLengthUcs2Long_Unrolled");
+BENCHMARK(MeasureLongFormat<PlainFormatLength<2>>)->Name("FormatLengthUcs2Long_Plain");
 
 } // namespace
