@@ -68,8 +68,9 @@ TableBytes ViewOf(uint8_t* Table) {
 // The references, not inlined so that they are called as the library's routines are. The patch
 // one byte at a time, as the lane scan must match:
 bool RegionNameAt(const TableBytes& Table, uint64_t Name) {
-  return Table.Holds(Name - ProcessorRegion::OpcodeBefore, 6) &&
-         Table.U8(Name - 2) == AmlEncoding::ExtOpPrefix &&
+  return Table.Holds(Name - AmlOpRegion::OpcodeBefore,
+                     AmlOpRegion::OpcodeBefore + AmlOpRegion::NameSize) &&
+         Table.U8(Name - AmlOpRegion::OpcodeBefore) == AmlEncoding::ExtOpPrefix &&
          Table.U8(Name - 1) == AmlEncoding::OpRegionOp && Table.U32(Name) == ProcessorAreaSignature;
 }
 
