@@ -11,25 +11,16 @@
 
 namespace host {
 
-Result<std::vector<uint8_t>> ReadImageFile(const std::filesystem::path& Path) {
+Result<std::vector<uint8_t>> ReadImageFile(const std::filesystem::path& Path, uint64_t MaxBytes) {
   std::error_code Code;
   if (std::filesystem::is_directory(Path, Code)) {
     return Error{Path.string() + ": cannot read: is a directory"};
   }
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) {
-    return Error{Path.string() + ": cannot read: " + std::strerror(errno)};
-  }
-  std::vector<uint8_t> Bytes((std::istreambuf_iterator<char>(In)),
-                             std::istreambuf_iterator<char>());
-  if (In.bad()) {
-    return Error{Path.string() + ": cannot read: " + std::strerror(errno)};
-  }
-  return Bytes;
+  return ReadFileUpTo(Path, MaxBytes, "cannot read");
 }
 
-Result<ParsedVolume> LoadVolumeFile(const std::filesystem::path& Path) {
-  Result<std::vector<uint8_t>> Bytes = ReadImageFile(Path);
+Result<ParsedVolume> LoadVolumeFile(const std::filesystem::path& Path, uint64_t MaxBytes) {
+  Result<std::vector<uint8_t>> Bytes = ReadImageFile(Path, MaxBytes);
   if (!Bytes) {
     return Error{Bytes.Message()};
   }

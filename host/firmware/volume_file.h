@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "host/support/bounded_file_read.h"
 #include "host/support/result.h"
 #include "host/volume/volume_image.h"
 
@@ -15,10 +16,13 @@ namespace host {
 class Firmware;
 class HostVolume;
 
-// The file's bytes; "<path>: cannot read: <reason>" otherwise.
-Result<std::vector<uint8_t>> ReadImageFile(const std::filesystem::path& Path);
+// The file's bytes; "<path>: cannot read: <reason>" otherwise, or "<path>: larger than
+// <MaxBytes> bytes" for a file (or a device) that holds more.
+Result<std::vector<uint8_t>> ReadImageFile(const std::filesystem::path& Path,
+                                           uint64_t MaxBytes = DefaultMaxImageFileSize);
 // Reads and parses the file, the path serving as the display name.
-Result<ParsedVolume> LoadVolumeFile(const std::filesystem::path& Path);
+Result<ParsedVolume> LoadVolumeFile(const std::filesystem::path& Path,
+                                    uint64_t MaxBytes = DefaultMaxImageFileSize);
 // Reads and parses the file and installs it on a new handle of Target.
 Result<HostVolume*> InstallVolumeFile(Firmware& Target, const std::filesystem::path& Path);
 // Writes Image to Path, replacing the file.

@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "host/pe/pe_format.h"
@@ -188,18 +186,14 @@ std::unique_ptr<LoadedImage> LoadedImage::Load(std::span<const uint8_t> File, st
   return Loaded;
 }
 
-std::unique_ptr<LoadedImage> LoadedImage::LoadFile(const std::string& Path, std::string& Error) {
-  std::ifstream Stream(Path, std::ios::binary);
-  if (!Stream) {
-    Error = "cannot read " + Path + ": " + std::strerror(errno);
+std::unique_ptr<LoadedImage> LoadedImage::LoadFile(const std::string& Path, std::string& Error,
+                                                   uint64_t MaxBytes) {
+  Result<std::vector<uint8_t>> Read = ReadFileUpTo(Path, MaxBytes, "cannot read");
+  if (!Read) {
+    Error = Read.Message();
     return nullptr;
   }
-  std::vector<uint8_t> File{std::istreambuf_iterator<char>(Stream),
-                            std::istreambuf_iterator<char>()};
-  if (Stream.bad()) {
-    Error = "cannot read " + Path;
-    return nullptr;
-  }
+  const std::vector<uint8_t>& File = *Read;
   std::unique_ptr<LoadedImage> Loaded = Load(File, Error);
   if (Loaded == nullptr) {
     Error = Path + ": " + Error;

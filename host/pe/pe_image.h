@@ -10,6 +10,7 @@
 
 #include "base/uefi/efi_system_table.h"
 #include "host/pe/pe_headers.h"
+#include "host/support/bounded_file_read.h"
 
 namespace host {
 
@@ -33,8 +34,10 @@ public:
   // relocations (ABSOLUTE and DIR64; any other type is an error naming it) and gives each page the
   // protections of its section. On failure returns nullptr and sets Error; nothing stays mapped.
   static std::unique_ptr<LoadedImage> Load(std::span<const uint8_t> File, std::string& Error);
-  // The same for the file at Path; a file that cannot be read is an error naming it.
-  static std::unique_ptr<LoadedImage> LoadFile(const std::string& Path, std::string& Error);
+  // The same for the file at Path; a file that cannot be read, or that holds more than MaxBytes,
+  // is an error naming it.
+  static std::unique_ptr<LoadedImage> LoadFile(const std::string& Path, std::string& Error,
+                                               uint64_t MaxBytes = DefaultMaxImageFileSize);
 
   ~LoadedImage();
   LoadedImage(const LoadedImage&) = delete;

@@ -237,7 +237,7 @@ int RunBootMake(const BootMakeOptions& Options) {
   } else if (Options.Output.empty()) {
     fmt::print("{}\n", HexText(Bytes));
   } else {
-    fmt::print("wrote {} bytes to {}\n", Bytes.size(), Options.Output);
+    fmt::print(stderr, "wrote {} bytes to {}\n", Bytes.size(), Options.Output);
   }
   return ExitSuccess;
 }

@@ -1,13 +1,10 @@
 #include "tools/devpath/boot_entries.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <system_error>
 
+#include "host/support/bounded_file_read.h"
 #include "tools/devpath/text_encoding.h"
 
 namespace devpath {
@@ -65,17 +62,9 @@ void AppendInOrder(std::map<uint16_t, BootEntry>& Entries,
 
 } // namespace
 
-host::Result<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& File) {
-  std::ifstream Stream(File, std::ios::binary);
-  if (!Stream) {
-    return host::Error(File.string() + ": cannot open: " + std::strerror(errno));
-  }
-  std::vector<uint8_t> Bytes(std::istreambuf_iterator<char>(Stream),
-                             (std::istreambuf_iterator<char>()));
-  if (Stream.bad()) {
-    return host::Error(File.string() + ": read failed");
-  }
-  return Bytes;
+host::Result<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& File,
+                                                 uint64_t MaxBytes) {
+  return host::ReadFileUpTo(File, MaxBytes);
 }
 
 BootEntry ReadLoadOptionFile(const std::filesystem::path& File, bool Raw) {

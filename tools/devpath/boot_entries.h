@@ -17,6 +17,10 @@ namespace devpath {
 // Where the tool looks by default.
 constexpr const char* DefaultVariableDirectory = "/sys/firmware/efi/efivars";
 
+// The most the tool reads of a variable's file (or of a load option's, or of optional data):
+// firmware keeps variables to tens of KiB, so this only stops a file that never ends.
+constexpr uint64_t MaxVariableFileSize = 256 * 1024;
+
 struct BootEntry {
   std::string Name;                     // "Boot0001", or the file name when it names no option
   std::optional<LoadOptionName> Number; // from the name
@@ -54,7 +58,9 @@ struct BootListing {
 // Fails when the directory cannot be read, with a message that names it.
 host::Result<BootListing> ListBootEntries(const std::filesystem::path& Directory);
 
-// The whole contents of a file, or a message naming it.
-host::Result<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& File);
+// The whole contents of a file, or a message naming it: "FILE: cannot open: REASON", "FILE:
+// cannot read: REASON" (a folder, a read error) or "FILE: larger than MaxBytes bytes".
+host::Result<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& File,
+                                                 uint64_t MaxBytes = MaxVariableFileSize);
 
 } // namespace devpath

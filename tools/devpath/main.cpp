@@ -4,10 +4,13 @@
 // for bad data (the message names the input and the byte or character offset), 2 for bad usage
 // or an input or output file that cannot be used.
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include <cstdio>
+#include <string>
 
 #include "host/firmware/firmware.h"
+#include "tools/common/tool_main.h"
 #include "tools/devpath/boot_entries.h"
 #include "tools/devpath/commands.h"
 #include "tools/devpath/tool_io.h"
@@ -61,12 +64,11 @@ void AddRenderFlags(CLI::App* Command, bool* DisplayOnly, bool* Shortcuts) {
                     "well-known vendor nodes by their own names, VenUtf8() (AllowShortcuts)");
 }
 
-} // namespace
-
-int main(int ArgumentCount, char** Arguments) {
+int Run(int ArgumentCount, char** Arguments) {
   CLI::App App{"UEFI device paths between bytes and text, and the firmware's boot entries.",
                "devpath"};
   App.require_subcommand(1);
+  App.set_version_flag("--version", std::string("devpath ") + tool_io::Version());
 
   devpath::TextOptions Text;
   CLI::App* TextCommand = App.add_subcommand("text", "print the text of a binary device path");
@@ -135,11 +137,16 @@ int main(int ArgumentCount, char** Arguments) {
   MakeCommand->add_flag("--json", Make.Json, "one JSON document on standard output");
   MakeCommand->footer(MakeFooter);
 
+  if (ArgumentCount <= 1) {
+    // Nothing asked: what can be asked, as a usage error.
+    fmt::print(stderr, "{}", App.help());
+    return devpath::ExitBadUsage;
+  }
   try {
     App.parse(ArgumentCount, Arguments);
   } catch (const CLI::ParseError& Error) {
-    // --help is a success; every usage error exits as bad usage.
-    return App.exit(Error) == 0 ? devpath::ExitSuccess : devpath::ExitBadUsage;
+    return tool_io::ExitForParseError("devpath", App, Error,
+                                      tool_io::AsksForJson(ArgumentCount, Arguments));
   }
 
   // The library's pool, for every conversion the commands make.
@@ -157,4 +164,10 @@ int main(int ArgumentCount, char** Arguments) {
     return devpath::RunBootMake(Make);
   }
   return devpath::RunBoot(Boot);
+}
+
+} // namespace
+
+int main(int ArgumentCount, char** Arguments) {
+  return tool_io::RunMain("devpath", [&] { return Run(ArgumentCount, Arguments); });
 }

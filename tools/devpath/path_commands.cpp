@@ -111,7 +111,7 @@ int RunBytes(const BytesOptions& Options) {
   } else if (Options.Output.empty()) {
     fmt::print("{}\n", Hex);
   } else {
-    fmt::print("wrote {} bytes to {}\n", Path->size(), Options.Output);
+    fmt::print(stderr, "wrote {} bytes to {}\n", Path->size(), Options.Output);
   }
   return ExitSuccess;
 }

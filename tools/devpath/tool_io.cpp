@@ -12,6 +12,8 @@
 #include <iostream>
 #include <iterator>
 
+#include "host/support/bounded_file_read.h"
+#include "tools/common/output_file.h"
 #include "tools/devpath/boot_entries.h"
 #include "tools/devpath/efi_variable.h"
 #include "tools/devpath/text_encoding.h"
@@ -37,17 +39,25 @@ std::filesystem::path Resolved(const std::filesystem::path& Path) {
 
 } // namespace
 
-host::Result<Input> ReadInput(const std::string& File) {
+host::Result<Input> ReadInput(const std::string& File, uint64_t MaxBytes) {
   if (File.empty() || File == "-") {
-    Input In{"standard input", {}};
-    In.Bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return In;
+    const std::string Name = "standard input";
+    host::Result<std::vector<uint8_t>> Contents =
+        host::ReadDescriptorUpTo(STDIN_FILENO, Name, MaxBytes);
+    if (!Contents) {
+      return Contents.Failure();
+    }
+    return Input{Name, std::move(*Contents)};
   }
-  host::Result<std::vector<uint8_t>> Contents = ReadWholeFile(File);
+  host::Result<std::vector<uint8_t>> Contents = ReadWholeFile(File, MaxBytes);
   if (!Contents) {
     return Contents.Failure();
   }
   return Input{File, std::move(*Contents)};
+}
+
+host::Result<Input> ReadInput(const std::string& File) {
+  return ReadInput(File, MaxPathInputSize);
 }
 
 host::Result<Input> ReadTextInput(const std::optional<std::string>& Argument,
@@ -81,27 +91,7 @@ host::Outcome WriteOutputFile(const std::string& Path, std::span<const uint8_t> 
                          std::string(GlobalVariableGuidText));
     }
   }
-  // efivarfs takes a variable in one write of the attribute word and the data, and cannot
-  // truncate; a plain file is replaced.
-  int Flags = O_WRONLY | O_CREAT | O_CLOEXEC | (IntoEfivars ? 0 : O_TRUNC);
-  int File = ::open(Path.c_str(), Flags, 0644);
-  if (File < 0) {
-    // Linux marks most efivarfs files immutable, so that a stray write cannot brick a machine.
-    bool Immutable = IntoEfivars && errno == EPERM;
-    return host::Error(Path + ": cannot open for writing: " + std::strerror(errno) +
-                       (Immutable ? " (an existing variable is immutable until chattr -i)" : ""));
-  }
-  ssize_t Written = ::write(File, Bytes.data(), Bytes.size());
-  int WriteErrno = errno;
-  if (::close(File) != 0 && Written >= 0) {
-    return host::Error(Path + ": write failed: " + std::strerror(errno));
-  }
-  if (Written < 0 || static_cast<size_t>(Written) != Bytes.size()) {
-    return host::Error(
-        Path + ": write failed: " +
-        (Written < 0 ? std::string(std::strerror(WriteErrno)) : "only part was written"));
-  }
-  return host::Done{};
+  return tool_io::WriteOutputFile(Path, Bytes);
 }
 
 int Reporter::Fail(const std::string& InputName, const host::Error& Fault,

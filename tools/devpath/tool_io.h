@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/text_length.h"
 #include "host/support/result.h"
 
 namespace devpath {
@@ -24,8 +25,16 @@ struct Input {
   std::vector<uint8_t> Bytes;
 };
 
+// The most the tool reads of a path's text or bytes: the library's limit of MaxTextLength
+// characters, each up to 4 bytes of UTF-8, which also holds any binary or hexadecimal path
+// whose text the library could render.
+constexpr uint64_t MaxPathInputSize = 4 * MaxTextLength;
+
 // The bytes of File ("-" for standard input); standard input when File is empty. Fails with a
-// message naming the file when it cannot be read.
+// message naming the file when it cannot be read ("FILE: cannot open: REASON", "FILE: cannot
+// read: REASON") or holds more than MaxBytes ("FILE: larger than MaxBytes bytes").
+host::Result<Input> ReadInput(const std::string& File, uint64_t MaxBytes);
+// The same, up to MaxPathInputSize.
 host::Result<Input> ReadInput(const std::string& File);
 
 // A text argument, or the contents of File, or standard input, with its trailing line breaks
@@ -33,9 +42,11 @@ host::Result<Input> ReadInput(const std::string& File);
 host::Result<Input> ReadTextInput(const std::optional<std::string>& Argument,
                                   const std::string& File);
 
-// Writes Bytes to Path in one write. A path inside /sys/firmware/efi/efivars is written only
-// when Path names it there explicitly (an absolute path starting with that directory), and
-// then only as a file of a variable: "Name-GUID". Fails with the message of a refusal or failure.
+// Writes Bytes as the whole of Path (tools/common/output_file.h: a plain file is replaced only
+// when all of Bytes is on disk; efivarfs gets one write). A path inside
+// /sys/firmware/efi/efivars is written only when Path names it there explicitly (an absolute
+// path starting with that directory), and then only as a file of a variable: "Name-GUID".
+// Fails with the message of a refusal or failure.
 host::Outcome WriteOutputFile(const std::string& Path, std::span<const uint8_t> Bytes);
 
 // Where a command's failures become messages and exit statuses: each command hands its first

@@ -14,6 +14,8 @@
 
 #include "driver/ssdt_table.h"
 #include "host/firmware/volume_file.h"
+#include "tools/common/output_file.h"
+#include "tools/common/tool_main.h"
 #include "tools/publish/aml_volume.h"
 #include "tools/publish/example_volume.h"
 #include "tools/publish/fail_option.h"
@@ -35,6 +37,7 @@ struct Inputs {
   std::string Cpu = "host";
   std::vector<std::string> Failures;
   std::string Image;
+  uint64_t MaxInputSize = host::DefaultMaxImageFileSize;
 };
 
 int Fail(const std::string& Message) {
@@ -42,9 +45,7 @@ int Fail(const std::string& Message) {
   return ExitBadInput;
 }
 
-} // namespace
-
-int main(int ArgumentCount, char** Arguments) {
+int Run(int ArgumentCount, char** Arguments) {
   Inputs In;
   CLI::App App{"Runs the processor SSDT driver's DriverEntry on this machine against the host "
                "firmware substitute and reports what it did. Without volumes or --aml it uses "
@@ -68,11 +69,14 @@ int main(int ArgumentCount, char** Arguments) {
   App.add_option("--fail", In.Failures, publish::FailOptionHelp());
   App.add_option("--image", In.Image,
                  "run this .efi image of the driver (PE32+, x86-64) instead of the linked-in one");
+  App.add_option("--max-input-size", In.MaxInputSize,
+                 "refuse a volume, --aml or --image file larger than this many bytes")
+      ->capture_default_str();
+  App.set_version_flag("--version", std::string("ssdt-publish ") + tool_io::Version());
   try {
     App.parse(ArgumentCount, Arguments);
   } catch (const CLI::ParseError& Error) {
-    // --help is a success; every usage error exits as bad input.
-    return App.exit(Error) == 0 ? 0 : ExitBadInput;
+    return tool_io::ExitForParseError("ssdt-publish", App, Error, false);
   }
 
   publish::RunOptions Options;
@@ -102,7 +106,7 @@ int main(int ArgumentCount, char** Arguments) {
     Options.Failures.push_back(Failure.Value());
   }
   if (!In.Aml.empty()) {
-    auto Bytes = host::ReadImageFile(In.Aml);
+    auto Bytes = host::ReadImageFile(In.Aml, In.MaxInputSize);
     if (!Bytes) {
       return Fail(Bytes.Message());
     }
@@ -120,7 +124,7 @@ int main(int ArgumentCount, char** Arguments) {
     Options.Volumes.push_back(std::move(Volume).Value());
   }
   for (const std::string& Path : In.Volumes) {
-    auto Volume = host::LoadVolumeFile(Path);
+    auto Volume = host::LoadVolumeFile(Path, In.MaxInputSize);
     if (!Volume) {
       return Fail(Volume.Message());
     }
@@ -137,7 +141,7 @@ int main(int ArgumentCount, char** Arguments) {
   std::unique_ptr<host::LoadedImage> Image;
   if (!In.Image.empty()) {
     std::string Error;
-    Image = host::LoadedImage::LoadFile(In.Image, Error);
+    Image = host::LoadedImage::LoadFile(In.Image, Error, In.MaxInputSize);
     if (Image == nullptr) {
       return Fail(Error);
     }
@@ -151,7 +155,7 @@ int main(int ArgumentCount, char** Arguments) {
   publish::RunRecord Record = publish::RunDriver(Options);
   publish::PrintRunReport(Options, Record);
   // The warnings come after the report, also where both streams go to one file.
-  std::fflush(stdout);
+  tool_io::FlushStandardOutput();
   for (size_t Index = 0; Index < Options.Failures.size(); ++Index) {
     const publish::PlannedFailure& Failure = Options.Failures[Index];
     std::string Warning = publish::NeverFiredWarning(
@@ -167,7 +171,8 @@ int main(int ArgumentCount, char** Arguments) {
       fmt::print(stderr, "ssdt-publish: {} not written: no table was passed to the install\n",
                  In.TableOut);
       Exit = Exit == 0 ? ExitDriverFailed : Exit;
-    } else if (auto Written = host::WriteImageFile(In.TableOut, Record.Install->Table); !Written) {
+    } else if (auto Written = tool_io::WriteOutputFile(In.TableOut, Record.Install->Table);
+               !Written) {
       return Fail(Written.Message());
     }
   }
@@ -175,9 +180,14 @@ int main(int ArgumentCount, char** Arguments) {
     if (!Record.Area) {
       fmt::print(stderr, "ssdt-publish: {} not written: the driver kept no area\n", In.AreaOut);
       Exit = Exit == 0 ? ExitDriverFailed : Exit;
-    } else if (auto Written = host::WriteImageFile(In.AreaOut, Record.Area->Bytes); !Written) {
+    } else if (auto Written = tool_io::WriteOutputFile(In.AreaOut, Record.Area->Bytes); !Written) {
       return Fail(Written.Message());
     }
   }
   return Exit;
+}
+} // namespace
+
+int main(int ArgumentCount, char** Arguments) {
+  return tool_io::RunMain("ssdt-publish", [&] { return Run(ArgumentCount, Arguments); });
 }

@@ -1,0 +1,74 @@
+// Whole files and descriptors read with a ceiling on their size.
+#include "host/support/bounded_file_read.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace host {
+namespace {
+
+constexpr uint64_t ChunkSize = 64 * 1024;
+
+Error TooLarge(const std::string& Name, uint64_t MaxBytes) {
+  return Error(Name + ": larger than " + std::to_string(MaxBytes) + " bytes");
+}
+
+} // namespace
+
+Result<std::vector<uint8_t>> ReadDescriptorUpTo(int Descriptor, const std::string& Name,
+                                                uint64_t MaxBytes) {
+  // One byte past the ceiling tells a file of exactly MaxBytes from a longer one.
+  const uint64_t Wanted = MaxBytes == UINT64_MAX ? MaxBytes : MaxBytes + 1;
+  std::vector<uint8_t> Bytes;
+  for (;;) {
+    if (Bytes.size() == Bytes.capacity()) {
+      // Grown by hand so that the buffer never holds more than Wanted, whatever the doubling.
+      uint64_t Next = std::max<uint64_t>(ChunkSize, 2 * static_cast<uint64_t>(Bytes.capacity()));
+      Bytes.reserve(std::min(Next, Wanted));
+    }
+    uint64_t Room = std::min<uint64_t>(Bytes.capacity(), Wanted) - Bytes.size();
+    if (Room == 0) {
+      return TooLarge(Name, MaxBytes);
+    }
+    size_t At = Bytes.size();
+    Bytes.resize(At + std::min(Room, ChunkSize));
+    ssize_t Got = ::read(Descriptor, Bytes.data() + At, Bytes.size() - At);
+    if (Got < 0 && errno == EINTR) {
+      Bytes.resize(At);
+      continue;
+    }
+    if (Got < 0) {
+      return Error(Name + ": cannot read: " + std::strerror(errno));
+    }
+    Bytes.resize(At + static_cast<size_t>(Got));
+    if (Got == 0) {
+      return Bytes;
+    }
+  }
+}
+
+Result<std::vector<uint8_t>> ReadFileUpTo(const std::filesystem::path& Path, uint64_t MaxBytes,
+                                          const std::string& OpenFailure) {
+  const std::string Name = Path.string();
+  int Descriptor = ::open(Name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Descriptor < 0) {
+    return Error(Name + ": " + OpenFailure + ": " + std::strerror(errno));
+  }
+  struct stat Status {};
+  Result<std::vector<uint8_t>> Bytes = std::vector<uint8_t>();
+  if (::fstat(Descriptor, &Status) == 0 && S_ISREG(Status.st_mode) &&
+      static_cast<uint64_t>(Status.st_size) > MaxBytes) {
+    Bytes = TooLarge(Name, MaxBytes);
+  } else {
+    Bytes = ReadDescriptorUpTo(Descriptor, Name, MaxBytes);
+  }
+  ::close(Descriptor);
+  return Bytes;
+}
+
+} // namespace host

@@ -1,0 +1,30 @@
+// Reading a whole file, or an already open descriptor such as standard input, with a ceiling on
+// its size: a device that never ends (/dev/zero) or a file far larger than anything its reader
+// takes costs at most the ceiling in memory and time, never an exception.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/support/result.h"
+
+namespace host {
+
+// What a volume, flash or driver image file may hold: far above any real one, far below what
+// would exhaust a workstation.
+constexpr uint64_t DefaultMaxImageFileSize = 256ull * 1024 * 1024;
+
+// The bytes left in Descriptor, read in chunks until its end. Fails with "NAME: larger than
+// MaxBytes bytes" as soon as MaxBytes + 1 bytes have arrived, and with "NAME: cannot read:
+// REASON" (strerror) when a read fails. The caller keeps the descriptor.
+Result<std::vector<uint8_t>> ReadDescriptorUpTo(int Descriptor, const std::string& Name,
+                                                uint64_t MaxBytes);
+
+// The same for the file at Path, named by its path: "PATH: OpenFailure: REASON" when it cannot
+// be opened. A regular file larger than MaxBytes is refused without reading it.
+Result<std::vector<uint8_t>> ReadFileUpTo(const std::filesystem::path& Path, uint64_t MaxBytes,
+                                          const std::string& OpenFailure = "cannot open");
+
+} // namespace host

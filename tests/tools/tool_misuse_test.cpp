@@ -1,0 +1,406 @@
+// Both tools run as programs on what a user gets wrong or a machine refuses: folders, unreadable
+// and endless inputs, a full file system under an output, a full standard output, bad command
+// lines. Each ends in a message naming the file and the reason, with its exit status; never a
+// crash, a hang, memory without bound or a destroyed file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "testing/load_option_writer.h"
+#include "testing/program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing_run::ProgramRun;
+using testing_run::ShellQuote;
+using testing_writer::Hex;
+
+const std::string Guid = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
+const std::string Devpath = DEVPATH;
+const std::string Publish = SSDT_PUBLISH;
+
+std::string ReadFile(const std::string& Path) {
+  std::ifstream Stream(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& Path, const std::string& Data) {
+  std::ofstream(Path, std::ios::binary) << Data;
+}
+
+// Text with each "@" replaced by Folder.
+std::string InFolder(std::string Text, const std::string& Folder) {
+  for (size_t At = 0; (At = Text.find('@', At)) != std::string::npos; At += Folder.size()) {
+    Text.replace(At, 1, Folder);
+  }
+  return Text;
+}
+
+// The names in Folder.
+std::vector<std::string> Names(const std::string& Folder) {
+  std::vector<std::string> Found;
+  for (const fs::directory_entry& Entry : fs::directory_iterator(Folder)) {
+    Found.push_back(Entry.path().filename().string());
+  }
+  std::sort(Found.begin(), Found.end());
+  return Found;
+}
+
+class ToolMisuseTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    Dir = ::testing::TempDir() + "tool_misuse_" + std::to_string(getpid());
+    ASSERT_EQ(std::system(("rm -rf " + Dir + " && mkdir -p " + Dir + "/folder " + Dir +
+                           "/efivars/Boot0008-" + Guid)
+                              .c_str()),
+              0);
+    const testing_writer::Bytes Pci = Hex("010106000001"
+                                          "7FFF0400");
+    const testing_writer::Bytes Sound = testing_writer::WriteVariableFile(
+        7, testing_writer::WriteLoadOption(1, u"Sound", {Pci}, {}));
+    WriteFile(Dir + "/efivars/Boot0001-" + Guid, std::string(Sound.begin(), Sound.end()));
+    // An entry that never ends: a variable file that is a link to /dev/zero.
+    ASSERT_EQ(symlink("/dev/zero", (Dir + "/efivars/Boot0009-" + Guid).c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", (Dir + "/Boot0007-" + Guid).c_str()), 0);
+    WriteFile(Dir + "/path.txt", "PciRoot(0x0)/Pci(0x1F,0x2)\n");
+  }
+  static void TearDownTestSuite() { (void)!std::system(("rm -rf " + Dir).c_str()); }
+
+  // Runs "Tool Arguments" through sh, so that Arguments may redirect the tool's own streams
+  // ("< /dev/zero", "> /dev/full"); "@" stands for the test folder.
+  static ProgramRun Run(const std::string& Tool, const std::string& Arguments) {
+    return testing_run::RunProgram("sh", "-c " + ShellQuote(Tool + " " + InFolder(Arguments, Dir)));
+  }
+
+  static std::string Dir;
+};
+std::string ToolMisuseTest::Dir;
+
+struct Case {
+  const char* Name;
+  const std::string& Tool;
+  std::string Arguments; // "@" stands for the test folder
+  int Exit;
+  std::string Errors; // a part of standard error, "@" as in Arguments
+};
+
+void RunCases(const std::vector<Case>& Cases, const std::string& Dir) {
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ProgramRun Result = testing_run::RunProgram(
+        "sh", "-c " + ShellQuote(C.Tool + " " + InFolder(C.Arguments, Dir)));
+    EXPECT_EQ(Result.Exit, C.Exit) << Result.Errors;
+    std::string Errors = InFolder(C.Errors, Dir);
+    EXPECT_NE(Result.Errors.find(Errors), std::string::npos) << "missing: " << Errors << "\n"
+                                                             << Result.Errors;
+  }
+}
+
+TEST_F(ToolMisuseTest, InputsThatCannotBeReadAreNamedWithTheReason) {
+  RunCases(
+      {
+          // A folder opens, but reading it fails.
+          {"text of a folder", Devpath, "text -f @/folder", 2,
+           "@/folder: cannot read: Is a directory"},
+          {"bytes of a folder", Devpath, "bytes -f @/folder", 2, "@/folder: cannot read"},
+          {"check of a folder", Devpath, "check -f @/folder", 2, "@/folder: cannot read"},
+          {"boot entry that is a folder", Devpath, "boot @/folder", 2, "@/folder: cannot read"},
+          {"boot make from a folder", Devpath, "boot make --from @/folder", 2,
+           "@/folder: cannot read"},
+          {"optional data from a folder", Devpath,
+           "boot make --description x --path 'PciRoot(0x0)' --data-file @/folder", 2,
+           "@/folder: cannot read"},
+          // Offset 0 of a process's memory is never mapped: the read itself fails.
+          {"a read error", Devpath, "text -f /proc/self/mem", 2,
+           "/proc/self/mem: cannot read: Input/output error"},
+          {"volume that is a folder", Publish, "@/folder", 2,
+           "@/folder: cannot read: is a directory"},
+          {"AML that is a folder", Publish, "--aml @/folder", 2, "@/folder: cannot read"},
+          {"image that is a folder", Publish, "--image @/folder", 2,
+           "@/folder: cannot read: Is a directory"},
+          {"AML with a read error", Publish, "--aml /proc/self/mem", 2,
+           "/proc/self/mem: cannot read: Input/output error"},
+      },
+      Dir);
+}
+
+TEST_F(ToolMisuseTest, EndlessInputStopsAtItsCeiling) {
+  // Each of these would grow without end; the ceiling ends it at once.
+  RunCases(
+      {
+          {"text of /dev/zero", Devpath, "text -f /dev/zero", 2,
+           "/dev/zero: larger than 4000000 bytes"},
+          {"text of /dev/urandom", Devpath, "text -f /dev/urandom", 2,
+           "/dev/urandom: larger than 4000000 bytes"},
+          {"text of endless standard input", Devpath, "text < /dev/zero", 2,
+           "standard input: larger than 4000000 bytes"},
+          {"bytes of endless standard input", Devpath, "bytes -f - < /dev/zero", 2,
+           "standard input: larger than 4000000 bytes"},
+          {"check of /dev/zero", Devpath, "check -f /dev/zero", 2,
+           "/dev/zero: larger than 4000000 bytes"},
+          {"boot entry linked to /dev/zero", Devpath, "boot @/Boot0007-" + Guid, 2,
+           "@/Boot0007-" + Guid + ": larger than 262144 bytes"},
+          {"boot make from /dev/zero", Devpath, "boot make --from @/Boot0007-" + Guid, 2,
+           "larger than 262144 bytes"},
+          {"optional data from /dev/zero", Devpath,
+           "boot make --description x --path 'PciRoot(0x0)' --data-file /dev/zero", 2,
+           "/dev/zero: larger than 262144 bytes"},
+          {"AML of /dev/zero", Publish, "--aml /dev/zero", 2,
+           "/dev/zero: larger than 268435456 bytes"},
+          {"volume of /dev/urandom", Publish, "/dev/urandom --max-input-size 65536", 2,
+           "/dev/urandom: larger than 65536 bytes"},
+          {"image of /dev/zero", Publish, "--image /dev/zero --max-input-size 4096", 2,
+           "/dev/zero: larger than 4096 bytes"},
+      },
+      Dir);
+}
+
+TEST_F(ToolMisuseTest, TheCeilingLetsAFileOfExactlyItsSizeThrough) {
+  const std::string Aml = EXAMPLE_AML;
+  const uint64_t Size = fs::file_size(Aml);
+  // The library's own limit is then what refuses a text of 4000000 bytes, not the reader.
+  WriteFile(Dir + "/at_ceiling.txt", std::string(4000000, 'P'));
+  WriteFile(Dir + "/past_ceiling.txt", std::string(4000001, 'P'));
+  RunCases(
+      {
+          {"AML of the ceiling's size", Publish,
+           "--aml " + Aml + " --max-input-size " + std::to_string(Size), 0, ""},
+          // One byte more than the ceiling allows.
+          {"AML one byte past the ceiling", Publish,
+           "--aml " + Aml + " --max-input-size " + std::to_string(Size - 1), 2,
+           "larger than " + std::to_string(Size - 1) + " bytes"},
+          {"text at the ceiling", Devpath, "bytes -f @/at_ceiling.txt", 1, "@/at_ceiling.txt: "},
+          // One byte more than a path text of 1000000 four-byte characters.
+          {"text past the ceiling", Devpath, "bytes -f @/past_ceiling.txt", 2,
+           "@/past_ceiling.txt: larger than 4000000 bytes"},
+      },
+      Dir);
+  EXPECT_EQ(Run(Devpath, "bytes -f @/at_ceiling.txt").Errors.find("larger than"),
+            std::string::npos);
+}
+
+TEST_F(ToolMisuseTest, ListingGoesOnPastEntriesThatCannotBeRead) {
+  // Boot0008 is a folder and Boot0009 a link to /dev/zero; Boot0001 is sound.
+  ProgramRun Listing = Run(Devpath, "boot -d @/efivars");
+  EXPECT_EQ(Listing.Exit, 1) << Listing.Errors;
+  for (const std::string& Shown : {std::string("Boot0001  \"Sound\""),
+                                   "@/efivars/Boot0008-" + Guid + ": cannot read: Is a directory",
+                                   "@/efivars/Boot0009-" + Guid + ": larger than 262144 bytes"}) {
+    SCOPED_TRACE(Shown);
+    EXPECT_NE((Listing.Output + Listing.Errors).find(InFolder(Shown, Dir)), std::string::npos)
+        << Listing.Output << Listing.Errors;
+  }
+
+  ProgramRun Json = Run(Devpath, "boot --json -d @/efivars");
+  EXPECT_EQ(Json.Exit, 1);
+  json Document = json::parse(Json.Output, nullptr, false);
+  ASSERT_FALSE(Document.is_discarded()) << Json.Output;
+  ASSERT_EQ(Document["entries"].size(), 3u);
+  EXPECT_EQ(Document["entries"][0]["name"], "Boot0001");
+  EXPECT_TRUE(Document["entries"][0]["error"].is_null());
+  EXPECT_EQ(Document["entries"][1]["error"]["message"],
+            InFolder("@/efivars/Boot0008-" + Guid + ": cannot read: Is a directory", Dir));
+  EXPECT_EQ(Document["entries"][2]["error"]["message"],
+            InFolder("@/efivars/Boot0009-" + Guid + ": larger than 262144 bytes", Dir));
+}
+
+// A size-limited tmpfs mounted on a folder of the test for its lifetime, or the reason it could
+// not be.
+class SmallFileSystem {
+public:
+  explicit SmallFileSystem(const std::string& Folder) : Folder(Folder) {
+    fs::create_directories(Folder);
+    if (::mount("tmpfs", Folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      Refusal = std::strerror(errno);
+    }
+  }
+  ~SmallFileSystem() {
+    if (Refusal.empty()) {
+      ::umount(Folder.c_str());
+    }
+  }
+  const std::string& Refused() const { return Refusal; }
+
+  // Takes every free block with one file, so that the next write fails with ENOSPC.
+  void Fill() {
+    int File = ::open((Folder + "/fill").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ASSERT_GE(File, 0);
+    const std::string Block(4096, 'F');
+    while (::write(File, Block.data(), Block.size()) > 0) {
+    }
+    ::close(File);
+  }
+  void Empty() { fs::remove(Folder + "/fill"); }
+
+private:
+  std::string Folder;
+  std::string Refusal;
+};
+
+TEST_F(ToolMisuseTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+  const std::string Mount = Dir + "/full";
+  SmallFileSystem Small(Mount);
+  if (!Small.Refused().empty()) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << Small.Refused()
+                 << "); run as root for the full file system cases";
+  }
+  const std::string Out = Mount + "/out.bin";
+  struct Row {
+    const char* Name;
+    const std::string& Tool;
+    std::string Arguments; // "%" stands for the output file
+  } const Rows[] = {
+      {"devpath bytes", Devpath, "bytes -f @/path.txt -o %"},
+      {"devpath boot make", Devpath, "boot make --description x --path 'PciRoot(0x0)' -o %"},
+      {"ssdt-publish table", Publish, "--table-out %"},
+      {"ssdt-publish area", Publish, "--area-out %"},
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    std::string Arguments = R.Arguments;
+    Arguments.replace(Arguments.find('%'), 1, Out);
+    WriteFile(Out, "old contents");
+    ASSERT_EQ(::chmod(Out.c_str(), 0640), 0);
+    Small.Fill();
+    ProgramRun Failed = Run(R.Tool, Arguments);
+    EXPECT_EQ(Failed.Exit, 2) << Failed.Errors;
+    EXPECT_NE(Failed.Errors.find(Out + ": cannot write: No space left on device"),
+              std::string::npos)
+        << Failed.Errors;
+    EXPECT_EQ(ReadFile(Out), "old contents");
+    EXPECT_EQ(Names(Mount), (std::vector<std::string>{"fill", "out.bin"})) << "a temporary left";
+
+    Small.Empty();
+    ProgramRun Written = Run(R.Tool, Arguments);
+    EXPECT_EQ(Written.Exit, 0) << Written.Errors;
+    EXPECT_NE(ReadFile(Out), "old contents");
+    EXPECT_EQ(Names(Mount), std::vector<std::string>{"out.bin"}) << "a temporary left";
+    struct stat Status {};
+    ASSERT_EQ(::stat(Out.c_str(), &Status), 0);
+    EXPECT_EQ(Status.st_mode & 07777, 0640u) << "a replaced file keeps its permissions";
+  }
+}
+
+TEST_F(ToolMisuseTest, OutputsReplaceWhatTheyName) {
+  const std::string Folder = Dir + "/outputs";
+  fs::create_directories(Folder);
+  WriteFile(Folder + "/target.bin", "old");
+  ASSERT_EQ(symlink("target.bin", (Folder + "/link.bin").c_str()), 0);
+  struct Row {
+    const char* Name;
+    std::string Output;
+    std::string Holds; // the file that then holds the bytes
+  } const Rows[] = {
+      {"a new file", Folder + "/new.bin", Folder + "/new.bin"},
+      {"an existing file", Folder + "/target.bin", Folder + "/target.bin"},
+      {"through a symbolic link", Folder + "/link.bin", Folder + "/target.bin"},
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    ProgramRun Result = Run(Devpath, "bytes -f @/path.txt -o " + R.Output);
+    EXPECT_EQ(Result.Exit, 0) << Result.Errors;
+    EXPECT_EQ(ReadFile(R.Holds).substr(0, 4), std::string("\x02\x01\x0C\x00", 4));
+  }
+  EXPECT_TRUE(fs::is_symlink(Folder + "/link.bin")) << "the link stays a link";
+  EXPECT_EQ(Names(Folder), (std::vector<std::string>{"link.bin", "new.bin", "target.bin"}));
+  // A device has no folder for a temporary: it is written in place, and stays a device.
+  EXPECT_EQ(Run(Devpath, "bytes -f @/path.txt -o /dev/null").Exit, 0);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  ProgramRun IntoFolder = Run(Devpath, "bytes -f @/path.txt -o " + Folder);
+  EXPECT_EQ(IntoFolder.Exit, 2);
+  EXPECT_NE(IntoFolder.Errors.find(Folder + ": cannot write: Is a directory"), std::string::npos)
+      << IntoFolder.Errors;
+}
+
+TEST_F(ToolMisuseTest, AFullStandardOutputIsAFailure) {
+  std::string Long = "PciRoot(0x0)";
+  for (int Node = 0; Node < 400; ++Node) {
+    Long += "/Pci(0x0,0x0)";
+  }
+  RunCases(
+      {
+          {"bytes", Devpath, "bytes 'PciRoot(0x0)' > /dev/full", 2,
+           "devpath: standard output: No space left on device"},
+          {"bytes as JSON", Devpath, "bytes --json 'PciRoot(0x0)' > /dev/full", 2,
+           "devpath: standard output: No space left on device"},
+          {"text", Devpath, "text 7FFF0400 > /dev/full", 2,
+           "devpath: standard output: No space left on device"},
+          {"check", Devpath, "check 'PciRoot(0x0)' > /dev/full", 2,
+           "devpath: standard output: No space left on device"},
+          // Bad data, and its report lost as well: the lost report decides.
+          {"a listing with a bad entry", Devpath, "boot -d @/efivars > /dev/full", 2,
+           "devpath: standard output: No space left on device"},
+          {"help", Devpath, "--help > /dev/full", 2,
+           "devpath: standard output: No space left on device"},
+          // More than the stream's buffer: the write fails inside the command, not at its end.
+          {"a result larger than the buffer", Devpath, "bytes " + ShellQuote(Long) + " > /dev/full",
+           2, "No space left on device"},
+          {"ssdt-publish report", Publish, "> /dev/full", 2,
+           "ssdt-publish: standard output: No space left on device"},
+      },
+      Dir);
+}
+
+TEST_F(ToolMisuseTest, CommandLinesInTheToolsOwnVoice) {
+  struct Row {
+    const char* Name;
+    const std::string& Tool;
+    std::string Arguments;
+    int Exit;
+    std::string Output; // the whole standard output
+    std::string Errors; // a part of standard error, "@" for the test folder
+  } const Rows[] = {
+      {"devpath version", Devpath, "--version", 0, "devpath " PROCSSDT_VERSION "\n", ""},
+      {"ssdt-publish version", Publish, "--version", 0, "ssdt-publish " PROCSSDT_VERSION "\n", ""},
+      // Nothing asked: the help, as a usage error.
+      {"bare devpath", Devpath, "", 2, "", "Usage: devpath [OPTIONS] SUBCOMMAND"},
+      {"unknown devpath option", Devpath, "text --bogus", 2, "",
+       "devpath: The following argument was not expected: --bogus"},
+      {"unknown subcommand", Devpath, "frobnicate", 2, "", "devpath: "},
+      {"unknown ssdt-publish option", Publish, "--bogus", 2, "",
+       "ssdt-publish: The following argument was not expected: --bogus"},
+      // A ceiling is a count of bytes.
+      {"ceiling that is no number", Publish, "--max-input-size lots", 2, "", "ssdt-publish: "},
+      {"bytes written", Devpath, "bytes -f @/path.txt -o @/w.bin", 0, "",
+       "wrote 22 bytes to @/w.bin"},
+      {"entry written", Devpath, "boot make --description x --path 'PciRoot(0x0)' -o @/e.bin", 0,
+       "", "bytes to @/e.bin"},
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    ProgramRun Result = Run(R.Tool, R.Arguments);
+    EXPECT_EQ(Result.Exit, R.Exit) << Result.Errors;
+    EXPECT_EQ(Result.Output, R.Output);
+    std::string Errors = InFolder(R.Errors, Dir);
+    EXPECT_NE(Result.Errors.find(Errors), std::string::npos) << "missing: " << Errors << "\n"
+                                                             << Result.Errors;
+  }
+  // Under --json an option error is the same JSON error document as any other.
+  for (const char* Arguments : {"text --json --bogus", "boot make --json --frob 1"}) {
+    SCOPED_TRACE(Arguments);
+    ProgramRun Result = Run(Devpath, Arguments);
+    EXPECT_EQ(Result.Exit, 2);
+    json Document = json::parse(Result.Output, nullptr, false);
+    ASSERT_FALSE(Document.is_discarded()) << Result.Output;
+    EXPECT_NE(Document["error"]["message"].get<std::string>().find("not expected"),
+              std::string::npos);
+  }
+}
+
+} // namespace

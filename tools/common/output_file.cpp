@@ -1,0 +1,146 @@
+// Output files written through a temporary and a rename, or in one write for efivarfs.
+#include "tools/common/output_file.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace tool_io {
+namespace {
+
+host::Error Failed(const std::string& Path, const char* What, int Errno) {
+  return host::Error(Path + ": " + What + ": " + std::strerror(Errno));
+}
+
+// Writes all of Bytes, resuming after short writes and interruptions.
+bool WriteAll(int File, std::span<const uint8_t> Bytes) {
+  while (!Bytes.empty()) {
+    ssize_t Written = ::write(File, Bytes.data(), Bytes.size());
+    if (Written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (Written <= 0) {
+      errno = Written == 0 ? EIO : errno;
+      return false;
+    }
+    Bytes = Bytes.subspan(static_cast<size_t>(Written));
+  }
+  return true;
+}
+
+// efivarfs takes a variable in one write of the attribute word and the data, and cannot
+// truncate: a rename or a second write would be a different variable update.
+host::Outcome WriteEfivarfsFile(const std::string& Path, std::span<const uint8_t> Bytes) {
+  int File = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (File < 0) {
+    // Linux marks most efivarfs files immutable, so that a stray write cannot brick a machine.
+    bool Immutable = errno == EPERM;
+    return host::Error(Path + ": cannot open for writing: " + std::strerror(errno) +
+                       (Immutable ? " (an existing variable is immutable until chattr -i)" : ""));
+  }
+  ssize_t Written = ::write(File, Bytes.data(), Bytes.size());
+  int WriteErrno = errno;
+  if (::close(File) != 0 && Written >= 0) {
+    return host::Error(Path + ": write failed: " + std::strerror(errno));
+  }
+  if (Written < 0 || static_cast<size_t>(Written) != Bytes.size()) {
+    return host::Error(
+        Path + ": write failed: " +
+        (Written < 0 ? std::string(std::strerror(WriteErrno)) : "only part was written"));
+  }
+  return host::Done{};
+}
+
+// A device or a pipe named as output has no folder to put a temporary in.
+host::Outcome WriteInPlace(const std::string& Path, std::span<const uint8_t> Bytes) {
+  int File = ::open(Path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (File < 0) {
+    return Failed(Path, "cannot open for writing", errno);
+  }
+  bool Written = WriteAll(File, Bytes);
+  int WriteErrno = errno;
+  if (::close(File) != 0 && Written) {
+    return Failed(Path, "cannot write", errno);
+  }
+  return Written ? host::Outcome(host::Done{}) : Failed(Path, "cannot write", WriteErrno);
+}
+
+mode_t NewFileMode() {
+  mode_t Mask = ::umask(0);
+  ::umask(Mask);
+  return 0666 & ~Mask;
+}
+
+host::Outcome ReplaceAtomically(const std::string& Path, const std::string& Target,
+                                std::span<const uint8_t> Bytes, mode_t Mode) {
+  std::string Temporary = Target + ".tmp.XXXXXX";
+  int File = ::mkostemp(Temporary.data(), O_CLOEXEC);
+  if (File < 0) {
+    return Failed(Path, "cannot write", errno);
+  }
+  const char* Step = nullptr;
+  int StepErrno = 0;
+  if (::fchmod(File, Mode) != 0 || !WriteAll(File, Bytes)) {
+    Step = "cannot write";
+  } else if (::fsync(File) != 0) {
+    Step = "cannot flush to disk";
+  }
+  StepErrno = errno;
+  if (::close(File) != 0 && Step == nullptr) {
+    Step = "cannot write";
+    StepErrno = errno;
+  }
+  if (Step == nullptr && ::rename(Temporary.c_str(), Target.c_str()) != 0) {
+    Step = "cannot replace";
+    StepErrno = errno;
+  }
+  if (Step != nullptr) {
+    ::unlink(Temporary.c_str());
+    return Failed(Path, Step, StepErrno);
+  }
+  return host::Done{};
+}
+
+} // namespace
+
+bool OnEfivarfs(const std::filesystem::path& Path) {
+  std::filesystem::path Folder = Path.parent_path();
+  struct statfs Status {};
+  if (::statfs(Folder.empty() ? "." : Folder.c_str(), &Status) != 0) {
+    return false;
+  }
+  return static_cast<int64_t>(static_cast<uint32_t>(Status.f_type)) == EfivarfsMagic;
+}
+
+host::Outcome WriteOutputFile(const std::string& Path, std::span<const uint8_t> Bytes) {
+  if (OnEfivarfs(Path)) {
+    return WriteEfivarfsFile(Path, Bytes);
+  }
+  struct stat Status {};
+  if (::stat(Path.c_str(), &Status) != 0) {
+    if (errno != ENOENT) {
+      return Failed(Path, "cannot write", errno);
+    }
+    return ReplaceAtomically(Path, Path, Bytes, NewFileMode());
+  }
+  if (S_ISDIR(Status.st_mode)) {
+    return Failed(Path, "cannot write", EISDIR);
+  }
+  if (!S_ISREG(Status.st_mode)) {
+    return WriteInPlace(Path, Bytes);
+  }
+  // Through a symbolic link the file it names is replaced, and the link stays.
+  char Resolved[PATH_MAX];
+  if (::realpath(Path.c_str(), Resolved) == nullptr) {
+    return Failed(Path, "cannot write", errno);
+  }
+  return ReplaceAtomically(Path, Resolved, Bytes, Status.st_mode & 07777);
+}
+
+} // namespace tool_io
