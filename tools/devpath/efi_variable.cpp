@@ -182,17 +182,15 @@ std::vector<uint8_t> EncodeOptionOrder(std::span<const uint16_t> Numbers) {
 
 VariableNumber DecodeVariableNumber(std::span<const uint8_t> Data) {
   VariableNumber Number;
-  if (Data.size() >= 2) {
-    Number.Value = host::ByteReader(Data).U16(0);
-  }
   if (Data.size() < 2) {
-    Number.Error = host::Error(0, "the data ends inside its 2-byte number (" +
-                                      std::to_string(Data.size()) + " bytes)");
-  } else if (Data.size() > 2) {
-    size_t Extra = Data.size() - 2;
-    Number.Error =
-        host::Error(2, std::to_string(Extra) + (Extra == 1 ? " byte follows" : " bytes follow") +
-                           " its 2-byte number");
+    Number.Error = host::Error(0, fmt::format("the data ends inside its 2-byte number ({} {})",
+                                              Data.size(), Data.size() == 1 ? "byte" : "bytes"));
+    return Number;
+  }
+  Number.Value = host::ByteReader(Data).U16(0);
+  if (size_t Extra = Data.size() - 2; Extra != 0) {
+    Number.Error = host::Error(2, fmt::format("{} {} its 2-byte number", Extra,
+                                              Extra == 1 ? "byte follows" : "bytes follow"));
   }
   return Number;
 }
