@@ -35,15 +35,15 @@ Example:
   devpath check 'PciRoot(0)/Pci(31,2)/Sata(0,0xFFFF,0)')";
 
 constexpr const char* BootFooter =
-    R"(Lists BootNext, BootCurrent, Timeout and BootOrder when they are present, then
+    R"(Shows BootNext, BootCurrent, Timeout and BootOrder when they are present, then
 one line an entry, as efibootmgr does:
   Boot0001* Description<TAB>path
-with "*" for an active entry and a space for an inactive one, and a tab before
-each further path. --verbose shows every field of each entry instead, and
-optional data: in hexadecimal, and also as text when it is clean text, with its
-encoding named (UCS-2, or 8-bit: ASCII or UTF-8).
-Lists Boot####, then Driver####, in BootOrder (DriverOrder) order, then the
-entries no order names. A malformed entry shows what was valid and its fault with
+"*" marks an active entry and a space an inactive one; a tab comes before each
+further path. --verbose shows every field of each entry instead, with optional
+data in hexadecimal and also as text when it is clean text, its encoding named
+(UCS-2, or 8-bit: ASCII or UTF-8).
+Entries come Boot#### first, then Driver####, in BootOrder (DriverOrder) order,
+then the entries no order names. A malformed entry shows what was valid and its fault with
 the byte offset in its file, and the listing goes on (exit status 1); so does a
 malformed BootOrder, DriverOrder, BootCurrent, BootNext or Timeout.
 Examples:
