@@ -228,6 +228,8 @@ TEST_F(DevpathListingTest, ControlCharactersAreShownEscaped) {
       // A file name with ESC in it: escaped, its backslashes kept as the path's own.
       {"control character in a path", u"x", FilePath(u"\\EFI\x1B[2J.efi"),
        "Boot0001* x\t\\EFI\\x1B[2J.efi"},
+      // Half a surrogate pair in a file name: its code unit, as in a description.
+      {"surrogate half in a path", u"x", FilePath(u"\\a\xDC00"), "Boot0001* x\t\\a\\uDC00"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);

@@ -71,7 +71,7 @@ std::string VariableWords(uint32_t Attributes) {
 
 // One path of a file-path list in text; a path cut short by a fault is rendered up to it.
 // Fails when rendering does (offset into the path).
-host::Result<std::string> ShowPath(const LoadOptionPath& Path, RenderFlags Options) {
+host::Result<std::u16string> RenderPath(const LoadOptionPath& Path, RenderFlags Options) {
   std::vector<uint8_t> Bytes = Path.Bytes;
   if (!Path.Closed) {
     Bytes.insert(Bytes.end(), {0x7F, 0xFF, 0x04, 0x00});
@@ -81,7 +81,16 @@ host::Result<std::string> ShowPath(const LoadOptionPath& Path, RenderFlags Optio
   if (!Rendered) {
     return Rendered.Failure();
   }
-  return Ucs2ToUtf8(Rendered->Text);
+  return std::move(Rendered->Text);
+}
+
+// The same in UTF-8, for a script.
+host::Result<std::string> ShowPath(const LoadOptionPath& Path, RenderFlags Options) {
+  host::Result<std::u16string> Rendered = RenderPath(Path, Options);
+  if (!Rendered) {
+    return Rendered.Failure();
+  }
+  return Ucs2ToUtf8(*Rendered);
 }
 
 // {"offset", "message"}; the offset null for a file that could not be read.
@@ -105,8 +114,8 @@ host::Error InFile(const host::Error& Fault, uint64_t Base) {
 // A path as a person reads it: its text with control characters escaped, the fault of a path
 // that cannot be rendered in parentheses.
 std::string ShownPath(const LoadOptionPath& Path, RenderFlags Options) {
-  host::Result<std::string> Shown = ShowPath(Path, Options);
-  return Shown ? ShownText(*Shown, Backslash::Kept) : "(" + Shown.Message() + ")";
+  host::Result<std::u16string> Rendered = RenderPath(Path, Options);
+  return Rendered ? ShownText(*Rendered, Backslash::Kept) : "(" + Rendered.Message() + ")";
 }
 
 std::string ShownDescription(const LoadOption& Option) {
