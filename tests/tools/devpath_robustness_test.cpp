@@ -20,6 +20,7 @@
 #include "tools/devpath/efi_variable.h"
 #include "tools/devpath/load_option.h"
 #include "tools/devpath/path_text.h"
+#include "tools/devpath/shown_text.h"
 #include "tools/devpath/text_encoding.h"
 
 namespace {
@@ -230,6 +231,37 @@ TEST_F(DevpathRobustnessTest, TextConversionsTakeAnyBytes) {
       ASSERT_TRUE(Parsed.Failure().Offset.has_value());
       EXPECT_LT(*Parsed.Failure().Offset, Text.size());
     }
+  }
+}
+
+// What a terminal would act on never reaches it: no byte below 0x20 and no DEL in what the
+// listing shows, whatever a description, a path or optional data holds.
+TEST_F(DevpathRobustnessTest, ShownTextHoldsNoControlBytes) {
+  auto Clean = [](const std::string& Shown) {
+    for (char Char : Shown) {
+      if (static_cast<uint8_t>(Char) < 0x20 || Char == 0x7F) {
+        return false;
+      }
+    }
+    return true;
+  };
+  for (int Round = 0; Round < Rounds; ++Round) {
+    Bytes Data = Damaged(SomeLoadOption());
+    std::string Narrow(Data.begin(), Data.end());
+    std::u16string Wide;
+    for (size_t Index = 0; Index + 1 < Data.size(); Index += 2) {
+      Wide.push_back(static_cast<char16_t>(Data[Index] | Data[Index + 1] << 8));
+    }
+    for (devpath::Backslash Slash : {devpath::Backslash::Kept, devpath::Backslash::Escaped}) {
+      EXPECT_TRUE(Clean(devpath::ShownText(Narrow, Slash)));
+      EXPECT_TRUE(Clean(devpath::ShownText(Wide, Slash)));
+    }
+    if (std::optional<devpath::OptionalText> Text = devpath::OptionalDataAsText(Data)) {
+      EXPECT_LE(Text->Utf8.size(), 2 * Data.size()) << Text->Encoding;
+    }
+    devpath::VariableNumber Number = devpath::DecodeVariableNumber(Data);
+    EXPECT_EQ(Number.Value.has_value(), Data.size() >= 2);
+    EXPECT_EQ(Number.Error.has_value(), Data.size() != 2);
   }
 }
 

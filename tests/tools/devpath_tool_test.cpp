@@ -181,7 +181,7 @@ TEST_F(DevpathToolTest, BootListsEntriesInBootOrderAndGoesOnPastMalformedOnes) {
 }
 
 TEST_F(DevpathToolTest, BootListingForAPerson) {
-  Outcome Result = Run("boot --dir @/efivars");
+  Outcome Result = Run("boot -v --dir @/efivars");
   EXPECT_EQ(Result.Exit, 1);
   for (const char* Line :
        {"BootOrder: 0001,0003,0000,0002,0004,0006,0009",
@@ -207,8 +207,8 @@ TEST_F(DevpathToolTest, BootOnSingleFilesAndMissingInputs) {
     int Exit;
     std::string Shows; // in standard output, or standard error for exit 2
   } const Cases[] = {
-      {"one variable file", "boot @/efivars/Boot0001-" + Guid, 0, "Boot0001  \"Linux\""},
-      {"a raw load option", "boot --raw @/raw_option", 0, "raw_option  \"Raw\""},
+      {"one variable file", "boot -v @/efivars/Boot0001-" + Guid, 0, "Boot0001  \"Linux\""},
+      {"a raw load option", "boot -v --raw @/raw_option", 0, "raw_option  \"Raw\""},
       {"a malformed file", "boot @/efivars/Boot0003-" + Guid, 1, "byte 0x1E"},
       {"a missing file", "boot @/nothing", 2, "@/nothing: cannot open"},
       {"a missing directory", "boot --dir @/nowhere", 2, "@/nowhere: no such directory"},

@@ -286,6 +286,7 @@ TEST(EfiVariableTest, OptionalDataReadsAsTextOnlyWhenItDecodesCleanly) {
       {"terminated", Hex("41004200000000"), std::nullopt}, // odd size
       {"one terminating 0", Hex("410042000000"), u"AB"},
       {"Latin-1 letter and tab", Hex("E9000900"), u"\u00E9\t"},
+      {"line breaks", Hex("41000D000A00"), u"A\r\n"},
       // Empty data has no text.
       {"empty", {}, std::nullopt},
       // A 0 character before the end: binary, such as Windows' "WINDOWS\0" header.

@@ -197,7 +197,7 @@ TEST_F(ToolMisuseTest, TheCeilingLetsAFileOfExactlyItsSizeThrough) {
 
 TEST_F(ToolMisuseTest, ListingGoesOnPastEntriesThatCannotBeRead) {
   // Boot0008 is a folder and Boot0009 a link to /dev/zero; Boot0001 is sound.
-  ProgramRun Listing = Run(Devpath, "boot -d @/efivars");
+  ProgramRun Listing = Run(Devpath, "boot -v -d @/efivars");
   EXPECT_EQ(Listing.Exit, 1) << Listing.Errors;
   for (const std::string& Shown : {std::string("Boot0001  \"Sound\""),
                                    "@/efivars/Boot0008-" + Guid + ": cannot read: Is a directory",

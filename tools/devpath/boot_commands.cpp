@@ -99,7 +99,9 @@ int RunBoot(const BootOptions& Options) {
     }
   }
   const std::vector<BootEntry>& Shown = Listing ? Listing->Entries : Entries;
-  bool BadData = Listing && (OrderBad(Listing->BootOrder) || OrderBad(Listing->DriverOrder));
+  bool BadData = Listing && (OrderBad(Listing->BootOrder) || OrderBad(Listing->DriverOrder) ||
+                             NumberBad(Listing->BootCurrent) || NumberBad(Listing->BootNext) ||
+                             NumberBad(Listing->Timeout));
   bool Unreadable = false;
   for (const BootEntry& Entry : Shown) {
     BadData = BadData || EntryFault(Entry).has_value();
@@ -120,11 +122,20 @@ int RunBoot(const BootOptions& Options) {
     Document["driverOrder"] = Listing ? DescribeOrder(Listing->DriverOrder) : json();
     Document["entries"] = List;
     Document["notes"] = Listing ? json(Listing->Notes) : json::array();
+    Document["bootCurrent"] = Listing ? DescribeNumber(Listing->BootCurrent) : json();
+    Document["bootNext"] = Listing ? DescribeNumber(Listing->BootNext) : json();
+    Document["timeout"] = Listing ? DescribeNumber(Listing->Timeout) : json();
     Report.PrintJson(Document);
     return Exit;
   }
   if (Listing) {
-    fmt::print("{}\n", Listing->Directory);
+    if (Options.Verbose) {
+      fmt::print("{}\n", Listing->Directory);
+    }
+    // In efibootmgr's order, which Linux users know.
+    PrintNumber(Listing->BootNext);
+    PrintNumber(Listing->BootCurrent);
+    PrintNumber(Listing->Timeout);
     PrintOrder(Listing->BootOrder);
     PrintOrder(Listing->DriverOrder);
     for (const std::string& Note : Listing->Notes) {
@@ -135,7 +146,11 @@ int RunBoot(const BootOptions& Options) {
     }
   }
   for (const BootEntry& Entry : Shown) {
-    PrintEntry(Entry, Flags, Listing.has_value());
+    if (Options.Verbose) {
+      PrintEntry(Entry, Flags, Listing.has_value());
+    } else {
+      PrintEntryLine(Entry, Flags);
+    }
   }
   return Exit;
 }
@@ -171,6 +186,10 @@ int RunBootMake(const BootMakeOptions& Options) {
     for (size_t Index = 0; Index < Options.Paths.size(); ++Index) {
       const std::string& Utf8 = Options.Paths[Index];
       std::string Name = "--path " + std::to_string(Index + 1);
+      if (Utf8.find_first_not_of(" \t\r\n") == std::string::npos) {
+        // An empty text would be a path of its end node alone, which names no device.
+        return Report.Fail(host::Error(Name + ": an empty path text names no device"));
+      }
       host::Result<std::u16string> Text = Utf8ToUcs2(Utf8);
       if (!Text) {
         return Report.Fail(Name, Text.Failure());
@@ -213,6 +232,17 @@ int RunBootMake(const BootMakeOptions& Options) {
     Option.OptionalData = std::move(*Data);
   }
   VariableAttributes = Options.VariableAttributes.value_or(VariableAttributes);
+  constexpr uint32_t Required =
+      VariableAttribute::NonVolatile | VariableAttribute::BootserviceAccess;
+  if (Options.VariableAttributes && (*Options.VariableAttributes & Required) != Required) {
+    // Firmware deletes a variable rewritten without access attributes and refuses runtime
+    // access without boot-service access; a boot entry that is not non-volatile is gone at
+    // the next reset.
+    return Report.Fail(host::Error(
+        fmt::format("--variable-attributes 0x{:X}: a boot entry's variable needs at least NV and "
+                    "BS (0x3)",
+                    *Options.VariableAttributes)));
+  }
 
   host::Result<std::vector<uint8_t>> Encoded = EncodeLoadOption(Option);
   if (!Encoded) {

@@ -31,6 +31,33 @@ OrderVariable ReadOrderVariable(const std::string& Name, const std::filesystem::
   return Variable;
 }
 
+NumberVariable ReadNumberVariable(const std::string& Name, const std::filesystem::path& File) {
+  NumberVariable Variable;
+  Variable.Name = Name;
+  Variable.File = File.string();
+  host::Result<std::vector<uint8_t>> Contents = ReadWholeFile(File);
+  if (!Contents) {
+    Variable.FileError = Contents.Failure();
+    return Variable;
+  }
+  host::Result<VariableFile> Split = SplitVariableFile(*Contents);
+  if (!Split) {
+    Variable.FileError = Split.Failure();
+    return Variable;
+  }
+  Variable.VariableAttributes = Split->Attributes;
+  Variable.Number = DecodeVariableNumber(Split->Data);
+  return Variable;
+}
+
+// Where each single-number variable of the listing goes.
+std::optional<NumberVariable>* NumberSlot(BootListing* Listing, const std::string& Name) {
+  return Name == "BootCurrent" ? &Listing->BootCurrent
+         : Name == "BootNext"  ? &Listing->BootNext
+         : Name == "Timeout"   ? &Listing->Timeout
+                               : nullptr;
+}
+
 // Appends the entries of one kind: those Order names first, in its order, then the rest by
 // number. Numbers that Order names twice or that have no file become notes.
 void AppendInOrder(std::map<uint16_t, BootEntry>& Entries,
@@ -123,6 +150,10 @@ host::Result<BootListing> ListBootEntries(const std::filesystem::path& Directory
     if (Name->Name == "BootOrder" || Name->Name == "DriverOrder") {
       (Name->Name == "BootOrder" ? Listing.BootOrder : Listing.DriverOrder) =
           ReadOrderVariable(Name->Name, Item.path());
+      continue;
+    }
+    if (std::optional<NumberVariable>* Slot = NumberSlot(&Listing, Name->Name)) {
+      *Slot = ReadNumberVariable(Name->Name, Item.path());
       continue;
     }
     std::optional<LoadOptionName> Option = ParseLoadOptionName(Name->Name);

@@ -45,10 +45,22 @@ struct OrderVariable {
   OptionOrder Order;                    // its offsets count from 4
 };
 
+// BootCurrent, BootNext or Timeout.
+struct NumberVariable {
+  std::string Name; // "BootCurrent"
+  std::string File;
+  uint32_t VariableAttributes = 0;
+  std::optional<host::Error> FileError; // as BootEntry::FileError
+  VariableNumber Number;                // its offsets count from 4
+};
+
 struct BootListing {
   std::string Directory;
   std::optional<OrderVariable> BootOrder;
   std::optional<OrderVariable> DriverOrder;
+  std::optional<NumberVariable> BootCurrent; // the entry this boot started from
+  std::optional<NumberVariable> BootNext;    // the entry the next boot starts from, once
+  std::optional<NumberVariable> Timeout;     // seconds before the boot manager starts BootOrder
   // Boot entries in BootOrder order, then the other Boot entries by number; then Driver
   // entries the same way by DriverOrder.
   std::vector<BootEntry> Entries;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/devpath/path_text.h"
+#include "tools/devpath/shown_text.h"
 #include "tools/devpath/text_encoding.h"
 
 namespace devpath {
@@ -70,7 +71,7 @@ std::string VariableWords(uint32_t Attributes) {
 
 // One path of a file-path list in text; a path cut short by a fault is rendered up to it.
 // Fails when rendering does (offset into the path).
-host::Result<std::string> ShowPath(const LoadOptionPath& Path, RenderFlags Options) {
+host::Result<std::u16string> RenderPath(const LoadOptionPath& Path, RenderFlags Options) {
   std::vector<uint8_t> Bytes = Path.Bytes;
   if (!Path.Closed) {
     Bytes.insert(Bytes.end(), {0x7F, 0xFF, 0x04, 0x00});
@@ -80,7 +81,16 @@ host::Result<std::string> ShowPath(const LoadOptionPath& Path, RenderFlags Optio
   if (!Rendered) {
     return Rendered.Failure();
   }
-  return Ucs2ToUtf8(Rendered->Text);
+  return std::move(Rendered->Text);
+}
+
+// The same in UTF-8, for a script.
+host::Result<std::string> ShowPath(const LoadOptionPath& Path, RenderFlags Options) {
+  host::Result<std::u16string> Rendered = RenderPath(Path, Options);
+  if (!Rendered) {
+    return Rendered.Failure();
+  }
+  return Ucs2ToUtf8(*Rendered);
 }
 
 // {"offset", "message"}; the offset null for a file that could not be read.
@@ -101,6 +111,28 @@ host::Error InFile(const host::Error& Fault, uint64_t Base) {
   return host::Error(Base + Fault.Offset.value_or(0), Fault.Message);
 }
 
+// A path as a person reads it: its text with control characters escaped, the fault of a path
+// that cannot be rendered in parentheses.
+std::string ShownPath(const LoadOptionPath& Path, RenderFlags Options) {
+  host::Result<std::u16string> Rendered = RenderPath(Path, Options);
+  return Rendered ? ShownText(*Rendered, Backslash::Kept) : "(" + Rendered.Message() + ")";
+}
+
+std::string ShownDescription(const LoadOption& Option) {
+  return ShownText(Option.Description, Backslash::Escaped);
+}
+
+// The fault of a single-number variable, as an offset in its file.
+std::optional<host::Error> NumberFault(const NumberVariable& Variable) {
+  if (Variable.FileError) {
+    return Variable.FileError;
+  }
+  if (Variable.Number.Error) {
+    return InFile(*Variable.Number.Error, 4);
+  }
+  return std::nullopt;
+}
+
 } // namespace
 
 json DescribeLoadOption(const LoadOption& Option, uint64_t Base, RenderFlags Options) {
@@ -116,11 +148,12 @@ json DescribeLoadOption(const LoadOption& Option, uint64_t Base, RenderFlags Opt
   json Optional;
   bool Located = !Option.Error || Option.OptionalDataOffset != 0;
   if (Located) {
-    std::optional<std::u16string> Text = OptionalDataText(Option.OptionalData);
+    std::optional<OptionalText> Text = OptionalDataAsText(Option.OptionalData);
     Optional = {{"offset", Base + Option.OptionalDataOffset},
                 {"size", Option.OptionalData.size()},
                 {"hex", HexText(Option.OptionalData)},
-                {"text", Text ? json(Ucs2ToUtf8(*Text)) : json()}};
+                {"text", Text ? json(Text->Utf8) : json()},
+                {"encoding", Text ? json(Text->Encoding) : json()}};
   }
   uint32_t Attributes = Option.Attributes;
   return {{"attributes", Attributes},
@@ -182,7 +215,8 @@ void PrintEntry(const BootEntry& Entry, RenderFlags Options, bool Listed) {
   const LoadOption& Option = Entry.Decoded;
   bool Read = !Entry.FileError;
   fmt::print("\n{}  {}\n", Entry.Name,
-             Read ? "\"" + Ucs2ToUtf8(Option.Description) + "\"" : std::string());
+             Read && Option.HasDescription ? "\"" + ShownDescription(Option) + "\""
+                                           : std::string());
   if (Listed && Entry.Number && !Entry.InOrder) {
     fmt::print("  not in {}Order\n", LoadOptionKindName(Entry.Number->Kind));
   }
@@ -191,18 +225,18 @@ void PrintEntry(const BootEntry& Entry, RenderFlags Options, bool Listed) {
       fmt::print("  variable     0x{:08X}: {}\n", Entry.VariableAttributes,
                  VariableWords(Entry.VariableAttributes));
     }
-    fmt::print("  attributes   0x{:08X}: {}\n", Option.Attributes,
-               AttributeWords(Option.Attributes));
+    if (Option.HasAttributes) {
+      fmt::print("  attributes   0x{:08X}: {}\n", Option.Attributes,
+                 AttributeWords(Option.Attributes));
+    }
     for (size_t Index = 0; Index < Option.FilePaths.size(); ++Index) {
       const LoadOptionPath& Path = Option.FilePaths[Index];
-      host::Result<std::string> Shown = ShowPath(Path, Options);
       std::string Label =
           Option.FilePaths.size() == 1 ? "path" : "path " + std::to_string(Index + 1);
-      std::string Text =
-          !Shown ? "(" + Shown.Message() + ")"
-          : Path.Closed
-              ? *Shown
-              : *Shown + "  (cut short: " + std::to_string(Path.Bytes.size()) + " valid bytes)";
+      std::string Text = ShownPath(Path, Options);
+      if (!Path.Closed) {
+        Text += "  (cut short: " + std::to_string(Path.Bytes.size()) + " valid bytes)";
+      }
       fmt::print("  {:<12} {}\n", Label, Text);
     }
     if (!Option.Error || Option.OptionalDataOffset != 0) {
@@ -211,8 +245,9 @@ void PrintEntry(const BootEntry& Entry, RenderFlags Options, bool Listed) {
                              : fmt::format("0x{:X} bytes: {}", Option.OptionalData.size(),
                                            HexText(Option.OptionalData));
       fmt::print("  optional     {}\n", Data);
-      if (std::optional<std::u16string> Text = OptionalDataText(Option.OptionalData)) {
-        fmt::print("  as text      \"{}\"\n", Ucs2ToUtf8(*Text));
+      if (std::optional<OptionalText> Text = OptionalDataAsText(Option.OptionalData)) {
+        fmt::print("  as text      \"{}\"  ({})\n", ShownText(Text->Utf8, Backslash::Escaped),
+                   Text->Encoding);
       }
     }
   }
@@ -235,6 +270,56 @@ void PrintOrder(const std::optional<OrderVariable>& Order) {
   } else if (Order->Order.Error) {
     PrintErrorLine(Order->File, InFile(*Order->Order.Error, 4));
   }
+}
+
+void PrintEntryLine(const BootEntry& Entry, RenderFlags Options) {
+  const LoadOption& Option = Entry.Decoded;
+  bool Read = !Entry.FileError;
+  std::string Line = Entry.Name;
+  if (Read && Option.HasAttributes) {
+    Line += (Option.Attributes & LoadOptionAttribute::Active) ? "*" : " ";
+  }
+  if (Read && Option.HasDescription) {
+    Line += " " + ShownDescription(Option);
+  }
+  if (Read) {
+    for (const LoadOptionPath& Path : Option.FilePaths) {
+      Line += "\t" + ShownPath(Path, Options);
+    }
+  }
+  fmt::print("{}\n", Line);
+  if (std::optional<host::Error> Fault = EntryFault(Entry)) {
+    PrintErrorLine(Entry.File, *Fault);
+  }
+}
+
+json DescribeNumber(const std::optional<NumberVariable>& Variable) {
+  if (!Variable) {
+    return nullptr;
+  }
+  std::optional<host::Error> Fault = NumberFault(*Variable);
+  return {{"file", Variable->File},
+          {"value", Variable->Number.Value ? json(*Variable->Number.Value) : json()},
+          {"error", Fault ? ErrorJson(*Fault) : json()}};
+}
+
+void PrintNumber(const std::optional<NumberVariable>& Variable) {
+  if (!Variable) {
+    return;
+  }
+  std::string Value = "(no value)";
+  if (std::optional<uint16_t> Number = Variable->Number.Value) {
+    Value = Variable->Name == "Timeout" ? fmt::format("{} seconds", *Number)
+                                        : fmt::format("{:04X}", *Number);
+  }
+  fmt::print("{}: {}\n", Variable->Name, Value);
+  if (std::optional<host::Error> Fault = NumberFault(*Variable)) {
+    PrintErrorLine(Variable->File, *Fault);
+  }
+}
+
+bool NumberBad(const std::optional<NumberVariable>& Variable) {
+  return Variable && NumberFault(*Variable).has_value();
 }
 
 bool OrderBad(const std::optional<OrderVariable>& Order) {

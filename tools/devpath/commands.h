@@ -36,6 +36,7 @@ struct BootOptions {
   std::string Directory;
   std::vector<std::string> Files; // single files instead of the directory
   bool Raw = false;               // the files are bare load options, without attribute word
+  bool Verbose = false;           // every field of each entry, not one line an entry
   bool DisplayOnly = false;
   bool AllowShortcuts = false;
   bool Json = false;

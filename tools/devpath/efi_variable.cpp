@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "host/support/byte_reader.h"
+#include "tools/devpath/utf8_sequence.h"
 
 namespace devpath {
 namespace {
@@ -42,10 +43,50 @@ constexpr KindPrefix KindPrefixes[] = {
     {LoadOptionKind::Driver, "Driver"},
 };
 
-// Printable characters of Latin-1, and tab: what command lines and file names of optional data
-// hold. Other characters are more likely binary data that happens to have an even size.
+bool IsTextControl(char32_t Char) {
+  return Char == U'\t' || Char == U'\n' || Char == U'\r';
+}
+
+// Printable characters of Latin-1, tab and line breaks: what command lines and file names of
+// optional data hold. Other characters are more likely binary data that happens to have an even
+// size.
 bool IsPrintable(char16_t Char) {
-  return Char == u'\t' || (Char >= 0x20 && Char < 0x7F) || (Char >= 0xA0 && Char <= 0xFF);
+  return IsTextControl(Char) || (Char >= 0x20 && Char < 0x7F) || (Char >= 0xA0 && Char <= 0xFF);
+}
+
+// Text of Latin-1 characters only, as IsPrintable leaves it, in UTF-8.
+std::string Latin1ToUtf8(std::u16string_view Text) {
+  std::string Utf8;
+  for (char16_t Char : Text) {
+    if (Char >= 0x80) {
+      Utf8.push_back(static_cast<char>(0xC0 | (Char >> 6)));
+      Utf8.push_back(static_cast<char>(0x80 | (Char & 0x3F)));
+    } else {
+      Utf8.push_back(static_cast<char>(Char));
+    }
+  }
+  return Utf8;
+}
+
+// 8-bit text, without the Latin-1 limit UCS-2 data has: a UTF-8 command line may name any file.
+std::optional<std::string> EightBitText(std::span<const uint8_t> Data) {
+  if (Data.empty()) {
+    return std::nullopt;
+  }
+  size_t End = Data.back() == 0 ? Data.size() - 1 : Data.size();
+  if (End == 0) {
+    return std::nullopt;
+  }
+  for (size_t Index = 0; Index < End;) {
+    Utf8Sequence Next = ReadUtf8Sequence(Data.first(End), Index);
+    bool Printable =
+        IsTextControl(Next.Char) || (Next.Char >= 0x20 && Next.Char < 0x7F) || Next.Char >= 0xA0;
+    if (Next.Length == 0 || !Printable) {
+      return std::nullopt;
+    }
+    Index += Next.Length;
+  }
+  return std::string(Data.begin(), Data.begin() + End);
 }
 
 } // namespace
@@ -139,6 +180,21 @@ std::vector<uint8_t> EncodeOptionOrder(std::span<const uint16_t> Numbers) {
   return Data;
 }
 
+VariableNumber DecodeVariableNumber(std::span<const uint8_t> Data) {
+  VariableNumber Number;
+  if (Data.size() < 2) {
+    Number.Error = host::Error(0, fmt::format("the data ends inside its 2-byte number ({} {})",
+                                              Data.size(), Data.size() == 1 ? "byte" : "bytes"));
+    return Number;
+  }
+  Number.Value = host::ByteReader(Data).U16(0);
+  if (size_t Extra = Data.size() - 2; Extra != 0) {
+    Number.Error = host::Error(2, fmt::format("{} {} its 2-byte number", Extra,
+                                              Extra == 1 ? "byte follows" : "bytes follow"));
+  }
+  return Number;
+}
+
 std::optional<std::u16string> OptionalDataText(std::span<const uint8_t> Data) {
   if (Data.empty() || Data.size() % 2 != 0) {
     return std::nullopt;
@@ -156,6 +212,21 @@ std::optional<std::u16string> OptionalDataText(std::span<const uint8_t> Data) {
     Text.push_back(Char);
   }
   return Text;
+}
+
+std::optional<OptionalText> OptionalDataAsText(std::span<const uint8_t> Data) {
+  if (std::optional<std::u16string> Text = OptionalDataText(Data)) {
+    return OptionalText{Latin1ToUtf8(*Text), "UCS-2"};
+  }
+  std::optional<std::string> Text = EightBitText(Data);
+  if (!Text) {
+    return std::nullopt;
+  }
+  bool Ascii = true;
+  for (char Char : *Text) {
+    Ascii = Ascii && static_cast<uint8_t>(Char) < 0x80;
+  }
+  return OptionalText{std::move(*Text), Ascii ? "ASCII" : "UTF-8"};
 }
 
 } // namespace devpath

@@ -76,6 +76,8 @@ void PutLe(std::vector<uint8_t>* Bytes, uint64_t Value, unsigned Width) {
 
 LoadOption DecodeLoadOption(std::span<const uint8_t> Data) {
   LoadOption Option;
+  Option.HasAttributes = Data.size() >= FilePathListLengthOffset;
+  Option.HasDescription = false;
   if (Data.size() < FilePathListLengthOffset) {
     Option.Error = Fault(AttributesOffset, "the data ends inside the 4-byte Attributes (" +
                                                std::to_string(Data.size()) + " bytes)");
@@ -102,6 +104,7 @@ LoadOption DecodeLoadOption(std::span<const uint8_t> Data) {
     Description.push_back(Char);
   }
   Option.Description = std::move(Description);
+  Option.HasDescription = true;
 
   uint64_t ListStart = Offset + 2;
   uint64_t Following = Data.size() - ListStart;

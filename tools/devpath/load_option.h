@@ -40,6 +40,10 @@ struct LoadOption {
   std::vector<uint8_t> OptionalData;
   uint64_t OptionalDataOffset = 0;  // where OptionalData starts (meaningful when it was located)
   std::optional<host::Error> Error; // the first fault, at a byte offset into the data
+  // False when the data ends before the field could be read whole: it then holds nothing, and
+  // a report must not show it as if it were 0 or empty.
+  bool HasAttributes = true;
+  bool HasDescription = true;
 };
 
 // Decodes Data as one EFI_LOAD_OPTION: Attributes (4 bytes), FilePathListLength (2),

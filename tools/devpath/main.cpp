@@ -13,6 +13,7 @@
 #include "tools/common/tool_main.h"
 #include "tools/devpath/boot_entries.h"
 #include "tools/devpath/commands.h"
+#include "tools/devpath/shown_text.h"
 #include "tools/devpath/tool_io.h"
 
 namespace {
@@ -37,11 +38,20 @@ Example:
   devpath check 'PciRoot(0)/Pci(31,2)/Sata(0,0xFFFF,0)')";
 
 constexpr const char* BootFooter =
-    R"(Lists Boot####, then Driver####, in BootOrder (DriverOrder) order, then the
-entries no order names. A malformed entry shows what was valid and its fault with
-the byte offset in its file, and the listing goes on (exit status 1).
+    R"(Shows BootNext, BootCurrent, Timeout and BootOrder when they are present, then
+one line an entry, as efibootmgr does:
+  Boot0001* Description<TAB>path
+"*" marks an active entry and a space an inactive one; a tab comes before each
+further path. --verbose shows every field of each entry instead, with optional
+data in hexadecimal and also as text when it is clean text, its encoding named
+(UCS-2, or 8-bit: ASCII or UTF-8).
+Entries come Boot#### first, then Driver####, in BootOrder (DriverOrder) order,
+then the entries no order names. A malformed entry shows what was valid and its fault with
+the byte offset in its file, and the listing goes on (exit status 1); so does a
+malformed BootOrder, DriverOrder, BootCurrent, BootNext or Timeout.
 Examples:
   devpath boot
+  devpath boot --verbose
   devpath boot --dir ./efivars-copy --json
   devpath boot /sys/firmware/efi/efivars/Boot0001-8be4df61-93ca-11d2-aa0d-00e098032b8c)";
 
@@ -111,8 +121,10 @@ int Run(int ArgumentCount, char** Arguments) {
       ->excludes("files");
   BootCommand->add_flag("--raw", Boot.Raw, "the files hold a load option alone, no attribute word");
   AddRenderFlags(BootCommand, &Boot.DisplayOnly, &Boot.AllowShortcuts);
+  BootCommand->add_flag("-v,--verbose", Boot.Verbose,
+                        "every field of each entry, not one line an entry");
   BootCommand->add_flag("--json", Boot.Json, "one JSON document on standard output");
-  BootCommand->footer(BootFooter);
+  BootCommand->footer(std::string(BootFooter) + "\n" + devpath::ShownTextRule);
 
   devpath::BootMakeOptions Make;
   CLI::App* MakeCommand = BootCommand->add_subcommand("make", "build a load option");
