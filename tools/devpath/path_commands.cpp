@@ -73,7 +73,9 @@ int RunText(const TextOptions& Options) {
         Fault.Message += " (the input is read as hexadecimal text, as most of it is digits; "
                          "--binary reads its bytes as the path)";
       }
-      return Report.Fail(In->Name, Fault, &Hex);
+      // Bytes that are no text are not shown as a line of text.
+      const bool Text = FromCommandLine || Likeness != HexLikeness::NotHex;
+      return Report.Fail(In->Name, Fault, Text ? &Hex : nullptr);
     }
     Bytes = std::move(*Parsed);
   }
