@@ -276,6 +276,9 @@ TEST_F(PathTextHelpers, TextThatDoesNotParseBackNamesTheNode) {
       {"a slash in a file name", FilePathHex(u"\\EFI") + FilePathHex(u"a/b.efi") + "7FFF0400",
        false, 1, 14,
        "its file name holds \"/\", which a path text reads as the start of another node"},
+      // The "," stands inside what reads as a node's parentheses: the name is what fails.
+      {"a file name that reads as a node", FilePathHex(u"a(b,c)") + "7FFF0400", false, 0, 0,
+       "its text does not parse back: unknown node name at character 0 of the canonical text"},
       // White space that starts the whole text is dropped when it is read back.
       {"a file name starting with a blank", FilePathHex(u" a") + "7FFF0400", false, 0, 0,
        "its text parses back to different bytes"},

@@ -222,7 +222,8 @@ RoundTrip CheckTextParsesBack(std::span<const uint8_t> Path, std::u16string_view
     Trip.CanonicalOffset = Offsets[Lost];
     Trip.LostNodeBytes.assign(Before[Lost].begin(), Before[Lost].end());
     Trip.LostNodeOffset = static_cast<uint64_t>(Before[Lost].data() - Trip.Bytes.data());
-    if (IsFilePath(Before[Lost])) {
+    // A name that parses back, but as more than one node, was split at its "," or "/".
+    if (Second && IsFilePath(Before[Lost])) {
       if (Trip.LostNodeText.find(u',') != std::u16string::npos) {
         Trip.Why = "its file name holds \",\", which a path text reads as the start of another "
                    "instance";
