@@ -316,8 +316,9 @@ TEST_F(DevpathToolTest, BytesWritesHexOrABinaryFile) {
                                 "               ^"),
             std::string::npos)
       << Unknown.Errors;
+  // The ")" is missing at the end of the text, where it was wanted.
   json Error = Json(Run("bytes --json 'Pci(0x1,0x0)/Pci(0x2'"));
-  EXPECT_EQ(Error["error"]["offset"], 13);
+  EXPECT_EQ(Error["error"]["offset"], 20);
   EXPECT_EQ(Error["error"]["unit"], "character");
   Outcome BadUtf8 = Run("bytes -f -", std::string("Pci(0x1,\xFF)"));
   EXPECT_EQ(BadUtf8.Exit, 1);

@@ -11,6 +11,8 @@ namespace devpath {
 struct TextOptions {
   std::vector<std::string> Hex; // hexadecimal words from the command line, joined
   std::string File;             // binary or hexadecimal; "-" or empty: standard input
+  bool ForceHex = false;        // the file is hexadecimal text, whatever it looks like
+  bool ForceBinary = false;     // the file is the path's bytes, whatever they look like
   bool DisplayOnly = false;
   bool AllowShortcuts = false;
   bool Json = false;

@@ -19,21 +19,34 @@
 namespace {
 
 constexpr const char* TextFooter =
-    R"(Input: hexadecimal on the command line, or --file (binary, or hexadecimal text),
-or standard input (the same). Without flags the text is the full form, which
-devpath bytes parses back to the same bytes.
+    R"(Input: hexadecimal on the command line, or --file, or standard input (-f -, or
+no input named). A file is read as hexadecimal text when, once white space, the
+separators ":" and "-" and a leading byte-order mark are removed, all of it is
+hexadecimal digits; otherwise as the path's bytes (a binary path never looks
+like that: its end node holds 7F FF). A file of hexadecimal digits with a few
+stray characters is refused at the first of them, by its byte. --hex or
+--binary says which a file is instead.
+Without flags the text is the full form, which devpath bytes parses back to the
+same bytes; where it would not, a warning on standard error names the first node
+that does not come back: a file name holding "," or "/" reads back as two
+instances or two nodes, and a few nodes hold values their text cannot carry.
 Examples:
   devpath text 02010C00D041030A00000000 01010600011F 7FFF0400
   devpath text --display-only --file path.bin
   devpath bytes 'PciRoot(0x0)/Pci(0x1F,0x2)' | devpath text)";
 
-constexpr const char* BytesFooter = R"(Examples:
+constexpr const char* BytesFooter =
+    R"(White space around the text and a leading byte-order mark are ignored, on the
+command line and in files alike; a text holds at most 1000000 characters.
+Examples:
   devpath bytes 'PciRoot(0x0)/Pci(0x1D,0x0)/NVMe(0x1,00-25-38-5B-71-B0-3A-9C)'
   devpath bytes --file path.txt -o path.bin)";
 
 constexpr const char* CheckFooter =
     R"(Parses the text, renders it, parses that again and prints the canonical text.
-Exit status 1 when a node does not come back the same, which is then named.
+Exit status 1 when a node does not come back the same, which is then named, and
+when a file path is followed, across "/" or ",", by another file path: that text
+is also the text of one file name holding the "/" or ",", which no text can give.
 Example:
   devpath check 'PciRoot(0)/Pci(31,2)/Sata(0,0xFFFF,0)')";
 
@@ -85,6 +98,11 @@ int Run(int ArgumentCount, char** Arguments) {
   TextCommand->add_option("hex", Text.Hex, "the path as hexadecimal (words are joined)");
   TextCommand
       ->add_option("-f,--file", Text.File, "read the path from a file (- for standard input)")
+      ->excludes("hex");
+  CLI::Option* ForceHex =
+      TextCommand->add_flag("--hex", Text.ForceHex, "the file is hexadecimal text");
+  TextCommand->add_flag("--binary", Text.ForceBinary, "the file is the path's bytes")
+      ->excludes(ForceHex)
       ->excludes("hex");
   AddRenderFlags(TextCommand, &Text.DisplayOnly, &Text.AllowShortcuts);
   TextCommand->add_flag("--json", Text.Json, "one JSON document on standard output");

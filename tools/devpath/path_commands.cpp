@@ -1,6 +1,8 @@
 // devpath text, bytes and check: one device path between its bytes and its text.
 #include <fmt/format.h>
 
+#include <optional>
+#include <span>
 #include <string>
 
 #include "tools/devpath/commands.h"
@@ -55,11 +57,25 @@ int RunText(const TextOptions& Options) {
     return Report.Fail(In.Failure());
   }
   std::vector<uint8_t> Bytes = std::move(In->Bytes);
-  if (!Options.Hex.empty() || LooksLikeHexText(Bytes)) {
+  const bool FromCommandLine = !Options.Hex.empty();
+  const HexLikeness Likeness = ClassifyHexText(Bytes);
+  if (!Options.ForceBinary &&
+      (FromCommandLine || Options.ForceHex || Likeness != HexLikeness::NotHex)) {
     std::string Hex(Bytes.begin(), Bytes.end());
     host::Result<std::vector<uint8_t>> Parsed = ParseHex(Hex);
     if (!Parsed) {
-      return Report.Fail(In->Name, Parsed.Failure(), &Hex);
+      host::Error Fault = Parsed.Failure();
+      // A file is bytes: its faults are placed by byte, as every character ParseHex takes is one.
+      if (!FromCommandLine) {
+        Fault.Unit = host::OffsetUnit::Byte;
+      }
+      if (Likeness == HexLikeness::NearlyHex && !Options.ForceHex && !FromCommandLine) {
+        Fault.Message += " (the input is read as hexadecimal text, as most of it is digits; "
+                         "--binary reads its bytes as the path)";
+      }
+      // Bytes that are no text are not shown as a line of text.
+      const bool Text = FromCommandLine || Likeness != HexLikeness::NotHex;
+      return Report.Fail(In->Name, Fault, Text ? &Hex : nullptr);
     }
     Bytes = std::move(*Parsed);
   }
@@ -69,15 +85,36 @@ int RunText(const TextOptions& Options) {
   }
   uint64_t Trailing = Bytes.size() - Path->Consumed;
   std::string Text = Ucs2ToUtf8(Path->Text);
+  // Only the full form promises to parse back.
+  std::optional<RoundTrip> Back;
+  if (!Options.DisplayOnly && !Options.AllowShortcuts) {
+    Back = CheckTextParsesBack(std::span(Bytes).first(Path->Consumed), Path->Text);
+  }
   if (Report.JsonOutput()) {
-    Report.PrintJson({{"input", In->Name},
-                      {"size", Bytes.size()},
-                      {"consumed", Path->Consumed},
-                      {"trailingBytes", Trailing},
-                      {"text", Text}});
+    nlohmann::ordered_json Document = {
+        {"input", In->Name},         {"size", Bytes.size()}, {"consumed", Path->Consumed},
+        {"trailingBytes", Trailing}, {"text", Text},         {"parsesBack", nullptr},
+        {"notParsedBack", nullptr}};
+    if (Back) {
+      Document["parsesBack"] = Back->Survived;
+    }
+    if (Back && !Back->Survived) {
+      Document["notParsedBack"] = {{"nodeIndex", Back->LostNode},
+                                   {"offset", Back->LostNodeOffset},
+                                   {"text", Ucs2ToUtf8(Back->LostNodeText)},
+                                   {"why", Back->Why}};
+    }
+    Report.PrintJson(Document);
     return ExitSuccess;
   }
   fmt::print("{}\n", Text);
+  if (Back && !Back->Survived) {
+    fmt::print(stderr,
+               "devpath: {}: byte 0x{:X}: warning: this path's text does not parse back to these "
+               "bytes: node {}, \"{}\": {}\n",
+               In->Name, Back->LostNodeOffset, Back->LostNode + 1, Ucs2ToUtf8(Back->LostNodeText),
+               Back->Why);
+  }
   if (Trailing != 0) {
     fmt::print(stderr, "devpath: {}: byte 0x{:X}: {} bytes after the end-of-path node ignored\n",
                In->Name, Path->Consumed, Trailing);
@@ -129,10 +166,28 @@ int RunCheck(const CheckOptions& Options) {
   const RoundTrip& Trip = *Checked;
   std::string Canonical = Ucs2ToUtf8(Trip.Canonical);
   std::string NodeText = Ucs2ToUtf8(Trip.LostNodeText);
+  std::optional<SplitFileName> Split = FindSplitFileName(Trip.Bytes);
+  std::string SplitWhy;
+  if (Split) {
+    SplitWhy = Split->Separator == u','
+                   ? "a \",\" there starts another instance; a file name holding \",\" or \"/\" "
+                     "has no text that parses back to it"
+                   : "a \"/\" there starts another node; a file name holding \",\" or \"/\" has "
+                     "no text that parses back to it";
+  }
+  const bool Sound = Trip.Survived && !Split;
   if (Report.JsonOutput()) {
     nlohmann::ordered_json Document = {{"input", In.Name},          {"text", In.Utf8},
                                        {"canonical", Canonical},    {"hex", HexText(Trip.Bytes)},
-                                       {"survived", Trip.Survived}, {"lost", nullptr}};
+                                       {"survived", Trip.Survived}, {"lost", nullptr},
+                                       {"splitFileName", nullptr}};
+    if (Split) {
+      Document["splitFileName"] = {{"nodeIndex", Split->Node},
+                                   {"text", Ucs2ToUtf8(Split->NodeText)},
+                                   {"canonicalOffset", Split->CanonicalOffset},
+                                   {"separator", Split->Separator == u',' ? "," : "/"},
+                                   {"why", SplitWhy}};
+    }
     if (!Trip.Survived) {
       Document["lost"] = {
           {"nodeIndex", Trip.LostNode},
@@ -145,11 +200,16 @@ int RunCheck(const CheckOptions& Options) {
           {"why", Trip.Why}};
     }
     Report.PrintJson(Document);
-    return Trip.Survived ? ExitSuccess : ExitBadData;
+    return Sound ? ExitSuccess : ExitBadData;
   }
   fmt::print("{}\n", Canonical);
+  if (Split) {
+    fmt::print("node {}, the file path \"{}\" at character {} of that text, is followed by "
+               "another file path: {}\n",
+               Split->Node + 1, Ucs2ToUtf8(Split->NodeText), Split->CanonicalOffset, SplitWhy);
+  }
   if (Trip.Survived) {
-    return ExitSuccess;
+    return Sound ? ExitSuccess : ExitBadData;
   }
   fmt::print("node {}, \"{}\" at character {} of that text, did not survive the round trip: {}\n",
              Trip.LostNode + 1, NodeText, Trip.CanonicalOffset, Trip.Why);

@@ -1,5 +1,7 @@
 #include "tools/devpath/path_text.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "base/saved_tables.h"
@@ -33,6 +35,42 @@ bool IsEndOfPath(std::span<const uint8_t> Node) {
 bool IsEndOfInstance(std::span<const uint8_t> Node) {
   return host::ByteReader(Node).U8(0) == DevicePathType::End &&
          host::ByteReader(Node).U8(1) == EndSubType::Instance;
+}
+
+bool IsFilePath(std::span<const uint8_t> Node) {
+  return host::ByteReader(Node).U8(0) == DevicePathType::Media &&
+         host::ByteReader(Node).U8(1) == MediaSubType::FilePath;
+}
+
+bool IsNameCharacter(char16_t Char) {
+  return (Char >= u'A' && Char <= u'Z') || (Char >= u'a' && Char <= u'z') ||
+         (Char >= u'0' && Char <= u'9') || Char == u'-';
+}
+
+// Where a named node's "(" is closed by no ")", the library names the node's start; the ")" was
+// wanted where the node's text ends, which is then the end of the text. The position of that "(",
+// when the node text at Start (just after a separator) is such a node.
+std::optional<size_t> UnclosedParenthesis(std::u16string_view Text, size_t Start) {
+  if (Start != 0 && (Start > Text.size() || (Text[Start - 1] != u'/' && Text[Start - 1] != u','))) {
+    return std::nullopt; // a fault after a node's ")", not at a node's start
+  }
+  size_t Cursor = Start;
+  while (Cursor < Text.size() && IsNameCharacter(Text[Cursor])) {
+    ++Cursor;
+  }
+  if (Cursor == Start || Cursor == Text.size() || Text[Cursor] != u'(') {
+    return std::nullopt;
+  }
+  const size_t Open = Cursor;
+  uint64_t Depth = 0;
+  for (; Cursor < Text.size(); ++Cursor) {
+    if (Text[Cursor] == u'(') {
+      ++Depth;
+    } else if (Text[Cursor] == u')' && --Depth == 0) {
+      return std::nullopt;
+    }
+  }
+  return Open;
 }
 
 // Where each node's text starts in the path's text, joined as DevicePathToText joins them: "/"
@@ -74,13 +112,32 @@ host::Result<std::vector<uint8_t>> PathTextToBytes(std::u16string_view Text) {
   if (size_t Zero = Text.find(u'\0'); Zero != std::u16string_view::npos) {
     return host::Error(Zero, "a 0 character cannot stand in a path text", Character);
   }
-  std::u16string Terminated(Text);
+  const TextSpan Meant = TrimmedSpan(Text);
+  if (Meant.Length > MaxTextLength) {
+    return host::Error(Meant.Start + MaxTextLength,
+                       fmt::format("a path text holds at most {} characters; this one has {}",
+                                   MaxTextLength, Meant.Length),
+                       Character);
+  }
+  std::u16string Terminated(Text.substr(Meant.Start, Meant.Length));
   EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
   uint64_t Size = 0;
   PathFaultAt Fault = {};
   EFI_STATUS Status = TextToDevicePath(Terminated.c_str(), &Path, &Size, &Fault);
   if (EFI_ERROR(Status)) {
-    return host::Error(Fault.Offset, PathFaultName(Fault.Fault), Character);
+    std::optional<size_t> Open;
+    if (Fault.Fault == PathFault::MalformedText) {
+      Open = UnclosedParenthesis(Terminated, Fault.Offset);
+    }
+    if (Open) {
+      return host::Error(
+          Meant.Start + Meant.Length,
+          fmt::format("\")\" missing: the \"(\" at character {} is still open at the "
+                      "end of the text",
+                      Meant.Start + *Open),
+          Character);
+    }
+    return host::Error(Meant.Start + Fault.Offset, PathFaultName(Fault.Fault), Character);
   }
   const auto* Bytes = reinterpret_cast<const uint8_t*>(Path);
   std::vector<uint8_t> Result(Bytes, Bytes + Size);
@@ -113,18 +170,24 @@ std::vector<std::span<const uint8_t>> PathNodes(std::span<const uint8_t> Path) {
 }
 
 host::Result<RoundTrip> CheckRoundTrip(std::u16string_view Text) {
-  RoundTrip Trip;
   host::Result<std::vector<uint8_t>> First = PathTextToBytes(Text);
   if (!First) {
     return First.Failure();
   }
-  Trip.Bytes = std::move(*First);
-  host::Result<PathText> Rendered = BytesToPathText(Trip.Bytes, false, false);
+  host::Result<PathText> Rendered = BytesToPathText(*First, false, false);
   if (!Rendered) {
+    RoundTrip Trip;
+    Trip.Bytes = std::move(*First);
     Trip.Why = "the parsed path could not be rendered: " + Rendered.Message();
     return Trip;
   }
-  Trip.Canonical = std::move(Rendered->Text);
+  return CheckTextParsesBack(*First, Rendered->Text);
+}
+
+RoundTrip CheckTextParsesBack(std::span<const uint8_t> Path, std::u16string_view Text) {
+  RoundTrip Trip;
+  Trip.Bytes.assign(Path.begin(), Path.end());
+  Trip.Canonical = Text;
   host::Result<std::vector<uint8_t>> Second = PathTextToBytes(Trip.Canonical);
   if (Second) {
     Trip.Reparsed = std::move(*Second);
@@ -158,11 +221,38 @@ host::Result<RoundTrip> CheckRoundTrip(std::u16string_view Text) {
     Trip.LostNodeText = NodeText(Before[Lost], false, false);
     Trip.CanonicalOffset = Offsets[Lost];
     Trip.LostNodeBytes.assign(Before[Lost].begin(), Before[Lost].end());
+    Trip.LostNodeOffset = static_cast<uint64_t>(Before[Lost].data() - Trip.Bytes.data());
+    // A name that parses back, but as more than one node, was split at its "," or "/".
+    if (Second && IsFilePath(Before[Lost])) {
+      if (Trip.LostNodeText.find(u',') != std::u16string::npos) {
+        Trip.Why = "its file name holds \",\", which a path text reads as the start of another "
+                   "instance";
+      } else if (Trip.LostNodeText.find(u'/') != std::u16string::npos) {
+        Trip.Why = "its file name holds \"/\", which a path text reads as the start of another "
+                   "node";
+      }
+    }
   }
   if (Second && Lost < After.size()) {
     Trip.ReturnedNodeBytes.assign(After[Lost].begin(), After[Lost].end());
   }
   return Trip;
+}
+
+std::optional<SplitFileName> FindSplitFileName(std::span<const uint8_t> Path) {
+  std::vector<std::span<const uint8_t>> Nodes = PathNodes(Path);
+  for (size_t Index = 0; Index + 1 < Nodes.size(); ++Index) {
+    if (!IsFilePath(Nodes[Index])) {
+      continue;
+    }
+    bool EndsInstance = IsEndOfInstance(Nodes[Index + 1]);
+    size_t Next = EndsInstance ? Index + 2 : Index + 1;
+    if (Next < Nodes.size() && IsFilePath(Nodes[Next])) {
+      return SplitFileName{Index, NodeText(Nodes[Index], false, false),
+                           NodeTextOffsets(Nodes)[Index], EndsInstance ? u',' : u'/'};
+    }
+  }
+  return std::nullopt;
 }
 
 } // namespace devpath

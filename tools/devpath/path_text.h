@@ -23,8 +23,10 @@ struct PathText {
 host::Result<PathText> BytesToPathText(std::span<const uint8_t> Path, bool DisplayOnly,
                                        bool AllowShortcuts);
 
-// Fails at a character offset into the text. A text holding a 0 character fails at it: the
-// library reads texts up to their first 0.
+// A whole path text as a person gives it: a leading byte-order mark and the white space around
+// the text are ignored (TrimmedSpan). Fails at a character offset into Text: at a 0 character
+// (the library reads texts up to their first 0), past MaxTextLength characters, at the end of the
+// text where a node's ")" is missing, or where the library stops.
 host::Result<std::vector<uint8_t>> PathTextToBytes(std::u16string_view Text);
 
 // The text of one node (the first Length bytes of Node, which must hold a whole node).
@@ -48,8 +50,27 @@ struct RoundTrip {
   std::vector<uint8_t> LostNodeBytes;
   std::vector<uint8_t> ReturnedNodeBytes;
   std::string Why;
+  uint64_t LostNodeOffset = 0; // of the lost node in Bytes
 };
 // Fails, at a character offset, when the input does not parse.
 host::Result<RoundTrip> CheckRoundTrip(std::u16string_view Text);
+
+// The second half of CheckRoundTrip: whether Text, the full-form text of Path (a path as
+// CheckDevicePath accepts it, nothing after its end-of-path node), parses back to Path. Bytes is
+// Path and Canonical is Text in the result.
+RoundTrip CheckTextParsesBack(std::span<const uint8_t> Path, std::u16string_view Text);
+
+// A file path node followed, across the "/" or "," that its text puts after it, by another file
+// path node (the next node, or the first of the next instance). Such a text is also what one
+// file path node whose name holds that character renders to, and no text parses to such a node,
+// so the text may not say what its writer meant.
+struct SplitFileName {
+  size_t Node = 0;              // the first of the two file path nodes
+  std::u16string NodeText;      // its text
+  uint64_t CanonicalOffset = 0; // of its text in the full-form text of the path
+  char16_t Separator = u'/';
+};
+// The first such pair in Path (a path as CheckDevicePath accepts it).
+std::optional<SplitFileName> FindSplitFileName(std::span<const uint8_t> Path);
 
 } // namespace devpath

@@ -1,5 +1,7 @@
 #include "tools/devpath/text_encoding.h"
 
+#include <algorithm>
+
 namespace devpath {
 namespace {
 
@@ -16,8 +18,24 @@ int HexDigitValue(char Char) {
   return -1;
 }
 
-bool IsBlank(uint8_t Char) {
-  return Char == ' ' || Char == '\t' || Char == '\n' || Char == '\r';
+bool IsBlank(char16_t Char) {
+  return Char == ' ' || Char == '\t' || Char == '\n' || Char == '\r' || Char == '\v' ||
+         Char == '\f';
+}
+
+// What ParseHex steps over between digits.
+bool IsHexFiller(uint8_t Char) {
+  return IsBlank(Char) || Char == ':' || Char == '-';
+}
+
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr char16_t ByteOrderMark = 0xFEFF;
+
+// The length of a UTF-8 byte-order mark at the start of Bytes: 3 or 0.
+size_t ByteOrderMarkLength(std::span<const uint8_t> Bytes) {
+  std::string_view Start(reinterpret_cast<const char*>(Bytes.data()),
+                         std::min<size_t>(Bytes.size(), Utf8ByteOrderMark.size()));
+  return Start == Utf8ByteOrderMark ? Utf8ByteOrderMark.size() : 0;
 }
 
 void AppendUtf8(std::string* Out, uint32_t Code) {
@@ -88,8 +106,10 @@ host::Result<std::vector<uint8_t>> ParseHex(std::string_view Text) {
   std::vector<uint8_t> Bytes;
   int High = -1;
   size_t HighAt = 0;
-  for (size_t Offset = 0; Offset < Text.size(); ++Offset) {
-    if (IsBlank(static_cast<uint8_t>(Text[Offset]))) {
+  const size_t Start =
+      ByteOrderMarkLength({reinterpret_cast<const uint8_t*>(Text.data()), Text.size()});
+  for (size_t Offset = Start; Offset < Text.size(); ++Offset) {
+    if (IsHexFiller(static_cast<uint8_t>(Text[Offset]))) {
       continue;
     }
     int Value = HexDigitValue(Text[Offset]);
@@ -122,16 +142,41 @@ std::string HexText(std::span<const uint8_t> Bytes) {
   return Text;
 }
 
-bool LooksLikeHexText(std::span<const uint8_t> Bytes) {
-  bool Digit = false;
-  for (uint8_t Byte : Bytes) {
+HexLikeness ClassifyHexText(std::span<const uint8_t> Bytes) {
+  size_t Digits = 0;
+  size_t Others = 0;
+  bool Printable = true;
+  for (uint8_t Byte : Bytes.subspan(ByteOrderMarkLength(Bytes))) {
     if (HexDigitValue(static_cast<char>(Byte)) >= 0) {
-      Digit = true;
-    } else if (!IsBlank(Byte)) {
-      return false;
+      ++Digits;
+    } else if (!IsHexFiller(Byte)) {
+      ++Others;
+      Printable = Printable && Byte >= 0x20 && Byte < 0x7F;
     }
   }
-  return Digit;
+  if (Digits == 0) {
+    return HexLikeness::NotHex;
+  }
+  if (Others == 0) {
+    return HexLikeness::Hex;
+  }
+  return Printable && Digits >= Others ? HexLikeness::NearlyHex : HexLikeness::NotHex;
+}
+
+bool LooksLikeHexText(std::span<const uint8_t> Bytes) {
+  return ClassifyHexText(Bytes) == HexLikeness::Hex;
+}
+
+TextSpan TrimmedSpan(std::u16string_view Text) {
+  size_t Start = !Text.empty() && Text[0] == ByteOrderMark ? 1 : 0;
+  size_t End = Text.size();
+  while (Start < End && IsBlank(Text[Start])) {
+    ++Start;
+  }
+  while (End > Start && IsBlank(Text[End - 1])) {
+    --End;
+  }
+  return TextSpan{Start, End - Start};
 }
 
 } // namespace devpath

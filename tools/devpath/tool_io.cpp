@@ -17,6 +17,7 @@
 #include "tools/devpath/boot_entries.h"
 #include "tools/devpath/efi_variable.h"
 #include "tools/devpath/text_encoding.h"
+#include "tools/devpath/text_place.h"
 
 namespace devpath {
 namespace {
@@ -109,10 +110,15 @@ int Reporter::Fail(const std::string& InputName, const host::Error& Fault,
   }
   std::string Where = Fault.Unit == host::OffsetUnit::Byte ? fmt::format("byte 0x{:X}", Offset)
                                                            : fmt::format("{} {}", Unit, Offset);
+  std::optional<TextPlace> Place =
+      Text != nullptr ? PlaceInText(*Text, Offset, Fault.Unit) : std::nullopt;
+  if (Place && Place->SeveralLines) {
+    Where += fmt::format(" (line {}, column {})", Place->Line, Place->Column);
+  }
   fmt::print(stderr, "devpath: {}: {}: {}\n", InputName, Where, Fault.Message);
-  constexpr size_t LongestShownText = 160;
-  if (Text != nullptr && Text->size() <= LongestShownText && Offset <= Text->size()) {
-    fmt::print(stderr, "  {}\n  {:{}}^\n", *Text, "", Offset);
+  constexpr size_t LongestShownLine = 160;
+  if (Place && Place->LineText.size() <= LongestShownLine) {
+    fmt::print(stderr, "  {}\n  {}^\n", Place->LineText, Place->Padding);
   }
   return ExitBadData;
 }

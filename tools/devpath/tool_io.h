@@ -57,10 +57,11 @@ public:
   bool JsonOutput() const { return Json; }
 
   // A fault of the input InputName. With an offset it is bad data: "devpath: INPUT: byte 0x1A:
-  // MESSAGE" (or "character 26") on standard error, with the text and a caret under the
-  // character when a short Text is given; or, as JSON, {"error": {"input", "offset", "unit",
-  // "message"}}; returns ExitBadData. Without one the input could not be used at all, and it is
-  // reported as Fail(Fault) is.
+  // MESSAGE" (or "character 26") on standard error, with the line of Text that holds the offset
+  // and a caret under the character when Text is given and that line is short, and the line and
+  // column after the offset when Text has several lines; or, as JSON, {"error": {"input", "offset",
+  // "unit", "message"}}; returns ExitBadData. Without one the input could not be used at all, and
+  // it is reported as Fail(Fault) is.
   int Fail(const std::string& InputName, const host::Error& Fault,
            const std::string* Text = nullptr);
   // An input that could not be read or an option that cannot be followed, the message naming
