@@ -32,7 +32,7 @@ host::Outcome CheckSsdtFile(std::span<const uint8_t> Aml, std::string_view Displ
     return FaultAt(DisplayName, AcpiTableHeader::Signature,
                    "signature \"" + Signature + "\" is not \"SSDT\"");
   }
-  uint32_t Length = Header.U32(AcpiTableHeader::Length);
+  uint32_t Length = host::ByteReader(Aml).U32(AcpiTableHeader::Length);
   if (Length < AcpiTableHeader::Size) {
     return FaultAt(DisplayName, AcpiTableHeader::Length,
                    fmt::format("table Length 0x{:X} is shorter than the 36-byte header", Length));
