@@ -6,12 +6,14 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "efi/image_files.h"
 #include "host/pe/pe_format.h"
 #include "host/pe/pe_image.h"
+#include "host/support/hex_text.h"
 
 namespace {
 
@@ -73,7 +75,9 @@ protected:
   void SetUp() override {
     Good = efi_test::ReadFileBytes(ProbeFile);
     ASSERT_GE(Good.size(), 1024u) << ProbeFile;
-    ASSERT_EQ(host::ReadPeHeaders(Good, At.Headers), "");
+    auto Read = host::ReadPeHeaders(Good);
+    ASSERT_EQ(Read.Message(), "");
+    At.Headers = Read.Value();
     At.Signature = Get32(Good, pe::DosNewHeaderOffset);
     At.Coff = At.Signature + pe::PeSignatureSize;
     At.Optional = At.Coff + pe::CoffHeaderSize;
@@ -87,9 +91,9 @@ protected:
 };
 
 TEST_F(ImageLoader, MapsTheProbe) {
-  std::string Error;
-  auto Image = host::LoadedImage::Load(Good, Error);
-  ASSERT_NE(Image, nullptr) << Error;
+  auto Loaded = host::LoadedImage::Load(Good);
+  ASSERT_TRUE(Loaded) << Loaded.Message();
+  auto Image = std::move(Loaded).Value();
   EXPECT_EQ(Image->Headers().Subsystem, pe::SubsystemEfiBootServiceDriver);
   EXPECT_EQ(reinterpret_cast<uint64_t>(Image->Base()) % 4096, 0u);
   EXPECT_GE(Image->Size(), Image->Headers().SizeOfImage);
@@ -103,9 +107,9 @@ TEST_F(ImageLoader, MapsTheProbe) {
 }
 
 TEST_F(ImageLoader, AppliesDir64Relocations) {
-  std::string Error;
-  auto Image = host::LoadedImage::Load(Good, Error);
-  ASSERT_NE(Image, nullptr) << Error;
+  auto Loaded = host::LoadedImage::Load(Good);
+  ASSERT_TRUE(Loaded) << Loaded.Message();
+  auto Image = std::move(Loaded).Value();
   uint64_t Base = reinterpret_cast<uint64_t>(Image->Base());
   auto Pointer = [&](const char* Symbol) {
     uint64_t Value;
@@ -134,9 +138,9 @@ std::string PermissionsAt(const uint8_t* Address) {
 }
 
 TEST_F(ImageLoader, ProtectsEachSectionAsItsFlagsSay) {
-  std::string Error;
-  auto Image = host::LoadedImage::Load(Good, Error);
-  ASSERT_NE(Image, nullptr) << Error;
+  auto Loaded = host::LoadedImage::Load(Good);
+  ASSERT_TRUE(Loaded) << Loaded.Message();
+  auto Image = std::move(Loaded).Value();
   const auto& Sections = Image->Headers().Sections;
   EXPECT_EQ(PermissionsAt(Image->Base()), "r--") << "headers";
   EXPECT_EQ(PermissionsAt(Image->Base() + Sections[At.SectionIndexOf(".text")].VirtualAddress),
@@ -148,9 +152,9 @@ TEST_F(ImageLoader, ProtectsEachSectionAsItsFlagsSay) {
 }
 
 TEST_F(ImageLoader, ReleasesTheMappingWithTheImage) {
-  std::string Error;
-  auto Image = host::LoadedImage::Load(Good, Error);
-  ASSERT_NE(Image, nullptr) << Error;
+  auto Loaded = host::LoadedImage::Load(Good);
+  ASSERT_TRUE(Loaded) << Loaded.Message();
+  auto Image = std::move(Loaded).Value();
   const uint8_t* Base = Image->Base();
   Image.reset();
   EXPECT_EQ(PermissionsAt(Base), "unmapped");
@@ -163,23 +167,24 @@ TEST_F(ImageLoader, PlacesAnImageWithStrippedRelocationsAtItsBase) {
         uint16_t(File[At.Coff + pe::CoffCharacteristics] | pe::FileRelocsStripped));
   const uint64_t FreeBase = 0x5A5A00000000; // well inside the user address space, unused
   std::memcpy(File.data() + At.Optional + pe::OptImageBase, &FreeBase, 8);
-  std::string Error;
-  auto Image = host::LoadedImage::Load(File, Error);
-  ASSERT_NE(Image, nullptr) << Error;
+  auto Loaded = host::LoadedImage::Load(File);
+  ASSERT_TRUE(Loaded) << Loaded.Message();
+  auto Image = std::move(Loaded).Value();
   EXPECT_EQ(reinterpret_cast<uint64_t>(Image->Base()), FreeBase);
 
   // A base that is taken: the first image's own.
-  auto Second = host::LoadedImage::Load(File, Error);
-  EXPECT_EQ(Second, nullptr);
-  EXPECT_NE(Error.find("relocations are stripped and its preferred base 0x5A5A00000000"),
+  auto Second = host::LoadedImage::Load(File);
+  EXPECT_FALSE(Second);
+  EXPECT_NE(Second.Message().find("relocations are stripped and its preferred base 0x5A5A00000000"),
             std::string::npos)
-      << Error;
+      << Second.Message();
 }
 
 TEST_F(ImageLoader, NamesAFileItCannotRead) {
-  std::string Error;
-  EXPECT_EQ(host::LoadedImage::LoadFile("/nonexistent/driver.efi", Error), nullptr);
-  EXPECT_NE(Error.find("/nonexistent/driver.efi"), std::string::npos) << Error;
+  auto Loaded = host::LoadedImage::LoadFile("/nonexistent/driver.efi");
+  EXPECT_FALSE(Loaded);
+  EXPECT_NE(Loaded.Message().find("/nonexistent/driver.efi"), std::string::npos)
+      << Loaded.Message();
 }
 
 struct MalformedCase {
@@ -327,18 +332,98 @@ TEST_F(ImageLoader, RefusesMalformedImages) {
     SCOPED_TRACE(Case.Name);
     Bytes File = Good;
     Case.Edit(File, At);
-    std::string Error;
-    EXPECT_EQ(host::LoadedImage::Load(File, Error), nullptr);
-    EXPECT_NE(Error.find(Case.Message), std::string::npos) << Error;
+    auto Loaded = host::LoadedImage::Load(File);
+    EXPECT_FALSE(Loaded);
+    EXPECT_NE(Loaded.Message().find(Case.Message), std::string::npos) << Loaded.Message();
   }
+}
+
+struct PlacedCase {
+  const char* Name;
+  std::function<void(Bytes&, const Layout&)> Edit;
+  std::function<std::optional<uint64_t>(const Layout&)> Offset; // the file offset in the Error
+};
+
+// The Error carries the file offset its message names, and only such a one.
+TEST_F(ImageLoader, PlacesItsFaultsAtTheFileOffsetTheyName) {
+  const PlacedCase Cases[] = {
+      {"empty file", [](Bytes& F, const Layout&) { F.clear(); },
+       [](const Layout&) { return std::optional<uint64_t>(0); }},
+      {"PE header offset near 4 GiB",
+       [](Bytes& F, const Layout&) { Put32(F, pe::DosNewHeaderOffset, 0xFFFFFFF0); },
+       [](const Layout&) { return std::optional<uint64_t>(0xFFFFFFF0); }},
+      {"no PE signature", [](Bytes& F, const Layout& At) { Put32(F, At.Signature, 0x4650); },
+       [](const Layout& At) { return std::optional<uint64_t>(At.Signature); }},
+      {"cut inside the optional header",
+       [](Bytes& F, const Layout& At) { F.resize(At.Optional + 50); },
+       [](const Layout& At) { return std::optional<uint64_t>(At.Optional); }},
+      {"cut inside the section table",
+       [](Bytes& F, const Layout& At) { F.resize(At.Section(1) + 20); },
+       [](const Layout& At) { return std::optional<uint64_t>(At.Sections); }},
+      {"section data pointer past the file end",
+       [](Bytes& F, const Layout& At) {
+         Put32(F, At.Section(0) + pe::SectionPointerToRawData, 0x10000000);
+       },
+       [](const Layout&) { return std::optional<uint64_t>(0x10000000); }},
+      // The machine field's value is wrong, the message names no offset.
+      {"i386 machine", [](Bytes& F, const Layout& At) { Put16(F, At.Coff, 0x14C); },
+       [](const Layout&) { return std::optional<uint64_t>(); }},
+      // An RVA is no file offset.
+      {"import table",
+       [](Bytes& F, const Layout& At) {
+         Put32(F, At.Directory(pe::DirectoryImport), 0x2000);
+         Put32(F, At.Directory(pe::DirectoryImport) + 4, 0x28);
+       },
+       [](const Layout&) { return std::optional<uint64_t>(); }},
+      // A relocation names the RVA it patches, after the headers were read.
+      {"HIGHLOW relocation",
+       [](Bytes& F, const Layout& At) {
+         uint64_t Entry = At.FirstRelocationBlock() + pe::RelocBlockHeaderSize;
+         Put16(F, Entry, uint16_t((F[Entry] | F[Entry + 1] << 8) & 0x0FFF) | 0x3000);
+       },
+       [](const Layout&) { return std::optional<uint64_t>(); }},
+  };
+  for (const PlacedCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Bytes File = Good;
+    Case.Edit(File, At);
+    auto Loaded = host::LoadedImage::Load(File);
+    ASSERT_FALSE(Loaded);
+    const host::Error& Fault = Loaded.Failure();
+    std::optional<uint64_t> Expected = Case.Offset(At);
+    EXPECT_EQ(Fault.Offset, Expected) << Fault.Message;
+    EXPECT_EQ(Fault.Unit, host::OffsetUnit::Byte);
+    if (Expected) {
+      EXPECT_NE(Fault.Message.find("file offset " + host::HexText(*Expected)), std::string::npos)
+          << Fault.Message;
+    }
+  }
+}
+
+// LoadFile puts the file's name in front of the message and keeps the offset.
+TEST_F(ImageLoader, NamesTheFileAndKeepsTheOffset) {
+  Bytes File = Good;
+  Put32(File, At.Signature, 0x4650);
+  const std::string Path = ::testing::TempDir() + "image_loader_no_signature.efi";
+  {
+    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+    Out.write(reinterpret_cast<const char*>(File.data()), std::streamsize(File.size()));
+    ASSERT_TRUE(Out.good()) << Path;
+  }
+  auto Loaded = host::LoadedImage::LoadFile(Path);
+  std::remove(Path.c_str());
+  ASSERT_FALSE(Loaded);
+  EXPECT_EQ(Loaded.Message(), Path + ": not a PE image: no \"PE\\0\\0\" signature at file offset " +
+                                  host::HexText(At.Signature));
+  EXPECT_EQ(Loaded.Failure().Offset, std::optional<uint64_t>(At.Signature));
 }
 
 TEST_F(ImageLoader, RefusesEveryTruncation) {
   for (uint64_t Length = 0; Length < Good.size(); ++Length) {
     Bytes File(Good.begin(), Good.begin() + Length);
-    std::string Error;
-    ASSERT_EQ(host::LoadedImage::Load(File, Error), nullptr) << "loaded " << Length << " bytes";
-    ASSERT_FALSE(Error.empty());
+    auto Loaded = host::LoadedImage::Load(File);
+    ASSERT_FALSE(Loaded) << "loaded " << Length << " bytes";
+    ASSERT_FALSE(Loaded.Message().empty());
   }
 }
 
@@ -349,9 +434,8 @@ TEST_F(ImageLoader, SurvivesAnyValueOfAnyHeaderByte) {
     for (uint8_t Value : {0x00, 0x7F, 0xFF}) {
       Bytes File = Good;
       File[Offset] = Value;
-      std::string Error;
-      auto Image = host::LoadedImage::Load(File, Error);
-      EXPECT_TRUE(Image != nullptr || !Error.empty()) << Offset;
+      auto Loaded = host::LoadedImage::Load(File);
+      EXPECT_TRUE((Loaded && Loaded.Value() != nullptr) || !Loaded.Message().empty()) << Offset;
     }
   }
 }

@@ -107,11 +107,11 @@ int main(int ArgumentCount, char** Arguments) {
 
   std::unique_ptr<host::LoadedImage> Image;
   if (!In.Image.empty()) {
-    std::string Error;
-    Image = host::LoadedImage::LoadFile(In.Image, Error);
-    if (Image == nullptr) {
-      return Fail(Error);
+    auto Loaded = host::LoadedImage::LoadFile(In.Image);
+    if (!Loaded) {
+      return Fail(Loaded.Message());
     }
+    Image = std::move(Loaded).Value();
     Options.Image = Image.get();
   }
 
