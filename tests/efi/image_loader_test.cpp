@@ -41,6 +41,8 @@ struct Layout {
   uint64_t Coff = 0;
   uint64_t Optional = 0;
   uint64_t Sections = 0; // the first section header
+  uint64_t FileSize = 0;
+  uint64_t LastData = 0; // the file offset of the section data that comes last in the file
   host::PeHeaders Headers;
 
   uint64_t Directory(uint32_t Index) const {
@@ -84,6 +86,10 @@ protected:
     uint16_t OptionalSize;
     std::memcpy(&OptionalSize, Good.data() + At.Coff + pe::CoffSizeOfOptionalHeader, 2);
     At.Sections = At.Optional + OptionalSize;
+    At.FileSize = Good.size();
+    for (const host::PeSection& Section : At.Headers.Sections) {
+      At.LastData = Section.RawDataOffset > At.LastData ? Section.RawDataOffset : At.LastData;
+    }
   }
 
   Bytes Good;
@@ -187,34 +193,48 @@ TEST_F(ImageLoader, NamesAFileItCannotRead) {
       << Loaded.Message();
 }
 
+using FileOffsetOf = std::function<std::optional<uint64_t>(const Layout&)>;
+
+FileOffsetOf FixedOffset(uint64_t Offset) {
+  return [Offset](const Layout&) { return std::optional<uint64_t>(Offset); };
+}
+FileOffsetOf OffsetOf(uint64_t Layout::*Field) {
+  return [Field](const Layout& At) { return std::optional<uint64_t>(At.*Field); };
+}
+
 struct MalformedCase {
   const char* Name;
   std::function<void(Bytes&, const Layout&)> Edit;
   const char* Message; // a part of the error
+  // The file offset that the message names and the Error carries; none where the message names
+  // a value or an RVA.
+  FileOffsetOf FileOffset = [](const Layout&) { return std::optional<uint64_t>(); };
 };
 
 TEST_F(ImageLoader, RefusesMalformedImages) {
   const MalformedCase Cases[] = {
       // Nothing, or less than the MS-DOS header.
       {"empty file", [](Bytes& F, const Layout&) { F.clear(); },
-       "truncated image: the MS-DOS header at file offset 0x0 needs 0x40 bytes, the file has 0x0"},
+       "truncated image: the MS-DOS header at file offset 0x0 needs 0x40 bytes, the file has 0x0",
+       FixedOffset(0)},
       {"one byte short of the MS-DOS header", [](Bytes& F, const Layout&) { F.resize(63); },
-       "truncated image: the MS-DOS header"},
+       "truncated image: the MS-DOS header", FixedOffset(0)},
       // "ZM" instead of "MZ".
       {"no MZ", [](Bytes& F, const Layout&) { Put16(F, 0, 0x4D5A); }, "does not begin with \"MZ\""},
       // e_lfanew at the end of the file, and one that wraps around 32 bits.
       {"PE header offset at the end",
        [](Bytes& F, const Layout&) { Put32(F, pe::DosNewHeaderOffset, uint32_t(F.size())); },
-       "truncated image: the PE signature and COFF file header"},
+       "truncated image: the PE signature and COFF file header", OffsetOf(&Layout::FileSize)},
       {"PE header offset near 4 GiB",
        [](Bytes& F, const Layout&) { Put32(F, pe::DosNewHeaderOffset, 0xFFFFFFF0); },
-       "truncated image: the PE signature and COFF file header at file offset 0xFFFFFFF0"},
+       "truncated image: the PE signature and COFF file header at file offset 0xFFFFFFF0",
+       FixedOffset(0xFFFFFFF0)},
       // The file ends inside the COFF file header.
       {"cut inside the COFF header", [](Bytes& F, const Layout& At) { F.resize(At.Coff + 10); },
-       "truncated image: the PE signature and COFF file header"},
+       "truncated image: the PE signature and COFF file header", OffsetOf(&Layout::Signature)},
       // "PF\0\0".
       {"no PE signature", [](Bytes& F, const Layout& At) { Put32(F, At.Signature, 0x4650); },
-       "no \"PE\\0\\0\" signature"},
+       "no \"PE\\0\\0\" signature", OffsetOf(&Layout::Signature)},
       // IMAGE_FILE_MACHINE_I386.
       {"i386 machine", [](Bytes& F, const Layout& At) { Put16(F, At.Coff, 0x14C); },
        "machine 0x14C is not x86-64"},
@@ -224,7 +244,7 @@ TEST_F(ImageLoader, RefusesMalformedImages) {
        "the optional header is 0x60 bytes"},
       {"cut inside the optional header",
        [](Bytes& F, const Layout& At) { F.resize(At.Optional + 50); },
-       "truncated image: the optional header"},
+       "truncated image: the optional header", OffsetOf(&Layout::Optional)},
       // A PE32 magic on a PE32+ layout.
       {"PE32 magic", [](Bytes& F, const Layout& At) { Put16(F, At.Optional, 0x10B); },
        "magic 0x10B is not PE32+"},
@@ -247,7 +267,7 @@ TEST_F(ImageLoader, RefusesMalformedImages) {
        "SizeOfImage is 0"},
       {"cut inside the section table",
        [](Bytes& F, const Layout& At) { F.resize(At.Section(1) + 20); },
-       "truncated image: the section table"},
+       "truncated image: the section table", OffsetOf(&Layout::Sections)},
       // More section headers than SizeOfHeaders holds.
       {"section table past SizeOfHeaders",
        [](Bytes& F, const Layout& At) {
@@ -260,12 +280,12 @@ TEST_F(ImageLoader, RefusesMalformedImages) {
        "SizeOfHeaders 0x7FFFFFFF passes"},
       // The last section's data loses its last byte.
       {"last section cut short", [](Bytes& F, const Layout&) { F.pop_back(); },
-       "passes the end of the file"},
+       "passes the end of the file", OffsetOf(&Layout::LastData)},
       {"section data pointer past the file end",
        [](Bytes& F, const Layout& At) {
          Put32(F, At.Section(0) + pe::SectionPointerToRawData, 0x10000000);
        },
-       "passes the end of the file"},
+       "passes the end of the file", FixedOffset(0x10000000)},
       {"section past SizeOfImage",
        [](Bytes& F, const Layout& At) {
          Put32(F, At.Section(0) + pe::SectionVirtualSize, 0x1000000);
@@ -334,68 +354,16 @@ TEST_F(ImageLoader, RefusesMalformedImages) {
     Case.Edit(File, At);
     auto Loaded = host::LoadedImage::Load(File);
     EXPECT_FALSE(Loaded);
+    if (Loaded) {
+      continue;
+    }
     EXPECT_NE(Loaded.Message().find(Case.Message), std::string::npos) << Loaded.Message();
-  }
-}
-
-struct PlacedCase {
-  const char* Name;
-  std::function<void(Bytes&, const Layout&)> Edit;
-  std::function<std::optional<uint64_t>(const Layout&)> Offset; // the file offset in the Error
-};
-
-// The Error carries the file offset its message names, and only such a one.
-TEST_F(ImageLoader, PlacesItsFaultsAtTheFileOffsetTheyName) {
-  const PlacedCase Cases[] = {
-      {"empty file", [](Bytes& F, const Layout&) { F.clear(); },
-       [](const Layout&) { return std::optional<uint64_t>(0); }},
-      {"PE header offset near 4 GiB",
-       [](Bytes& F, const Layout&) { Put32(F, pe::DosNewHeaderOffset, 0xFFFFFFF0); },
-       [](const Layout&) { return std::optional<uint64_t>(0xFFFFFFF0); }},
-      {"no PE signature", [](Bytes& F, const Layout& At) { Put32(F, At.Signature, 0x4650); },
-       [](const Layout& At) { return std::optional<uint64_t>(At.Signature); }},
-      {"cut inside the optional header",
-       [](Bytes& F, const Layout& At) { F.resize(At.Optional + 50); },
-       [](const Layout& At) { return std::optional<uint64_t>(At.Optional); }},
-      {"cut inside the section table",
-       [](Bytes& F, const Layout& At) { F.resize(At.Section(1) + 20); },
-       [](const Layout& At) { return std::optional<uint64_t>(At.Sections); }},
-      {"section data pointer past the file end",
-       [](Bytes& F, const Layout& At) {
-         Put32(F, At.Section(0) + pe::SectionPointerToRawData, 0x10000000);
-       },
-       [](const Layout&) { return std::optional<uint64_t>(0x10000000); }},
-      // The machine field's value is wrong, the message names no offset.
-      {"i386 machine", [](Bytes& F, const Layout& At) { Put16(F, At.Coff, 0x14C); },
-       [](const Layout&) { return std::optional<uint64_t>(); }},
-      // An RVA is no file offset.
-      {"import table",
-       [](Bytes& F, const Layout& At) {
-         Put32(F, At.Directory(pe::DirectoryImport), 0x2000);
-         Put32(F, At.Directory(pe::DirectoryImport) + 4, 0x28);
-       },
-       [](const Layout&) { return std::optional<uint64_t>(); }},
-      // A relocation names the RVA it patches, after the headers were read.
-      {"HIGHLOW relocation",
-       [](Bytes& F, const Layout& At) {
-         uint64_t Entry = At.FirstRelocationBlock() + pe::RelocBlockHeaderSize;
-         Put16(F, Entry, uint16_t((F[Entry] | F[Entry + 1] << 8) & 0x0FFF) | 0x3000);
-       },
-       [](const Layout&) { return std::optional<uint64_t>(); }},
-  };
-  for (const PlacedCase& Case : Cases) {
-    SCOPED_TRACE(Case.Name);
-    Bytes File = Good;
-    Case.Edit(File, At);
-    auto Loaded = host::LoadedImage::Load(File);
-    ASSERT_FALSE(Loaded);
-    const host::Error& Fault = Loaded.Failure();
-    std::optional<uint64_t> Expected = Case.Offset(At);
-    EXPECT_EQ(Fault.Offset, Expected) << Fault.Message;
-    EXPECT_EQ(Fault.Unit, host::OffsetUnit::Byte);
-    if (Expected) {
-      EXPECT_NE(Fault.Message.find("file offset " + host::HexText(*Expected)), std::string::npos)
-          << Fault.Message;
+    std::optional<uint64_t> Offset = Case.FileOffset(At);
+    EXPECT_EQ(Loaded.Failure().Offset, Offset) << Loaded.Message();
+    EXPECT_EQ(Loaded.Failure().Unit, host::OffsetUnit::Byte);
+    if (Offset) {
+      EXPECT_NE(Loaded.Message().find("file offset " + host::HexText(*Offset)), std::string::npos)
+          << Loaded.Message();
     }
   }
 }
