@@ -1,26 +1,20 @@
 #include "host/pe/pe_headers.h"
 
-#include <cstdio>
-
 #include "host/pe/pe_format.h"
 #include "host/support/byte_reader.h"
+#include "host/support/hex_text.h"
 
 namespace host {
 namespace {
-
-std::string Hex(uint64_t Value) {
-  char Text[24];
-  std::snprintf(Text, sizeof Text, "0x%llX", static_cast<unsigned long long>(Value));
-  return Text;
-}
 
 bool PowerOfTwo(uint64_t Value) {
   return Value != 0 && (Value & (Value - 1)) == 0;
 }
 
-std::string Truncated(const char* What, uint64_t Offset, uint64_t Length, uint64_t FileSize) {
-  return std::string("truncated image: the ") + What + " at file offset " + Hex(Offset) +
-         " needs " + Hex(Length) + " bytes, the file has " + Hex(FileSize);
+Error Truncated(const char* What, uint64_t Offset, uint64_t Length, uint64_t FileSize) {
+  return Error(Offset, std::string("truncated image: the ") + What + " at file offset " +
+                           HexText(Offset) + " needs " + HexText(Length) + " bytes, the file has " +
+                           HexText(FileSize));
 }
 
 const char* SubsystemName(uint16_t Subsystem) {
@@ -43,12 +37,12 @@ struct Layout {
   uint64_t SectionCount = 0;
 };
 
-std::string ReadFileHeader(ByteReader& File, Layout& At) {
+Outcome ReadFileHeader(ByteReader& File, Layout& At) {
   if (!File.Contains(0, pe::DosHeaderSize)) {
     return Truncated("MS-DOS header", 0, pe::DosHeaderSize, File.Size());
   }
   if (File.U16(pe::DosMagicOffset) != pe::DosMagic) {
-    return "not a PE image: the file does not begin with \"MZ\"";
+    return Error("not a PE image: the file does not begin with \"MZ\"");
   }
   uint64_t Signature = File.U32(pe::DosNewHeaderOffset);
   if (!File.Contains(Signature, pe::PeSignatureSize + pe::CoffHeaderSize)) {
@@ -56,18 +50,19 @@ std::string ReadFileHeader(ByteReader& File, Layout& At) {
                      pe::PeSignatureSize + pe::CoffHeaderSize, File.Size());
   }
   if (File.U32(Signature) != pe::PeSignature) {
-    return "not a PE image: no \"PE\\0\\0\" signature at file offset " + Hex(Signature);
+    return Error(Signature,
+                 "not a PE image: no \"PE\\0\\0\" signature at file offset " + HexText(Signature));
   }
   At.Coff = Signature + pe::PeSignatureSize;
   uint16_t Machine = File.U16(At.Coff + pe::CoffMachine);
   if (Machine != pe::MachineAmd64) {
-    return "machine " + Hex(Machine) + " is not x86-64 (0x8664)";
+    return Error("machine " + HexText(Machine) + " is not x86-64 (0x8664)");
   }
   At.SectionCount = File.U16(At.Coff + pe::CoffNumberOfSections);
   At.Optional = At.Coff + pe::CoffHeaderSize;
   At.OptionalSize = File.U16(At.Coff + pe::CoffSizeOfOptionalHeader);
   At.SectionTable = At.Optional + At.OptionalSize;
-  return "";
+  return Done{};
 }
 
 PeDirectory ReadDirectory(ByteReader& File, const Layout& At, uint32_t DirectoryCount,
@@ -79,24 +74,25 @@ PeDirectory ReadDirectory(ByteReader& File, const Layout& At, uint32_t Directory
   return {File.U32(Entry), File.U32(Entry + 4)};
 }
 
-std::string ReadOptionalHeader(ByteReader& File, const Layout& At, PeHeaders& Headers,
-                               PeDirectory& Imports) {
+Outcome ReadOptionalHeader(ByteReader& File, const Layout& At, PeHeaders& Headers,
+                           PeDirectory& Imports) {
   if (At.OptionalSize < pe::OptDataDirectories) {
-    return "the optional header is " + Hex(At.OptionalSize) +
-           " bytes, a PE32+ one needs at least " + Hex(pe::OptDataDirectories);
+    return Error("the optional header is " + HexText(At.OptionalSize) +
+                 " bytes, a PE32+ one needs at least " + HexText(pe::OptDataDirectories));
   }
   if (!File.Contains(At.Optional, At.OptionalSize)) {
     return Truncated("optional header", At.Optional, At.OptionalSize, File.Size());
   }
   uint16_t Magic = File.U16(At.Optional + pe::OptMagic);
   if (Magic != pe::MagicPe32Plus) {
-    return "optional header magic " + Hex(Magic) + " is not PE32+ (0x20B)";
+    return Error("optional header magic " + HexText(Magic) + " is not PE32+ (0x20B)");
   }
   Headers.Subsystem = File.U16(At.Optional + pe::OptSubsystem);
   if (Headers.Subsystem != pe::SubsystemEfiApplication &&
       Headers.Subsystem != pe::SubsystemEfiBootServiceDriver) {
-    return "subsystem " + std::to_string(Headers.Subsystem) + SubsystemName(Headers.Subsystem) +
-           " is neither an EFI application (10) nor an EFI boot-service driver (11)";
+    return Error("subsystem " + std::to_string(Headers.Subsystem) +
+                 SubsystemName(Headers.Subsystem) +
+                 " is neither an EFI application (10) nor an EFI boot-service driver (11)");
   }
   Headers.EntryPoint = File.U32(At.Optional + pe::OptAddressOfEntryPoint);
   Headers.ImageBase = File.U64(At.Optional + pe::OptImageBase);
@@ -106,11 +102,12 @@ std::string ReadOptionalHeader(ByteReader& File, const Layout& At, PeHeaders& He
   Headers.SizeOfHeaders = File.U32(At.Optional + pe::OptSizeOfHeaders);
   if (!PowerOfTwo(Headers.SectionAlignment) || !PowerOfTwo(FileAlignment) ||
       Headers.SectionAlignment < FileAlignment) {
-    return "section alignment " + Hex(Headers.SectionAlignment) + " and file alignment " +
-           Hex(FileAlignment) + " must be powers of two, the section alignment not the smaller";
+    return Error("section alignment " + HexText(Headers.SectionAlignment) + " and file alignment " +
+                 HexText(FileAlignment) +
+                 " must be powers of two, the section alignment not the smaller");
   }
   if (Headers.SizeOfImage == 0) {
-    return "SizeOfImage is 0";
+    return Error("SizeOfImage is 0");
   }
   // Directories past NumberOfRvaAndSizes, or past the optional header, are absent.
   uint64_t Stored = (At.OptionalSize - pe::OptDataDirectories) / pe::DataDirectorySize;
@@ -120,7 +117,7 @@ std::string ReadOptionalHeader(ByteReader& File, const Layout& At, PeHeaders& He
   Headers.BaseRelocations = ReadDirectory(File, At, DirectoryCount, pe::DirectoryBaseRelocation);
   Headers.RelocationsStripped =
       (File.U16(At.Coff + pe::CoffCharacteristics) & pe::FileRelocsStripped) != 0;
-  return "";
+  return Done{};
 }
 
 std::string SectionName(ByteReader& File, uint64_t Header) {
@@ -135,18 +132,19 @@ std::string SectionName(ByteReader& File, uint64_t Header) {
   return Name;
 }
 
-std::string ReadSections(ByteReader& File, const Layout& At, PeHeaders& Headers) {
+Outcome ReadSections(ByteReader& File, const Layout& At, PeHeaders& Headers) {
   uint64_t TableSize = At.SectionCount * pe::SectionHeaderSize;
   if (!File.Contains(At.SectionTable, TableSize)) {
     return Truncated("section table", At.SectionTable, TableSize, File.Size());
   }
   if (Headers.SizeOfHeaders > File.Size() || Headers.SizeOfHeaders > Headers.SizeOfImage) {
-    return "SizeOfHeaders " + Hex(Headers.SizeOfHeaders) + " passes the file (" + Hex(File.Size()) +
-           " bytes) or SizeOfImage (" + Hex(Headers.SizeOfImage) + ")";
+    return Error("SizeOfHeaders " + HexText(Headers.SizeOfHeaders) + " passes the file (" +
+                 HexText(File.Size()) + " bytes) or SizeOfImage (" + HexText(Headers.SizeOfImage) +
+                 ")");
   }
   if (At.SectionTable + TableSize > Headers.SizeOfHeaders) {
-    return "the section table ends at " + Hex(At.SectionTable + TableSize) +
-           ", past SizeOfHeaders " + Hex(Headers.SizeOfHeaders);
+    return Error("the section table ends at " + HexText(At.SectionTable + TableSize) +
+                 ", past SizeOfHeaders " + HexText(Headers.SizeOfHeaders));
   }
   uint64_t Free = Headers.SizeOfHeaders; // first RVA that no section or header covers
   for (uint64_t Index = 0; Index < At.SectionCount; ++Index) {
@@ -161,17 +159,19 @@ std::string ReadSections(ByteReader& File, const Layout& At, PeHeaders& Headers)
     Section.VirtualSpan = VirtualSize != 0 ? VirtualSize : Section.RawDataSize;
     std::string Named = "section " + std::to_string(Index) + " \"" + Section.Name + "\"";
     if (Section.VirtualAddress % Headers.SectionAlignment != 0 || Section.VirtualAddress < Free) {
-      return Named + " at RVA " + Hex(Section.VirtualAddress) +
-             " is not aligned or overlaps the headers or the section before it";
+      return Error(Named + " at RVA " + HexText(Section.VirtualAddress) +
+                   " is not aligned or overlaps the headers or the section before it");
     }
     uint64_t End = uint64_t(Section.VirtualAddress) + Section.VirtualSpan;
     if (End > Headers.SizeOfImage) {
-      return Named + " ends at RVA " + Hex(End) + ", past SizeOfImage " + Hex(Headers.SizeOfImage);
+      return Error(Named + " ends at RVA " + HexText(End) + ", past SizeOfImage " +
+                   HexText(Headers.SizeOfImage));
     }
     if (Section.RawDataSize != 0 && !File.Contains(Section.RawDataOffset, Section.RawDataSize)) {
-      return Named + ": its data at file offset " + Hex(Section.RawDataOffset) + ", " +
-             Hex(Section.RawDataSize) + " bytes, passes the end of the file (" + Hex(File.Size()) +
-             " bytes)";
+      return Error(Section.RawDataOffset,
+                   Named + ": its data at file offset " + HexText(Section.RawDataOffset) + ", " +
+                       HexText(Section.RawDataSize) + " bytes, passes the end of the file (" +
+                       HexText(File.Size()) + " bytes)");
     }
     // Data beyond the span (file alignment padding) is not loaded.
     if (Section.RawDataSize > Section.VirtualSpan) {
@@ -180,52 +180,55 @@ std::string ReadSections(ByteReader& File, const Layout& At, PeHeaders& Headers)
     Free = End;
     Headers.Sections.push_back(Section);
   }
-  return "";
+  return Done{};
 }
 
-std::string CheckEntryPoint(const PeHeaders& Headers) {
+Outcome CheckEntryPoint(const PeHeaders& Headers) {
   for (const PeSection& Section : Headers.Sections) {
     if ((Section.Characteristics & pe::SectionMemExecute) != 0 &&
         Headers.EntryPoint >= Section.VirtualAddress &&
         Headers.EntryPoint - Section.VirtualAddress < Section.VirtualSpan) {
-      return "";
+      return Done{};
     }
   }
-  return "entry point RVA " + Hex(Headers.EntryPoint) + " is not inside an executable section";
+  return Error("entry point RVA " + HexText(Headers.EntryPoint) +
+               " is not inside an executable section");
 }
 
 } // namespace
 
-std::string ReadPeHeaders(std::span<const uint8_t> Bytes, PeHeaders& Headers) {
-  Headers = PeHeaders{};
+Result<PeHeaders> ReadPeHeaders(std::span<const uint8_t> Bytes) {
   ByteReader File(Bytes);
   Layout At;
+  PeHeaders Headers;
   PeDirectory Imports;
-  std::string Error = ReadFileHeader(File, At);
-  if (Error.empty()) {
-    Error = ReadOptionalHeader(File, At, Headers, Imports);
+  if (Outcome Read = ReadFileHeader(File, At); !Read) {
+    return Read.Failure();
   }
-  if (Error.empty()) {
-    Error = ReadSections(File, At, Headers);
+  if (Outcome Read = ReadOptionalHeader(File, At, Headers, Imports); !Read) {
+    return Read.Failure();
   }
-  if (Error.empty()) {
-    Error = CheckEntryPoint(Headers);
+  if (Outcome Read = ReadSections(File, At, Headers); !Read) {
+    return Read.Failure();
   }
-  if (Error.empty() && Imports.Size != 0) {
-    Error = "the image has an import table (RVA " + Hex(Imports.Rva) + ", " + Hex(Imports.Size) +
-            " bytes): a UEFI image imports nothing, it reaches the firmware through the system "
-            "table";
+  if (Outcome Checked = CheckEntryPoint(Headers); !Checked) {
+    return Checked.Failure();
   }
-  if (Error.empty() &&
-      uint64_t(Headers.BaseRelocations.Rva) + Headers.BaseRelocations.Size > Headers.SizeOfImage) {
-    Error = "the base relocation directory (RVA " + Hex(Headers.BaseRelocations.Rva) + ", " +
-            Hex(Headers.BaseRelocations.Size) + " bytes) passes SizeOfImage " +
-            Hex(Headers.SizeOfImage);
+  if (Imports.Size != 0) {
+    return Error("the image has an import table (RVA " + HexText(Imports.Rva) + ", " +
+                 HexText(Imports.Size) +
+                 " bytes): a UEFI image imports nothing, it reaches the firmware through the "
+                 "system table");
   }
-  if (Error.empty() && File.Failed()) {
-    Error = "internal: a header field was read past the end of the file"; // checked above
+  if (uint64_t(Headers.BaseRelocations.Rva) + Headers.BaseRelocations.Size > Headers.SizeOfImage) {
+    return Error("the base relocation directory (RVA " + HexText(Headers.BaseRelocations.Rva) +
+                 ", " + HexText(Headers.BaseRelocations.Size) + " bytes) passes SizeOfImage " +
+                 HexText(Headers.SizeOfImage));
   }
-  return Error;
+  if (File.Failed()) {
+    return Error("internal: a header field was read past the end of the file"); // checked above
+  }
+  return Headers;
 }
 
 } // namespace host

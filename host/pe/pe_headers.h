@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/support/result.h"
+
 namespace host {
 
 struct PeSection {
@@ -38,10 +40,10 @@ struct PeHeaders {
   std::vector<PeSection> Sections; // in ascending, non-overlapping RVA order
 };
 
-// Reads the headers of File into Headers. Returns an empty string when the file is an x86-64
-// PE32+ EFI application or boot-service driver that the loader can map, otherwise one sentence
-// saying what is wrong, with the offending value and its file offset. Nothing outside File is
-// read, whatever File holds.
+// Reads the headers of File: what the loader uses of them when the file is an x86-64 PE32+ EFI
+// application or boot-service driver that the loader can map, otherwise an Error of one sentence
+// saying what is wrong, with the offending value. Where the sentence names a file offset, the
+// Error's Offset is that one too (in bytes). Nothing outside File is read, whatever File holds.
 //
 // Checks, in order: the MS-DOS header and its "MZ"; the "PE\0\0" signature and the COFF file
 // header within the file; machine x86-64; the optional header within the file, PE32+ magic,
@@ -50,6 +52,6 @@ struct PeHeaders {
 // table within both; for every section: aligned RVA, after the headers and the section before
 // it, span within SizeOfImage, data within the file; the entry point inside an executable
 // section; no import table; the base relocation directory within SizeOfImage.
-std::string ReadPeHeaders(std::span<const uint8_t> File, PeHeaders& Headers);
+Result<PeHeaders> ReadPeHeaders(std::span<const uint8_t> File);
 
 } // namespace host

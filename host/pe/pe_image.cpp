@@ -4,21 +4,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "host/pe/pe_format.h"
 #include "host/support/byte_reader.h"
+#include "host/support/hex_text.h"
 
 namespace host {
 namespace {
-
-std::string Hex(uint64_t Value) {
-  char Text[24];
-  std::snprintf(Text, sizeof Text, "0x%llX", static_cast<unsigned long long>(Value));
-  return Text;
-}
 
 uint64_t PageSize() {
   return static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
@@ -44,19 +38,21 @@ std::string RelocationTypeName(uint16_t Type) {
 }
 
 // Walks the base relocation blocks in the mapped image and adds Delta to every DIR64 target.
-std::string ApplyRelocations(uint8_t* Image, const PeHeaders& Headers, uint64_t Delta) {
+Outcome ApplyRelocations(uint8_t* Image, const PeHeaders& Headers, uint64_t Delta) {
   ByteReader Mapped(std::span<const uint8_t>(Image, Headers.SizeOfImage));
   uint64_t Block = Headers.BaseRelocations.Rva;
   uint64_t End = Block + Headers.BaseRelocations.Size;
   while (Block < End) {
     if (End - Block < pe::RelocBlockHeaderSize) {
-      return "base relocation block at RVA " + Hex(Block) + " is cut off by the directory's end";
+      return Error("base relocation block at RVA " + HexText(Block) +
+                   " is cut off by the directory's end");
     }
     uint64_t Page = Mapped.U32(Block + pe::RelocBlockPageRva);
     uint64_t BlockSize = Mapped.U32(Block + pe::RelocBlockSize);
     if (BlockSize < pe::RelocBlockHeaderSize || BlockSize % pe::RelocEntrySize != 0 ||
         BlockSize > End - Block) {
-      return "base relocation block at RVA " + Hex(Block) + " has a bad size " + Hex(BlockSize);
+      return Error("base relocation block at RVA " + HexText(Block) + " has a bad size " +
+                   HexText(BlockSize));
     }
     for (uint64_t Entry = Block + pe::RelocBlockHeaderSize; Entry < Block + BlockSize;
          Entry += pe::RelocEntrySize) {
@@ -67,12 +63,12 @@ std::string ApplyRelocations(uint8_t* Image, const PeHeaders& Headers, uint64_t 
         continue;
       }
       if (Type != pe::RelocDir64) {
-        return "unsupported base relocation type " + RelocationTypeName(Type) + " for RVA " +
-               Hex(Target) + " (only ABSOLUTE and DIR64 are applied)";
+        return Error("unsupported base relocation type " + RelocationTypeName(Type) + " for RVA " +
+                     HexText(Target) + " (only ABSOLUTE and DIR64 are applied)");
       }
       if (Target + 8 > Headers.SizeOfImage) {
-        return "DIR64 base relocation at RVA " + Hex(Target) + " passes SizeOfImage " +
-               Hex(Headers.SizeOfImage);
+        return Error("DIR64 base relocation at RVA " + HexText(Target) + " passes SizeOfImage " +
+                     HexText(Headers.SizeOfImage));
       }
       uint64_t Address;
       std::memcpy(&Address, Image + Target, 8);
@@ -81,7 +77,7 @@ std::string ApplyRelocations(uint8_t* Image, const PeHeaders& Headers, uint64_t 
     }
     Block += BlockSize;
   }
-  return "";
+  return Done{};
 }
 
 int SectionProtection(uint32_t Characteristics) {
@@ -100,7 +96,7 @@ int SectionProtection(uint32_t Characteristics) {
 
 // Headers read-only, each page with the protections of the sections on it (their union when
 // the section alignment puts several on one page), pages of no section inaccessible.
-std::string Protect(uint8_t* Image, uint64_t MappedSize, const PeHeaders& Headers) {
+Outcome Protect(uint8_t* Image, uint64_t MappedSize, const PeHeaders& Headers) {
   uint64_t Granule = PageSize();
   std::vector<int> Pages(MappedSize / Granule, PROT_NONE);
   for (uint64_t Page = 0; Page * Granule < Headers.SizeOfHeaders; ++Page) {
@@ -121,15 +117,15 @@ std::string Protect(uint8_t* Image, uint64_t MappedSize, const PeHeaders& Header
       ++Next;
     }
     if (mprotect(Image + First * Granule, (Next - First) * Granule, Pages[First]) != 0) {
-      return "cannot protect the image at offset " + Hex(First * Granule) + ": " +
-             std::strerror(errno);
+      return Error("cannot protect the image at offset " + HexText(First * Granule) + ": " +
+                   std::strerror(errno));
     }
   }
-  return "";
+  return Done{};
 }
 
 // Memory for the image: anywhere, unless its relocations were stripped.
-uint8_t* MapImage(const PeHeaders& Headers, uint64_t Size, std::string& Error) {
+Result<uint8_t*> MapImage(const PeHeaders& Headers, uint64_t Size) {
   bool Fixed = Headers.RelocationsStripped;
   void* Wanted = Fixed ? reinterpret_cast<void*>(Headers.ImageBase) : nullptr;
   int Flags = MAP_PRIVATE | MAP_ANONYMOUS | (Fixed ? MAP_FIXED_NOREPLACE : 0);
@@ -138,10 +134,9 @@ uint8_t* MapImage(const PeHeaders& Headers, uint64_t Size, std::string& Error) {
     if (Memory != MAP_FAILED) {
       munmap(Memory, Size);
     }
-    Error = Fixed ? "the image's relocations are stripped and its preferred base " +
-                        Hex(Headers.ImageBase) + " cannot be mapped"
-                  : "cannot map " + Hex(Size) + " bytes for the image";
-    return nullptr;
+    return Error(Fixed ? "the image's relocations are stripped and its preferred base " +
+                             HexText(Headers.ImageBase) + " cannot be mapped"
+                       : "cannot map " + HexText(Size) + " bytes for the image");
   }
   return static_cast<uint8_t*>(Memory);
 }
@@ -155,18 +150,18 @@ LoadedImage::~LoadedImage() {
   munmap(Memory, MappedSize);
 }
 
-std::unique_ptr<LoadedImage> LoadedImage::Load(std::span<const uint8_t> File, std::string& Error) {
-  PeHeaders Headers;
-  Error = ReadPeHeaders(File, Headers);
-  if (!Error.empty()) {
-    return nullptr;
+Result<std::unique_ptr<LoadedImage>> LoadedImage::Load(std::span<const uint8_t> File) {
+  Result<PeHeaders> Read = ReadPeHeaders(File);
+  if (!Read) {
+    return Read.Failure();
   }
-  uint64_t Size = RoundUp(Headers.SizeOfImage, PageSize());
-  uint8_t* Image = MapImage(Headers, Size, Error);
-  if (Image == nullptr) {
-    return nullptr;
+  uint64_t Size = RoundUp(Read->SizeOfImage, PageSize());
+  Result<uint8_t*> Mapped = MapImage(*Read, Size);
+  if (!Mapped) {
+    return Mapped.Failure();
   }
-  std::unique_ptr<LoadedImage> Loaded(new LoadedImage(Image, Size, std::move(Headers)));
+  uint8_t* Image = *Mapped;
+  std::unique_ptr<LoadedImage> Loaded(new LoadedImage(Image, Size, std::move(Read).Value()));
   const PeHeaders& Checked = Loaded->Parsed;
   std::memcpy(Image, File.data(), Checked.SizeOfHeaders);
   for (const PeSection& Section : Checked.Sections) {
@@ -176,27 +171,27 @@ std::unique_ptr<LoadedImage> LoadedImage::Load(std::span<const uint8_t> File, st
     }
   }
   uint64_t Delta = reinterpret_cast<uint64_t>(Image) - Checked.ImageBase;
-  Error = ApplyRelocations(Image, Checked, Delta);
-  if (Error.empty()) {
-    Error = Protect(Image, Size, Checked);
+  if (Outcome Relocated = ApplyRelocations(Image, Checked, Delta); !Relocated) {
+    return Relocated.Failure();
   }
-  if (!Error.empty()) {
-    return nullptr;
+  if (Outcome Protected = Protect(Image, Size, Checked); !Protected) {
+    return Protected.Failure();
   }
   return Loaded;
 }
 
-std::unique_ptr<LoadedImage> LoadedImage::LoadFile(const std::string& Path, std::string& Error,
-                                                   uint64_t MaxBytes) {
+Result<std::unique_ptr<LoadedImage>> LoadedImage::LoadFile(const std::string& Path,
+                                                           uint64_t MaxBytes) {
   Result<std::vector<uint8_t>> Read = ReadFileUpTo(Path, MaxBytes, "cannot read");
   if (!Read) {
-    Error = Read.Message();
-    return nullptr;
+    return Read.Failure();
   }
-  const std::vector<uint8_t>& File = *Read;
-  std::unique_ptr<LoadedImage> Loaded = Load(File, Error);
-  if (Loaded == nullptr) {
-    Error = Path + ": " + Error;
+  Result<std::unique_ptr<LoadedImage>> Loaded = Load(*Read);
+  if (!Loaded) {
+    // The file's name in front; the offset, where there is one, stays.
+    Error Named = Loaded.Failure();
+    Named.Message = Path + ": " + Named.Message;
+    return Named;
   }
   return Loaded;
 }

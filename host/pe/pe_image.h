@@ -11,6 +11,7 @@
 #include "base/uefi/efi_system_table.h"
 #include "host/pe/pe_headers.h"
 #include "host/support/bounded_file_read.h"
+#include "host/support/result.h"
 
 namespace host {
 
@@ -32,12 +33,13 @@ public:
   // Checks the headers (see ReadPeHeaders), maps the headers and sections at an address of the
   // loader's choosing (at ImageBase when the image's relocations are stripped), applies the base
   // relocations (ABSOLUTE and DIR64; any other type is an error naming it) and gives each page the
-  // protections of its section. On failure returns nullptr and sets Error; nothing stays mapped.
-  static std::unique_ptr<LoadedImage> Load(std::span<const uint8_t> File, std::string& Error);
-  // The same for the file at Path; a file that cannot be read, or that holds more than MaxBytes,
-  // is an error naming it.
-  static std::unique_ptr<LoadedImage> LoadFile(const std::string& Path, std::string& Error,
-                                               uint64_t MaxBytes = DefaultMaxImageFileSize);
+  // protections of its section. On failure returns the Error (with the file offset where its
+  // message names one) and nothing stays mapped.
+  static Result<std::unique_ptr<LoadedImage>> Load(std::span<const uint8_t> File);
+  // The same for the file at Path, each message after "<Path>: "; a file that cannot be read, or
+  // that holds more than MaxBytes, is an error naming it.
+  static Result<std::unique_ptr<LoadedImage>> LoadFile(const std::string& Path,
+                                                       uint64_t MaxBytes = DefaultMaxImageFileSize);
 
   ~LoadedImage();
   LoadedImage(const LoadedImage&) = delete;

@@ -25,7 +25,9 @@ constexpr const char* OffsetUnitName(OffsetUnit Unit) {
 
 // The failing side of a Result; converts into any Result<T>. Without an Offset the Message says
 // all (it names the input itself, as a file that cannot be read does); with one, Offset places
-// the fault in an input that the caller names.
+// the fault in an input that the caller names. A Message may also name its offset in its own
+// words (the PE loader's: "at file offset 0x40"); whoever writes Offset in front of a message does
+// so only for errors whose messages leave it out.
 struct Error {
   explicit Error(std::string Message) : Message(std::move(Message)) {}
   // A fault at Offset bytes, or characters, into the input.

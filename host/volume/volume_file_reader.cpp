@@ -4,6 +4,7 @@
 
 #include "host/support/byte_reader.h"
 #include "host/support/guid.h"
+#include "host/support/hex_text.h"
 #include "host/volume/volume_parse.h"
 
 namespace host::volume_parse {
@@ -61,7 +62,7 @@ std::optional<Error> ParseFile(const ImageParse& Parse, ParsedVolume& Volume, ui
   uint8_t Stored = Image.U8(Offset + F::State);
   File.State = Parse.EraseByte == 0xFF ? uint8_t(~Stored) : Stored;
   if ((File.State & EFI_FILE_HEADER_VALID) == 0 || (File.State & EFI_FILE_HEADER_INVALID) != 0) {
-    return Parse.Fault(Offset, "file header is not valid (state " + Hex(Stored) + ")");
+    return Parse.Fault(Offset, "file header is not valid (state " + HexText(Stored) + ")");
   }
   File.Large = (File.Attributes & FFS_ATTRIB_LARGE_FILE) != 0;
   File.HeaderSize = File.Large ? F::LargeSize : F::SmallSize;
@@ -78,11 +79,12 @@ std::optional<Error> ParseFile(const ImageParse& Parse, ParsedVolume& Volume, ui
   }
   File.Size = File.Large ? Image.U64(Offset + F::ExtendedSize) : Image.U24(Offset + F::Size);
   if (File.Size < File.HeaderSize) {
-    return Parse.Fault(Offset, "file size " + Hex(File.Size) + " is smaller than its header");
+    return Parse.Fault(Offset, "file size " + HexText(File.Size) + " is smaller than its header");
   }
   if (File.Size > Parse.Bytes.size() - Offset) {
-    return Parse.Fault(Offset, "file of " + Hex(File.Size) + " bytes runs past the volume end (" +
-                                   Hex(Parse.Bytes.size()) + ")");
+    return Parse.Fault(Offset, "file of " + HexText(File.Size) +
+                                   " bytes runs past the volume end (" +
+                                   HexText(Parse.Bytes.size()) + ")");
   }
   File.DataOffset = Offset + File.HeaderSize;
   File.DataSize = File.Size - File.HeaderSize;
@@ -96,7 +98,7 @@ std::optional<Error> ParseFile(const ImageParse& Parse, ParsedVolume& Volume, ui
       return Parse.Fault(Offset, "file checksum mismatch");
     }
   } else if (FileSum != FFS_FIXED_CHECKSUM) {
-    return Parse.Fault(Offset, "file checksum " + Hex(FileSum) +
+    return Parse.Fault(Offset, "file checksum " + HexText(FileSum) +
                                    " is not 0xAA although FFS_ATTRIB_CHECKSUM is clear");
   }
   if (File.Type == EFI_FV_FILETYPE_FFS_PAD) {
@@ -125,7 +127,7 @@ std::optional<Error> ParseFiles(const ImageParse& Parse, ParsedVolume& Volume) {
     if (FirstWritten(Parse, Offset, Offset + Probe) == Offset + Probe) {
       // Free space: erased bytes up to the end of the volume.
       if (uint64_t Written = FirstWritten(Parse, Offset, End); Written != End) {
-        return Parse.Fault(Written, "data in the free space that begins at " + Hex(Offset));
+        return Parse.Fault(Written, "data in the free space that begins at " + HexText(Offset));
       }
       break;
     }
@@ -139,7 +141,7 @@ std::optional<Error> ParseFiles(const ImageParse& Parse, ParsedVolume& Volume) {
       auto [Earlier, Fresh] = Seen.emplace(Key, Offset);
       if (!Fresh) {
         return Parse.Fault(Offset, "file " + Key + " appears twice (first at " +
-                                       Hex(Earlier->second) + ")");
+                                       HexText(Earlier->second) + ")");
       }
     }
     Offset = Next;

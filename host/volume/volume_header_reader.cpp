@@ -2,6 +2,7 @@
 // lengths, checksum, block map, file system and extended header, each checked before use.
 #include "host/support/byte_reader.h"
 #include "host/support/guid.h"
+#include "host/support/hex_text.h"
 #include "host/volume/volume_parse.h"
 
 namespace host::volume_parse {
@@ -27,16 +28,17 @@ std::optional<Error> ParseHeader(ImageParse& Parse, ParsedVolume& Volume) {
   Volume.Attributes = Image.U32(H::Attributes);
   Volume.FileSystemGuid = Image.Guid(H::FileSystemGuid);
   if (Volume.HeaderLength < H::MinimumSize || Volume.HeaderLength % 2 != 0) {
-    return Parse.Fault(H::HeaderLength, "header length " + Hex(Volume.HeaderLength) +
+    return Parse.Fault(H::HeaderLength, "header length " + HexText(Volume.HeaderLength) +
                                             " is odd or shorter than a volume header");
   }
   if (Volume.FvLength < Volume.HeaderLength) {
     return Parse.Fault(H::FvLength,
-                       "FvLength " + Hex(Volume.FvLength) + " is shorter than the header");
+                       "FvLength " + HexText(Volume.FvLength) + " is shorter than the header");
   }
   if (Volume.FvLength > Parse.Bytes.size()) {
-    return Parse.Fault(H::FvLength, "FvLength " + Hex(Volume.FvLength) + " runs past the image (" +
-                                        Hex(Parse.Bytes.size()) + " bytes)");
+    return Parse.Fault(H::FvLength, "FvLength " + HexText(Volume.FvLength) +
+                                        " runs past the image (" + HexText(Parse.Bytes.size()) +
+                                        " bytes)");
   }
   Parse.Bytes = Parse.Bytes.first(Volume.FvLength);
   Image = ByteReader(Parse.Bytes);
@@ -75,12 +77,12 @@ std::optional<Error> ParseHeader(ImageParse& Parse, ParsedVolume& Volume) {
   if (ExtOffset != 0) {
     namespace X = VolumeExtHeader;
     if (ExtOffset < Volume.HeaderLength || !Image.Contains(ExtOffset, X::Size)) {
-      return Parse.Fault(H::ExtHeaderOffset, "extended header offset " + Hex(ExtOffset) +
+      return Parse.Fault(H::ExtHeaderOffset, "extended header offset " + HexText(ExtOffset) +
                                                  " lies outside the volume's file area");
     }
     uint32_t ExtSize = Image.U32(ExtOffset + X::ExtHeaderSize);
     if (ExtSize < X::Size || !Image.Contains(ExtOffset, ExtSize)) {
-      return Parse.Fault(ExtOffset, "extended header size " + Hex(ExtSize) + " is invalid");
+      return Parse.Fault(ExtOffset, "extended header size " + HexText(ExtSize) + " is invalid");
     }
     Volume.VolumeName = Image.Guid(ExtOffset + X::FvName);
   }

@@ -24,9 +24,6 @@ struct ImageParse {
   Error Fault(uint64_t Offset, const std::string& What) const;
 };
 
-// "0x1F".
-std::string Hex(uint64_t Value);
-
 // Checks the volume header, its block map and extended header (PI 1.8 vol. 3, 3.2.1), fills the
 // header fields of Volume and cuts Parse.Bytes to FvLength.
 std::optional<Error> ParseHeader(ImageParse& Parse, ParsedVolume& Volume);

@@ -1,23 +1,15 @@
 // ParseVolumeImage: the volume header, then its files and their sections, each part in its own
 // file (volume_header_reader.cpp, volume_file_reader.cpp, volume_section_reader.cpp).
-#include <cinttypes>
-#include <cstdio>
-
 #include "host/support/guid.h"
+#include "host/support/hex_text.h"
 #include "host/volume/volume_image.h"
 #include "host/volume/volume_parse.h"
 
 namespace host {
 namespace volume_parse {
 
-std::string Hex(uint64_t Value) {
-  char Text[24];
-  std::snprintf(Text, sizeof Text, "0x%" PRIX64, Value);
-  return Text;
-}
-
 Error ImageParse::Fault(uint64_t Offset, const std::string& What) const {
-  return Error{Name + ": offset " + Hex(Offset) + ": " + What};
+  return Error{Name + ": offset " + HexText(Offset) + ": " + What};
 }
 
 } // namespace volume_parse
@@ -32,8 +24,8 @@ const ParsedFile* ParsedVolume::FindFile(const EFI_GUID& Name) const {
 }
 
 std::string ParsedVolume::NoteMessage(const VolumeNote& Note) const {
-  return DisplayName + ": offset " + volume_parse::Hex(Note.Offset) + ": file " +
-         GuidText(Note.File) + ": " + Note.Text + " not opened";
+  return DisplayName + ": offset " + HexText(Note.Offset) + ": file " + GuidText(Note.File) + ": " +
+         Note.Text + " not opened";
 }
 
 Result<ParsedVolume> ParseVolumeImage(std::span<const uint8_t> Image,

@@ -3,6 +3,7 @@
 // kept unopened, with a note, when something does.
 #include "host/support/byte_reader.h"
 #include "host/support/guid.h"
+#include "host/support/hex_text.h"
 #include "host/volume/volume_parse.h"
 
 namespace host::volume_parse {
@@ -38,7 +39,7 @@ std::string GuidedKindText(const EFI_GUID& Guid) {
 std::string CompressionKindText(uint8_t Type) {
   return Type == EFI_STANDARD_COMPRESSION
              ? "compressed section (standard compression)"
-             : "compressed section (compression type " + Hex(Type) + ")";
+             : "compressed section (compression type " + HexText(Type) + ")";
 }
 
 // The compression header after the common one; the data becomes the stream it holds.
@@ -58,7 +59,8 @@ std::optional<Error> ParseCompression(const ImageParse& Parse, ParsedSection& Se
     return std::nullopt;
   }
   if (Section.UncompressedLength > Section.DataSize) {
-    return Parse.Fault(Section.Offset, "uncompressed length " + Hex(Section.UncompressedLength) +
+    return Parse.Fault(Section.Offset, "uncompressed length " +
+                                           HexText(Section.UncompressedLength) +
                                            " runs past the section");
   }
   Section.DataSize = Section.UncompressedLength;
@@ -76,7 +78,7 @@ std::optional<Error> ParseGuidDefined(const ImageParse& Parse, ParsedSection& Se
   Section.GuidedAttributes = Image.U16(Section.DataOffset + G::Attributes);
   uint16_t DataOffset = Image.U16(Section.DataOffset + G::DataOffset);
   if (DataOffset < Section.HeaderSize + G::Size || DataOffset > Section.Size) {
-    return Parse.Fault(Section.Offset, "GUID-defined section data offset " + Hex(DataOffset) +
+    return Parse.Fault(Section.Offset, "GUID-defined section data offset " + HexText(DataOffset) +
                                            " lies outside the section");
   }
   Section.DataOffset = Section.Offset + DataOffset;
@@ -108,10 +110,12 @@ std::optional<Error> ParseSection(const ImageParse& Parse, uint64_t Offset, uint
   }
   Section.Size = Section.Large ? Image.U32(Offset + S::ExtendedSize) : Size24;
   if (Section.Size < Section.HeaderSize) {
-    return Parse.Fault(Offset, "section size " + Hex(Section.Size) + " is smaller than its header");
+    return Parse.Fault(Offset,
+                       "section size " + HexText(Section.Size) + " is smaller than its header");
   }
   if (Section.Size > Room) {
-    return Parse.Fault(Offset, "section of " + Hex(Section.Size) + " bytes runs past " + Container);
+    return Parse.Fault(Offset,
+                       "section of " + HexText(Section.Size) + " bytes runs past " + Container);
   }
   Section.DataOffset = Offset + Section.HeaderSize;
   Section.DataSize = Section.Size - Section.HeaderSize;

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "efi/image_files.h"
 #include "host/pe/pe_format.h"
 #include "host/pe/pe_image.h"
+#include "host/support/hex_text.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ struct Layout {
   uint64_t Coff = 0;
   uint64_t Optional = 0;
   uint64_t Sections = 0; // the first section header
+  uint64_t FileSize = 0;
+  uint64_t LastData = 0; // the file offset of the section data that comes last in the file
   host::PeHeaders Headers;
 
   uint64_t Directory(uint32_t Index) const {
@@ -73,13 +77,19 @@ protected:
   void SetUp() override {
     Good = efi_test::ReadFileBytes(ProbeFile);
     ASSERT_GE(Good.size(), 1024u) << ProbeFile;
-    ASSERT_EQ(host::ReadPeHeaders(Good, At.Headers), "");
+    auto Read = host::ReadPeHeaders(Good);
+    ASSERT_EQ(Read.Message(), "");
+    At.Headers = Read.Value();
     At.Signature = Get32(Good, pe::DosNewHeaderOffset);
     At.Coff = At.Signature + pe::PeSignatureSize;
     At.Optional = At.Coff + pe::CoffHeaderSize;
     uint16_t OptionalSize;
     std::memcpy(&OptionalSize, Good.data() + At.Coff + pe::CoffSizeOfOptionalHeader, 2);
     At.Sections = At.Optional + OptionalSize;
+    At.FileSize = Good.size();
+    for (const host::PeSection& Section : At.Headers.Sections) {
+      At.LastData = Section.RawDataOffset > At.LastData ? Section.RawDataOffset : At.LastData;
+    }
   }
 
   Bytes Good;
@@ -87,9 +97,9 @@ protected:
 };
 
 TEST_F(ImageLoader, MapsTheProbe) {
-  std::string Error;
-  auto Image = host::LoadedImage::Load(Good, Error);
-  ASSERT_NE(Image, nullptr) << Error;
+  auto Loaded = host::LoadedImage::Load(Good);
+  ASSERT_TRUE(Loaded) << Loaded.Message();
+  auto Image = std::move(Loaded).Value();
   EXPECT_EQ(Image->Headers().Subsystem, pe::SubsystemEfiBootServiceDriver);
   EXPECT_EQ(reinterpret_cast<uint64_t>(Image->Base()) % 4096, 0u);
   EXPECT_GE(Image->Size(), Image->Headers().SizeOfImage);
@@ -103,9 +113,9 @@ TEST_F(ImageLoader, MapsTheProbe) {
 }
 
 TEST_F(ImageLoader, AppliesDir64Relocations) {
-  std::string Error;
-  auto Image = host::LoadedImage::Load(Good, Error);
-  ASSERT_NE(Image, nullptr) << Error;
+  auto Loaded = host::LoadedImage::Load(Good);
+  ASSERT_TRUE(Loaded) << Loaded.Message();
+  auto Image = std::move(Loaded).Value();
   uint64_t Base = reinterpret_cast<uint64_t>(Image->Base());
   auto Pointer = [&](const char* Symbol) {
     uint64_t Value;
@@ -134,9 +144,9 @@ std::string PermissionsAt(const uint8_t* Address) {
 }
 
 TEST_F(ImageLoader, ProtectsEachSectionAsItsFlagsSay) {
-  std::string Error;
-  auto Image = host::LoadedImage::Load(Good, Error);
-  ASSERT_NE(Image, nullptr) << Error;
+  auto Loaded = host::LoadedImage::Load(Good);
+  ASSERT_TRUE(Loaded) << Loaded.Message();
+  auto Image = std::move(Loaded).Value();
   const auto& Sections = Image->Headers().Sections;
   EXPECT_EQ(PermissionsAt(Image->Base()), "r--") << "headers";
   EXPECT_EQ(PermissionsAt(Image->Base() + Sections[At.SectionIndexOf(".text")].VirtualAddress),
@@ -148,9 +158,9 @@ TEST_F(ImageLoader, ProtectsEachSectionAsItsFlagsSay) {
 }
 
 TEST_F(ImageLoader, ReleasesTheMappingWithTheImage) {
-  std::string Error;
-  auto Image = host::LoadedImage::Load(Good, Error);
-  ASSERT_NE(Image, nullptr) << Error;
+  auto Loaded = host::LoadedImage::Load(Good);
+  ASSERT_TRUE(Loaded) << Loaded.Message();
+  auto Image = std::move(Loaded).Value();
   const uint8_t* Base = Image->Base();
   Image.reset();
   EXPECT_EQ(PermissionsAt(Base), "unmapped");
@@ -163,53 +173,68 @@ TEST_F(ImageLoader, PlacesAnImageWithStrippedRelocationsAtItsBase) {
         uint16_t(File[At.Coff + pe::CoffCharacteristics] | pe::FileRelocsStripped));
   const uint64_t FreeBase = 0x5A5A00000000; // well inside the user address space, unused
   std::memcpy(File.data() + At.Optional + pe::OptImageBase, &FreeBase, 8);
-  std::string Error;
-  auto Image = host::LoadedImage::Load(File, Error);
-  ASSERT_NE(Image, nullptr) << Error;
+  auto Loaded = host::LoadedImage::Load(File);
+  ASSERT_TRUE(Loaded) << Loaded.Message();
+  auto Image = std::move(Loaded).Value();
   EXPECT_EQ(reinterpret_cast<uint64_t>(Image->Base()), FreeBase);
 
   // A base that is taken: the first image's own.
-  auto Second = host::LoadedImage::Load(File, Error);
-  EXPECT_EQ(Second, nullptr);
-  EXPECT_NE(Error.find("relocations are stripped and its preferred base 0x5A5A00000000"),
+  auto Second = host::LoadedImage::Load(File);
+  EXPECT_FALSE(Second);
+  EXPECT_NE(Second.Message().find("relocations are stripped and its preferred base 0x5A5A00000000"),
             std::string::npos)
-      << Error;
+      << Second.Message();
 }
 
 TEST_F(ImageLoader, NamesAFileItCannotRead) {
-  std::string Error;
-  EXPECT_EQ(host::LoadedImage::LoadFile("/nonexistent/driver.efi", Error), nullptr);
-  EXPECT_NE(Error.find("/nonexistent/driver.efi"), std::string::npos) << Error;
+  auto Loaded = host::LoadedImage::LoadFile("/nonexistent/driver.efi");
+  EXPECT_FALSE(Loaded);
+  EXPECT_NE(Loaded.Message().find("/nonexistent/driver.efi"), std::string::npos)
+      << Loaded.Message();
+}
+
+using FileOffsetOf = std::function<std::optional<uint64_t>(const Layout&)>;
+
+FileOffsetOf FixedOffset(uint64_t Offset) {
+  return [Offset](const Layout&) { return std::optional<uint64_t>(Offset); };
+}
+FileOffsetOf OffsetOf(uint64_t Layout::*Field) {
+  return [Field](const Layout& At) { return std::optional<uint64_t>(At.*Field); };
 }
 
 struct MalformedCase {
   const char* Name;
   std::function<void(Bytes&, const Layout&)> Edit;
   const char* Message; // a part of the error
+  // The file offset that the message names and the Error carries; none where the message names
+  // a value or an RVA.
+  FileOffsetOf FileOffset = [](const Layout&) { return std::optional<uint64_t>(); };
 };
 
 TEST_F(ImageLoader, RefusesMalformedImages) {
   const MalformedCase Cases[] = {
       // Nothing, or less than the MS-DOS header.
       {"empty file", [](Bytes& F, const Layout&) { F.clear(); },
-       "truncated image: the MS-DOS header at file offset 0x0 needs 0x40 bytes, the file has 0x0"},
+       "truncated image: the MS-DOS header at file offset 0x0 needs 0x40 bytes, the file has 0x0",
+       FixedOffset(0)},
       {"one byte short of the MS-DOS header", [](Bytes& F, const Layout&) { F.resize(63); },
-       "truncated image: the MS-DOS header"},
+       "truncated image: the MS-DOS header", FixedOffset(0)},
       // "ZM" instead of "MZ".
       {"no MZ", [](Bytes& F, const Layout&) { Put16(F, 0, 0x4D5A); }, "does not begin with \"MZ\""},
       // e_lfanew at the end of the file, and one that wraps around 32 bits.
       {"PE header offset at the end",
        [](Bytes& F, const Layout&) { Put32(F, pe::DosNewHeaderOffset, uint32_t(F.size())); },
-       "truncated image: the PE signature and COFF file header"},
+       "truncated image: the PE signature and COFF file header", OffsetOf(&Layout::FileSize)},
       {"PE header offset near 4 GiB",
        [](Bytes& F, const Layout&) { Put32(F, pe::DosNewHeaderOffset, 0xFFFFFFF0); },
-       "truncated image: the PE signature and COFF file header at file offset 0xFFFFFFF0"},
+       "truncated image: the PE signature and COFF file header at file offset 0xFFFFFFF0",
+       FixedOffset(0xFFFFFFF0)},
       // The file ends inside the COFF file header.
       {"cut inside the COFF header", [](Bytes& F, const Layout& At) { F.resize(At.Coff + 10); },
-       "truncated image: the PE signature and COFF file header"},
+       "truncated image: the PE signature and COFF file header", OffsetOf(&Layout::Signature)},
       // "PF\0\0".
       {"no PE signature", [](Bytes& F, const Layout& At) { Put32(F, At.Signature, 0x4650); },
-       "no \"PE\\0\\0\" signature"},
+       "no \"PE\\0\\0\" signature", OffsetOf(&Layout::Signature)},
       // IMAGE_FILE_MACHINE_I386.
       {"i386 machine", [](Bytes& F, const Layout& At) { Put16(F, At.Coff, 0x14C); },
        "machine 0x14C is not x86-64"},
@@ -219,7 +244,7 @@ TEST_F(ImageLoader, RefusesMalformedImages) {
        "the optional header is 0x60 bytes"},
       {"cut inside the optional header",
        [](Bytes& F, const Layout& At) { F.resize(At.Optional + 50); },
-       "truncated image: the optional header"},
+       "truncated image: the optional header", OffsetOf(&Layout::Optional)},
       // A PE32 magic on a PE32+ layout.
       {"PE32 magic", [](Bytes& F, const Layout& At) { Put16(F, At.Optional, 0x10B); },
        "magic 0x10B is not PE32+"},
@@ -242,7 +267,7 @@ TEST_F(ImageLoader, RefusesMalformedImages) {
        "SizeOfImage is 0"},
       {"cut inside the section table",
        [](Bytes& F, const Layout& At) { F.resize(At.Section(1) + 20); },
-       "truncated image: the section table"},
+       "truncated image: the section table", OffsetOf(&Layout::Sections)},
       // More section headers than SizeOfHeaders holds.
       {"section table past SizeOfHeaders",
        [](Bytes& F, const Layout& At) {
@@ -255,12 +280,12 @@ TEST_F(ImageLoader, RefusesMalformedImages) {
        "SizeOfHeaders 0x7FFFFFFF passes"},
       // The last section's data loses its last byte.
       {"last section cut short", [](Bytes& F, const Layout&) { F.pop_back(); },
-       "passes the end of the file"},
+       "passes the end of the file", OffsetOf(&Layout::LastData)},
       {"section data pointer past the file end",
        [](Bytes& F, const Layout& At) {
          Put32(F, At.Section(0) + pe::SectionPointerToRawData, 0x10000000);
        },
-       "passes the end of the file"},
+       "passes the end of the file", FixedOffset(0x10000000)},
       {"section past SizeOfImage",
        [](Bytes& F, const Layout& At) {
          Put32(F, At.Section(0) + pe::SectionVirtualSize, 0x1000000);
@@ -327,18 +352,46 @@ TEST_F(ImageLoader, RefusesMalformedImages) {
     SCOPED_TRACE(Case.Name);
     Bytes File = Good;
     Case.Edit(File, At);
-    std::string Error;
-    EXPECT_EQ(host::LoadedImage::Load(File, Error), nullptr);
-    EXPECT_NE(Error.find(Case.Message), std::string::npos) << Error;
+    auto Loaded = host::LoadedImage::Load(File);
+    EXPECT_FALSE(Loaded);
+    if (Loaded) {
+      continue;
+    }
+    EXPECT_NE(Loaded.Message().find(Case.Message), std::string::npos) << Loaded.Message();
+    std::optional<uint64_t> Offset = Case.FileOffset(At);
+    EXPECT_EQ(Loaded.Failure().Offset, Offset) << Loaded.Message();
+    EXPECT_EQ(Loaded.Failure().Unit, host::OffsetUnit::Byte);
+    if (Offset) {
+      EXPECT_NE(Loaded.Message().find("file offset " + host::HexText(*Offset)), std::string::npos)
+          << Loaded.Message();
+    }
   }
+}
+
+// LoadFile puts the file's name in front of the message and keeps the offset.
+TEST_F(ImageLoader, NamesTheFileAndKeepsTheOffset) {
+  Bytes File = Good;
+  Put32(File, At.Signature, 0x4650);
+  const std::string Path = ::testing::TempDir() + "image_loader_no_signature.efi";
+  {
+    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+    Out.write(reinterpret_cast<const char*>(File.data()), std::streamsize(File.size()));
+    ASSERT_TRUE(Out.good()) << Path;
+  }
+  auto Loaded = host::LoadedImage::LoadFile(Path);
+  std::remove(Path.c_str());
+  ASSERT_FALSE(Loaded);
+  EXPECT_EQ(Loaded.Message(), Path + ": not a PE image: no \"PE\\0\\0\" signature at file offset " +
+                                  host::HexText(At.Signature));
+  EXPECT_EQ(Loaded.Failure().Offset, std::optional<uint64_t>(At.Signature));
 }
 
 TEST_F(ImageLoader, RefusesEveryTruncation) {
   for (uint64_t Length = 0; Length < Good.size(); ++Length) {
     Bytes File(Good.begin(), Good.begin() + Length);
-    std::string Error;
-    ASSERT_EQ(host::LoadedImage::Load(File, Error), nullptr) << "loaded " << Length << " bytes";
-    ASSERT_FALSE(Error.empty());
+    auto Loaded = host::LoadedImage::Load(File);
+    ASSERT_FALSE(Loaded) << "loaded " << Length << " bytes";
+    ASSERT_FALSE(Loaded.Message().empty());
   }
 }
 
@@ -349,9 +402,8 @@ TEST_F(ImageLoader, SurvivesAnyValueOfAnyHeaderByte) {
     for (uint8_t Value : {0x00, 0x7F, 0xFF}) {
       Bytes File = Good;
       File[Offset] = Value;
-      std::string Error;
-      auto Image = host::LoadedImage::Load(File, Error);
-      EXPECT_TRUE(Image != nullptr || !Error.empty()) << Offset;
+      auto Loaded = host::LoadedImage::Load(File);
+      EXPECT_TRUE((Loaded && Loaded.Value() != nullptr) || !Loaded.Message().empty()) << Offset;
     }
   }
 }

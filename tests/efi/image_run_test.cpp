@@ -25,10 +25,9 @@ EFI_HANDLE Ask(uint64_t Request) {
 class ImageRun : public FirmwareTest {
 protected:
   std::unique_ptr<host::LoadedImage> Load(const std::string& Path) {
-    std::string Error;
-    auto Image = host::LoadedImage::LoadFile(Path, Error);
-    EXPECT_NE(Image, nullptr) << Error;
-    return Image;
+    auto Loaded = host::LoadedImage::LoadFile(Path);
+    EXPECT_TRUE(Loaded) << Loaded.Message();
+    return Loaded ? std::move(Loaded).Value() : nullptr;
   }
 };
 

@@ -14,8 +14,8 @@
 #include "efi/image_files.h"
 #include "host/firmware/acpi_table_recorder.h"
 #include "host/firmware/firmware.h"
-#include "host/pe/pe_image.h"
 #include "host/firmware/volume_protocol.h"
+#include "host/pe/pe_image.h"
 #include "host/volume/volume_writer.h"
 
 namespace {
@@ -162,11 +162,12 @@ EFI_STATUS RunLinkedIn(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* SystemTable, st
 
 EFI_STATUS RunBuiltImage(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* SystemTable,
                          std::string& Error) {
-  auto Image = host::LoadedImage::LoadFile(DriverImageFile, Error);
-  if (Image == nullptr) {
+  auto Image = host::LoadedImage::LoadFile(DriverImageFile);
+  if (!Image) {
+    Error = Image.Message();
     return EFI_LOAD_ERROR;
   }
-  host::ImageRun Run = Image->Run(ImageHandle, SystemTable);
+  host::ImageRun Run = Image.Value()->Run(ImageHandle, SystemTable);
   Error = Run.Error;
   return Run.Status;
 }

@@ -140,11 +140,11 @@ int Run(int ArgumentCount, char** Arguments) {
 
   std::unique_ptr<host::LoadedImage> Image;
   if (!In.Image.empty()) {
-    std::string Error;
-    Image = host::LoadedImage::LoadFile(In.Image, Error, In.MaxInputSize);
-    if (Image == nullptr) {
-      return Fail(Error);
+    auto Loaded = host::LoadedImage::LoadFile(In.Image, In.MaxInputSize);
+    if (!Loaded) {
+      return Fail(Loaded.Message());
     }
+    Image = std::move(Loaded).Value();
     Options.Image = Image.get();
   }
 
