@@ -12,42 +12,42 @@ namespace {
 
 constexpr uint64_t AttributeWordSize = 4;
 
-OrderVariable ReadOrderVariable(const std::string& Name, const std::filesystem::path& File) {
-  OrderVariable Variable;
-  Variable.Name = Name;
-  Variable.File = File.string();
+// Reads a small variable's file into a Variable (OrderVariable or NumberVariable): its name, file
+// and attributes, then its data through Decode(Variable&, data); a file that cannot be read or
+// split is the variable's FileError.
+template <typename Variable, typename Decoder>
+Variable ReadSmallVariable(const std::string& Name, const std::filesystem::path& File,
+                           Decoder Decode) {
+  Variable Read;
+  Read.Name = Name;
+  Read.File = File.string();
   host::Result<std::vector<uint8_t>> Contents = ReadWholeFile(File);
   if (!Contents) {
-    Variable.FileError = Contents.Failure();
-    return Variable;
+    Read.FileError = Contents.Failure();
+    return Read;
   }
   host::Result<VariableFile> Split = SplitVariableFile(*Contents);
   if (!Split) {
-    Variable.FileError = Split.Failure();
-    return Variable;
+    Read.FileError = Split.Failure();
+    return Read;
   }
-  Variable.VariableAttributes = Split->Attributes;
-  Variable.Order = DecodeOptionOrder(Split->Data);
-  return Variable;
+  Read.VariableAttributes = Split->Attributes;
+  Decode(Read, Split->Data);
+  return Read;
+}
+
+OrderVariable ReadOrderVariable(const std::string& Name, const std::filesystem::path& File) {
+  return ReadSmallVariable<OrderVariable>(Name, File,
+                                          [](OrderVariable& Read, std::span<const uint8_t> Data) {
+                                            Read.Order = DecodeOptionOrder(Data);
+                                          });
 }
 
 NumberVariable ReadNumberVariable(const std::string& Name, const std::filesystem::path& File) {
-  NumberVariable Variable;
-  Variable.Name = Name;
-  Variable.File = File.string();
-  host::Result<std::vector<uint8_t>> Contents = ReadWholeFile(File);
-  if (!Contents) {
-    Variable.FileError = Contents.Failure();
-    return Variable;
-  }
-  host::Result<VariableFile> Split = SplitVariableFile(*Contents);
-  if (!Split) {
-    Variable.FileError = Split.Failure();
-    return Variable;
-  }
-  Variable.VariableAttributes = Split->Attributes;
-  Variable.Number = DecodeVariableNumber(Split->Data);
-  return Variable;
+  return ReadSmallVariable<NumberVariable>(Name, File,
+                                           [](NumberVariable& Read, std::span<const uint8_t> Data) {
+                                             Read.Number = DecodeVariableNumber(Data);
+                                           });
 }
 
 // Where each single-number variable of the listing goes.
