@@ -364,7 +364,7 @@ TEST_F(DevpathToolTest, CheckSaysWhichNodeDidNotSurvive) {
   };
   for (const Refused& C : Refusals) {
     SCOPED_TRACE(C.Name);
-    Outcome Result = Run("check " + Quote(C.Text));
+    Outcome Result = Run("check " + ShellQuote(C.Text));
     EXPECT_EQ(Result.Exit, 1);
     EXPECT_NE(Result.Errors.find(C.Errors), std::string::npos) << Result.Errors;
   }

@@ -24,7 +24,8 @@ host::Outcome CheckSsdtFile(std::span<const uint8_t> Aml, std::string_view Displ
         DisplayName, Aml.size(),
         fmt::format("file ends inside the 36-byte ACPI table header (0x{:X} bytes)", Aml.size()));
   }
-  if (host::ByteReader(Aml).U32(AcpiTableHeader::Signature) != SsdtSignature) {
+  host::ByteReader Header(Aml);
+  if (Header.U32(AcpiTableHeader::Signature) != SsdtSignature) {
     std::string Signature(Aml.begin(), Aml.begin() + AcpiTableHeader::SignatureSize);
     for (char& Character : Signature) {
       Character = Character >= 0x20 && Character < 0x7F ? Character : '.';

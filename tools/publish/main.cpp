@@ -24,8 +24,6 @@ namespace {
 constexpr int ExitDriverFailed = 1;
 constexpr int ExitBadInput = 2;
 
-}
-
 struct Inputs {
   std::vector<std::string> Volumes;
   std::string Aml;
