@@ -23,13 +23,24 @@ Examples:
   devpath text --display-only --file path.bin
   devpath bytes 'PciRoot(0x0)/Pci(0x1F,0x2)' | devpath text)";
 
-constexpr const char* BytesFooter = R"(Examples:
+constexpr const char* BytesFooter =
+    R"(A parameter that the parse does not keep as written (a MAC address with colons,
+a number too big for its field, a parameter the node does not take) is refused,
+naming it and what it would become; --lenient takes it with a warning. Other
+spellings of the same value (decimal or hexadecimal, leading zeros, the case of
+hexadecimal digits, a keyword or its number, parameters left out) are taken.
+Examples:
   devpath bytes 'PciRoot(0x0)/Pci(0x1D,0x0)/NVMe(0x1,00-25-38-5B-71-B0-3A-9C)'
   devpath bytes --file path.txt -o path.bin)";
 
 constexpr const char* CheckFooter =
     R"(Parses the text, renders it, parses that again and prints the canonical text.
-Exit status 1 when a node does not come back the same, which is then named.
+Exit status 1 when a node does not come back the same, which is then named, or
+when a written parameter does not say what the canonical text says (a MAC
+address with colons, a number too big for its field, a parameter the node does
+not take); --lenient makes that a warning. Spellings of the same value (decimal
+or hexadecimal, leading zeros, case, a keyword or its number, parameters left
+out) pass.
 Example:
   devpath check 'PciRoot(0)/Pci(31,2)/Sata(0,0xFFFF,0)')";
 
@@ -61,6 +72,12 @@ void AddRenderFlags(CLI::App* Command, bool* DisplayOnly, bool* Shortcuts) {
                     "well-known vendor nodes by their own names, VenUtf8() (AllowShortcuts)");
 }
 
+void AddLenientFlag(CLI::App* Command, bool* Lenient) {
+  Command->add_flag("--lenient", *Lenient,
+                    "take a path text whose parameters the parse does not keep as written, "
+                    "with a warning on standard error");
+}
+
 } // namespace
 
 int main(int ArgumentCount, char** Arguments) {
@@ -85,6 +102,7 @@ int main(int ArgumentCount, char** Arguments) {
       ->add_option("-f,--file", Bytes.File, "read the text from a file (- for standard input)")
       ->excludes("text");
   BytesCommand->add_option("-o,--output", Bytes.Output, "write the bytes to this file, in binary");
+  AddLenientFlag(BytesCommand, &Bytes.Lenient);
   BytesCommand->add_flag("--json", Bytes.Json, "one JSON document on standard output");
   BytesCommand->footer(BytesFooter);
 
@@ -95,6 +113,7 @@ int main(int ArgumentCount, char** Arguments) {
   CheckCommand
       ->add_option("-f,--file", Check.File, "read the text from a file (- for standard input)")
       ->excludes("text");
+  AddLenientFlag(CheckCommand, &Check.Lenient);
   CheckCommand->add_flag("--json", Check.Json, "one JSON document on standard output");
   CheckCommand->footer(CheckFooter);
 
@@ -132,6 +151,7 @@ int main(int ArgumentCount, char** Arguments) {
                           "the file's attribute word (default 7: NV+BS+RT, or --from's)");
   MakeCommand->add_option("-o,--output", Make.Output, "write to this file");
   MakeCommand->add_flag("--raw", Make.Raw, "write the load option alone, without attribute word");
+  AddLenientFlag(MakeCommand, &Make.Lenient);
   MakeCommand->add_flag("--json", Make.Json, "one JSON document on standard output");
   MakeCommand->footer(MakeFooter);
 
