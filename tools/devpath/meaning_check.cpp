@@ -84,6 +84,29 @@ std::u16string Widened(const std::string& Ascii) {
   return std::u16string(Ascii.begin(), Ascii.end());
 }
 
+// Zeros, in groups or not: "0000:0000", "00-00".
+bool IsZeros(std::u16string_view Text) {
+  bool Zero = false;
+  for (char16_t Char : Text) {
+    if (Char != u'0' && Char != u':' && Char != u'-' && Char != u'.') {
+      return false;
+    }
+    Zero = Zero || Char == u'0';
+  }
+  return Zero;
+}
+
+// The text of Node from its renderer, as parts in the order its parser reads them: the IPv6
+// renderer writes the prefix length before the gateway, which its parser reads after it.
+std::optional<NodeParts> RenderedParts(std::span<const uint8_t> Node, bool Shortcuts) {
+  std::optional<NodeParts> Parts = SplitNode(NodeText(Node, false, Shortcuts));
+  constexpr size_t PrefixLength = 4;
+  if (Parts && Parts->Name == u"IPv6" && Parts->Parameters.size() > PrefixLength + 1) {
+    std::swap(Parts->Parameters[PrefixLength], Parts->Parameters[PrefixLength + 1]);
+  }
+  return Parts;
+}
+
 // The forms the renderers never give a parsed node but the parsers take: the generic ones by
 // type, "Acpi" for the root bridges and the other fixed identifiers, "UsbClass" for the classes
 // that have names of their own. Empty when Name is none of them for this node.
@@ -131,11 +154,11 @@ struct CanonicalText {
 // The full form, else the shortcut form, else a parser-only form that reads back to Node; the
 // full form when none has the written Name.
 CanonicalText CanonicalFor(const std::u16string& Name, std::span<const uint8_t> Node) {
-  std::optional<NodeParts> Full = SplitNode(NodeText(Node, false, false));
+  std::optional<NodeParts> Full = RenderedParts(Node, false);
   if (!Full || Full->Name == Name) {
     return {Full ? *Full : NodeParts{}};
   }
-  std::optional<NodeParts> Shortcut = SplitNode(NodeText(Node, false, true));
+  std::optional<NodeParts> Shortcut = RenderedParts(Node, true);
   if (Shortcut && Shortcut->Name == Name) {
     return {*Shortcut, true, true};
   }
@@ -151,7 +174,8 @@ CanonicalText CanonicalFor(const std::u16string& Name, std::span<const uint8_t> 
 // parameter there names, by a parse: the same node with it in place (or a node whose text holds
 // the canonical parameter there, as a canonical text that does not read back to its node
 // needs), and a different one with a number that lacks its highest set bit (else the field did
-// not hold the written number) or with the word "0" (else the parser did not know the word).
+// not hold the written number) or with the word "0" (else the parser did not know the word); a
+// written 0 or text of zeros needs no more.
 bool SameByParse(const CanonicalText& Canonical, const Bytes& Base, size_t Index,
                  const std::u16string& Written) {
   const std::u16string& Was = Canonical.Parts.Parameters[Index];
@@ -168,17 +192,19 @@ bool SameByParse(const CanonicalText& Canonical, const Bytes& Base, size_t Index
     if (!Canonical.Rendered) {
       return false;
     }
-    std::optional<NodeParts> Again = SplitNode(NodeText(*Node, false, Canonical.Shortcuts));
+    std::optional<NodeParts> Again = RenderedParts(*Node, Canonical.Shortcuts);
     return Again && Again->Name == Canonical.Parts.Name && Index < Again->Parameters.size() &&
            Again->Parameters[Index] == Was;
   };
   if (!SameAsCanonical(Written)) {
     return false;
   }
-  if (std::optional<uint64_t> Number = WrittenNumber(Written); Number && IsWord(Was)) {
-    if (*Number == 0) {
-      return true;
-    }
+  // Zero is zero in whatever form the field takes (a number 0 for an address of zeros).
+  std::optional<uint64_t> Number = WrittenNumber(Written);
+  if ((Number && *Number == 0) || IsZeros(Written)) {
+    return true;
+  }
+  if (Number && IsWord(Was)) {
     uint64_t Highest = uint64_t{1} << (63 - __builtin_clzll(*Number));
     return !SameAsCanonical(Widened(fmt::format("0x{:X}", *Number & ~Highest)));
   }
