@@ -20,6 +20,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// Parameters of a node past which they are compared by spelling only.
+constexpr size_t MostParsedParameters = 64;
+
 bool IsNameCharacter(char16_t Char) {
   return (Char >= u'A' && Char <= u'Z') || (Char >= u'a' && Char <= u'z') ||
          (Char >= u'0' && Char <= u'9') || Char == u'-';
@@ -233,15 +236,23 @@ std::vector<ParameterLoss> NodeParameterLosses(std::u16string_view NodeText) {
       if (!Text.empty()) {
         Losses.push_back(Loss);
       }
+      if (Losses.size() == MostLosses) {
+        break;
+      }
       continue;
     }
     const std::u16string& Was = Canonicals[Index];
+    // Each parse costs the whole node; the nodes with keywords have a few parameters only.
+    bool Parsed = Base && Canonicals.size() <= MostParsedParameters;
     if (Text.empty() || SameSpelling(Text, Was) ||
-        (Base && SameByParse(Canonical, *Base, Index, Text))) {
+        (Parsed && SameByParse(Canonical, *Base, Index, Text))) {
       continue;
     }
     Loss.Became = Ucs2ToUtf8(Was);
     Losses.push_back(Loss);
+    if (Losses.size() == MostLosses) {
+      break;
+    }
   }
   return Losses;
 }
@@ -249,7 +260,7 @@ std::vector<ParameterLoss> NodeParameterLosses(std::u16string_view NodeText) {
 std::vector<ParameterLoss> PathParameterLosses(std::u16string_view Text) {
   std::vector<ParameterLoss> Losses;
   size_t NodeIndex = 0;
-  for (size_t Position = 0; Position < Text.size(); ++NodeIndex) {
+  for (size_t Position = 0; Position < Text.size() && Losses.size() < MostLosses; ++NodeIndex) {
     // A node text ends where TextToDevicePath ends it: at the ")" that closes a name's "(", or,
     // for a file path name, at the next separator.
     size_t Cursor = Position;
@@ -268,7 +279,9 @@ std::vector<ParameterLoss> PathParameterLosses(std::u16string_view Text) {
       for (ParameterLoss& Loss : NodeParameterLosses(Text.substr(Position, Cursor - Position))) {
         Loss.Node = NodeIndex;
         Loss.Offset += Position;
-        Losses.push_back(std::move(Loss));
+        if (Losses.size() < MostLosses) {
+          Losses.push_back(std::move(Loss));
+        }
       }
     } else {
       while (Cursor < Text.size() && Text[Cursor] != u'/' && Text[Cursor] != u',') {

@@ -25,13 +25,17 @@ struct ParameterLoss {
   std::optional<std::string> Became; // absent: the parameter was dropped
 };
 
+// The lists of losses stop at this many: the first is what a refusal names.
+constexpr size_t MostLosses = 16;
+
 // The losses of one node text "Name(...)", offsets into NodeText, Node 0; nothing for a text
 // the library does not parse as a node (a file path name, an unknown name). A written
 // parameter says what the canonical one says when SameSpelling holds; when it is left empty (the
 // parser's default); or when it is a number or a word that, put in place of the canonical one,
 // parses to the same node while a number without its highest set bit or the word "0" would not
 // (a keyword and its number, "TCP" and 6). The canonical text is the node's full text, or its
-// shortcut form, or its generic form, whichever has the written name.
+// shortcut form, or its generic form, whichever has the written name. In a node of more than 64
+// parameters, which no node with keywords has, only SameSpelling and empty parameters pass.
 std::vector<ParameterLoss> NodeParameterLosses(std::u16string_view NodeText);
 
 // The losses of every named node of Text, a path text that TextToDevicePath accepts, offsets
