@@ -3,6 +3,7 @@
 // became, and every path of the real-path corpus passes as it is.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "testing/parse_samples.h"
 #include "tools/devpath/meaning_check.h"
 #include "tools/devpath/parameter_spelling.h"
+#include "tools/devpath/path_text.h"
 #include "tools/devpath/text_encoding.h"
 
 namespace {
@@ -200,6 +202,30 @@ TEST_F(MeaningCheckTest, FilePathsAndEveryLossOfAPathAreSeen) {
             "node 2 Pci, parameter 1 \"0x100\" is read as \"0x0\"");
   EXPECT_EQ(devpath::DescribeLoss(ParameterLoss{0, "Uri", 1, 15, "b.efi", std::nullopt}),
             "node 1 Uri, parameter 2 \"b.efi\" is dropped: the node takes no more parameters");
+}
+
+TEST_F(MeaningCheckTest, MangledCorpusTextsGiveLossesThatLieInTheText) {
+  // Characters that move parameters, nodes and number forms about.
+  const std::u16string Alphabet = u",()/0x:-{}Ff19 \"";
+  std::vector<std::u16string> Corpus = testing_corpus::DevicePathTexts16();
+  ASSERT_GE(Corpus.size(), 15u) << "corpus file not found";
+  std::mt19937 Random(20261225);
+  for (int Round = 0; Round < 2000; ++Round) {
+    std::u16string Text = Corpus[Random() % Corpus.size()];
+    for (int Change = 0, Changes = 1 + Random() % 4; Change < Changes; ++Change) {
+      Text[Random() % Text.size()] = Alphabet[Random() % Alphabet.size()];
+    }
+    if (!devpath::PathTextToBytes(Text)) {
+      continue;
+    }
+    SCOPED_TRACE(devpath::Ucs2ToUtf8(Text));
+    std::vector<ParameterLoss> Losses = devpath::PathParameterLosses(Text);
+    EXPECT_LE(Losses.size(), devpath::MostLosses);
+    for (const ParameterLoss& Loss : Losses) {
+      ASSERT_LE(Loss.Offset + Loss.Written.size(), Text.size());
+      EXPECT_EQ(Wide(Loss.Written), Text.substr(Loss.Offset, Loss.Written.size()));
+    }
+  }
 }
 
 } // namespace
