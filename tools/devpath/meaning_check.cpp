@@ -8,9 +8,11 @@
 #include "devicepath/fromtext/text_to_device_node.h"
 #include "devicepath/model/acpi_layouts.h"
 #include "devicepath/model/device_path_node.h"
+#include "devicepath/model/media_bbs_layouts.h"
 #include "devicepath/model/usb_layouts.h"
 #include "devicepath/totext/node_renderer.h"
 #include "host/support/byte_reader.h"
+#include "host/support/guid.h"
 #include "tools/devpath/parameter_spelling.h"
 #include "tools/devpath/path_text.h"
 #include "tools/devpath/text_encoding.h"
@@ -112,7 +114,8 @@ std::optional<NodeParts> RenderedParts(std::span<const uint8_t> Node, bool Short
 
 // The forms the renderers never give a parsed node but the parsers take: the generic ones by
 // type, "Acpi" for the root bridges and the other fixed identifiers, "UsbClass" for the classes
-// that have names of their own. Empty when Name is none of them for this node.
+// that have names of their own, "RamDisk" for the disk types that have names of their own. Empty
+// when Name is none of them for this node.
 std::u16string ParserOnlyForm(const std::u16string& Name, std::span<const uint8_t> Node) {
   host::ByteReader Reader(Node);
   const uint8_t Type = Reader.U8(0);
@@ -134,6 +137,12 @@ std::u16string ParserOnlyForm(const std::u16string& Name, std::span<const uint8_
     return Widened((Hid & 0xFFFF) == PnpVendor
                        ? fmt::format("Acpi(PNP{:04X},0x{:X})", Hid >> 16, Uid)
                        : fmt::format("Acpi(0x{:08X},0x{:X})", Hid, Uid));
+  }
+  if (Name == u"RamDisk" && Type == DevicePathType::Media && SubType == MediaSubType::RamDisk) {
+    return Widened(fmt::format(
+        "RamDisk(0x{:X},0x{:X},{},{})", Reader.U64(RamDiskNode::StartingAddr.Offset),
+        Reader.U64(RamDiskNode::EndingAddr.Offset), Reader.U16(RamDiskNode::Instance.Offset),
+        host::GuidText(Reader.Guid(RamDiskNode::TypeGuid.Offset))));
   }
   if (Name == u"UsbClass" && Type == DevicePathType::Messaging &&
       SubType == MessagingSubType::UsbClass) {
@@ -158,8 +167,8 @@ struct CanonicalText {
 // full form when none has the written Name.
 CanonicalText CanonicalFor(const std::u16string& Name, std::span<const uint8_t> Node) {
   std::optional<NodeParts> Full = RenderedParts(Node, false);
-  if (!Full || Full->Name == Name) {
-    return {Full ? *Full : NodeParts{}};
+  if (Full && Full->Name == Name) {
+    return {*Full};
   }
   std::optional<NodeParts> Shortcut = RenderedParts(Node, true);
   if (Shortcut && Shortcut->Name == Name) {
@@ -170,7 +179,7 @@ CanonicalText CanonicalFor(const std::u16string& Name, std::span<const uint8_t> 
   if (!Own.empty() && Back && std::equal(Back->begin(), Back->end(), Node.begin(), Node.end())) {
     return {*SplitNode(Own), false};
   }
-  return {*Full};
+  return {Full ? *Full : NodeParts{}};
 }
 
 // Whether Written, at Index of the canonical parameters, names the value that Canonical's own
