@@ -57,7 +57,8 @@ constexpr const char* MakeFooter =
     R"(Writes an efivarfs file (attribute word, then the load option) or, with --raw,
 the load option alone; without --output, hexadecimal on standard output.
 Nothing is written into /sys/firmware/efi/efivars unless --output names a file
-there by its full path.
+there by its full path. A --path whose parameters the parse does not keep as
+written is refused, as by devpath bytes; --lenient takes it with a warning.
 Examples:
   devpath boot make --description 'Linux' \
     --path 'HD(1,GPT,3E2B1C4D-5A6F-4B8C-9D0E-1F2A3B4C5D6E,0x800,0x100000)/\EFI\debian\shimx64.efi' \
