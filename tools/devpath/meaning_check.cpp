@@ -313,7 +313,7 @@ host::Outcome RefuseLostMeaning(const std::string& InputName, std::u16string_vie
                                 bool Lenient) {
   std::vector<ParameterLoss> Losses = PathParameterLosses(Text);
   if (!Lenient && !Losses.empty()) {
-    return host::Error(Losses[0].Offset, DescribeLoss(Losses[0]) + " (--lenient takes it so)",
+    return host::Error(Losses[0].Offset, DescribeLoss(Losses[0]) + " (--lenient accepts it)",
                        host::OffsetUnit::Character);
   }
   WarnLosses(InputName, Losses);
