@@ -10,6 +10,7 @@
 #include "tools/devpath/commands.h"
 #include "tools/devpath/efi_variable.h"
 #include "tools/devpath/load_option.h"
+#include "tools/devpath/meaning_check.h"
 #include "tools/devpath/path_text.h"
 #include "tools/devpath/text_encoding.h"
 #include "tools/devpath/tool_io.h"
@@ -197,6 +198,9 @@ int RunBootMake(const BootMakeOptions& Options) {
       host::Result<std::vector<uint8_t>> Path = PathTextToBytes(*Text);
       if (!Path) {
         return Report.Fail(Name, Path.Failure(), &Utf8);
+      }
+      if (host::Outcome Kept = RefuseLostMeaning(Name, *Text, Options.Lenient); !Kept) {
+        return Report.Fail(Name, Kept.Failure(), &Utf8);
       }
       Option.FilePaths.push_back(LoadOptionPath{0, std::move(*Path), true});
     }

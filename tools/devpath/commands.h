@@ -22,7 +22,8 @@ int RunText(const TextOptions& Options);
 struct BytesOptions {
   std::optional<std::string> Text;
   std::string File;
-  std::string Output; // a binary file; empty: hexadecimal on standard output
+  std::string Output;   // a binary file; empty: hexadecimal on standard output
+  bool Lenient = false; // a parameter the parse does not keep is a warning, not a refusal
   bool Json = false;
 };
 int RunBytes(const BytesOptions& Options);
@@ -30,6 +31,7 @@ int RunBytes(const BytesOptions& Options);
 struct CheckOptions {
   std::optional<std::string> Text;
   std::string File;
+  bool Lenient = false;
   bool Json = false;
 };
 int RunCheck(const CheckOptions& Options);
@@ -57,6 +59,7 @@ struct BootMakeOptions {
   std::optional<uint32_t> VariableAttributes;
   std::string Output; // empty: hexadecimal on standard output
   bool Raw = false;   // write the load option alone, without the attribute word
+  bool Lenient = false;
   bool Json = false;
 };
 int RunBootMake(const BootMakeOptions& Options);

@@ -38,15 +38,25 @@ Examples:
 constexpr const char* BytesFooter =
     R"(White space around the text and a leading byte-order mark are ignored, on the
 command line and in files alike; a text holds at most 1000000 characters.
+A parameter that the parse does not keep as written (a MAC address with colons,
+a number too big for its field, a parameter the node does not take) is refused,
+naming it and what it would become; --lenient takes it with a warning. Other
+spellings of the same value (decimal or hexadecimal, leading zeros, the case of
+hexadecimal digits, a keyword or its number, parameters left out) are taken.
 Examples:
   devpath bytes 'PciRoot(0x0)/Pci(0x1D,0x0)/NVMe(0x1,00-25-38-5B-71-B0-3A-9C)'
   devpath bytes --file path.txt -o path.bin)";
 
 constexpr const char* CheckFooter =
     R"(Parses the text, renders it, parses that again and prints the canonical text.
-Exit status 1 when a node does not come back the same, which is then named, and
-when a file path is followed, across "/" or ",", by another file path: that text
-is also the text of one file name holding the "/" or ",", which no text can give.
+Exit status 1 when a node does not come back the same, which is then named, when
+a file path is followed, across "/" or ",", by another file path (that text is
+also the text of one file name holding the "/" or ",", which no text can give),
+or when a written parameter does not say what the canonical text says (a MAC
+address with colons, a number too big for its field, a parameter the node does
+not take); --lenient makes the last a warning. Spellings of the same value
+(decimal or hexadecimal, leading zeros, case, a keyword or its number,
+parameters left out) pass.
 Example:
   devpath check 'PciRoot(0)/Pci(31,2)/Sata(0,0xFFFF,0)')";
 
@@ -72,7 +82,8 @@ constexpr const char* MakeFooter =
     R"(Writes an efivarfs file (attribute word, then the load option) or, with --raw,
 the load option alone; without --output, hexadecimal on standard output.
 Nothing is written into /sys/firmware/efi/efivars unless --output names a file
-there by its full path.
+there by its full path. A --path whose parameters the parse does not keep as
+written is refused, as by devpath bytes; --lenient takes it with a warning.
 Examples:
   devpath boot make --description 'Linux' \
     --path 'HD(1,GPT,3E2B1C4D-5A6F-4B8C-9D0E-1F2A3B4C5D6E,0x800,0x100000)/\EFI\debian\shimx64.efi' \
@@ -85,6 +96,12 @@ void AddRenderFlags(CLI::App* Command, bool* DisplayOnly, bool* Shortcuts) {
                     "the shorter display form of some nodes (DisplayOnly); not always parseable");
   Command->add_flag("--shortcuts", *Shortcuts,
                     "well-known vendor nodes by their own names, VenUtf8() (AllowShortcuts)");
+}
+
+void AddLenientFlag(CLI::App* Command, bool* Lenient) {
+  Command->add_flag("--lenient", *Lenient,
+                    "take a path text whose parameters the parse does not keep as written, "
+                    "with a warning on standard error");
 }
 
 int Run(int ArgumentCount, char** Arguments) {
@@ -115,6 +132,7 @@ int Run(int ArgumentCount, char** Arguments) {
       ->add_option("-f,--file", Bytes.File, "read the text from a file (- for standard input)")
       ->excludes("text");
   BytesCommand->add_option("-o,--output", Bytes.Output, "write the bytes to this file, in binary");
+  AddLenientFlag(BytesCommand, &Bytes.Lenient);
   BytesCommand->add_flag("--json", Bytes.Json, "one JSON document on standard output");
   BytesCommand->footer(BytesFooter);
 
@@ -125,6 +143,7 @@ int Run(int ArgumentCount, char** Arguments) {
   CheckCommand
       ->add_option("-f,--file", Check.File, "read the text from a file (- for standard input)")
       ->excludes("text");
+  AddLenientFlag(CheckCommand, &Check.Lenient);
   CheckCommand->add_flag("--json", Check.Json, "one JSON document on standard output");
   CheckCommand->footer(CheckFooter);
 
@@ -164,6 +183,7 @@ int Run(int ArgumentCount, char** Arguments) {
                           "the file's attribute word (default 7: NV+BS+RT, or --from's)");
   MakeCommand->add_option("-o,--output", Make.Output, "write to this file");
   MakeCommand->add_flag("--raw", Make.Raw, "write the load option alone, without attribute word");
+  AddLenientFlag(MakeCommand, &Make.Lenient);
   MakeCommand->add_flag("--json", Make.Json, "one JSON document on standard output");
   MakeCommand->footer(MakeFooter);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/devpath/commands.h"
+#include "tools/devpath/meaning_check.h"
 #include "tools/devpath/path_text.h"
 #include "tools/devpath/text_encoding.h"
 #include "tools/devpath/tool_io.h"
@@ -132,6 +133,9 @@ int RunBytes(const BytesOptions& Options) {
   if (!Path) {
     return Report.Fail(In.Name, Path.Failure(), &In.Utf8);
   }
+  if (host::Outcome Kept = RefuseLostMeaning(In.Name, *In.Text, Options.Lenient); !Kept) {
+    return Report.Fail(In.Name, Kept.Failure(), &In.Utf8);
+  }
   if (!Options.Output.empty()) {
     if (host::Outcome Written = WriteOutputFile(Options.Output, *Path); !Written) {
       return Report.Fail(Written.Failure());
@@ -164,6 +168,12 @@ int RunCheck(const CheckOptions& Options) {
     return Report.Fail(In.Name, Checked.Failure(), &In.Utf8);
   }
   const RoundTrip& Trip = *Checked;
+  // The written text against the canonical one, parameter by parameter.
+  std::vector<ParameterLoss> Losses = PathParameterLosses(*In.Text);
+  if (Options.Lenient) {
+    WarnLosses(In.Name, Losses);
+  }
+  const bool Refused = !Losses.empty() && !Options.Lenient;
   std::string Canonical = Ucs2ToUtf8(Trip.Canonical);
   std::string NodeText = Ucs2ToUtf8(Trip.LostNodeText);
   std::optional<SplitFileName> Split = FindSplitFileName(Trip.Bytes);
@@ -175,7 +185,7 @@ int RunCheck(const CheckOptions& Options) {
                    : "a \"/\" there starts another node; a file name holding \",\" or \"/\" has "
                      "no text that parses back to it";
   }
-  const bool Sound = Trip.Survived && !Split;
+  const int Exit = Trip.Survived && !Split && !Refused ? ExitSuccess : ExitBadData;
   if (Report.JsonOutput()) {
     nlohmann::ordered_json Document = {{"input", In.Name},          {"text", In.Utf8},
                                        {"canonical", Canonical},    {"hex", HexText(Trip.Bytes)},
@@ -199,8 +209,19 @@ int RunCheck(const CheckOptions& Options) {
                                 : nlohmann::ordered_json(HexText(Trip.ReturnedNodeBytes))},
           {"why", Trip.Why}};
     }
+    Document["meaningKept"] = Losses.empty();
+    Document["changedParameters"] = nlohmann::ordered_json::array();
+    for (const ParameterLoss& Loss : Losses) {
+      Document["changedParameters"].push_back(
+          {{"nodeIndex", Loss.Node},
+           {"node", Loss.NodeName},
+           {"parameterIndex", Loss.Parameter},
+           {"offset", Loss.Offset},
+           {"written", Loss.Written},
+           {"became", Loss.Became ? nlohmann::ordered_json(*Loss.Became) : nullptr}});
+    }
     Report.PrintJson(Document);
-    return Sound ? ExitSuccess : ExitBadData;
+    return Exit;
   }
   fmt::print("{}\n", Canonical);
   if (Split) {
@@ -208,16 +229,20 @@ int RunCheck(const CheckOptions& Options) {
                "another file path: {}\n",
                Split->Node + 1, Ucs2ToUtf8(Split->NodeText), Split->CanonicalOffset, SplitWhy);
   }
-  if (Trip.Survived) {
-    return Sound ? ExitSuccess : ExitBadData;
+  if (!Trip.Survived) {
+    fmt::print("node {}, \"{}\" at character {} of that text, did not survive the round trip: {}\n",
+               Trip.LostNode + 1, NodeText, Trip.CanonicalOffset, Trip.Why);
+    fmt::print("  bytes:    {}\n", HexText(Trip.LostNodeBytes));
+    if (!Trip.ReturnedNodeBytes.empty()) {
+      fmt::print("  returned: {}\n", HexText(Trip.ReturnedNodeBytes));
+    }
   }
-  fmt::print("node {}, \"{}\" at character {} of that text, did not survive the round trip: {}\n",
-             Trip.LostNode + 1, NodeText, Trip.CanonicalOffset, Trip.Why);
-  fmt::print("  bytes:    {}\n", HexText(Trip.LostNodeBytes));
-  if (!Trip.ReturnedNodeBytes.empty()) {
-    fmt::print("  returned: {}\n", HexText(Trip.ReturnedNodeBytes));
+  if (Refused) {
+    for (const ParameterLoss& Loss : Losses) {
+      fmt::print("{}: character {}: {}\n", In.Name, Loss.Offset, DescribeLoss(Loss));
+    }
   }
-  return ExitBadData;
+  return Exit;
 }
 
 } // namespace devpath

@@ -1,0 +1,330 @@
+#include "tools/devpath/meaning_check.h"
+
+#include <fmt/format.h>
+
+#include <span>
+
+#include "base/saved_tables.h"
+#include "devicepath/fromtext/text_to_device_node.h"
+#include "devicepath/model/acpi_layouts.h"
+#include "devicepath/model/device_path_node.h"
+#include "devicepath/model/media_bbs_layouts.h"
+#include "devicepath/model/usb_layouts.h"
+#include "devicepath/totext/node_renderer.h"
+#include "host/support/byte_reader.h"
+#include "host/support/guid.h"
+#include "tools/devpath/parameter_spelling.h"
+#include "tools/devpath/path_text.h"
+#include "tools/devpath/text_encoding.h"
+
+namespace devpath {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Parameters of a node past which they are compared by spelling only.
+constexpr size_t MostParsedParameters = 64;
+
+bool IsNameCharacter(char16_t Char) {
+  return (Char >= u'A' && Char <= u'Z') || (Char >= u'a' && Char <= u'z') ||
+         (Char >= u'0' && Char <= u'9') || Char == u'-';
+}
+
+// "Name(A,B)" as its name and its parameters, cut at every comma as the parsers cut them, each
+// with the offset of its first character. "Name()" has no parameter.
+struct NodeParts {
+  std::u16string Name;
+  std::vector<std::u16string> Parameters;
+  std::vector<uint64_t> Offsets;
+};
+
+std::optional<NodeParts> SplitNode(std::u16string_view Text) {
+  size_t Open = 0;
+  while (Open < Text.size() && IsNameCharacter(Text[Open])) {
+    ++Open;
+  }
+  if (Open == 0 || Open + 2 > Text.size() || Text[Open] != u'(' || Text.back() != u')') {
+    return std::nullopt;
+  }
+  NodeParts Parts{std::u16string(Text.substr(0, Open)), {}, {}};
+  const size_t End = Text.size() - 1;
+  if (Open + 1 == End) {
+    return Parts;
+  }
+  for (size_t Start = Open + 1;;) {
+    size_t Comma = Text.find(u',', Start);
+    size_t Stop = Comma == std::u16string_view::npos || Comma > End ? End : Comma;
+    Parts.Parameters.emplace_back(Text.substr(Start, Stop - Start));
+    Parts.Offsets.push_back(Start);
+    if (Stop == End) {
+      return Parts;
+    }
+    Start = Stop + 1;
+  }
+}
+
+std::u16string JoinNode(const std::u16string& Name, const std::vector<std::u16string>& Parameters) {
+  std::u16string Text = Name + u"(";
+  for (size_t Index = 0; Index < Parameters.size(); ++Index) {
+    Text += (Index == 0 ? u"" : u",") + Parameters[Index];
+  }
+  return Text + u")";
+}
+
+// The node the library's parser makes of one node text, or nothing when it makes none.
+std::optional<Bytes> ParseNode(std::u16string_view Text) {
+  std::u16string Terminated(Text);
+  EFI_STATUS Status = EFI_SUCCESS;
+  EFI_DEVICE_PATH_PROTOCOL* Node = TextToDeviceNode(Terminated.c_str(), &Status);
+  if (Node == nullptr) {
+    return std::nullopt;
+  }
+  const auto* Start = reinterpret_cast<const uint8_t*>(Node);
+  Bytes Result(Start, Start + DevicePathNodeLength(Node));
+  SavedBootServices->FreePool(Node);
+  return Result;
+}
+
+std::u16string Widened(const std::string& Ascii) {
+  return std::u16string(Ascii.begin(), Ascii.end());
+}
+
+// Zeros, in groups or not: "0000:0000", "00-00".
+bool IsZeros(std::u16string_view Text) {
+  bool Zero = false;
+  for (char16_t Char : Text) {
+    if (Char != u'0' && Char != u':' && Char != u'-' && Char != u'.') {
+      return false;
+    }
+    Zero = Zero || Char == u'0';
+  }
+  return Zero;
+}
+
+// The text of Node from its renderer, as parts in the order its parser reads them: the IPv6
+// renderer writes the prefix length before the gateway, which its parser reads after it.
+std::optional<NodeParts> RenderedParts(std::span<const uint8_t> Node, bool Shortcuts) {
+  std::optional<NodeParts> Parts = SplitNode(NodeText(Node, false, Shortcuts));
+  constexpr size_t PrefixLength = 4;
+  if (Parts && Parts->Name == u"IPv6" && Parts->Parameters.size() > PrefixLength + 1) {
+    std::swap(Parts->Parameters[PrefixLength], Parts->Parameters[PrefixLength + 1]);
+  }
+  return Parts;
+}
+
+// The forms the renderers never give a parsed node but the parsers take: the generic ones by
+// type, "Acpi" for the root bridges and the other fixed identifiers, "UsbClass" for the classes
+// that have names of their own, "RamDisk" for the disk types that have names of their own. Empty
+// when Name is none of them for this node.
+std::u16string ParserOnlyForm(const std::u16string& Name, std::span<const uint8_t> Node) {
+  host::ByteReader Reader(Node);
+  const uint8_t Type = Reader.U8(0);
+  const uint8_t SubType = Reader.U8(1);
+  std::string Data = Node.size() > NodeHeaderLength ? "," + HexText(Node.subspan(NodeHeaderLength))
+                                                    : std::string();
+  if (Name == u"Path") {
+    return Widened(fmt::format("Path(0x{:X},0x{:X}{})", Type, SubType, Data));
+  }
+  for (const NodeTypeNameEntry* Entry = NodeTypeNameTable; Entry->Name != nullptr; ++Entry) {
+    if (Name == Entry->Name && Type == Entry->Type) {
+      return Name + Widened(fmt::format("(0x{:X}{})", SubType, Data));
+    }
+  }
+  if (Name == u"Acpi" && Type == DevicePathType::Acpi && SubType == AcpiSubType::Acpi) {
+    uint32_t Hid = Reader.U32(AcpiNode::HID.Offset);
+    uint32_t Uid = Reader.U32(AcpiNode::UID.Offset);
+    constexpr uint32_t PnpVendor = 0x41D0; // "PNP" as an EISA identifier's low half
+    return Widened((Hid & 0xFFFF) == PnpVendor
+                       ? fmt::format("Acpi(PNP{:04X},0x{:X})", Hid >> 16, Uid)
+                       : fmt::format("Acpi(0x{:08X},0x{:X})", Hid, Uid));
+  }
+  if (Name == u"RamDisk" && Type == DevicePathType::Media && SubType == MediaSubType::RamDisk) {
+    return Widened(fmt::format(
+        "RamDisk(0x{:X},0x{:X},{},{})", Reader.U64(RamDiskNode::StartingAddr.Offset),
+        Reader.U64(RamDiskNode::EndingAddr.Offset), Reader.U16(RamDiskNode::Instance.Offset),
+        host::GuidText(Reader.Guid(RamDiskNode::TypeGuid.Offset))));
+  }
+  if (Name == u"UsbClass" && Type == DevicePathType::Messaging &&
+      SubType == MessagingSubType::UsbClass) {
+    return Widened(fmt::format(
+        "UsbClass(0x{:X},0x{:X},0x{:X},0x{:X},0x{:X})", Reader.U16(UsbClassNode::VendorId.Offset),
+        Reader.U16(UsbClassNode::ProductId.Offset), Reader.U8(UsbClassNode::DeviceClass.Offset),
+        Reader.U8(UsbClassNode::DeviceSubClass.Offset),
+        Reader.U8(UsbClassNode::DeviceProtocol.Offset)));
+  }
+  return {};
+}
+
+// The canonical text of a node under its written name, and how it was made: by a renderer
+// (full or shortcut form), or by ParserOnlyForm.
+struct CanonicalText {
+  NodeParts Parts;
+  bool Rendered = true;
+  bool Shortcuts = false;
+};
+
+// The full form, else the shortcut form, else a parser-only form that reads back to Node; the
+// full form when none has the written Name.
+CanonicalText CanonicalFor(const std::u16string& Name, std::span<const uint8_t> Node) {
+  std::optional<NodeParts> Full = RenderedParts(Node, false);
+  if (Full && Full->Name == Name) {
+    return {*Full};
+  }
+  std::optional<NodeParts> Shortcut = RenderedParts(Node, true);
+  if (Shortcut && Shortcut->Name == Name) {
+    return {*Shortcut, true, true};
+  }
+  std::u16string Own = ParserOnlyForm(Name, Node);
+  std::optional<Bytes> Back = ParseNode(Own);
+  if (!Own.empty() && Back && std::equal(Back->begin(), Back->end(), Node.begin(), Node.end())) {
+    return {*SplitNode(Own), false};
+  }
+  return {Full ? *Full : NodeParts{}};
+}
+
+// Whether Written, at Index of the canonical parameters, names the value that Canonical's own
+// parameter there names, by a parse: the same node with it in place (or a node whose text holds
+// the canonical parameter there, as a canonical text that does not read back to its node
+// needs), and a different one with a number that lacks its highest set bit (else the field did
+// not hold the written number) or with the word "0" (else the parser did not know the word); a
+// written 0 or text of zeros needs no more.
+bool SameByParse(const CanonicalText& Canonical, const Bytes& Base, size_t Index,
+                 const std::u16string& Written) {
+  const std::u16string& Was = Canonical.Parts.Parameters[Index];
+  auto SameAsCanonical = [&](const std::u16string& Parameter) {
+    std::vector<std::u16string> Parameters = Canonical.Parts.Parameters;
+    Parameters[Index] = Parameter;
+    std::optional<Bytes> Node = ParseNode(JoinNode(Canonical.Parts.Name, Parameters));
+    if (!Node) {
+      return false;
+    }
+    if (*Node == Base) {
+      return true;
+    }
+    if (!Canonical.Rendered) {
+      return false;
+    }
+    std::optional<NodeParts> Again = RenderedParts(*Node, Canonical.Shortcuts);
+    return Again && Again->Name == Canonical.Parts.Name && Index < Again->Parameters.size() &&
+           Again->Parameters[Index] == Was;
+  };
+  if (!SameAsCanonical(Written)) {
+    return false;
+  }
+  // Zero is zero in whatever form the field takes (a number 0 for an address of zeros).
+  std::optional<uint64_t> Number = WrittenNumber(Written);
+  if ((Number && *Number == 0) || IsZeros(Written)) {
+    return true;
+  }
+  if (Number && IsWord(Was)) {
+    uint64_t Highest = uint64_t{1} << (63 - __builtin_clzll(*Number));
+    return !SameAsCanonical(Widened(fmt::format("0x{:X}", *Number & ~Highest)));
+  }
+  return IsWord(Written) && !SameAsCanonical(u"0");
+}
+
+} // namespace
+
+std::vector<ParameterLoss> NodeParameterLosses(std::u16string_view NodeText) {
+  std::vector<ParameterLoss> Losses;
+  std::optional<NodeParts> Written = SplitNode(NodeText);
+  std::optional<Bytes> Node = Written ? ParseNode(NodeText) : std::nullopt;
+  if (!Node) {
+    return Losses;
+  }
+  CanonicalText Canonical = CanonicalFor(Written->Name, *Node);
+  const std::vector<std::u16string>& Canonicals = Canonical.Parts.Parameters;
+  std::optional<Bytes> Base = ParseNode(JoinNode(Canonical.Parts.Name, Canonicals));
+  for (size_t Index = 0; Index < Written->Parameters.size(); ++Index) {
+    const std::u16string& Text = Written->Parameters[Index];
+    ParameterLoss Loss{
+        0,           Ucs2ToUtf8(Written->Name), Index, Written->Offsets[Index], Ucs2ToUtf8(Text),
+        std::nullopt};
+    if (Index >= Canonicals.size()) {
+      // A parameter past the node's last one says nothing only when it is empty.
+      if (!Text.empty()) {
+        Losses.push_back(Loss);
+      }
+      if (Losses.size() == MostLosses) {
+        break;
+      }
+      continue;
+    }
+    const std::u16string& Was = Canonicals[Index];
+    // Each parse costs the whole node; the nodes with keywords have a few parameters only.
+    bool Parsed = Base && Canonicals.size() <= MostParsedParameters;
+    if (Text.empty() || SameSpelling(Text, Was) ||
+        (Parsed && SameByParse(Canonical, *Base, Index, Text))) {
+      continue;
+    }
+    Loss.Became = Ucs2ToUtf8(Was);
+    Losses.push_back(Loss);
+    if (Losses.size() == MostLosses) {
+      break;
+    }
+  }
+  return Losses;
+}
+
+std::vector<ParameterLoss> PathParameterLosses(std::u16string_view Text) {
+  std::vector<ParameterLoss> Losses;
+  size_t NodeIndex = 0;
+  for (size_t Position = 0; Position < Text.size() && Losses.size() < MostLosses; ++NodeIndex) {
+    // A node text ends where TextToDevicePath ends it: at the ")" that closes a name's "(", or,
+    // for a file path name, at the next separator.
+    size_t Cursor = Position;
+    while (Cursor < Text.size() && IsNameCharacter(Text[Cursor])) {
+      ++Cursor;
+    }
+    bool Named = Cursor > Position && Cursor < Text.size() && Text[Cursor] == u'(';
+    if (Named) {
+      for (size_t Depth = 0; Cursor < Text.size(); ++Cursor) {
+        Depth += Text[Cursor] == u'(';
+        if (Text[Cursor] == u')' && --Depth == 0) {
+          break;
+        }
+      }
+      Cursor = std::min(Cursor + 1, Text.size());
+      for (ParameterLoss& Loss : NodeParameterLosses(Text.substr(Position, Cursor - Position))) {
+        Loss.Node = NodeIndex;
+        Loss.Offset += Position;
+        if (Losses.size() < MostLosses) {
+          Losses.push_back(std::move(Loss));
+        }
+      }
+    } else {
+      while (Cursor < Text.size() && Text[Cursor] != u'/' && Text[Cursor] != u',') {
+        ++Cursor;
+      }
+    }
+    Position = Cursor + 1;
+  }
+  return Losses;
+}
+
+std::string DescribeLoss(const ParameterLoss& Loss) {
+  std::string Where = fmt::format("node {} {}, parameter {} \"{}\"", Loss.Node + 1, Loss.NodeName,
+                                  Loss.Parameter + 1, Loss.Written);
+  return Loss.Became ? fmt::format("{} is read as \"{}\"", Where, *Loss.Became)
+                     : Where + " is dropped: the node takes no more parameters";
+}
+
+host::Outcome RefuseLostMeaning(const std::string& InputName, std::u16string_view Text,
+                                bool Lenient) {
+  std::vector<ParameterLoss> Losses = PathParameterLosses(Text);
+  if (!Lenient && !Losses.empty()) {
+    return host::Error(Losses[0].Offset, DescribeLoss(Losses[0]) + " (--lenient accepts it)",
+                       host::OffsetUnit::Character);
+  }
+  WarnLosses(InputName, Losses);
+  return host::Done{};
+}
+
+void WarnLosses(const std::string& InputName, const std::vector<ParameterLoss>& Losses) {
+  for (const ParameterLoss& Loss : Losses) {
+    fmt::print(stderr, "devpath: {}: character {}: warning: {}\n", InputName, Loss.Offset,
+               DescribeLoss(Loss));
+  }
+}
+
+} // namespace devpath
