@@ -264,6 +264,12 @@ const Case Cases[] = {
     {"short AML", "--aml @/short.aml", 2, {"short.aml: offset 0x8: file ends inside"}},
     {"unknown operation", "--fail Bogus:1", 2, {"unknown operation \"Bogus\""}},
     {"bad call number", "--fail FreePool:0", 2, {"call number \"0\""}},
+    // The substitute fails one call per operation; the second would replace the first unseen.
+    {"two failures of one operation",
+     "--fail AllocatePool:1 --fail AllocatePool:2",
+     2,
+     {"ssdt-publish: --fail AllocatePool:2: AllocatePool already fails by --fail AllocatePool:1; "
+      "one call per operation can be failed"}},
     // A status where the call number goes was once read as a huge call number.
     {"status as the call number",
      "--fail AllocatePool:EFI_LOAD_ERROR",

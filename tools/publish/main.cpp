@@ -98,10 +98,20 @@ int Run(int ArgumentCount, char** Arguments) {
                 "--image");
   }
   Options.Cpu = *Cpu;
-  for (const std::string& Text : In.Failures) {
+  for (size_t Index = 0; Index < In.Failures.size(); ++Index) {
+    const std::string& Text = In.Failures[Index];
     auto Failure = publish::ParseFailOption(Text);
     if (!Failure) {
       return Fail("--fail " + Text + ": " + Failure.Message());
+    }
+    // The substitute keeps one planned failure per operation: a second would silently replace
+    // the first.
+    for (size_t Earlier = 0; Earlier < Options.Failures.size(); ++Earlier) {
+      if (Options.Failures[Earlier].Operation == Failure->Operation) {
+        return Fail("--fail " + Text + ": " + host::RowOf(Failure->Operation).Name +
+                    " already fails by --fail " + In.Failures[Earlier] +
+                    "; one call per operation can be failed");
+      }
     }
     Options.Failures.push_back(Failure.Value());
   }
