@@ -3,6 +3,7 @@
 
 #include "host/firmware/dependency_evaluator.h"
 #include "host/firmware/volume_protocol.h"
+#include "host/support/hex_text.h"
 
 namespace host {
 namespace {
@@ -26,7 +27,10 @@ struct Pending {
   std::optional<std::vector<DependencyStep>> Steps; // none: no dependency section
 };
 
-void RunOne(Firmware& Target, const Pending& Candidate, DispatchedDriver& Driver, size_t Order) {
+// Images stay mapped in Loaded for the whole dispatch: what one driver installs may point into
+// its image, and a later driver may call it.
+void RunOne(Firmware& Target, const Pending& Candidate, DispatchedDriver& Driver, size_t Order,
+            std::vector<std::unique_ptr<LoadedImage>>& Loaded) {
   const ParsedVolume& Parsed = Candidate.Volume->Volume();
   const ParsedSection* Pe32 =
       Candidate.Volume->FindSection(*Candidate.File, EFI_SECTION_PE32, 0).Found;
@@ -34,15 +38,16 @@ void RunOne(Firmware& Target, const Pending& Candidate, DispatchedDriver& Driver
     Driver.LoadError = "no PE32 section";
     return;
   }
-  auto Loaded = LoadedImage::Load(Parsed.Data(*Pe32));
-  if (!Loaded) {
+  auto Image = LoadedImage::Load(Parsed.Data(*Pe32));
+  if (!Image) {
     Driver.LoadError =
-        "PE32 section at image offset " + std::to_string(Pe32->Offset) + ": " + Loaded.Message();
+        "PE32 section at image offset " + HexText(Pe32->Offset) + ": " + Image.Message();
     return;
   }
+  Loaded.push_back(std::move(Image).Value());
   Driver.Ran = true;
   Driver.Order = Order;
-  Driver.Run = Loaded.Value()->Run(Target.Handles().CreateHandle(), Target.SystemTable());
+  Driver.Run = Loaded.back()->Run(Target.Handles().CreateHandle(), Target.SystemTable());
 }
 
 } // namespace
@@ -81,6 +86,7 @@ std::vector<DispatchedDriver> DispatchDrivers(Firmware& Target) {
   }
 
   size_t Order = 0;
+  std::vector<std::unique_ptr<LoadedImage>> Loaded;
   for (bool Progress = true; Progress;) {
     Progress = false;
     for (auto Candidate = Waiting.begin(); Candidate != Waiting.end();) {
@@ -99,7 +105,7 @@ std::vector<DispatchedDriver> DispatchDrivers(Firmware& Target) {
         }
         Driver.Dependencies = "true";
       }
-      RunOne(Target, *Candidate, Driver, Order + 1);
+      RunOne(Target, *Candidate, Driver, Order + 1, Loaded);
       Order += Driver.Ran ? 1 : 0;
       Candidate = Waiting.erase(Candidate);
       Progress = true;

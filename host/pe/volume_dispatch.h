@@ -28,7 +28,8 @@ struct DispatchedDriver {
 
 // Dispatches the EFI_FV_FILETYPE_DRIVER files of Target's volumes in dependency order (volume
 // order, then file order, among those ready in one pass) and returns every driver file in volume
-// and file order. Each image runs on a new handle with Target's system table and processor.
+// and file order. Each image runs on a new handle with Target's system table and processor, and
+// stays mapped until the dispatch ends.
 std::vector<DispatchedDriver> DispatchDrivers(Firmware& Target);
 
 } // namespace host
