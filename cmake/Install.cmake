@@ -52,7 +52,10 @@ set(PROCSSDT_PUBLIC_HEADERS
   host/firmware/acpi_table_recorder.h
   host/volume/volume_image.h
   host/volume/volume_writer.h
+  host/volume/driver_sections.h
+  host/firmware/dependency_evaluator.h
   host/pe/pe_image.h
+  host/pe/volume_dispatch.h
   hostfacts/host_processor_facts.h
 )
 

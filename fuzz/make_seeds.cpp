@@ -12,6 +12,7 @@
 #include "devicepath/totext/node_renderer.h"
 #include "devicepath_checks.h"
 #include "driver/ssdt_table.h"
+#include "host/volume/dependency_expression.h"
 #include "host/volume/volume_writer.h"
 #include "table_model.h"
 #include "testing/corpus.h"
@@ -414,6 +415,30 @@ void LoadOptionSeeds(SeedWriter& Out) {
   Out.Write("order", {1, 7, 0, 0, 0, 1, 0, 3, 0, 2});
 }
 
+// Dependency expressions: the installed-protocol bits, then the expression. The packed driver's
+// own, every operator, and each refusal the decoder and the evaluator make.
+void DependencySeeds(SeedWriter& Out) {
+  const EFI_GUID Acpi = {
+      0xFFE06BDD, 0x6107, 0x46A6, {0x7B, 0xB2, 0x5A, 0x9C, 0x7E, 0xC5, 0x27, 0x5C}};
+  const EFI_GUID Fv2 = {
+      0x220E73B6, 0x6BDB, 0x4413, {0x84, 0x05, 0xB9, 0x74, 0xB1, 0x08, 0x61, 0x9A}};
+  const EFI_GUID Both[] = {Acpi, Fv2};
+  Bytes Packed = host::EncodeAllOf(Both);
+  Out.Write("packed_driver", Concat({{0xFF}, Packed}));
+  Out.Write("packed_driver_missing", Concat({{0x00}, Packed}));
+  Bytes Push = Packed;
+  Push.resize(17);
+  Out.Write("operators",
+            Concat({{0x55}, Push, Push, {0x05, 0x03, 0x06, 0x04, 0x07, 0x05, 0x03, 0x08}}));
+  Out.Write("before", Concat({{0}, {0x00}, Bytes(Push.begin() + 1, Push.end()), {0x08}}));
+  Out.Write("sor", {0, 0x09, 0x06, 0x08});
+  Out.Write("underflow", {0, 0x06, 0x03, 0x08});
+  Out.Write("two_left", {0, 0x06, 0x07, 0x08});
+  Out.Write("no_end", Concat({{0xFF}, Push}));
+  Out.Write("cut_guid", Concat({{0xFF}, Bytes(Push.begin(), Push.begin() + 9)}));
+  Out.Write("after_end", {0, 0x06, 0x08, 0x06});
+}
+
 } // namespace
 
 int main(int Count, char** Arguments) {
@@ -443,6 +468,8 @@ int main(int Count, char** Arguments) {
   PublishFlowSeeds(PublishFlow);
   SeedWriter Volumes(Root, "volume_image");
   VolumeSeeds(Volumes);
+  SeedWriter Dependencies(Root, "dependency_expression");
+  DependencySeeds(Dependencies);
   SeedWriter LoadOptions(Root, "load_option");
   LoadOptionSeeds(LoadOptions);
   fuzz::CheckPool(Firmware);

@@ -286,6 +286,22 @@ Result<std::vector<uint8_t>> BuildVolumeImage(const VolumeLayout& Layout) {
   return Image;
 }
 
+Result<std::vector<uint8_t>> BuildFfsFile(const FileLayout& File, bool ErasePolarity) {
+  std::string Where = "file " + GuidText(File.Name);
+  Bytes Data;
+  if (File.RawData) {
+    Data = *File.RawData;
+  } else if (auto Failure = AppendStream(Data, File.Sections, Where)) {
+    return *Failure;
+  }
+  bool Large = File.Large || FileHeader::SmallSize + Data.size() > MaxSmallFileSize;
+  WrittenFile Written = LayOutFile(File.Name, File.Type, File.ExtraAttributes, File.State, Large,
+                                   File.Checksum, std::move(Data), ErasePolarity);
+  Bytes Out = std::move(Written.Header);
+  Append(Out, Written.Data);
+  return Out;
+}
+
 void RefreshFileChecksums(std::span<uint8_t> Image, uint64_t FileOffset) {
   namespace F = FileHeader;
   ByteReader Read(Image);

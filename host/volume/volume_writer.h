@@ -82,6 +82,11 @@ struct VolumeLayout {
 // form chosen, a large file in an FFS2 volume).
 Result<std::vector<uint8_t>> BuildVolumeImage(const VolumeLayout& Layout);
 
+// One file as a volume stores it, header and data, both checksums set, its state as a volume of
+// the given erase polarity stores it: a .ffs file for an integrator's own image tools. The
+// large form when File asks for it or its size needs it.
+Result<std::vector<uint8_t>> BuildFfsFile(const FileLayout& File, bool ErasePolarity = true);
+
 // Recomputes the header checksum of the file whose header starts at FileOffset in Image, and its
 // data checksum when FFS_ATTRIB_CHECKSUM is set: for tests that edit an image and want only the
 // edit to be wrong. No effect when the header does not fit the image.

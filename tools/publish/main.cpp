@@ -2,12 +2,15 @@
 // substitute and reports, as a firmware engineer reads it, what the driver did: where it found
 // the table, the area it filled, each GGGT region it rewrote or left, the checksum, the install
 // and its result. With --image it runs a built .efi image of the driver instead, loaded into
-// this process, with the same report. Exit status 0 only when the driver returned EFI_SUCCESS;
-// 1 when it returned anything else or the image faulted; 2 for bad options or input files.
+// this process, with the same report; "run" dispatches the driver files of volumes as the DXE
+// phase would, and "pack" makes such a volume of a built image and an SSDT. Exit status 0 only
+// when the driver returned EFI_SUCCESS; 1 when it returned anything else or the image faulted;
+// 2 for bad options or input files.
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "tools/publish/aml_volume.h"
 #include "tools/publish/example_volume.h"
 #include "tools/publish/fail_option.h"
+#include "tools/publish/pack.h"
 #include "tools/publish/processor_options.h"
 #include "tools/publish/publish_run.h"
 #include "tools/publish/run_report.h"
@@ -40,46 +44,45 @@ struct Inputs {
   uint64_t MaxInputSize = host::DefaultMaxImageFileSize;
 };
 
+struct PackInputs {
+  std::string Driver;
+  std::string Aml;
+  std::string Name = "ProcessorSsdtDxe";
+  std::string Version = "1.0";
+  std::string Guid = publish::DefaultDriverFileGuidText;
+  std::string Output;
+  std::string FfsDir;
+  std::string BlockSize = "4096";
+  std::string Attributes = fmt::format("0x{:X}", host::VolumeLayout{}.Attributes);
+  uint64_t MaxInputSize = host::DefaultMaxImageFileSize;
+};
+
 int Fail(const std::string& Message) {
   fmt::print(stderr, "ssdt-publish: {}\n", Message);
   return ExitBadInput;
 }
 
-int Run(int ArgumentCount, char** Arguments) {
-  Inputs In;
-  CLI::App App{"Runs the processor SSDT driver's DriverEntry on this machine against the host "
-               "firmware substitute and reports what it did. Without volumes or --aml it uses "
-               "the bundled example volume.",
-               "ssdt-publish"};
-  App.add_option("volumes", In.Volumes, "firmware volume images to install, in this order");
-  auto* Aml = App.add_option("--aml", In.Aml, "an SSDT (AML) file to wrap into a volume");
-  Aml->excludes(App.get_option("volumes"));
+// The options of a driver run that the plain command and "run" share.
+void AddRunOptions(CLI::App& App, Inputs& In, const std::string& CpuHelp) {
   App.add_option("--table-out", In.TableOut, "write the table as passed to InstallAcpiTable");
   App.add_option("--area-out", In.AreaOut, "write the 256-byte processor information area");
   App.add_option("--msr", In.Msr,
                  "value of MSR 0x194 (default 0), e.g. 0xE0000; the driver reads it "
                  "only on a GenuineIntel processor (see --cpu)")
       ->type_name("UINT64");
-  App.add_option("--cpu", In.Cpu,
-                 "the processor whose CPUID the linked-in driver reads: intel or amd, emulated "
-                 "with the values listed below, or host, this machine's own (the default); an "
-                 "--image runs CPUID natively, so only host goes with it")
-      ->type_name("intel|amd|host");
-  App.footer(publish::CpuValuesHelp());
+  App.add_option("--cpu", In.Cpu, CpuHelp)->type_name("intel|amd|host");
   App.add_option("--fail", In.Failures, publish::FailOptionHelp());
-  App.add_option("--image", In.Image,
-                 "run this .efi image of the driver (PE32+, x86-64) instead of the linked-in one");
-  App.add_option("--max-input-size", In.MaxInputSize,
-                 "refuse a volume, --aml or --image file larger than this many bytes")
-      ->capture_default_str();
-  App.set_version_flag("--version", std::string("ssdt-publish ") + tool_io::Version());
-  try {
-    App.parse(ArgumentCount, Arguments);
-  } catch (const CLI::ParseError& Error) {
-    return tool_io::ExitForParseError("ssdt-publish", App, Error, false);
-  }
+}
 
-  publish::RunOptions Options;
+void AddMaxInputSize(CLI::App& App, uint64_t& MaxInputSize, const char* What) {
+  App.add_option("--max-input-size", MaxInputSize,
+                 std::string("refuse ") + What + " larger than this many bytes")
+      ->capture_default_str();
+}
+
+// The options checked into Options; an exit status when one is refused. RunsImage: the code that
+// runs is a loaded image, which reads CPUID natively.
+std::optional<int> ReadRunOptions(const Inputs& In, bool RunsImage, publish::RunOptions& Options) {
   if (In.Msr) {
     auto Msr = publish::ParseMsrValue(*In.Msr);
     if (!Msr) {
@@ -92,10 +95,9 @@ int Run(int ArgumentCount, char** Arguments) {
     return Fail("--cpu " + In.Cpu + ": not a processor the substitute emulates; one of " +
                 publish::CpuNames());
   }
-  if (*Cpu != host::ProcessorModel::Host && !In.Image.empty()) {
-    return Fail("--cpu " + In.Cpu +
-                ": the image runs CPUID natively; only --cpu host goes with "
-                "--image");
+  if (*Cpu != host::ProcessorModel::Host && RunsImage) {
+    return Fail("--cpu " + In.Cpu + ": the image runs CPUID natively; only --cpu host goes with " +
+                (Options.Dispatch ? "run" : "--image"));
   }
   Options.Cpu = *Cpu;
   for (size_t Index = 0; Index < In.Failures.size(); ++Index) {
@@ -114,6 +116,53 @@ int Run(int ArgumentCount, char** Arguments) {
       }
     }
     Options.Failures.push_back(Failure.Value());
+  }
+  return std::nullopt;
+}
+
+// Runs what Options names, prints the report and writes the outputs: the exit status.
+int RunAndReport(const Inputs& In, publish::RunOptions& Options, const std::string& Running) {
+  fmt::print("ssdt-publish: {} on this machine against the host firmware substitute\n", Running);
+  publish::RunRecord Record = publish::RunDriver(Options);
+  publish::PrintRunReport(Options, Record);
+  // The warnings come after the report, also where both streams go to one file.
+  tool_io::FlushStandardOutput();
+  for (size_t Index = 0; Index < Options.Failures.size(); ++Index) {
+    const publish::PlannedFailure& Failure = Options.Failures[Index];
+    std::string Warning = publish::NeverFiredWarning(
+        In.Failures[Index], Failure, Record.Calls[static_cast<size_t>(Failure.Operation)]);
+    if (!Warning.empty()) {
+      fmt::print(stderr, "ssdt-publish: warning: {}\n", Warning);
+    }
+  }
+
+  int Exit = Record.Status == EFI_SUCCESS && Record.ImageFault.empty() ? 0 : ExitDriverFailed;
+  if (!In.TableOut.empty()) {
+    if (!Record.Install) {
+      fmt::print(stderr, "ssdt-publish: {} not written: no table was passed to the install\n",
+                 In.TableOut);
+      Exit = Exit == 0 ? ExitDriverFailed : Exit;
+    } else if (auto Written = tool_io::WriteOutputFile(In.TableOut, Record.Install->Table);
+               !Written) {
+      return Fail(Written.Message());
+    }
+  }
+  if (!In.AreaOut.empty()) {
+    if (!Record.Area) {
+      fmt::print(stderr, "ssdt-publish: {} not written: the driver kept no area\n", In.AreaOut);
+      Exit = Exit == 0 ? ExitDriverFailed : Exit;
+    } else if (auto Written = tool_io::WriteOutputFile(In.AreaOut, Record.Area->Bytes); !Written) {
+      return Fail(Written.Message());
+    }
+  }
+  return Exit;
+}
+
+// The plain command: the linked-in driver, or --image, over the volumes, --aml or the example.
+int RunPlain(const Inputs& In) {
+  publish::RunOptions Options;
+  if (auto Refused = ReadRunOptions(In, !In.Image.empty(), Options)) {
+    return *Refused;
   }
   if (!In.Aml.empty()) {
     auto Bytes = host::ReadImageFile(In.Aml, In.MaxInputSize);
@@ -157,44 +206,211 @@ int Run(int ArgumentCount, char** Arguments) {
     Image = std::move(Loaded).Value();
     Options.Image = Image.get();
   }
-
   std::string Running = Image ? fmt::format("{}, loaded at 0x{:016X}", In.Image,
                                             reinterpret_cast<uint64_t>(Image->Base()))
                               : std::string("DriverEntry");
-  fmt::print("ssdt-publish: {} on this machine against the host firmware substitute\n", Running);
-  publish::RunRecord Record = publish::RunDriver(Options);
-  publish::PrintRunReport(Options, Record);
-  // The warnings come after the report, also where both streams go to one file.
-  tool_io::FlushStandardOutput();
-  for (size_t Index = 0; Index < Options.Failures.size(); ++Index) {
-    const publish::PlannedFailure& Failure = Options.Failures[Index];
-    std::string Warning = publish::NeverFiredWarning(
-        In.Failures[Index], Failure, Record.Calls[static_cast<size_t>(Failure.Operation)]);
-    if (!Warning.empty()) {
-      fmt::print(stderr, "ssdt-publish: warning: {}\n", Warning);
-    }
-  }
+  return RunAndReport(In, Options, Running);
+}
 
-  int Exit = Record.Status == EFI_SUCCESS && Record.ImageFault.empty() ? 0 : ExitDriverFailed;
-  if (!In.TableOut.empty()) {
-    if (!Record.Install) {
-      fmt::print(stderr, "ssdt-publish: {} not written: no table was passed to the install\n",
-                 In.TableOut);
-      Exit = Exit == 0 ? ExitDriverFailed : Exit;
-    } else if (auto Written = tool_io::WriteOutputFile(In.TableOut, Record.Install->Table);
-               !Written) {
+// "run": the volumes' driver files dispatched.
+int RunDispatch(const Inputs& In) {
+  publish::RunOptions Options;
+  Options.Dispatch = true;
+  if (auto Refused = ReadRunOptions(In, true, Options)) {
+    return *Refused;
+  }
+  for (const std::string& Path : In.Volumes) {
+    auto Volume = host::LoadVolumeFile(Path, In.MaxInputSize);
+    if (!Volume) {
+      return Fail(Volume.Message());
+    }
+    Options.Volumes.push_back(std::move(Volume).Value());
+  }
+  return RunAndReport(In, Options, "the volumes' driver files");
+}
+
+// Text as UCS-2: printable ASCII only, which every firmware's UI shows alike.
+std::optional<std::u16string> Ucs2Option(const std::string& Text) {
+  std::u16string Out;
+  for (char Character : Text) {
+    if (Character < 0x20 || Character >= 0x7F) {
+      return std::nullopt;
+    }
+    Out.push_back(char16_t(Character));
+  }
+  return Out;
+}
+
+std::optional<uint32_t> U32Option(const std::string& Text) {
+  auto Value = publish::ParseMsrValue(Text);
+  if (!Value || Value.Value() > UINT32_MAX) {
+    return std::nullopt;
+  }
+  return uint32_t(Value.Value());
+}
+
+// "pack": the image and the table as a volume or as two .ffs files.
+int RunPack(const PackInputs& In) {
+  publish::PackOptions Options;
+  auto Name = Ucs2Option(In.Name);
+  if (!Name || Name->empty()) {
+    return Fail("--name " + In.Name + ": not a text of printable ASCII characters");
+  }
+  auto Version = Ucs2Option(In.Version);
+  if (!Version) {
+    return Fail("--version " + In.Version + ": not a text of printable ASCII characters");
+  }
+  auto Guid = host::GuidFromText(In.Guid);
+  if (!Guid) {
+    return Fail("--guid " + In.Guid + ": not a GUID (8-4-4-4-12 hexadecimal digits)");
+  }
+  auto BlockSize = U32Option(In.BlockSize);
+  if (!BlockSize || *BlockSize == 0 || (*BlockSize & (*BlockSize - 1)) != 0) {
+    return Fail("--block-size " + In.BlockSize + ": not a power of two of 32 bits");
+  }
+  auto Attributes = U32Option(In.Attributes);
+  if (!Attributes) {
+    return Fail("--attributes " + In.Attributes + ": not a value of 32 bits");
+  }
+  Options.Name = *Name;
+  Options.Version = *Version;
+  Options.DriverGuid = *Guid;
+  Options.BlockSize = *BlockSize;
+  Options.Attributes = *Attributes;
+
+  auto Image = host::ReadImageFile(In.Driver, In.MaxInputSize);
+  if (!Image) {
+    return Fail(Image.Message());
+  }
+  if (auto Checked = publish::CheckDriverImage(Image.Value(), In.Driver); !Checked) {
+    return Fail(Checked.Message());
+  }
+  auto AmlBytes = host::ReadImageFile(In.Aml, In.MaxInputSize);
+  if (!AmlBytes) {
+    return Fail(AmlBytes.Message());
+  }
+  auto Aml = publish::CheckAmlForPacking(AmlBytes.Value(), In.Aml);
+  if (!Aml) {
+    return Fail(Aml.Message());
+  }
+  if (!Aml.Value().Warning.empty()) {
+    fmt::print(stderr, "ssdt-publish: warning: {}\n", Aml.Value().Warning);
+  }
+  publish::PackedFiles Files = publish::PackFiles(Image.Value(), Aml.Value().Bytes, Options);
+
+  if (!In.Output.empty()) {
+    auto Volume = publish::PackVolume(Files, Options);
+    if (!Volume) {
+      return Fail(In.Output + ": " + Volume.Message());
+    }
+    if (auto Written = tool_io::WriteOutputFile(In.Output, Volume.Value()); !Written) {
       return Fail(Written.Message());
     }
+    fmt::print("ssdt-publish: {}: volume of 0x{:X} bytes: driver file {}, table file {}\n",
+               In.Output, Volume.Value().size(), host::GuidText(Files.Driver.Name),
+               host::GuidText(Files.Table.Name));
+    return 0;
   }
-  if (!In.AreaOut.empty()) {
-    if (!Record.Area) {
-      fmt::print(stderr, "ssdt-publish: {} not written: the driver kept no area\n", In.AreaOut);
-      Exit = Exit == 0 ? ExitDriverFailed : Exit;
-    } else if (auto Written = tool_io::WriteOutputFile(In.AreaOut, Record.Area->Bytes); !Written) {
+  std::error_code Failure;
+  std::filesystem::create_directories(In.FfsDir, Failure);
+  if (Failure) {
+    return Fail(In.FfsDir + ": cannot create: " + Failure.message());
+  }
+  bool ErasePolarity = (Options.Attributes & host::EFI_FVB2_ERASE_POLARITY) != 0;
+  for (const host::FileLayout* File : {&Files.Driver, &Files.Table}) {
+    auto Bytes = host::BuildFfsFile(*File, ErasePolarity);
+    std::string Path = (std::filesystem::path(In.FfsDir) / (host::GuidText(File->Name) + ".ffs"));
+    if (!Bytes) {
+      return Fail(Path + ": " + Bytes.Message());
+    }
+    if (auto Written = tool_io::WriteOutputFile(Path, Bytes.Value()); !Written) {
       return Fail(Written.Message());
     }
+    fmt::print("ssdt-publish: {}: file of 0x{:X} bytes\n", Path, Bytes.Value().size());
   }
-  return Exit;
+  return 0;
+}
+
+int Run(int ArgumentCount, char** Arguments) {
+  Inputs In;
+  CLI::App App{"Runs the processor SSDT driver's DriverEntry on this machine against the host "
+               "firmware substitute and reports what it did. Without volumes or --aml it uses "
+               "the bundled example volume.",
+               "ssdt-publish"};
+  App.add_option("volumes", In.Volumes, "firmware volume images to install, in this order");
+  auto* Aml = App.add_option("--aml", In.Aml, "an SSDT (AML) file to wrap into a volume");
+  Aml->excludes(App.get_option("volumes"));
+  AddRunOptions(App, In,
+                "the processor whose CPUID the linked-in driver reads: intel or amd, emulated "
+                "with the values listed below, or host, this machine's own (the default); an "
+                "--image runs CPUID natively, so only host goes with it");
+  App.footer(publish::CpuValuesHelp());
+  App.add_option("--image", In.Image,
+                 "run this .efi image of the driver (PE32+, x86-64) instead of the linked-in one");
+  AddMaxInputSize(App, In.MaxInputSize, "a volume, --aml or --image file");
+  App.set_version_flag("--version", std::string("ssdt-publish ") + tool_io::Version());
+
+  Inputs RunIn;
+  CLI::App* RunCommand = App.add_subcommand(
+      "run", "Installs the volumes, dispatches every driver file (EFI_FV_FILETYPE_DRIVER) whose "
+             "dependency expression holds against the protocols installed, loading its PE32 "
+             "section and calling its entry point in dependency order, and reports each file "
+             "and the table installed.");
+  RunCommand->add_option("volumes", RunIn.Volumes, "firmware volume images, in this order")
+      ->required();
+  AddRunOptions(*RunCommand, RunIn,
+                "host only (the default): the images run CPUID natively on this machine");
+  RunCommand->footer("");
+  AddMaxInputSize(*RunCommand, RunIn.MaxInputSize, "a volume file");
+
+  PackInputs PackIn;
+  CLI::App* PackCommand = App.add_subcommand(
+      "pack", "Packs a built driver image and its SSDT as firmware files: the driver file "
+              "(EFI_FV_FILETYPE_DRIVER: a dependency on the ACPI table and firmware volume "
+              "protocols, the PE32 image, a user-interface and a version section) and the table "
+              "file (DEADBEEF-DEAD-DEAD-DEAD-DEADBEEF0000, freeform, one raw section), in one "
+              "volume (-o) or as two .ffs files (--ffs-dir).");
+  PackCommand
+      ->add_option("--driver", PackIn.Driver,
+                   "the driver image (PE32+ x86-64 boot-service "
+                   "driver, no import table)")
+      ->required();
+  PackCommand->add_option("--aml", PackIn.Aml, "the SSDT (AML); a wrong checksum is fixed")
+      ->required();
+  PackCommand->add_option("--name", PackIn.Name, "the driver file's user-interface name")
+      ->capture_default_str();
+  PackCommand->add_option("--version", PackIn.Version, "the driver file's version text")
+      ->capture_default_str();
+  PackCommand->add_option("--guid", PackIn.Guid, "the driver file's GUID")->capture_default_str();
+  auto* Output = PackCommand->add_option("-o,--output", PackIn.Output, "the volume to write");
+  auto* FfsDir = PackCommand->add_option("--ffs-dir", PackIn.FfsDir,
+                                         "write the two files as <GUID>.ffs in this folder");
+  Output->excludes(FfsDir);
+  PackCommand->add_option("--block-size", PackIn.BlockSize, "the volume's block size")
+      ->capture_default_str();
+  PackCommand
+      ->add_option("--attributes", PackIn.Attributes,
+                   "the volume's EFI_FVB_ATTRIBUTES_2 (read enabled and status, memory mapped, "
+                   "erase polarity 1, 8-byte alignment); erase polarity also sets the .ffs "
+                   "files' state bits")
+      ->capture_default_str();
+  AddMaxInputSize(*PackCommand, PackIn.MaxInputSize, "a --driver or --aml file");
+  PackCommand->footer("");
+  try {
+    App.parse(ArgumentCount, Arguments);
+  } catch (const CLI::ParseError& Error) {
+    return tool_io::ExitForParseError("ssdt-publish", App, Error, false);
+  }
+  if (*RunCommand) {
+    return RunDispatch(RunIn);
+  }
+  if (*PackCommand) {
+    if (PackIn.Output.empty() && PackIn.FfsDir.empty()) {
+      return Fail("pack: -o VOLUME or --ffs-dir DIR is needed");
+    }
+    return RunPack(PackIn);
+  }
+  return RunPlain(In);
 }
 } // namespace
 

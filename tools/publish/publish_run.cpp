@@ -7,6 +7,7 @@
 #include "host/firmware/acpi_table_recorder.h"
 #include "host/firmware/firmware.h"
 #include "host/firmware/volume_protocol.h"
+#include "host/support/guid.h"
 
 namespace publish {
 namespace {
@@ -127,6 +128,27 @@ std::string VendorText(const host::CpuidRegisters& Leaf0) {
   return Text;
 }
 
+// The status of a dispatch run as a whole; Fault names the first driver whose entry point did
+// not return.
+EFI_STATUS DispatchStatus(const std::vector<host::DispatchedDriver>& Drivers, std::string& Fault) {
+  if (Drivers.empty()) {
+    return EFI_NOT_FOUND;
+  }
+  for (const host::DispatchedDriver& Driver : Drivers) {
+    if (!Driver.Ran) {
+      return EFI_NOT_STARTED;
+    }
+    if (!Driver.Run.Returned) {
+      Fault = host::GuidText(Driver.File) + ": " + Driver.Run.Error;
+      return EFI_SUCCESS;
+    }
+    if (Driver.Run.Status != EFI_SUCCESS) {
+      return Driver.Run.Status;
+    }
+  }
+  return EFI_SUCCESS;
+}
+
 } // namespace
 
 const SectionRead* RunRecord::TableSection() const {
@@ -154,7 +176,10 @@ RunRecord RunDriver(const RunOptions& Options) {
   }
   Intercept(Firmware, Record);
 
-  if (Options.Image != nullptr) {
+  if (Options.Dispatch) {
+    Record.Dispatched = host::DispatchDrivers(Firmware);
+    Record.Status = DispatchStatus(Record.Dispatched, Record.ImageFault);
+  } else if (Options.Image != nullptr) {
     host::ImageRun Run =
         Options.Image->Run(Firmware.Handles().CreateHandle(), Firmware.SystemTable());
     Record.Status = Run.Status;

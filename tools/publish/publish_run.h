@@ -13,6 +13,7 @@
 #include "host/firmware/emulated_processor.h"
 #include "host/firmware/failable_operation.h"
 #include "host/pe/pe_image.h"
+#include "host/pe/volume_dispatch.h"
 #include "host/volume/volume_image.h"
 
 namespace publish {
@@ -31,6 +32,9 @@ struct RunOptions {
   std::vector<PlannedFailure> Failures;
   // A loaded .efi image whose entry point runs instead of the linked-in DriverEntry.
   const host::LoadedImage* Image = nullptr;
+  // Dispatch the volumes' driver files instead (ssdt-publish run): each one whose dependency
+  // expression holds is loaded from its PE32 section and run, in dependency order.
+  bool Dispatch = false;
 };
 
 struct FileProbe {
@@ -85,6 +89,9 @@ struct RunRecord {
   std::vector<std::string> Problems; // pool misuse the substitute saw
   size_t NvsBlocksKept = 0;
   std::string ImageFault; // the image's entry point did not return: the fault; Status is 0
+  // A dispatch run: every driver file, and Status the first of them not run or not returning
+  // EFI_SUCCESS (EFI_NOT_STARTED for one not run), or EFI_NOT_FOUND when there is none.
+  std::vector<host::DispatchedDriver> Dispatched;
   // The calls of each failable operation during the run, by host::FailableOperation.
   std::array<uint64_t, host::FailableOperationCount> Calls{};
 

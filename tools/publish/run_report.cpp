@@ -8,6 +8,7 @@
 #include "base/uefi/acpi_table_format.h"
 #include "driver/ssdt_table.h"
 #include "host/support/byte_reader.h"
+#include "host/support/guid.h"
 #include "tools/publish/status_names.h"
 #include "tools/publish/table_report.h"
 
@@ -20,6 +21,9 @@ public:
 
   void Print() {
     PrintVolumes();
+    if (Options.Dispatch) {
+      PrintDrivers();
+    }
     PrintTable();
     PrintProcessor();
     PrintArea();
@@ -27,6 +31,10 @@ public:
     PrintChecksum();
     PrintInstall();
     PrintPool();
+    if (Options.Dispatch) {
+      PrintDispatchResult();
+      return;
+    }
     if (!Record.ImageFault.empty()) {
       fmt::print("\nresult: the image's entry point did not return: {}\n", Record.ImageFault);
       return;
@@ -130,9 +138,9 @@ private:
     }
     fmt::print("  vendor \"{}\"{}, highest basic leaf 0x{:X}; CPUID leaf 0xB {}\n", Cpu.Vendor,
                Emulated, Cpu.MaxBasicLeaf,
-               Options.Image      ? "run natively by the image"
-               : Cpu.TopologyRead ? "read"
-                                  : "not read");
+               Options.Image || Options.Dispatch ? "run natively by the image"
+               : Cpu.TopologyRead                ? "read"
+                                                 : "not read");
     fmt::print("  MSR 0x194 = 0x{:016X} ({}), {}\n", Cpu.Msr194,
                Options.Msr194 ? "from --msr" : "the substitute's default; set it with --msr",
                Cpu.Msr194Read ? "read by the driver"
@@ -270,6 +278,42 @@ private:
       fmt::print(", table key {}", Record.Install->Key);
     }
     fmt::print("\n");
+  }
+
+  // Each driver file in volume and file order: its name, what its dependencies gave and how its
+  // entry point ended, numbered in the order the drivers ran.
+  void PrintDrivers() {
+    Heading("drivers");
+    if (Record.Dispatched.empty()) {
+      Warn("no EFI_FV_FILETYPE_DRIVER file in the volumes");
+    }
+    for (const host::DispatchedDriver& Driver : Record.Dispatched) {
+      fmt::print("  {} {} in {}\n", host::GuidText(Driver.File),
+                 Driver.Name.empty() ? std::string("(no name)") : "\"" + Driver.Name + "\"",
+                 VolumeName(Driver.Volume));
+      fmt::print("    dependencies: {}\n", Driver.Dependencies);
+      if (!Driver.LoadError.empty()) {
+        fmt::print("    not loaded: {}\n", Driver.LoadError);
+      } else if (!Driver.Ran) {
+        fmt::print("    not run\n");
+      } else if (!Driver.Run.Returned) {
+        fmt::print("    run {}: the entry point did not return: {}\n", Driver.Order,
+                   Driver.Run.Error);
+      } else {
+        fmt::print("    run {}: returned {}\n", Driver.Order, StatusName(Driver.Run.Status));
+      }
+    }
+  }
+
+  void PrintDispatchResult() {
+    size_t Ran = 0;
+    for (const host::DispatchedDriver& Driver : Record.Dispatched) {
+      Ran += Driver.Ran ? 1 : 0;
+    }
+    std::string What = !Record.ImageFault.empty()
+                           ? "a driver's entry point did not return: " + Record.ImageFault
+                           : StatusName(Record.Status);
+    fmt::print("\nresult: {} of {} driver files run; {}\n", Ran, Record.Dispatched.size(), What);
   }
 
   void PrintPool() {
