@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/program_run.h"
 #include "tools/devpath/variable_store.h"
 
 namespace {
@@ -248,6 +249,28 @@ TEST_F(VariableStoreTest, ImmutableFlagClearedOnlyForTheChangedFileAndRestored) 
     GTEST_SKIP() << "the immutable flag cannot be set here (it needs root and a file system "
                     "with inode flags, such as ext4 or tmpfs)";
   }
+}
+
+// Without CAP_LINUX_IMMUTABLE the flag cannot be cleared, and the refusal is said in words.
+TEST_F(VariableStoreTest, ARefusedImmutableFlagIsSaid) {
+  std::string Order = File("BootOrder");
+  WriteFile(Order, std::string("\x07\x00\x00\x00\x01\x00", 6));
+  if (!SetImmutable(Order, true)) {
+    GTEST_SKIP() << "the immutable flag cannot be set here (it needs root and a file system "
+                    "with inode flags)";
+  }
+  if (std::system("setpriv --bounding-set -linux_immutable true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "setpriv cannot drop CAP_LINUX_IMMUTABLE here";
+  }
+  WriteFile(File("Boot0001"), std::string("\x07\x00\x00\x00", 4));
+  testing_run::ProgramRun Run = testing_run::RunProgram(
+      "setpriv", "--bounding-set -linux_immutable " + testing_run::ShellQuote(DEVPATH) +
+                     " boot order 0001 --dir " + testing_run::ShellQuote(Dir));
+  EXPECT_EQ(Run.Exit, 2) << Run.Output << Run.Errors;
+  EXPECT_NE(Run.Errors.find("immutable flag cannot be cleared"), std::string::npos) << Run.Errors;
+  EXPECT_NE(Run.Errors.find("not done: write BootOrder"), std::string::npos) << Run.Errors;
+  EXPECT_EQ(ReadFile(Order), std::string("\x07\x00\x00\x00\x01\x00", 6));
+  EXPECT_TRUE(IsImmutable(Order));
 }
 
 } // namespace
