@@ -74,6 +74,7 @@ public:
     if (::fstat(Guard->Get(), &Status) != 0 || !S_ISREG(Status.st_mode)) {
       return host::Error(Path + ": not a regular file, not a variable");
     }
+    Bits = Status.st_mode & 07777;
     if (::ioctl(Guard->Get(), FS_IOC_GETFLAGS, &Flags) != 0) {
       // A file system without inode flags has no immutable flag to clear.
       return host::Done{};
@@ -95,24 +96,89 @@ public:
 
   bool Existed() const { return Guard != nullptr; }
 
-  // Puts the flag back on a file that is still there.
-  void Put(std::vector<std::string>* Notes, const std::string& Name) {
+  // Puts the flag back on the file now at Path: the same file, or the one a plain folder's
+  // rename put in its place.
+  void Put(std::vector<std::string>* Notes, const std::string& Name, const std::string& Path) {
     if (!Restore) {
       return;
     }
     Restore = false;
-    if (::ioctl(Guard->Get(), FS_IOC_SETFLAGS, &Flags) != 0) {
+    FileHandle Now(::open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (Now.Get() < 0 || ::ioctl(Now.Get(), FS_IOC_SETFLAGS, &Flags) != 0) {
       Notes->push_back(Name + ": immutable flag not restored: " + std::strerror(errno));
     } else {
       Notes->push_back(Name + ": immutable flag restored");
     }
   }
 
+  // The permission bits of the file there was.
+  mode_t Mode() const { return Bits; }
+
 private:
   std::unique_ptr<FileHandle> Guard;
   int Flags = 0;
   bool Restore = false;
+  mode_t Bits = 0644;
 };
+
+// efivarfs takes a variable update as one write() of attribute word and data into the file, and
+// cannot truncate. A variable file created for a write that then fails is removed, so that no
+// empty variable stays behind.
+host::Outcome WriteEfivarfs(const std::string& File, std::span<const uint8_t> Bytes, bool Existed) {
+  FileHandle Out(::open(File.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (Out.Get() < 0) {
+    return host::Error(File + ": not written: cannot open: " + Reason(errno));
+  }
+  ssize_t Written = ::write(Out.Get(), Bytes.data(), Bytes.size());
+  int Errno = errno;
+  int Closed = Out.Close();
+  int CloseErrno = errno;
+  bool Whole = Written >= 0 && static_cast<size_t>(Written) == Bytes.size() && Closed == 0;
+  if (!Whole && !Existed) {
+    ::unlink(File.c_str());
+  }
+  if (Written < 0) {
+    return host::Error(File + ": not written: " + Reason(Errno));
+  }
+  if (static_cast<size_t>(Written) != Bytes.size()) {
+    return host::Error(File + ": only " + std::to_string(Written) + " of " +
+                       std::to_string(Bytes.size()) + " bytes written");
+  }
+  if (Closed != 0) {
+    return host::Error(File + ": not written: " + Reason(CloseErrno));
+  }
+  return host::Done{};
+}
+
+// A folder on another file system (a copy, a test's) gets the same single write into a
+// temporary beside the file, renamed over it once on disk, so that a failure keeps the old one.
+host::Outcome WriteReplacing(const std::string& File, std::span<const uint8_t> Bytes, mode_t Mode) {
+  std::string Temporary = File + ".tmp.XXXXXX";
+  FileHandle Out(::mkostemp(Temporary.data(), O_CLOEXEC));
+  if (Out.Get() < 0) {
+    return host::Error(File + ": not written: " + Reason(errno));
+  }
+  ssize_t Written = ::write(Out.Get(), Bytes.data(), Bytes.size());
+  int Errno = Written < 0 ? errno : EIO;
+  bool Done = Written >= 0 && static_cast<size_t>(Written) == Bytes.size();
+  if (Done && (::fchmod(Out.Get(), Mode) != 0 || ::fsync(Out.Get()) != 0)) {
+    Done = false;
+    Errno = errno;
+  }
+  if (Out.Close() != 0 && Done) {
+    Done = false;
+    Errno = errno;
+  }
+  if (Done && ::rename(Temporary.c_str(), File.c_str()) != 0) {
+    Done = false;
+    Errno = errno;
+  }
+  if (!Done) {
+    ::unlink(Temporary.c_str());
+    return host::Error(File + ": not written: " + Reason(Errno));
+  }
+  return host::Done{};
+}
 
 } // namespace
 
@@ -196,35 +262,11 @@ host::Outcome VariableStore::Write(const std::string& Name, uint32_t Attributes,
   if (host::Outcome Opened = Guard.Open(File, &Said, Name); !Opened) {
     return host::Error(Opened.Message() + "; not written");
   }
-  // efivarfs replaces a variable on a write and cannot truncate; a plain folder needs the old
-  // contents cut off.
-  int Flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
-  if (!tool_io::OnEfivarfs(File)) {
-    Flags |= O_TRUNC;
-  }
-  FileHandle Out(::open(File.c_str(), Flags, 0644));
-  if (Out.Get() < 0) {
-    int Errno = errno;
-    Guard.Put(&Said, Name);
-    return host::Error(File + ": not written: cannot open: " + Reason(Errno));
-  }
   std::vector<uint8_t> Bytes = MakeVariableFile(Attributes, Data);
-  ssize_t Written = ::write(Out.Get(), Bytes.data(), Bytes.size());
-  int Errno = errno;
-  int Closed = Out.Close();
-  int CloseErrno = errno;
-  Guard.Put(&Said, Name);
-  if (Written < 0) {
-    return host::Error(File + ": not written: " + Reason(Errno));
-  }
-  if (static_cast<size_t>(Written) != Bytes.size()) {
-    return host::Error(File + ": only " + std::to_string(Written) + " of " +
-                       std::to_string(Bytes.size()) + " bytes written");
-  }
-  if (Closed != 0) {
-    return host::Error(File + ": not written: " + Reason(CloseErrno));
-  }
-  return host::Done{};
+  host::Outcome Written = tool_io::OnEfivarfs(File) ? WriteEfivarfs(File, Bytes, Guard.Existed())
+                                                    : WriteReplacing(File, Bytes, Guard.Mode());
+  Guard.Put(&Said, Name, File);
+  return Written;
 }
 
 host::Outcome VariableStore::Delete(const std::string& Name) {
@@ -244,7 +286,7 @@ host::Outcome VariableStore::Delete(const std::string& Name) {
   }
   if (::unlink(File.c_str()) != 0) {
     int Errno = errno;
-    Guard.Put(&Said, Name);
+    Guard.Put(&Said, Name, File);
     return host::Error(File + ": not deleted: " + Reason(Errno));
   }
   return host::Done{};

@@ -39,10 +39,12 @@ public:
   // Absent when there is no such file; fails when it cannot be read or holds no attribute word.
   host::Result<std::optional<StoredVariable>> Read(const std::string& Name) const;
 
-  // Sets Name to Attributes and Data in one write() of both, as efivarfs takes a variable update.
-  // An immutable file has its flag cleared for the write and put back after. Fails, with a
+  // Sets Name to Attributes and Data in one write() of both, as efivarfs takes a variable update:
+  // into the file on efivarfs (a new file is removed again when its write fails), and elsewhere
+  // into NAME.tmp.XXXXXX renamed over the file once on disk. An immutable file has its flag
+  // cleared for the write and put back after. A symbolic link is not followed. Fails, with a
   // message naming the file, when the name is refused, the flag cannot be cleared, or the write
-  // fails (ENOSPC: "the firmware's variable store is full").
+  // fails (ENOSPC: "the firmware's variable store is full"); the old variable then stays.
   host::Outcome Write(const std::string& Name, uint32_t Attributes, std::span<const uint8_t> Data);
   // Removes Name's file, clearing its immutable flag first. Removing a variable that is not
   // there fails.
