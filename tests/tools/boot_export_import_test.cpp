@@ -174,3 +174,27 @@ TEST_F(BootChangeTest, ImportRefusesFilesWhoseVariablesDoNotDecode) {
 }
 
 } // namespace
+
+namespace {
+
+// A variable that does not decode is still saved, as it is, and named: import then refuses it.
+TEST_F(BootChangeTest, ExportKeepsAVariableThatDoesNotDecodeAndImportRefusesIt) {
+  Bytes Cut = Entry(u"A");
+  Cut.resize(Cut.size() - 2); // the end node cut short
+  std::string Dir = MakeFolder({{"Boot0001", Cut}, {"BootOrder", Le16({1})}});
+  std::string File = Dir + ".json";
+  Made.push_back(File);
+  auto [Exit, Out] = RunJson([&] { return devpath::RunBootExport({Dir, File, true}); });
+  ASSERT_EQ(Exit, 0) << Out.dump(2);
+  EXPECT_EQ(Out["undecoded"], json({"Boot0001"}));
+  json Saved = json::parse(ReadFile(File));
+  EXPECT_EQ(Saved["variables"][0]["hex"], HexOf(Cut));
+  EXPECT_FALSE(Saved["variables"][0]["decoded"]["error"].is_null());
+  auto Before = Raw(Dir);
+  auto [Refused, Said] = RunJson([&] { return devpath::RunBootImport({Change(Dir), File}); });
+  EXPECT_EQ(Refused, 1);
+  EXPECT_NE(Said["error"]["message"].dump().find("Boot0001"), std::string::npos) << Said.dump(2);
+  EXPECT_EQ(Raw(Dir), Before);
+}
+
+} // namespace

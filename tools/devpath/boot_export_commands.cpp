@@ -48,7 +48,8 @@ json Decoded(const std::string& Name, std::span<const uint8_t> Data) {
   json Form = json::object();
   switch (ClassifyBootVariable(Name)) {
   case BootVariableKind::Entry:
-    return DescribeLoadOption(DecodeLoadOption(Data), 4, RenderFlags{});
+    Form = DescribeLoadOption(DecodeLoadOption(Data), 4, RenderFlags{});
+    break;
   case BootVariableKind::Order: {
     OptionOrder Order = DecodeOptionOrder(Data);
     Form["order"] = json::array();
