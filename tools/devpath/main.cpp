@@ -11,6 +11,7 @@
 
 #include "host/firmware/firmware.h"
 #include "tools/common/tool_main.h"
+#include "tools/devpath/boot_change_cli.h"
 #include "tools/devpath/boot_entries.h"
 #include "tools/devpath/commands.h"
 #include "tools/devpath/shown_text.h"
@@ -186,6 +187,8 @@ int Run(int ArgumentCount, char** Arguments) {
   AddLenientFlag(MakeCommand, &Make.Lenient);
   MakeCommand->add_flag("--json", Make.Json, "one JSON document on standard output");
   MakeCommand->footer(MakeFooter);
+  devpath::BootChangeCommandLine BootChanges;
+  BootChanges.Add(BootCommand);
 
   if (ArgumentCount <= 1) {
     // Nothing asked: what can be asked, as a usage error.
@@ -212,6 +215,9 @@ int Run(int ArgumentCount, char** Arguments) {
   }
   if (*MakeCommand) {
     return devpath::RunBootMake(Make);
+  }
+  if (std::optional<int> Changed = BootChanges.Run()) {
+    return *Changed;
   }
   return devpath::RunBoot(Boot);
 }

@@ -1,0 +1,164 @@
+// What the boot-change tests share: efivarfs-like folders made from a table of variables and
+// read back, the check that no order or BootNext names a missing entry, and commands run in this
+// process with their JSON captured.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "host/firmware/firmware.h"
+#include "testing/load_option_writer.h"
+#include "testing/program_run.h"
+#include "tools/devpath/boot_change_commands.h"
+#include "tools/devpath/efi_variable.h"
+
+namespace boot_change_testing {
+
+using nlohmann::json;
+using testing_writer::Bytes;
+using testing_writer::Hex;
+using testing_writer::Ucs2;
+using testing_writer::WriteLoadOption;
+using testing_writer::WriteVariableFile;
+
+const std::string Guid = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
+// PciRoot(0x0)/Pci(0x1F,0x2), closed.
+const Bytes Sata = Hex("02010C00D041030A00000000"
+                       "01010600021F"
+                       "7FFF0400");
+const char* SataText = "PciRoot(0x0)/Pci(0x1F,0x2)";
+// Pci(0x1,0x0), closed.
+const Bytes Pci = Hex("010106000001"
+                      "7FFF0400");
+
+inline std::string HexOf(const Bytes& Data) {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  std::string Text;
+  for (uint8_t Byte : Data) {
+    Text += Digits[Byte >> 4];
+    Text += Digits[Byte & 0xF];
+  }
+  return Text;
+}
+
+inline Bytes Le16(std::vector<uint16_t> Numbers) {
+  Bytes Out;
+  for (uint16_t Number : Numbers) {
+    testing_writer::Put(&Out, Number, 2);
+  }
+  return Out;
+}
+
+inline Bytes Entry(const std::u16string& Label, const Bytes& Path = Sata, uint32_t Attributes = 1,
+                   const Bytes& Optional = {}) {
+  return WriteLoadOption(Attributes, Label, {Path}, Optional);
+}
+
+// Variables by name (without the GUID) and their data; every file gets attributes 7.
+using Folder = std::map<std::string, Bytes>;
+
+inline std::string ReadFile(const std::string& Path) {
+  std::ifstream Stream(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
+}
+
+class BootChangeTest : public ::testing::Test {
+protected:
+  void TearDown() override {
+    for (const std::string& Made : Made) {
+      std::filesystem::remove_all(Made);
+    }
+  }
+
+  // A fresh folder holding Variables.
+  std::string MakeFolder(const Folder& Variables) {
+    std::string Dir = ::testing::TempDir() + "boot_change_" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                      std::to_string(getpid()) + "_" + std::to_string(Made.size());
+    std::filesystem::remove_all(Dir);
+    std::filesystem::create_directories(Dir);
+    Made.push_back(Dir);
+    for (const auto& [Name, Data] : Variables) {
+      Bytes File = WriteVariableFile(7, Data);
+      std::ofstream(Dir + "/" + Name + "-" + Guid, std::ios::binary)
+          << std::string(File.begin(), File.end());
+    }
+    return Dir;
+  }
+
+  // What the folder holds: variables by name, data without the attribute word (which must be 7
+  // unless Attributes says otherwise).
+  static Folder Contents(const std::string& Dir) {
+    Folder Found;
+    for (const auto& Item : std::filesystem::directory_iterator(Dir)) {
+      std::string Name = Item.path().filename().string();
+      std::string Data = ReadFile(Item.path());
+      EXPECT_GE(Data.size(), 4u) << Name;
+      EXPECT_EQ(Name.substr(Name.size() - Guid.size()), Guid);
+      Found[Name.substr(0, Name.size() - Guid.size() - 1)] = Bytes(Data.begin() + 4, Data.end());
+    }
+    return Found;
+  }
+
+  // Every file's bytes, attribute word included.
+  static std::map<std::string, std::string> Raw(const std::string& Dir) {
+    std::map<std::string, std::string> Files;
+    for (const auto& Item : std::filesystem::directory_iterator(Dir)) {
+      Files[Item.path().filename().string()] = ReadFile(Item.path());
+    }
+    return Files;
+  }
+
+  // No order or BootNext names an entry the folder does not hold.
+  static void ExpectConsistent(const std::string& Dir) {
+    Folder Found = Contents(Dir);
+    for (const char* Order : {"BootOrder", "DriverOrder", "BootNext"}) {
+      auto Variable = Found.find(Order);
+      if (Variable == Found.end()) {
+        continue;
+      }
+      devpath::LoadOptionKind Kind = std::string(Order) == "DriverOrder"
+                                         ? devpath::LoadOptionKind::Driver
+                                         : devpath::LoadOptionKind::Boot;
+      for (uint16_t Number : devpath::DecodeOptionOrder(Variable->second).Numbers) {
+        std::string Name = devpath::LoadOptionVariableName({Kind, Number});
+        EXPECT_EQ(Found.count(Name), 1u) << Order << " names " << Name << ", which is gone";
+      }
+    }
+  }
+
+  // Runs Command in this process; its exit status and standard output as JSON.
+  static std::pair<int, json> RunJson(const std::function<int()>& Command) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    int Exit = Command();
+    std::string Output = ::testing::internal::GetCapturedStdout();
+    std::string Errors = ::testing::internal::GetCapturedStderr();
+    json Document = json::parse(Output, nullptr, false);
+    EXPECT_FALSE(Document.is_discarded()) << Output << Errors;
+    return {Exit, Document};
+  }
+
+  static devpath::ChangeOptions Change(const std::string& Dir, bool DryRun = false) {
+    devpath::ChangeOptions Options;
+    Options.Directory = Dir;
+    Options.Json = true;
+    Options.DryRun = DryRun;
+    return Options;
+  }
+
+  host::Firmware Firmware;
+  std::vector<std::string> Made;
+};
+} // namespace boot_change_testing

@@ -1,0 +1,276 @@
+// The tool's variable store on efivarfs-like folders: file names of the global-variable GUID
+// only and nothing outside the folder, one write of attribute word and data, the firmware's full
+// store in words, an injected failure that leaves the file as it was, and immutable flags
+// cleared only on the file being changed and put back after, on a file system that keeps them.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "testing/program_run.h"
+#include "tools/devpath/variable_store.h"
+
+namespace {
+
+using devpath::VariableStore;
+using Bytes = std::vector<uint8_t>;
+
+const std::string Guid = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
+
+std::string ReadFile(const std::string& Path) {
+  std::ifstream Stream(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& Path, const std::string& Data) {
+  std::ofstream(Path, std::ios::binary) << Data;
+}
+
+// A fresh folder for one test, inside a fresh parent (so that a file written beside the folder
+// would be seen), removed afterwards.
+class VariableStoreTest : public ::testing::Test {
+protected:
+  void SetUp() override { Dir = MakeFolder(::testing::TempDir()); }
+  void TearDown() override {
+    for (const std::string& Made : Parents) {
+      ClearFlags(Made);
+      std::filesystem::remove_all(Made);
+    }
+  }
+
+  std::string MakeFolder(const std::string& Base) {
+    std::string Parent = Base + "/variable_store_" +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                         std::to_string(getpid()) + "_" + std::to_string(Parents.size());
+    std::filesystem::remove_all(Parent);
+    std::filesystem::create_directories(Parent + "/efivars");
+    Parents.push_back(Parent);
+    return Parent + "/efivars";
+  }
+
+  // Immutable files left by a failed test would keep the folder from being removed.
+  static void ClearFlags(const std::string& Folder) {
+    std::error_code Error;
+    for (const auto& Item : std::filesystem::recursive_directory_iterator(Folder, Error)) {
+      SetImmutable(Item.path().string(), false);
+    }
+  }
+
+  static bool SetImmutable(const std::string& File, bool On) {
+    int Descriptor = ::open(File.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+    if (Descriptor < 0) {
+      return false;
+    }
+    int Flags = 0;
+    bool Done = ::ioctl(Descriptor, FS_IOC_GETFLAGS, &Flags) == 0;
+    Flags = On ? Flags | FS_IMMUTABLE_FL : Flags & ~FS_IMMUTABLE_FL;
+    Done = Done && ::ioctl(Descriptor, FS_IOC_SETFLAGS, &Flags) == 0;
+    ::close(Descriptor);
+    return Done;
+  }
+
+  static bool IsImmutable(const std::string& File) {
+    int Descriptor = ::open(File.c_str(), O_RDONLY | O_NONBLOCK);
+    int Flags = 0;
+    bool Got = Descriptor >= 0 && ::ioctl(Descriptor, FS_IOC_GETFLAGS, &Flags) == 0;
+    if (Descriptor >= 0) {
+      ::close(Descriptor);
+    }
+    return Got && (Flags & FS_IMMUTABLE_FL) != 0;
+  }
+
+  std::string File(const std::string& Name) const { return Dir + "/" + Name + "-" + Guid; }
+
+  // Every file under the parent of Dir, with its contents.
+  std::vector<std::pair<std::string, std::string>> Snapshot() const {
+    std::vector<std::pair<std::string, std::string>> Files;
+    std::string Parent = std::filesystem::path(Dir).parent_path().string();
+    for (const auto& Item : std::filesystem::recursive_directory_iterator(Parent)) {
+      Files.emplace_back(Item.path().string(), Item.is_regular_file() ? ReadFile(Item.path()) : "");
+    }
+    std::sort(Files.begin(), Files.end());
+    return Files;
+  }
+
+  std::string Dir;
+  std::vector<std::string> Parents;
+};
+
+TEST_F(VariableStoreTest, WritesAttributeWordThenDataAndReadsItBack) {
+  VariableStore Store(Dir);
+  const Bytes Data = {0x01, 0x00, 0x02, 0x00};
+  ASSERT_TRUE(Store.Write("BootOrder", 7, Data).Ok());
+  EXPECT_EQ(ReadFile(File("BootOrder")), std::string("\x07\x00\x00\x00\x01\x00\x02\x00", 8));
+  host::Result<std::optional<devpath::StoredVariable>> Read = Store.Read("BootOrder");
+  ASSERT_TRUE(Read.Ok());
+  ASSERT_TRUE(Read->has_value());
+  EXPECT_EQ((*Read)->Attributes, 7u);
+  EXPECT_EQ((*Read)->Data, Data);
+  // A shorter variable replaces a longer one whole.
+  ASSERT_TRUE(Store.Write("BootOrder", 7, Bytes{0x05, 0x00}).Ok());
+  EXPECT_EQ(ReadFile(File("BootOrder")), std::string("\x07\x00\x00\x00\x05\x00", 6));
+  host::Result<std::vector<std::string>> Names = Store.Names();
+  ASSERT_TRUE(Names.Ok());
+  EXPECT_EQ(*Names, std::vector<std::string>{"BootOrder"});
+}
+
+TEST_F(VariableStoreTest, FindsAVariableWhoseGuidIsWrittenInUpperCase) {
+  const std::string Upper = Dir + "/Timeout-8BE4DF61-93CA-11D2-AA0D-00E098032B8C";
+  WriteFile(Upper, std::string("\x07\x00\x00\x00\x05\x00", 6));
+  VariableStore Store(Dir);
+  EXPECT_EQ(Store.FileOf("Timeout"), Upper);
+  ASSERT_TRUE(Store.Write("Timeout", 7, Bytes{0x09, 0x00}).Ok());
+  EXPECT_EQ(ReadFile(Upper), std::string("\x07\x00\x00\x00\x09\x00", 6));
+  EXPECT_FALSE(std::filesystem::exists(File("Timeout")));
+}
+
+TEST_F(VariableStoreTest, RefusesNamesThatAreNotVariableNamesAndWritesNothing) {
+  struct Case {
+    const char* Name;
+    const char* Variable;
+  } Cases[] = {
+      {"empty", ""},                    // no name at all
+      {"parent folder", "../Boot0001"}, // would leave the folder
+      {"slash", "x/Boot0001"},          // a path, not a name
+      {"space", "Boot 0001"},           // no boot variable holds one
+      {"dot", "."},                     // the folder itself
+  };
+  auto Before = Snapshot();
+  for (const Case& Row : Cases) {
+    SCOPED_TRACE(Row.Name);
+    VariableStore Store(Dir);
+    host::Outcome Written = Store.Write(Row.Variable, 7, Bytes{1, 0});
+    ASSERT_FALSE(Written.Ok());
+    EXPECT_NE(Written.Message().find("not a variable name"), std::string::npos)
+        << Written.Message();
+    EXPECT_FALSE(Store.Delete(Row.Variable).Ok());
+  }
+  EXPECT_EQ(Snapshot(), Before);
+}
+
+TEST_F(VariableStoreTest, DoesNotWriteThroughASymbolicLink) {
+  std::string Outside = std::filesystem::path(Dir).parent_path().string() + "/outside";
+  WriteFile(Outside, "keep");
+  std::filesystem::create_symlink(Outside, File("Boot0001"));
+  VariableStore Store(Dir);
+  host::Outcome Written = Store.Write("Boot0001", 7, Bytes{1, 0, 0, 0});
+  ASSERT_FALSE(Written.Ok());
+  EXPECT_NE(Written.Message().find("symbolic link"), std::string::npos) << Written.Message();
+  EXPECT_EQ(ReadFile(Outside), "keep");
+}
+
+TEST_F(VariableStoreTest, InjectedFailuresLeaveTheFileAndSayWhat) {
+  struct Case {
+    const char* Name;
+    int Errno;
+    const char* Said;
+  } Cases[] = {
+      {"full store", ENOSPC, "the firmware's variable store is full"},
+      {"input/output error", EIO, "Input/output error"},
+  };
+  for (const Case& Row : Cases) {
+    SCOPED_TRACE(Row.Name);
+    WriteFile(File("Timeout"), std::string("\x07\x00\x00\x00\x05\x00", 6));
+    VariableStore Store(Dir);
+    Store.FailChange(2, Row.Errno);
+    ASSERT_TRUE(Store.Write("BootNext", 7, Bytes{1, 0}).Ok()); // the first change goes through
+    host::Outcome Written = Store.Write("Timeout", 7, Bytes{9, 0});
+    ASSERT_FALSE(Written.Ok());
+    EXPECT_NE(Written.Message().find(Row.Said), std::string::npos) << Written.Message();
+    EXPECT_NE(Written.Message().find(File("Timeout") + ": not written"), std::string::npos)
+        << Written.Message();
+    EXPECT_EQ(ReadFile(File("Timeout")), std::string("\x07\x00\x00\x00\x05\x00", 6));
+    // The failure is one change, not every one after it.
+    EXPECT_TRUE(Store.Write("Timeout", 7, Bytes{9, 0}).Ok());
+  }
+}
+
+TEST_F(VariableStoreTest, DeletingAnAbsentVariableFails) {
+  VariableStore Store(Dir);
+  host::Outcome Deleted = Store.Delete("Boot0007");
+  ASSERT_FALSE(Deleted.Ok());
+  EXPECT_NE(Deleted.Message().find("no such variable"), std::string::npos) << Deleted.Message();
+  host::Result<std::optional<devpath::StoredVariable>> Read = Store.Read("Boot0007");
+  ASSERT_TRUE(Read.Ok());
+  EXPECT_FALSE(Read->has_value());
+}
+
+TEST_F(VariableStoreTest, AFileWithoutAttributeWordIsNotRead) {
+  WriteFile(File("BootOrder"), std::string("\x07\x00", 2)); // half an attribute word
+  VariableStore Store(Dir);
+  host::Result<std::optional<devpath::StoredVariable>> Read = Store.Read("BootOrder");
+  ASSERT_FALSE(Read.Ok());
+  EXPECT_NE(Read.Message().find("attribute word"), std::string::npos) << Read.Message();
+}
+
+// The immutable flag on real file systems that keep it: the test folder's and tmpfs.
+TEST_F(VariableStoreTest, ImmutableFlagClearedOnlyForTheChangedFileAndRestored) {
+  std::vector<std::string> Bases = {::testing::TempDir(), "/dev/shm"};
+  int Tried = 0;
+  for (const std::string& Base : Bases) {
+    if (!std::filesystem::is_directory(Base)) {
+      continue;
+    }
+    std::string Folder = MakeFolder(Base);
+    SCOPED_TRACE(Folder);
+    std::string Order = Folder + "/BootOrder-" + Guid;
+    std::string Other = Folder + "/Boot0001-" + Guid;
+    std::string Gone = Folder + "/Boot0002-" + Guid;
+    WriteFile(Order, std::string("\x07\x00\x00\x00\x01\x00", 6));
+    WriteFile(Other, std::string("\x07\x00\x00\x00", 4));
+    WriteFile(Gone, std::string("\x07\x00\x00\x00", 4));
+    if (!SetImmutable(Order, true) || !SetImmutable(Other, true) || !SetImmutable(Gone, true)) {
+      continue; // this file system, or this user, cannot set the flag
+    }
+    ++Tried;
+    VariableStore Store(Folder);
+    ASSERT_TRUE(Store.Write("BootOrder", 7, Bytes{0x01, 0x00, 0x02, 0x00}).Ok());
+    EXPECT_EQ(ReadFile(Order), std::string("\x07\x00\x00\x00\x01\x00\x02\x00", 8));
+    EXPECT_TRUE(IsImmutable(Order)) << "the flag is put back after the write";
+    EXPECT_TRUE(IsImmutable(Other)) << "a file not changed keeps its flag throughout";
+    ASSERT_TRUE(Store.Delete("Boot0002").Ok());
+    EXPECT_FALSE(std::filesystem::exists(Gone));
+    ASSERT_EQ(Store.Notes().size(), 3u);
+    EXPECT_EQ(Store.Notes()[0], "BootOrder: immutable flag cleared for the change");
+    EXPECT_EQ(Store.Notes()[1], "BootOrder: immutable flag restored");
+    EXPECT_EQ(Store.Notes()[2], "Boot0002: immutable flag cleared for the change");
+  }
+  if (Tried == 0) {
+    GTEST_SKIP() << "the immutable flag cannot be set here (it needs root and a file system "
+                    "with inode flags, such as ext4 or tmpfs)";
+  }
+}
+
+// Without CAP_LINUX_IMMUTABLE the flag cannot be cleared, and the refusal is said in words.
+TEST_F(VariableStoreTest, ARefusedImmutableFlagIsSaid) {
+  std::string Order = File("BootOrder");
+  WriteFile(Order, std::string("\x07\x00\x00\x00\x01\x00", 6));
+  if (!SetImmutable(Order, true)) {
+    GTEST_SKIP() << "the immutable flag cannot be set here (it needs root and a file system "
+                    "with inode flags)";
+  }
+  if (std::system("setpriv --bounding-set -linux_immutable true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "setpriv cannot drop CAP_LINUX_IMMUTABLE here";
+  }
+  WriteFile(File("Boot0001"), std::string("\x07\x00\x00\x00", 4));
+  testing_run::ProgramRun Run = testing_run::RunProgram(
+      "setpriv", "--bounding-set -linux_immutable " + testing_run::ShellQuote(DEVPATH) +
+                     " boot order 0001 --dir " + testing_run::ShellQuote(Dir));
+  EXPECT_EQ(Run.Exit, 2) << Run.Output << Run.Errors;
+  EXPECT_NE(Run.Errors.find("immutable flag cannot be cleared"), std::string::npos) << Run.Errors;
+  EXPECT_NE(Run.Errors.find("not done: write BootOrder"), std::string::npos) << Run.Errors;
+  EXPECT_EQ(ReadFile(Order), std::string("\x07\x00\x00\x00\x01\x00", 6));
+  EXPECT_TRUE(IsImmutable(Order));
+}
+
+} // namespace

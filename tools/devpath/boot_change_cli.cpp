@@ -1,0 +1,135 @@
+// The options and help of the boot subcommands that change or save the firmware's variables.
+#include "tools/devpath/boot_change_cli.h"
+
+#include <string>
+
+#include "tools/devpath/boot_entries.h"
+
+namespace devpath {
+namespace {
+
+constexpr const char* SafetyFooter =
+    R"(Changes are made one variable at a time, in an order that a failure or a crash
+at any point cannot turn into a dangling reference: an entry is written before
+BootOrder names it, and BootOrder and BootNext stop naming an entry before it
+is deleted. When a step fails, the message says which steps were done and which
+were not. An immutable efivarfs file has its flag cleared only for its own
+change and put back after. --dry-run prints every write (with its bytes) and
+delete in order, and changes nothing.)";
+
+void AddChangeOptions(CLI::App* Command, ChangeOptions* Options) {
+  Options->Directory = DefaultVariableDirectory;
+  Command->add_option("-d,--dir", Options->Directory, "the efivarfs directory")
+      ->capture_default_str();
+  Command->add_flag("--dry-run", Options->DryRun,
+                    "print what would be written and deleted, in order, and change nothing");
+  Command->add_flag("--json", Options->Json, "one JSON document on standard output");
+  Command->footer(SafetyFooter);
+}
+
+void AddDataOptions(CLI::App* Command, OptionalDataOptions* Data) {
+  auto* Text = Command->add_option("--data-text", Data->Text,
+                                   "optional data: this text's bytes (UTF-8), as efibootmgr "
+                                   "passes a loader's arguments");
+  auto* Ucs2 = Command->add_option("--data-ucs2", Data->Ucs2,
+                                   "optional data: this text in UCS-2 (efibootmgr -u)");
+  auto* File = Command->add_option("--data-file", Data->File, "optional data: this file's bytes");
+  auto* Hex = Command->add_option("--data-hex", Data->Hex, "optional data: hexadecimal bytes");
+  Text->excludes(Ucs2)->excludes(File)->excludes(Hex);
+  Ucs2->excludes(File)->excludes(Hex);
+  File->excludes(Hex);
+}
+
+} // namespace
+
+void BootChangeCommandLine::Add(CLI::App* Boot) {
+  CreateCommand = Boot->add_subcommand("create", "add a boot entry (efibootmgr -c)");
+  AddChangeOptions(CreateCommand, &Create.Change);
+  CreateCommand->add_option("--path", Create.Path, "the entry's device path text");
+  CreateCommand->add_option("-L,--label", Create.Label, "the entry's description")->required();
+  AddDataOptions(CreateCommand, &Create.Data);
+  CreateCommand->add_option("--at-index", Create.AtIndex,
+                            "its place in BootOrder, 0 the front (the default)");
+  CreateCommand->add_flag("--inactive", Create.Inactive, "create it inactive");
+  CreateCommand->add_flag("--driver", Create.Driver, "a Driver#### entry, in DriverOrder");
+  CreateCommand->add_flag("--create-only", Create.CreateOnly, "leave BootOrder as it is");
+  CreateCommand->add_option("-b,--bootnum", Create.Number,
+                            "its number, hexadecimal (default: the lowest free one)");
+
+  DeleteCommand = Boot->add_subcommand("delete", "remove an entry and every mention of it (-B)");
+  AddChangeOptions(DeleteCommand, &Delete.Change);
+  DeleteCommand->add_option("number", Delete.Number, "the entry's number, hexadecimal")->required();
+  DeleteCommand->add_flag("--driver", Delete.Driver, "a Driver#### entry, in DriverOrder");
+
+  OrderCommand = Boot->add_subcommand("order", "set BootOrder (-o, -D, -O)");
+  AddChangeOptions(OrderCommand, &Order.Change);
+  OrderCommand->add_option("numbers", Order.Numbers, "numbers joined by \",\": 0003,0001");
+  OrderCommand->add_flag("--remove-dups", Order.RemoveDuplicates,
+                         "drop the numbers named a second time");
+  OrderCommand->add_flag("--delete", Order.Delete, "delete BootOrder");
+  OrderCommand->add_flag("--driver", Order.Driver, "DriverOrder instead");
+
+  NextCommand =
+      Boot->add_subcommand("next", "set BootNext, the entry of the next boot only (-n, -N)");
+  AddChangeOptions(NextCommand, &Next.Change);
+  NextCommand->add_option("number", Next.Number, "the entry's number, hexadecimal");
+  NextCommand->add_flag("--delete", Next.Delete, "delete BootNext");
+
+  TimeoutCommand = Boot->add_subcommand("timeout", "set the boot manager's Timeout (-t, -T)");
+  AddChangeOptions(TimeoutCommand, &Timeout.Change);
+  TimeoutCommand->add_option("seconds", Timeout.Number, "seconds, 0 to 65535");
+  TimeoutCommand->add_flag("--delete", Timeout.Delete, "delete Timeout");
+
+  SetCommand = Boot->add_subcommand("set", "change one entry (-a, -A, -L, -e)");
+  AddChangeOptions(SetCommand, &Set.Change);
+  SetCommand->add_option("number", Set.Number, "the entry's number, hexadecimal")->required();
+  auto* Active = SetCommand->add_flag("--active", Set.Active, "make it active");
+  SetCommand->add_flag("--inactive", Set.Inactive, "make it inactive")->excludes(Active);
+  SetCommand->add_option("-L,--label", Set.Label, "a new description");
+  SetCommand->add_option("--path", Set.Path, "a new device path text, in place of its paths");
+  AddDataOptions(SetCommand, &Set.Data);
+  SetCommand->add_flag("--driver", Set.Driver, "a Driver#### entry");
+
+  ExportCommand = Boot->add_subcommand(
+      "export", "write every boot variable, with its attributes, to one JSON file");
+  Export.Directory = DefaultVariableDirectory;
+  ExportCommand->add_option("file", Export.File, "the JSON file")->required();
+  ExportCommand->add_option("-d,--dir", Export.Directory, "the efivarfs directory")
+      ->capture_default_str();
+  ExportCommand->add_flag("--json", Export.Json, "one JSON document on standard output");
+
+  ImportCommand = Boot->add_subcommand(
+      "import", "write the variables of an export file back, showing the difference first");
+  AddChangeOptions(ImportCommand, &Import.Change);
+  ImportCommand->add_option("file", Import.File, "the JSON file of boot export")->required();
+}
+
+std::optional<int> BootChangeCommandLine::Run() const {
+  if (*CreateCommand) {
+    return RunBootCreate(Create);
+  }
+  if (*DeleteCommand) {
+    return RunBootDelete(Delete);
+  }
+  if (*OrderCommand) {
+    return RunBootOrder(Order);
+  }
+  if (*NextCommand) {
+    return RunBootNext(Next);
+  }
+  if (*TimeoutCommand) {
+    return RunBootTimeout(Timeout);
+  }
+  if (*SetCommand) {
+    return RunBootSet(Set);
+  }
+  if (*ExportCommand) {
+    return RunBootExport(Export);
+  }
+  if (*ImportCommand) {
+    return RunBootImport(Import);
+  }
+  return std::nullopt;
+}
+
+} // namespace devpath

@@ -1,0 +1,85 @@
+// The devpath boot subcommands that change the firmware's boot variables in place (create,
+// delete, order, next, timeout, set, import) or save them (export), each from its parsed options
+// to an exit status (tool_io.h).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "tools/devpath/change_plan.h"
+
+namespace devpath {
+
+// Optional data given one of four ways; none given: none (create) or unchanged (set).
+struct OptionalDataOptions {
+  std::optional<std::string> Text; // its bytes as they are (UTF-8), as a loader's command line
+  std::optional<std::string> Ucs2; // the text in UCS-2, without a terminating 0
+  std::optional<std::string> File; // the file's bytes
+  std::optional<std::string> Hex;  // hexadecimal bytes
+};
+
+struct BootCreateOptions {
+  ChangeOptions Change;
+  std::optional<std::string> Path; // a device path text
+  std::string Label;
+  OptionalDataOptions Data;
+  std::optional<size_t> AtIndex; // where in the order; the front by default
+  bool Inactive = false;
+  bool Driver = false;               // Driver####/DriverOrder instead of Boot####/BootOrder
+  bool CreateOnly = false;           // leave the order alone
+  std::optional<std::string> Number; // --bootnum: hexadecimal, instead of the lowest free one
+};
+int RunBootCreate(const BootCreateOptions& Options);
+
+struct BootDeleteOptions {
+  ChangeOptions Change;
+  std::string Number;
+  bool Driver = false;
+};
+int RunBootDelete(const BootDeleteOptions& Options);
+
+struct BootOrderOptions {
+  ChangeOptions Change;
+  std::optional<std::string> Numbers; // "0003,0001"
+  bool RemoveDuplicates = false;
+  bool Delete = false;
+  bool Driver = false;
+};
+int RunBootOrder(const BootOrderOptions& Options);
+
+// BootNext (Number, hexadecimal) or Timeout (Number, decimal seconds).
+struct BootNumberOptions {
+  ChangeOptions Change;
+  std::optional<std::string> Number;
+  bool Delete = false;
+};
+int RunBootNext(const BootNumberOptions& Options);
+int RunBootTimeout(const BootNumberOptions& Options);
+
+struct BootSetOptions {
+  ChangeOptions Change;
+  std::string Number;
+  bool Active = false;
+  bool Inactive = false;
+  std::optional<std::string> Label;
+  std::optional<std::string> Path;
+  OptionalDataOptions Data;
+  bool Driver = false;
+};
+int RunBootSet(const BootSetOptions& Options);
+
+struct BootExportOptions {
+  std::string Directory;
+  std::string File;
+  bool Json = false;
+};
+int RunBootExport(const BootExportOptions& Options);
+
+struct BootImportOptions {
+  ChangeOptions Change;
+  std::string File;
+};
+int RunBootImport(const BootImportOptions& Options);
+
+} // namespace devpath

@@ -1,0 +1,302 @@
+// devpath boot export and import: every boot variable of a folder into one JSON file, bytes as
+// hex with their decoded form beside them, and back, the difference shown before anything is
+// written.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "tools/devpath/boot_change_commands.h"
+#include "tools/devpath/boot_entries.h"
+#include "tools/devpath/boot_report.h"
+#include "tools/devpath/boot_variables.h"
+#include "tools/devpath/load_option.h"
+#include "tools/devpath/text_encoding.h"
+#include "tools/devpath/tool_io.h"
+
+namespace devpath {
+namespace {
+
+constexpr const char* ExportFormat = "devpath boot export";
+constexpr int ExportVersion = 1;
+// A file of every boot variable a firmware can hold, in hex, with room to spare.
+constexpr uint64_t MaxExportFileSize = 64 * 1024 * 1024;
+
+bool IsExported(const std::string& Name) {
+  return ClassifyBootVariable(Name) != BootVariableKind::Other;
+}
+
+// Entries first, then Timeout, the orders and BootNext last: the order import writes them in,
+// so that an order never names an entry not yet written.
+int WriteRank(const std::string& Name) {
+  switch (ClassifyBootVariable(Name)) {
+  case BootVariableKind::Entry:
+    return 0;
+  case BootVariableKind::Timeout:
+    return 1;
+  case BootVariableKind::Order:
+    return 2;
+  case BootVariableKind::Next:
+  case BootVariableKind::Other:
+    break;
+  }
+  return 3;
+}
+
+json Decoded(const std::string& Name, std::span<const uint8_t> Data) {
+  json Form = json::object();
+  switch (ClassifyBootVariable(Name)) {
+  case BootVariableKind::Entry:
+    Form = DescribeLoadOption(DecodeLoadOption(Data), 4, RenderFlags{});
+    break;
+  case BootVariableKind::Order: {
+    OptionOrder Order = DecodeOptionOrder(Data);
+    Form["order"] = json::array();
+    for (uint16_t Number : Order.Numbers) {
+      Form["order"].push_back(fmt::format("{:04X}", Number));
+    }
+    break;
+  }
+  case BootVariableKind::Next:
+  case BootVariableKind::Timeout: {
+    VariableNumber Number = DecodeVariableNumber(Data);
+    Form["value"] = Number.Value ? json(*Number.Value) : json();
+    break;
+  }
+  case BootVariableKind::Other:
+    break;
+  }
+  std::optional<host::Error> Fault = BootVariableFault(Name, Data);
+  Form["error"] =
+      Fault ? json{{"offset", 4 + Fault->Offset.value_or(0)}, {"message", Fault->Message}} : json();
+  return Form;
+}
+
+struct ImportedVariable {
+  std::string Name;
+  uint32_t Attributes = 0;
+  std::vector<uint8_t> Data;
+};
+
+// The variables of an export file, each checked: a boot variable's name, an attribute word of
+// at least NV+BS, hex that decodes as its kind. Fails at the first that does not.
+host::Result<std::vector<ImportedVariable>> ParseExport(const std::string& File,
+                                                        const std::vector<uint8_t>& Bytes) {
+  json Document = json::parse(Bytes.begin(), Bytes.end(), nullptr, false);
+  if (Document.is_discarded() || !Document.is_object()) {
+    return host::Error(File + ": not a JSON document");
+  }
+  if (Document.value("format", "") != ExportFormat || !Document.contains("variables") ||
+      !Document["variables"].is_array()) {
+    return host::Error(File + ": not a file of devpath boot export (no \"format\": \"" +
+                       ExportFormat + "\" and \"variables\")");
+  }
+  std::vector<ImportedVariable> Variables;
+  std::set<std::string> Seen;
+  size_t Index = 0;
+  for (const json& Row : Document["variables"]) {
+    std::string Where = fmt::format("{}: variables[{}]", File, Index++);
+    if (!Row.is_object() || !Row.contains("name") || !Row["name"].is_string() ||
+        !Row.contains("attributes") || !Row["attributes"].is_number_unsigned() ||
+        !Row.contains("hex") || !Row["hex"].is_string()) {
+      return host::Error(Where + ": needs \"name\", \"attributes\" and \"hex\"");
+    }
+    ImportedVariable Variable;
+    Variable.Name = Row["name"].get<std::string>();
+    Where += " (" + Variable.Name + ")";
+    if (!IsExported(Variable.Name)) {
+      return host::Error(Where + ": not a boot variable; import writes only Boot####, "
+                                 "Driver####, BootOrder, DriverOrder, BootNext and Timeout");
+    }
+    if (!Seen.insert(Variable.Name).second) {
+      return host::Error(Where + ": named twice");
+    }
+    uint64_t Attributes = Row["attributes"].get<uint64_t>();
+    constexpr uint32_t Required =
+        VariableAttribute::NonVolatile | VariableAttribute::BootserviceAccess;
+    if (Attributes > UINT32_MAX || (Attributes & Required) != Required) {
+      return host::Error(fmt::format("{}: attributes 0x{:X}: a boot variable needs at least NV "
+                                     "and BS (0x3)",
+                                     Where, Attributes));
+    }
+    Variable.Attributes = static_cast<uint32_t>(Attributes);
+    host::Result<std::vector<uint8_t>> Data = ParseHex(Row["hex"].get<std::string>());
+    if (!Data) {
+      return host::Error(Where + ": hex: " + Data.Message());
+    }
+    Variable.Data = std::move(*Data);
+    if (std::optional<host::Error> Fault = BootVariableFault(Variable.Name, Variable.Data)) {
+      return host::Error(fmt::format("{}: does not decode: byte 0x{:X} of its data: {}", Where,
+                                     Fault->Offset.value_or(0), Fault->Message));
+    }
+    Variables.push_back(std::move(Variable));
+  }
+  return Variables;
+}
+
+} // namespace
+
+int RunBootExport(const BootExportOptions& Options) {
+  Reporter Report(Options.Json);
+  VariableStore Store(Options.Directory);
+  host::Result<std::vector<std::string>> Names = Store.Names();
+  if (!Names) {
+    return Report.Fail(Names.Failure());
+  }
+  json Variables = json::array();
+  std::vector<std::string> Undecoded;
+  for (const std::string& Name : *Names) {
+    if (!IsExported(Name)) {
+      continue;
+    }
+    host::Result<std::optional<StoredVariable>> Stored = Store.Read(Name);
+    if (!Stored) {
+      return Report.Fail(Stored.Failure());
+    }
+    if (!*Stored) {
+      continue; // gone since the folder was listed
+    }
+    const StoredVariable& Variable = **Stored;
+    if (BootVariableFault(Name, Variable.Data)) {
+      Undecoded.push_back(Name);
+    }
+    Variables.push_back({{"name", Name},
+                         {"attributes", Variable.Attributes},
+                         {"hex", HexText(Variable.Data)},
+                         {"decoded", Decoded(Name, Variable.Data)}});
+  }
+  json Document = {{"format", ExportFormat},
+                   {"version", ExportVersion},
+                   {"guid", GlobalVariableGuidText},
+                   {"directory", Options.Directory},
+                   {"variables", Variables}};
+  std::string Text = Document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  if (host::Outcome Written = WriteOutputFile(
+          Options.File, std::span(reinterpret_cast<const uint8_t*>(Text.data()), Text.size()));
+      !Written) {
+    return Report.Fail(Written.Failure());
+  }
+  std::vector<std::string> Exported;
+  for (const json& Row : Variables) {
+    Exported.push_back(Row["name"].get<std::string>());
+  }
+  if (Report.JsonOutput()) {
+    Report.PrintJson({{"command", "export"},
+                      {"directory", Options.Directory},
+                      {"file", Options.File},
+                      {"variables", Exported},
+                      {"undecoded", Undecoded}});
+    return ExitSuccess;
+  }
+  fmt::print("exported {} variables from {} to {}\n", Exported.size(), Options.Directory,
+             Options.File);
+  for (const std::string& Name : Undecoded) {
+    fmt::print(stderr, "devpath: warning: {} does not decode; import refuses a file holding it\n",
+               Name);
+  }
+  return ExitSuccess;
+}
+
+int RunBootImport(const BootImportOptions& Options) {
+  Reporter Report(Options.Change.Json);
+  host::Result<std::vector<uint8_t>> Bytes = ReadWholeFile(Options.File, MaxExportFileSize);
+  if (!Bytes) {
+    return Report.Fail(Bytes.Failure());
+  }
+  host::Result<std::vector<ImportedVariable>> Imported = ParseExport(Options.File, *Bytes);
+  if (!Imported) {
+    // A file that does not decode is bad data, though its place is in words.
+    if (Report.JsonOutput()) {
+      Report.PrintJson({{"error", {{"input", Options.File}, {"message", Imported.Message()}}}});
+    } else {
+      fmt::print(stderr, "devpath: {}; nothing written\n", Imported.Message());
+    }
+    return ExitBadData;
+  }
+  VariableStore Store(Options.Change.Directory);
+  host::Result<std::vector<std::string>> Names = Store.Names();
+  if (!Names) {
+    return Report.Fail(Names.Failure());
+  }
+  // Every order and BootNext of the file must name an entry the folder will hold.
+  std::set<std::string> After(Names->begin(), Names->end());
+  for (const ImportedVariable& Variable : *Imported) {
+    After.insert(Variable.Name);
+  }
+  for (const ImportedVariable& Variable : *Imported) {
+    BootVariableKind Kind = ClassifyBootVariable(Variable.Name);
+    if (Kind != BootVariableKind::Order && Kind != BootVariableKind::Next) {
+      continue;
+    }
+    LoadOptionKind Entries =
+        Variable.Name == "DriverOrder" ? LoadOptionKind::Driver : LoadOptionKind::Boot;
+    for (uint16_t Number : DecodeOptionOrder(Variable.Data).Numbers) {
+      std::string Entry = LoadOptionVariableName({Entries, Number});
+      if (After.count(Entry) == 0) {
+        return Report.Fail(host::Error(Options.File + ": " + Variable.Name + " names " + Entry +
+                                       ", which neither the file nor " + Store.Directory() +
+                                       " holds; nothing written"));
+      }
+    }
+  }
+
+  std::vector<ImportedVariable> Sorted = *Imported;
+  std::stable_sort(Sorted.begin(), Sorted.end(), [](const auto& Left, const auto& Right) {
+    return WriteRank(Left.Name) < WriteRank(Right.Name);
+  });
+  ChangePlan Plan;
+  json Difference = json::array();
+  std::set<std::string> InFile;
+  for (const ImportedVariable& Variable : Sorted) {
+    InFile.insert(Variable.Name);
+    host::Result<std::optional<StoredVariable>> Stored = Store.Read(Variable.Name);
+    if (!Stored) {
+      return Report.Fail(Stored.Failure());
+    }
+    std::string To = BootVariableSummary(Variable.Name, Variable.Data);
+    const char* Change = "new";
+    json From;
+    if (*Stored) {
+      bool Same = (*Stored)->Attributes == Variable.Attributes && (*Stored)->Data == Variable.Data;
+      Change = Same ? "same" : "changed";
+      From = BootVariableSummary(Variable.Name, (*Stored)->Data);
+    }
+    Difference.push_back(
+        {{"variable", Variable.Name}, {"change", Change}, {"from", From}, {"to", To}});
+    if (std::string(Change) != "same") {
+      Plan.Steps.push_back(ChangeStep{ChangeStep::Action::Write, Variable.Name, Variable.Attributes,
+                                      Variable.Data, To});
+    }
+  }
+  for (const std::string& Name : *Names) {
+    if (IsExported(Name) && InFile.count(Name) == 0) {
+      Difference.push_back(
+          {{"variable", Name}, {"change", "kept"}, {"from", nullptr}, {"to", nullptr}});
+    }
+  }
+  if (!Options.Change.Json) {
+    fmt::print("difference between {} and {}:\n", Options.File, Store.Directory());
+    for (const json& Row : Difference) {
+      std::string Change = Row["change"].get<std::string>();
+      std::string Name = Row["variable"].get<std::string>();
+      if (Change == "changed") {
+        fmt::print("  ~ {}: {}\n      -> {}\n", Name, Row["from"].get<std::string>(),
+                   Row["to"].get<std::string>());
+      } else if (Change == "new") {
+        fmt::print("  + {}: {}\n", Name, Row["to"].get<std::string>());
+      } else if (Change == "same") {
+        fmt::print("  = {}\n", Name);
+      } else {
+        fmt::print("  . {}: not in the file, left as it is\n", Name);
+      }
+    }
+  }
+  if (Plan.Steps.empty()) {
+    Plan.Notes.push_back("the folder already holds every variable of the file: nothing to write");
+  }
+  return CarryOut("import", &Store, Plan, Options.Change,
+                  {{"file", Options.File}, {"difference", Difference}});
+}
+
+} // namespace devpath

@@ -1,0 +1,300 @@
+// A folder of firmware variables changed one file at a time, around efivarfs's immutable flags.
+#include "tools/devpath/variable_store.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "tools/common/output_file.h"
+#include "tools/devpath/boot_entries.h"
+#include "tools/devpath/efi_variable.h"
+
+namespace devpath {
+namespace {
+
+std::string Reason(int Errno) {
+  if (Errno == ENOSPC) {
+    return std::string("the firmware's variable store is full (") + std::strerror(Errno) + ")";
+  }
+  return std::strerror(Errno);
+}
+
+// Closes a descriptor on every way out.
+class FileHandle {
+public:
+  explicit FileHandle(int Descriptor) : Descriptor(Descriptor) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() {
+    if (Descriptor >= 0) {
+      ::close(Descriptor);
+    }
+  }
+  int Get() const { return Descriptor; }
+  // Closes now, for the error close reports; -1 and errno on failure.
+  int Close() {
+    int Status = ::close(Descriptor);
+    Descriptor = -1;
+    return Status;
+  }
+
+private:
+  int Descriptor;
+};
+
+// An existing file's inode flags, with FS_IMMUTABLE_FL cleared for as long as this lives.
+// Linux makes most efivarfs files immutable so that a stray rm or write cannot brick the machine;
+// only the file being changed loses the flag, and only for that change.
+class ImmutableGuard {
+public:
+  // Opens Path without following a link. Absent file: nothing to guard.
+  host::Outcome Open(const std::string& Path, std::vector<std::string>* Notes,
+                     const std::string& Name) {
+    Guard = std::make_unique<FileHandle>(
+        ::open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (Guard->Get() < 0) {
+      if (errno == ENOENT) {
+        Guard.reset();
+        return host::Done{};
+      }
+      return host::Error(Path + ": cannot open: " +
+                         (errno == ELOOP ? std::string("a symbolic link, not a variable")
+                                         : std::string(std::strerror(errno))));
+    }
+    struct stat Status {};
+    if (::fstat(Guard->Get(), &Status) != 0 || !S_ISREG(Status.st_mode)) {
+      return host::Error(Path + ": not a regular file, not a variable");
+    }
+    Bits = Status.st_mode & 07777;
+    if (::ioctl(Guard->Get(), FS_IOC_GETFLAGS, &Flags) != 0) {
+      // A file system without inode flags has no immutable flag to clear.
+      return host::Done{};
+    }
+    if ((Flags & FS_IMMUTABLE_FL) == 0) {
+      return host::Done{};
+    }
+    int Cleared = Flags & ~FS_IMMUTABLE_FL;
+    if (::ioctl(Guard->Get(), FS_IOC_SETFLAGS, &Cleared) != 0) {
+      return host::Error(Path +
+                         ": the file is immutable and its immutable flag cannot be cleared: " +
+                         std::strerror(errno) +
+                         (errno == EPERM ? " (clearing it needs root, CAP_LINUX_IMMUTABLE)" : ""));
+    }
+    Restore = true;
+    Notes->push_back(Name + ": immutable flag cleared for the change");
+    return host::Done{};
+  }
+
+  bool Existed() const { return Guard != nullptr; }
+
+  // Puts the flag back on the file now at Path: the same file, or the one a plain folder's
+  // rename put in its place.
+  void Put(std::vector<std::string>* Notes, const std::string& Name, const std::string& Path) {
+    if (!Restore) {
+      return;
+    }
+    Restore = false;
+    FileHandle Now(::open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (Now.Get() < 0 || ::ioctl(Now.Get(), FS_IOC_SETFLAGS, &Flags) != 0) {
+      Notes->push_back(Name + ": immutable flag not restored: " + std::strerror(errno));
+    } else {
+      Notes->push_back(Name + ": immutable flag restored");
+    }
+  }
+
+  // The permission bits of the file there was.
+  mode_t Mode() const { return Bits; }
+
+private:
+  std::unique_ptr<FileHandle> Guard;
+  int Flags = 0;
+  bool Restore = false;
+  mode_t Bits = 0644;
+};
+
+// efivarfs takes a variable update as one write() of attribute word and data into the file, and
+// cannot truncate. A variable file created for a write that then fails is removed, so that no
+// empty variable stays behind.
+host::Outcome WriteEfivarfs(const std::string& File, std::span<const uint8_t> Bytes, bool Existed) {
+  FileHandle Out(::open(File.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (Out.Get() < 0) {
+    return host::Error(File + ": not written: cannot open: " + Reason(errno));
+  }
+  ssize_t Written = ::write(Out.Get(), Bytes.data(), Bytes.size());
+  int Errno = errno;
+  int Closed = Out.Close();
+  int CloseErrno = errno;
+  bool Whole = Written >= 0 && static_cast<size_t>(Written) == Bytes.size() && Closed == 0;
+  if (!Whole && !Existed) {
+    ::unlink(File.c_str());
+  }
+  if (Written < 0) {
+    return host::Error(File + ": not written: " + Reason(Errno));
+  }
+  if (static_cast<size_t>(Written) != Bytes.size()) {
+    return host::Error(File + ": only " + std::to_string(Written) + " of " +
+                       std::to_string(Bytes.size()) + " bytes written");
+  }
+  if (Closed != 0) {
+    return host::Error(File + ": not written: " + Reason(CloseErrno));
+  }
+  return host::Done{};
+}
+
+// A folder on another file system (a copy, a test's) gets the same single write into a
+// temporary beside the file, renamed over it once on disk, so that a failure keeps the old one.
+host::Outcome WriteReplacing(const std::string& File, std::span<const uint8_t> Bytes, mode_t Mode) {
+  std::string Temporary = File + ".tmp.XXXXXX";
+  FileHandle Out(::mkostemp(Temporary.data(), O_CLOEXEC));
+  if (Out.Get() < 0) {
+    return host::Error(File + ": not written: " + Reason(errno));
+  }
+  ssize_t Written = ::write(Out.Get(), Bytes.data(), Bytes.size());
+  int Errno = Written < 0 ? errno : EIO;
+  bool Done = Written >= 0 && static_cast<size_t>(Written) == Bytes.size();
+  if (Done && (::fchmod(Out.Get(), Mode) != 0 || ::fsync(Out.Get()) != 0)) {
+    Done = false;
+    Errno = errno;
+  }
+  if (Out.Close() != 0 && Done) {
+    Done = false;
+    Errno = errno;
+  }
+  if (Done && ::rename(Temporary.c_str(), File.c_str()) != 0) {
+    Done = false;
+    Errno = errno;
+  }
+  if (!Done) {
+    ::unlink(Temporary.c_str());
+    return host::Error(File + ": not written: " + Reason(Errno));
+  }
+  return host::Done{};
+}
+
+} // namespace
+
+bool IsStorableVariableName(const std::string& Name) {
+  if (Name.empty() || Name.size() > 64) {
+    return false;
+  }
+  return std::all_of(Name.begin(), Name.end(), [](char Char) {
+    return (Char >= 'A' && Char <= 'Z') || (Char >= 'a' && Char <= 'z') ||
+           (Char >= '0' && Char <= '9') || Char == '_';
+  });
+}
+
+VariableStore::VariableStore(std::string Directory) : Folder(std::move(Directory)) {}
+
+std::string VariableStore::FileOf(const std::string& Name) const {
+  std::error_code Error;
+  for (const auto& Item : std::filesystem::directory_iterator(Folder, Error)) {
+    std::optional<VariableName> Split = SplitVariableFileName(Item.path().filename().string());
+    if (Split && Split->Name == Name && IsGlobalVariableGuid(Split->Guid)) {
+      return Item.path().string();
+    }
+  }
+  return (std::filesystem::path(Folder) / (Name + "-" + std::string(GlobalVariableGuidText)))
+      .string();
+}
+
+host::Result<std::vector<std::string>> VariableStore::Names() const {
+  std::error_code Error;
+  std::filesystem::directory_iterator Items(Folder, Error);
+  if (Error) {
+    return host::Error(Folder + ": cannot read the folder: " + Error.message());
+  }
+  std::vector<std::string> Found;
+  for (const auto& Item : Items) {
+    std::optional<VariableName> Split = SplitVariableFileName(Item.path().filename().string());
+    if (Split && IsGlobalVariableGuid(Split->Guid)) {
+      Found.push_back(Split->Name);
+    }
+  }
+  std::sort(Found.begin(), Found.end());
+  return Found;
+}
+
+host::Result<std::optional<StoredVariable>> VariableStore::Read(const std::string& Name) const {
+  std::string File = FileOf(Name);
+  std::error_code Error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(File, Error))) {
+    return std::optional<StoredVariable>();
+  }
+  host::Result<std::vector<uint8_t>> Contents = ReadWholeFile(File);
+  if (!Contents) {
+    return Contents.Failure();
+  }
+  host::Result<VariableFile> Split = SplitVariableFile(*Contents);
+  if (!Split) {
+    return host::Error(File + ": " + Split.Message());
+  }
+  return std::optional<StoredVariable>(StoredVariable{
+      Name, Split->Attributes, std::vector<uint8_t>(Split->Data.begin(), Split->Data.end())});
+}
+
+std::optional<host::Error> VariableStore::InjectedFailure(const std::string& File) {
+  ++Changes;
+  if (FailAt == 0 || Changes != FailAt) {
+    return std::nullopt;
+  }
+  return host::Error(File + ": " + Reason(FailErrno));
+}
+
+host::Outcome VariableStore::Write(const std::string& Name, uint32_t Attributes,
+                                   std::span<const uint8_t> Data) {
+  if (!IsStorableVariableName(Name)) {
+    return host::Error(Name + ": not written: not a variable name this tool writes");
+  }
+  std::string File = FileOf(Name);
+  if (std::optional<host::Error> Injected = InjectedFailure(File)) {
+    return host::Error(File + ": not written: " + Injected->Message.substr(File.size() + 2));
+  }
+  ImmutableGuard Guard;
+  if (host::Outcome Opened = Guard.Open(File, &Said, Name); !Opened) {
+    return host::Error(Opened.Message() + "; not written");
+  }
+  std::vector<uint8_t> Bytes = MakeVariableFile(Attributes, Data);
+  host::Outcome Written = tool_io::OnEfivarfs(File) ? WriteEfivarfs(File, Bytes, Guard.Existed())
+                                                    : WriteReplacing(File, Bytes, Guard.Mode());
+  Guard.Put(&Said, Name, File);
+  return Written;
+}
+
+host::Outcome VariableStore::Delete(const std::string& Name) {
+  if (!IsStorableVariableName(Name)) {
+    return host::Error(Name + ": not deleted: not a variable name this tool changes");
+  }
+  std::string File = FileOf(Name);
+  if (std::optional<host::Error> Injected = InjectedFailure(File)) {
+    return host::Error(File + ": not deleted: " + Injected->Message.substr(File.size() + 2));
+  }
+  ImmutableGuard Guard;
+  if (host::Outcome Opened = Guard.Open(File, &Said, Name); !Opened) {
+    return host::Error(Opened.Message() + "; not deleted");
+  }
+  if (!Guard.Existed()) {
+    return host::Error(File + ": not deleted: there is no such variable");
+  }
+  if (::unlink(File.c_str()) != 0) {
+    int Errno = errno;
+    Guard.Put(&Said, Name, File);
+    return host::Error(File + ": not deleted: " + Reason(Errno));
+  }
+  return host::Done{};
+}
+
+void VariableStore::FailChange(size_t Nth, int Errno) {
+  FailAt = Changes + Nth;
+  FailErrno = Errno;
+}
+
+} // namespace devpath
