@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "boot_folder_fixture.h"
+#include "sfdisk_image.h"
 #include "testing/program_run.h"
 #include "tools/devpath/boot_change_commands.h"
+#include "tools/devpath/disk_partition.h"
 
 namespace {
 
@@ -218,6 +220,63 @@ TEST_F(BootChangeTest, CreateOptionsTable) {
     if (!Row.Dangling) {
       ExpectConsistent(Dir);
     }
+  }
+}
+
+// --disk, --part and --loader: the entry's path is HD(...)/LOADER for the partition as the
+// disk's own table gives it, on an image sfdisk made.
+TEST_F(BootChangeTest, CreateFromADiskPartition) {
+  std::string Sfdisk = sfdisk_image::SfdiskProgram();
+  if (Sfdisk.empty()) {
+    GTEST_SKIP() << "sfdisk is not installed (Debian package fdisk)";
+  }
+  sfdisk_image::TempFolder Images;
+  std::string Gpt = (Images.Path() / "gpt.img").string();
+  std::string Mbr = (Images.Path() / "mbr.img").string();
+  for (const std::string& Image : {Gpt, Mbr}) {
+    sfdisk_image::WriteAll(Image, sfdisk_image::Bytes(8 << 20));
+  }
+  ASSERT_EQ(sfdisk_image::Partition(Sfdisk, Gpt, "label: gpt\n,2M,U\n,,L\n", Images.Path()), "");
+  ASSERT_EQ(sfdisk_image::Partition(Sfdisk, Mbr, "label: dos\nlabel-id: 0x1234abcd\n,2M,ef\n",
+                                    Images.Path()),
+            "");
+  struct Case {
+    const char* Name;
+    std::string Disk;
+    uint32_t Partition;
+    std::string Loader;
+    int Exit;
+    std::string Error; // part of the message, for a refusal
+  } const Cases[] = {
+      {"GPT, second partition", Gpt, 2, "\\EFI\\debian\\shimx64.efi", 0, ""},
+      {"MBR, the ESP", Mbr, 1, "\\EFI\\BOOT\\BOOTX64.EFI", 0, ""},
+      // No such partition: the disk's table is named with the offset of the unused entry.
+      {"unused GPT entry", Gpt, 5, "\\EFI\\a.efi", 2, "gpt.img: byte 0x"},
+      // A loader is a file path on the partition, not a relative name.
+      {"loader without a backslash", Gpt, 1, "EFI/a.efi", 2, "starting with"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::string Dir = MakeFolder({});
+    devpath::BootCreateOptions Options;
+    Options.Change = Change(Dir);
+    Options.Disk = C.Disk;
+    Options.Partition = C.Partition;
+    Options.Loader = C.Loader;
+    Options.Label = "Linux";
+    auto [Exit, Out] = RunJson([&] { return devpath::RunBootCreate(Options); });
+    ASSERT_EQ(Exit, C.Exit) << Out.dump(2);
+    if (C.Exit != 0) {
+      EXPECT_NE(Out["error"]["message"].get<std::string>().find(C.Error), std::string::npos)
+          << Out.dump(2);
+      EXPECT_TRUE(Contents(Dir).empty());
+      continue;
+    }
+    host::Result<devpath::DiskPartition> Partition =
+        devpath::ReadDiskPartition(C.Disk, C.Partition);
+    ASSERT_TRUE(Partition.Ok()) << Partition.Message();
+    EXPECT_EQ(Out["plan"][0]["summary"],
+              "* Linux\t" + devpath::HardDriveNodeText(*Partition) + "/" + C.Loader);
   }
 }
 

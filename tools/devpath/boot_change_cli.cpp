@@ -45,7 +45,18 @@ void AddDataOptions(CLI::App* Command, OptionalDataOptions* Data) {
 void BootChangeCommandLine::Add(CLI::App* Boot) {
   CreateCommand = Boot->add_subcommand("create", "add a boot entry (efibootmgr -c)");
   AddChangeOptions(CreateCommand, &Create.Change);
-  CreateCommand->add_option("--path", Create.Path, "the entry's device path text");
+  CLI::Option* CreatePath =
+      CreateCommand->add_option("--path", Create.Path, "the entry's device path text");
+  CreateCommand
+      ->add_option("--disk", Create.Disk,
+                   "a block device or disk image: the entry is HD(...)/LOADER for its partition")
+      ->excludes(CreatePath);
+  CreateCommand->add_option("-p,--part", Create.Partition, "the partition's number (from 1)")
+      ->excludes(CreatePath);
+  CreateCommand->add_option("-l,--loader", Create.Loader, "the loader on it: '\\EFI\\...'")
+      ->excludes(CreatePath);
+  CreateCommand->add_flag("--lenient", Create.Lenient,
+                          "take a --path whose parameters the parse does not keep as written");
   CreateCommand->add_option("-L,--label", Create.Label, "the entry's description")->required();
   AddDataOptions(CreateCommand, &Create.Data);
   CreateCommand->add_option("--at-index", Create.AtIndex,
@@ -87,6 +98,8 @@ void BootChangeCommandLine::Add(CLI::App* Boot) {
   SetCommand->add_flag("--inactive", Set.Inactive, "make it inactive")->excludes(Active);
   SetCommand->add_option("-L,--label", Set.Label, "a new description");
   SetCommand->add_option("--path", Set.Path, "a new device path text, in place of its paths");
+  SetCommand->add_flag("--lenient", Set.Lenient,
+                       "take a --path whose parameters the parse does not keep as written");
   AddDataOptions(SetCommand, &Set.Data);
   SetCommand->add_flag("--driver", Set.Driver, "a Driver#### entry");
 

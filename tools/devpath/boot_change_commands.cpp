@@ -8,7 +8,9 @@
 #include "tools/devpath/boot_change_commands.h"
 #include "tools/devpath/boot_entries.h"
 #include "tools/devpath/boot_variables.h"
+#include "tools/devpath/disk_partition.h"
 #include "tools/devpath/load_option.h"
+#include "tools/devpath/meaning_check.h"
 #include "tools/devpath/path_text.h"
 #include "tools/devpath/text_encoding.h"
 #include "tools/devpath/tool_io.h"
@@ -96,7 +98,9 @@ host::Result<uint16_t> NumberArgument(const std::string& Text, const char* What)
   return *Number;
 }
 
-host::Result<std::vector<uint8_t>> PathBytes(const std::string& Utf8) {
+// The bytes of a --path text; a text whose parameters the parse would change is refused as by
+// devpath bytes, or with Lenient taken with a warning.
+host::Result<std::vector<uint8_t>> PathBytes(const std::string& Utf8, bool Lenient) {
   if (Utf8.find_first_not_of(" \t\r\n") == std::string::npos) {
     return host::Error("--path: an empty path text names no device");
   }
@@ -108,6 +112,10 @@ host::Result<std::vector<uint8_t>> PathBytes(const std::string& Utf8) {
   if (!Path) {
     return host::Error(
         fmt::format("--path: character {}: {}", Path.Failure().Offset.value_or(0), Path.Message()));
+  }
+  if (host::Outcome Kept = RefuseLostMeaning("--path", *Text, Lenient); !Kept) {
+    return host::Error(
+        fmt::format("--path: character {}: {}", Kept.Failure().Offset.value_or(0), Kept.Message()));
   }
   return Path;
 }
@@ -152,14 +160,30 @@ host::Result<std::optional<std::vector<uint8_t>>> OptionalData(const OptionalDat
 }
 
 // The device path text of the new entry.
+// The entry's path text: --path as given, or HD(...)/LOADER for a partition of --disk, the short
+// form efibootmgr builds, read from the disk's own GPT or MBR.
 host::Result<std::string> CreatePathText(const BootCreateOptions& Options) {
-  // The disk form (--disk, --part, --loader) goes here: it builds the text
-  // "HD(...)/\loader" from the partition it reads and returns it, and the entry is made from
-  // that text exactly as from --path.
-  if (!Options.Path) {
-    return host::Error("boot create needs --path");
+  if (Options.Path) {
+    return *Options.Path;
   }
-  return *Options.Path;
+  if (!Options.Disk || !Options.Partition || !Options.Loader) {
+    return host::Error("boot create needs --path, or --disk, --part and --loader");
+  }
+  host::Result<DiskPartition> Partition = ReadDiskPartition(*Options.Disk, *Options.Partition);
+  if (!Partition) {
+    host::Error Fault = Partition.Failure();
+    if (Fault.Offset) {
+      Fault.Message =
+          fmt::format("{}: byte 0x{:X}: {}", *Options.Disk, *Fault.Offset, Fault.Message);
+      Fault.Offset.reset();
+    }
+    return Fault;
+  }
+  if (Options.Loader->empty() || Options.Loader->front() != '\\') {
+    return host::Error("--loader " + *Options.Loader +
+                       ": a loader is a file path on the partition, starting with \"\\\"");
+  }
+  return HardDriveNodeText(*Partition) + "/" + *Options.Loader;
 }
 
 json NumberResult(const std::string& Name, uint16_t Number) {
@@ -181,7 +205,7 @@ int RunBootCreate(const BootCreateOptions& Options) {
     return Report.Fail(host::Error("--label: " + Label.Message()));
   }
   Option.Description = std::move(*Label);
-  host::Result<std::vector<uint8_t>> Path = PathBytes(*PathText);
+  host::Result<std::vector<uint8_t>> Path = PathBytes(*PathText, Options.Lenient);
   if (!Path) {
     return Report.Fail(Path.Failure());
   }
@@ -495,7 +519,7 @@ int RunBootSet(const BootSetOptions& Options) {
     Option.Description = std::move(*Label);
   }
   if (Options.Path) {
-    host::Result<std::vector<uint8_t>> Path = PathBytes(*Options.Path);
+    host::Result<std::vector<uint8_t>> Path = PathBytes(*Options.Path, Options.Lenient);
     if (!Path) {
       return Report.Fail(Path.Failure());
     }

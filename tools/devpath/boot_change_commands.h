@@ -21,11 +21,15 @@ struct OptionalDataOptions {
 
 struct BootCreateOptions {
   ChangeOptions Change;
-  std::optional<std::string> Path; // a device path text
+  std::optional<std::string> Path; // a device path text, or the three below
+  std::optional<std::string> Disk; // a block device or disk image holding a GPT or an MBR
+  std::optional<uint32_t> Partition;
+  std::optional<std::string> Loader; // "\EFI\debian\shimx64.efi", on that partition
   std::string Label;
   OptionalDataOptions Data;
   std::optional<size_t> AtIndex; // where in the order; the front by default
   bool Inactive = false;
+  bool Lenient = false;              // take a path text whose parameters the parse changes
   bool Driver = false;               // Driver####/DriverOrder instead of Boot####/BootOrder
   bool CreateOnly = false;           // leave the order alone
   std::optional<std::string> Number; // --bootnum: hexadecimal, instead of the lowest free one
@@ -64,6 +68,7 @@ struct BootSetOptions {
   bool Inactive = false;
   std::optional<std::string> Label;
   std::optional<std::string> Path;
+  bool Lenient = false; // take a path text whose parameters the parse changes
   OptionalDataOptions Data;
   bool Driver = false;
 };
