@@ -42,7 +42,7 @@ char16_t* DeviceNodeToText(const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN Display
     return Text;
   }
   TextBuffer Buffer = {};
-  if (!ReserveText(&Buffer, InitialTextSize)) {
+  if (!StartText(&Buffer, InitialTextSize)) {
     return nullptr;
   }
   NodeRenderer Renderer = FindRenderer(Node->Type, Node->SubType);
