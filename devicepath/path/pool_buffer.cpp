@@ -14,11 +14,18 @@ bool AppendBytes(PoolBuffer* Buffer, const void* Source, uint64_t Count) {
     while (Capacity < Needed) {
       Capacity *= 2;
     }
-    void* Grown = PoolRealloc(Buffer->Size, Capacity, Buffer->Bytes);
+    // Only the bytes in use move; the rest is written before it is read, so it is not zeroed.
+    auto* Grown = static_cast<uint8_t*>(PoolAlloc(Capacity));
     if (Grown == nullptr) {
       return false;
     }
-    Buffer->Bytes = static_cast<uint8_t*>(Grown);
+    if (Buffer->Bytes != nullptr) {
+      if (Buffer->Size != 0) {
+        MemMove(Grown, Buffer->Bytes, Buffer->Size);
+      }
+      SavedBootServices->FreePool(Buffer->Bytes);
+    }
+    Buffer->Bytes = Grown;
     Buffer->Capacity = Capacity;
   }
   if (Count != 0) {
