@@ -11,6 +11,9 @@
 
 namespace {
 
+// The text's first block: room for the texts of most whole paths, 255 characters and the 0.
+constexpr uint64_t InitialTextSize = 512;
+
 void ReleaseNodeText(TextBuffer* NodeText) {
   if (NodeText->Text != nullptr) {
     SavedBootServices->FreePool(NodeText->Text);
@@ -75,7 +78,9 @@ EFI_STATUS DevicePathToText(const void* Path, uint64_t PathSize, BOOLEAN Display
       return Stop(&Buffer, &NodeText, Fault, PathFault::OutOfResources, Walked.Offset);
     }
     bool EndsInstance = Node->Type == DevicePathType::End && Node->SubType == EndSubType::Instance;
-    bool Appended = (!NeedSeparator || EndsInstance || AppendBytes(&Buffer, u"/", 2)) &&
+    // The first node's text takes the text's first block; later ones find it there.
+    bool Appended = ReservePoolBuffer(&Buffer, InitialTextSize) &&
+                    (!NeedSeparator || EndsInstance || AppendBytes(&Buffer, u"/", 2)) &&
                     AppendBytes(&Buffer, NodeText.Text, 2 * NodeText.TextLength);
     if (!Appended) {
       return Stop(&Buffer, &NodeText, Fault, PathFault::OutOfResources, Walked.Offset);
