@@ -25,13 +25,31 @@ else()
   message(STATUS "UEFI image: ${PROCSSDT_EFI_CXX} and ${PROCSSDT_EFI_LINKER}")
 endif()
 
+# What the images are built for. speed: -O2. size: -Oz without jump tables (a switch's table
+# and its relocations outweigh its compares), each function in its own section so that the
+# linker folds identical ones. PROCSSDT_EFI_IMAGE_BUDGET is the driver image's size that the
+# test efi_image_size_budget holds it to.
+set(PROCSSDT_EFI_OPTIMIZE speed CACHE STRING "UEFI images built for speed (-O2) or size (-Oz)")
+set_property(CACHE PROCSSDT_EFI_OPTIMIZE PROPERTY STRINGS speed size)
+if(PROCSSDT_EFI_OPTIMIZE STREQUAL "speed")
+  set(PROCSSDT_EFI_OPTIMIZE_OPTIONS -O2)
+  set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref)
+  set(PROCSSDT_EFI_IMAGE_BUDGET 69632) # 68 KiB
+elseif(PROCSSDT_EFI_OPTIMIZE STREQUAL "size")
+  set(PROCSSDT_EFI_OPTIMIZE_OPTIONS -Oz -fno-jump-tables -ffunction-sections -fdata-sections)
+  set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref,icf)
+  set(PROCSSDT_EFI_IMAGE_BUDGET 49152) # 48 KiB
+else()
+  message(FATAL_ERROR "PROCSSDT_EFI_OPTIMIZE is speed or size, not \"${PROCSSDT_EFI_OPTIMIZE}\"")
+endif()
+
 # Freestanding x86-64 UEFI code: no exceptions, RTTI or stack probes, no red zone (firmware
 # interrupt handlers use the stack below RSP), and no header from the host: only the compiler's
 # own <stdint.h>, <stddef.h> and <stdarg.h>.
 set(PROCSSDT_EFI_COMPILE_OPTIONS
   --target=x86_64-unknown-windows -std=c++20 -ffreestanding -fno-exceptions -fno-rtti
   -fno-stack-protector -mno-red-zone -mno-stack-arg-probe -nostdlibinc -nostdinc++
-  -O2 -Wall -Wextra)
+  ${PROCSSDT_EFI_OPTIMIZE_OPTIONS} -Wall -Wextra)
 if(PROCSSDT_WERROR)
   list(APPEND PROCSSDT_EFI_COMPILE_OPTIONS -Werror)
 endif()
@@ -101,12 +119,13 @@ function(_procssdt_efi_image_rules Name OutputDir Entry Subsystem WithCore)
   set(ImageFile "${OutputDir}/${Name}.efi")
   set(MapFile "${OutputDir}/${Name}.map")
   # /opt:noref keeps the library that the entry point does not reach: the image carries it.
+  # (For size, icf beside it folds functions of identical code into one.)
   # lld-link writes base relocations for every absolute address, and no import table with
   # /nodefaultlib and no import libraries.
   add_custom_command(
     OUTPUT "${ImageFile}" "${MapFile}"
     COMMAND "${PROCSSDT_EFI_LINKER}" /nologo /machine:x64 "/subsystem:${Subsystem}"
-            "/entry:${Entry}" /nodefaultlib /opt:noref /Brepro "/out:${ImageFile}"
+            "/entry:${Entry}" /nodefaultlib ${PROCSSDT_EFI_LINK_OPTIMIZE} /Brepro "/out:${ImageFile}"
             "/map:${MapFile}" ${Objects}
     DEPENDS ${Objects}
     COMMENT "Linking the UEFI image ${Name}.efi"

@@ -1,5 +1,6 @@
 // The type characters of directives: which argument each takes and the item it makes.
 #include "print/format_directives.h"
+#include "print/format_guid.h"
 #include "print/format_numbers.h"
 
 namespace {
@@ -74,9 +75,19 @@ void ReadType(uint16_t Type, FormatItem& Item, ArgumentList& Arguments, char* Sc
   case 'c':
     CharacterItem(Item, static_cast<uint16_t>(va_arg(Arguments.List, int)));
     return;
-  case 'g':
-    RecordItem(Item, GuidText(va_arg(Arguments.List, const EFI_GUID*), Scratch));
+  case 'g': {
+    const EFI_GUID* Guid = va_arg(Arguments.List, const EFI_GUID*);
+    if (Guid == nullptr) {
+      RecordItem(Item, GuidText(Guid, Scratch));
+      return;
+    }
+    // Its length is known without its digits, which the output writes straight from the GUID:
+    // counting mode needs no digits at all.
+    Flags |= FmtGuidText;
+    Item.Text = Guid;
+    Item.Length = GuidTextLength;
     return;
+  }
   case 't':
     RecordItem(Item, TimeText(va_arg(Arguments.List, const EFI_TIME*), Scratch));
     return;

@@ -76,7 +76,9 @@ template <typename Output>
     PutDigits(Out, Item);
   } else {
     Out.Fill(Precision - Item.Count, ' ');
-    if (Wide) {
+    if ((Flags & FmtGuidText) != 0) {
+      Out.Guid(static_cast<const EFI_GUID*>(Item.Text), Item.Count);
+    } else if (Wide) {
       Out.Text(static_cast<const char16_t*>(Item.Text), Item.Count);
     } else {
       Out.Text(static_cast<const char*>(Item.Text), Item.Count);

@@ -19,6 +19,7 @@ constexpr uint64_t FmtPrecisionGiven = 0x0800; // ".": a precision applies
 constexpr uint64_t FmtDigitsReversed = 0x1000; // the item is a digit string, last digit first
 constexpr uint64_t FmtCountOnly = 0x2000;      // caller: count the output, write nothing
 constexpr uint64_t FmtUnsigned = 0x4000;       // "u": a negative value is taken as unsigned
+constexpr uint64_t FmtGuidText = 0x8000;       // "g": the item's text is the GUID it points at
 
 // The only bits a caller's flag word contributes; every item starts from these alone.
 constexpr uint64_t FmtCallerFlags = FmtOutputUcs2 | FmtFormatUcs2 | FmtCountOnly;

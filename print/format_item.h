@@ -14,7 +14,8 @@ constexpr uint64_t ScratchLength = 38;
 constexpr uint64_t UnknownLength = UINT64_MAX;
 
 // One item. Text is 8-bit unless FmtTextUcs2; with FmtDigitsReversed it is the scratch text,
-// last digit first, and Count already holds the number's whole length (digits, commas, prefix).
+// last digit first, and Count already holds the number's whole length (digits, commas, prefix);
+// with FmtGuidText it is the EFI_GUID whose text the output writes.
 struct FormatItem {
   uint64_t Flags;
   uint64_t Width;

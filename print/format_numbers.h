@@ -36,12 +36,28 @@ inline uint64_t DecimalDigits(uint64_t Value, char* Scratch) {
   return Count;
 }
 
+// The digit counts alone, for counting mode.
+inline uint64_t HexDigitCount(uint64_t Value) {
+  return Value == 0 ? 1 : static_cast<uint64_t>(67 - __builtin_clzll(Value)) / 4;
+}
+
+inline uint64_t DecimalDigitCount(uint64_t Value) {
+  uint64_t Count = 1;
+  // 10^19 is the largest power of ten in 64 bits.
+  for (uint64_t Bound = 10; Count < 20 && Value >= Bound; Bound *= 10) {
+    ++Count;
+  }
+  return Count;
+}
+
 } // namespace format_numbers
 
 // Turns Value, read for a "d", "u", "x", "X" or "p" directive, into the item's digits in Scratch
 // (ScratchLength characters), with its prefix, count and final precision.
 inline void ConvertNumber(FormatItem& Item, uint64_t Value, char* Scratch) {
   uint64_t& Flags = Item.Flags;
+  // Counting mode reads only the count, so its digits are not made.
+  const bool Counting = (Flags & FmtCountOnly) != 0;
   Item.Prefix = (Flags & FmtSignPlus) != 0 ? '+' : (Flags & FmtSignSpace) != 0 ? ' ' : 0;
   Item.Grouping = false;
   if ((Flags & FmtHex) != 0) {
@@ -49,7 +65,8 @@ inline void ConvertNumber(FormatItem& Item, uint64_t Value, char* Scratch) {
     if ((Flags & FmtLong) == 0 && format_numbers::IsNegative(Value)) {
       Value &= format_numbers::Low32Bits;
     }
-    Item.Digits = format_numbers::HexDigits(Value, Scratch);
+    Item.Digits =
+        Counting ? format_numbers::HexDigitCount(Value) : format_numbers::HexDigits(Value, Scratch);
   } else {
     if ((Flags & FmtGroupDigits) != 0) {
       Item.Grouping = true;
@@ -62,7 +79,8 @@ inline void ConvertNumber(FormatItem& Item, uint64_t Value, char* Scratch) {
     } else if ((Flags & FmtUnsigned) != 0 && (Flags & FmtLong) == 0) {
       Value &= format_numbers::Low32Bits;
     }
-    Item.Digits = format_numbers::DecimalDigits(Value, Scratch);
+    Item.Digits = Counting ? format_numbers::DecimalDigitCount(Value)
+                           : format_numbers::DecimalDigits(Value, Scratch);
   }
   if (Value == 0 && Item.Precision == 0) {
     Item.Digits = 0;

@@ -6,6 +6,8 @@
 #include <stdint.h>
 
 #include "print/format.h"
+#include "print/format_guid.h"
+#include "print/format_item.h"
 
 // Counting mode: every character produced is counted; nothing is written.
 struct CountingOutput {
@@ -20,6 +22,7 @@ struct CountingOutput {
     Count += Length;
   }
   void Digits(const char*, uint64_t Length) { Count += Length; }
+  void Guid(const EFI_GUID*, uint64_t Length) { Count += Length; }
 
   // Counts the run of plain format characters from Format on and returns the position after it.
   template <uint64_t FormatStep, typename IsPlain>
@@ -101,6 +104,17 @@ struct WritingOutput {
       To = StoreAt(To, static_cast<uint8_t>(Reversed[--Length]));
     }
     Position = To;
+  }
+
+  // The first Length characters of the text of Guid, as many as fit: straight into the output
+  // when the whole text fits, else through a scratch copy.
+  void Guid(const EFI_GUID* Guid, uint64_t Length) {
+    if (Length == GuidTextLength && Room() >= GuidTextLength) {
+      Position = StoreGuidText<Step>(Position, Guid);
+      return;
+    }
+    char Scratch[ScratchLength];
+    Text(GuidText(Guid, Scratch).Text, Length);
   }
 
   // Writes the run of plain format characters from Format on while there is room, and returns

@@ -1,12 +1,11 @@
-// The texts of "%g", "%t" and "%r": the engine formats its own 8-bit templates into the scratch
-// text, one level deep.
+// The texts of "%g", "%t" and "%r": a GUID's written straight (format_guid.h), times and
+// unnamed statuses through the engine's own 8-bit templates, one level deep.
+#include "print/format_guid.h"
 #include "print/format_item.h"
 #include "print/status_names.h"
 
 namespace {
 
-// UEFI 2.10, Appendix A: the registry form of a GUID.
-constexpr char GuidTemplate[] = "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x";
 // Month/day/year, two spaces, hour:minute.
 constexpr char TimeTemplate[] = "%02d/%02d/%04d  %02d:%02d";
 // A status without a name: its low 32 bits.
@@ -34,10 +33,9 @@ RecordText GuidText(const EFI_GUID* Guid, char* Scratch) {
   if (Guid == nullptr) {
     return Constant(NullGuidText);
   }
-  const uint8_t* Tail = Guid->Data4;
-  return {Scratch,
-          FormatScratch(Scratch, GuidTemplate, Guid->Data1, Guid->Data2, Guid->Data3, Tail[0],
-                        Tail[1], Tail[2], Tail[3], Tail[4], Tail[5], Tail[6], Tail[7])};
+  uint8_t* End = StoreGuidText<1>(reinterpret_cast<uint8_t*>(Scratch), Guid);
+  *End = 0;
+  return {Scratch, GuidTextLength};
 }
 
 RecordText TimeText(const EFI_TIME* Time, char* Scratch) {

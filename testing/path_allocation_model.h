@@ -16,6 +16,7 @@
 #include "devicepath/path/path_fault.h"
 #include "devicepath/path/pool_buffer.h"
 #include "devicepath/totext/device_node_to_text.h"
+#include "devicepath/totext/text_buffer.h"
 #include "host/firmware/firmware.h"
 
 namespace model {
@@ -38,6 +39,15 @@ inline uint64_t AllocationsSoFar() {
 class ReplayedBuffer {
 public:
   ~ReplayedBuffer() { ReleasePoolBuffer(&Buffer); }
+  // Reserves Capacity bytes as the conversion does; its allocation, refused, gives Refusal.
+  void Reserve(uint64_t Capacity, const RefusedAllocation& Refusal,
+               std::vector<RefusedAllocation>* Allocations) {
+    uint64_t Before = AllocationsSoFar();
+    ReservePoolBuffer(&Buffer, Capacity);
+    for (uint64_t Call = Before; Call < AllocationsSoFar(); ++Call) {
+      Allocations->push_back(Refusal);
+    }
+  }
   // Appends Count bytes; each growth it takes is an allocation that, refused, gives Refusal.
   void Append(uint64_t Count, const RefusedAllocation& Refusal,
               std::vector<RefusedAllocation>* Allocations) {
@@ -126,17 +136,21 @@ inline std::vector<RefusedAllocation> TextToDevicePathAllocations(const std::u16
 }
 
 // DevicePathToText over the Size bytes at Path, a well-formed path, with the same flags: for
-// each node before the end-of-path node its renderer's allocations, run on the node where it
-// lies (a node at an odd address is rendered from a copy), then the growths of the text for the
-// "/" and the node's text; then the text's terminating 0 character. Every refusal gives
-// EFI_OUT_OF_RESOURCES at the offset of the node (of the end of the path, for the 0). Runs on the
-// current host firmware, whose injector must plan no failure; leaves nothing allocated.
+// each node before the end-of-path node its rendering's allocations (the block all the node
+// texts share, made for the first node, its growths, and the copy of a node at an odd address),
+// then the growths of the text (its first block of TextCapacity bytes, DevicePathToText's reserve,
+// for the first node) for the "/" and the node's text; then the text's terminating 0 character.
+// Every refusal gives EFI_OUT_OF_RESOURCES at the offset of the node (of the end of the path, for
+// the 0). Runs on the current host firmware, whose injector must plan no failure; leaves nothing
+// allocated.
 inline std::vector<RefusedAllocation> DevicePathToTextAllocations(const uint8_t* Path,
                                                                   uint64_t Size,
                                                                   BOOLEAN DisplayOnly,
                                                                   BOOLEAN AllowShortcuts) {
+  constexpr uint64_t TextCapacity = 512;
   std::vector<RefusedAllocation> Allocations;
   detail::ReplayedBuffer Text;
+  TextBuffer NodeText = {};
   bool NeedSeparator = false;
   uint64_t Offset = 0;
   while (Offset + NodeHeaderLength <= Size) {
@@ -149,20 +163,23 @@ inline std::vector<RefusedAllocation> DevicePathToTextAllocations(const uint8_t*
     RefusedAllocation Refusal = {EFI_OUT_OF_RESOURCES, PathFault::OutOfResources, Offset,
                                  "for the node at byte " + std::to_string(Offset)};
     uint64_t Before = detail::AllocationsSoFar();
-    char16_t* NodeText = DeviceNodeToText(Node, DisplayOnly, AllowShortcuts);
+    RenderNodeText(&NodeText, Node, DisplayOnly, AllowShortcuts);
     for (uint64_t Call = Before; Call < detail::AllocationsSoFar(); ++Call) {
       Allocations.push_back(Refusal);
       Allocations.back().Who = "the renderer " + Refusal.Who;
     }
     bool EndsInstance = Node->Type == DevicePathType::End && Node->SubType == EndSubType::Instance;
     Refusal.Who = "the text's growth " + Refusal.Who;
+    Text.Reserve(TextCapacity, Refusal, &Allocations);
     if (NeedSeparator && !EndsInstance) {
       Text.Append(2, Refusal, &Allocations);
     }
-    Text.Append(2 * Ucs2LengthBounded(NodeText, MaxTextLength + 1), Refusal, &Allocations);
-    SavedBootServices->FreePool(NodeText);
+    Text.Append(2 * NodeText.TextLength, Refusal, &Allocations);
     NeedSeparator = !EndsInstance;
     Offset += Length;
+  }
+  if (NodeText.Text != nullptr) {
+    SavedBootServices->FreePool(NodeText.Text);
   }
   Text.Append(2,
               RefusedAllocation{EFI_OUT_OF_RESOURCES, PathFault::OutOfResources, Offset,

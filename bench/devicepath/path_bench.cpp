@@ -3,7 +3,8 @@
 // items are paths. Each runs against the host firmware substitute, whose pool tracks every block,
 // and against a bare pool of malloc and free, which measures the conversion itself. Beside them,
 // the same paths done node by node through TextToDeviceNode and DeviceNodeToText with the
-// splitting and joining left out: the share of the whole-path walk.
+// splitting and joining left out: the share of the whole-path walk. Last, paths of 10 and of
+// 1,000 nodes both ways, items being nodes, whose cost per node should not grow with the path.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -165,6 +166,73 @@ void OnBarePool(benchmark::State& State) {
   BarePool Pool;
   Body(State);
 }
+
+// ---- Scaling --------------------------------------------------------------------------------
+
+// Common node kinds in turn, as many as asked for.
+std::u16string LongPathText(int64_t Nodes) {
+  static const char16_t* const Kinds[] = {
+      u"PciRoot(0x0)",
+      u"Pci(0x1D,0x0)",
+      u"NVMe(0x1,00-25-38-5B-71-B0-3A-9C)",
+      u"HD(1,GPT,3E2B1C4D-5A6F-4B8C-9D0E-1F2A3B4C5D6E,0x800,0x100000)",
+      u"USB(0x3,0x0)",
+      u"MAC(001B21AB0C0D,0x1)",
+      u"IPv4(192.168.1.20,TCP,Static,192.168.1.1,192.168.1.254,255.255.255.0)",
+      u"Sata(0x1,0xFFFF,0x0)",
+  };
+  std::u16string Text;
+  for (int64_t Index = 0; Index < Nodes; ++Index) {
+    Text += (Index == 0 ? u"" : u"/");
+    Text += Kinds[Index % (sizeof Kinds / sizeof Kinds[0])];
+  }
+  return Text;
+}
+
+void LongTextToPath(benchmark::State& State) {
+  BarePool Pool;
+  const std::u16string Text = LongPathText(State.range(0));
+  for (auto _ : State) {
+    EFI_DEVICE_PATH_PROTOCOL* Bytes = nullptr;
+    uint64_t Size = 0;
+    if (EFI_ERROR(TextToDevicePath(Text.c_str(), &Bytes, &Size, nullptr))) {
+      State.SkipWithError("the long path did not parse");
+      break;
+    }
+    benchmark::DoNotOptimize(Size);
+    SavedBootServices->FreePool(Bytes);
+  }
+  State.SetItemsProcessed(State.iterations() * State.range(0)); // per node
+}
+BENCHMARK(LongTextToPath)->Name("BM_TextToDevicePath_Nodes")->Arg(10)->Arg(1000);
+
+void LongPathToText(benchmark::State& State) {
+  BarePool Pool;
+  const std::u16string Text = LongPathText(State.range(0));
+  std::vector<uint8_t> Path;
+  {
+    EFI_DEVICE_PATH_PROTOCOL* Bytes = nullptr;
+    uint64_t Size = 0;
+    if (EFI_ERROR(TextToDevicePath(Text.c_str(), &Bytes, &Size, nullptr))) {
+      State.SkipWithError("the long path did not parse");
+      return;
+    }
+    Path.assign(reinterpret_cast<uint8_t*>(Bytes), reinterpret_cast<uint8_t*>(Bytes) + Size);
+    SavedBootServices->FreePool(Bytes);
+  }
+  for (auto _ : State) {
+    char16_t* Rendered = nullptr;
+    if (EFI_ERROR(DevicePathToText(Path.data(), Path.size(), false, false, &Rendered, nullptr,
+                                   nullptr))) {
+      State.SkipWithError("the long path did not render");
+      break;
+    }
+    benchmark::DoNotOptimize(Rendered[0]);
+    SavedBootServices->FreePool(Rendered);
+  }
+  State.SetItemsProcessed(State.iterations() * State.range(0)); // per node
+}
+BENCHMARK(LongPathToText)->Name("BM_DevicePathToText_Nodes")->Arg(10)->Arg(1000);
 
 BENCHMARK(OnHostFirmware<TextToPath>)->Name("BM_TextToDevicePath_HostFirmware");
 BENCHMARK(OnBarePool<TextToPath>)->Name("BM_TextToDevicePath_BarePool");

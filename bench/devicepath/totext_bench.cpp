@@ -1,7 +1,8 @@
 // DeviceNodeToText over a mix of common nodes, beside a plain rendering of the same texts: 8-bit
 // snprintf into a stack buffer, then a malloc'd copy (and, to show the pool's share, the same
-// with a pool copy). Then the growth of a long text: a hardware vendor node with 1,000 and with
-// 65,000 data bytes, whose cost per byte should stay flat.
+// with a pool copy). Then the growth of a long text: a hardware vendor node with 1,024 and with
+// 65,515 data bytes, whose cost per byte should stay flat, beside a plain hex loop over the same
+// bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -328,7 +329,7 @@ BENCHMARK(BM_SnprintfMallocBaselineKind)->DenseRange(0, MixSize - 1);
 
 // ---- Growth ---------------------------------------------------------------------------------
 
-// A hardware vendor node with DataBytes bytes after its GUID: one append per byte.
+// A hardware vendor node with DataBytes bytes after its GUID.
 void BM_VendorNodeGrowth(benchmark::State& State) {
   host::Firmware Firmware;
   const uint16_t DataBytes = static_cast<uint16_t>(State.range(0));
@@ -345,6 +346,30 @@ void BM_VendorNodeGrowth(benchmark::State& State) {
   SavedBootServices->FreePool(Node);
   State.SetItemsProcessed(State.iterations() * DataBytes); // per data byte
 }
-BENCHMARK(BM_VendorNodeGrowth)->Arg(1000)->Arg(65000);
+// 1 KiB of data, and the most a node holds (its 16-bit Length less the header and the GUID).
+BENCHMARK(BM_VendorNodeGrowth)->Arg(1024)->Arg(65515);
+
+// The reference for the hex data of the rows above: the same bytes through a plain hex loop into
+// a UCS-2 text that is already there.
+void BM_PlainHexLoop(benchmark::State& State) {
+  const size_t DataBytes = static_cast<size_t>(State.range(0));
+  std::vector<uint8_t> Bytes(DataBytes);
+  for (size_t Index = 0; Index < DataBytes; ++Index) {
+    Bytes[Index] = static_cast<uint8_t>(Index);
+  }
+  std::vector<char16_t> Text(2 * DataBytes + 1);
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(Bytes.data());
+    for (size_t Index = 0; Index < DataBytes; ++Index) {
+      Text[2 * Index] = static_cast<char16_t>(Digits[Bytes[Index] >> 4]);
+      Text[2 * Index + 1] = static_cast<char16_t>(Digits[Bytes[Index] & 0xF]);
+    }
+    benchmark::DoNotOptimize(Text.data());
+    benchmark::ClobberMemory();
+  }
+  State.SetItemsProcessed(State.iterations() * DataBytes); // per data byte
+}
+BENCHMARK(BM_PlainHexLoop)->Arg(1024)->Arg(65515);
 
 } // namespace

@@ -1,12 +1,18 @@
 // The format engine against snprintf on device-path-like texts: 8-bit output (FormatToBuffer),
 // UCS-2 format and output (FormatEngine, as a text accumulator calls it), and counting mode,
-// each beside an snprintf call that produces the same text. Then the engine's measure of the
-// format that writing calls make first, a character at a time as the engine has it, beside the
-// same measure four characters a round, over the same format texts.
+// each beside an snprintf call that produces the same text, and counting mode beside
+// stb_sprintf's counting call; "%g" beside libuuid's uuid_unparse_upper. Then the engine's measure
+// of the format that writing calls make first, a character at a time as the engine has it, beside
+// the same measure four characters a round, over the same format texts.
 #include <benchmark/benchmark.h>
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+
+#define STB_SPRINTF_IMPLEMENTATION
+#include <stb/stb_sprintf.h>
+#include <uuid/uuid.h>
 
 #include "base/text_length.h"
 #include "base/uefi/efi_types.h"
@@ -122,6 +128,41 @@ FORMAT_BENCHES(Grouped,
                              V.Grouped / 1000 % 1000, V.Grouped % 1000),
                FormatToBuffer(Narrow, sizeof Narrow, 0, "%,d", V.Grouped),
                WriteUcs2(Wide, 256, u"%,d", V.Grouped), CountUcs2(u"%,d", V.Grouped));
+
+// Counting mode's peer: stb_sprintf measuring the snprintf texts above.
+#define STB_COUNT_BENCH(Name, ...)                                                                 \
+  void Name##_stbCount(benchmark::State& State) {                                                  \
+    Run(State, [](Values& V) { return stbsp_snprintf(nullptr, 0, __VA_ARGS__); });                 \
+  }                                                                                                \
+  BENCHMARK(Name##_stbCount)
+
+STB_COUNT_BENCH(Pci, "Pci(0x%X,0x%X)", V.Device, V.Function);
+STB_COUNT_BENCH(HardDrive, "HD(%d,%s," C_GUID ",0x%llX,0x%llX)", V.Partition, "GPT",
+                GUID_FIELDS(V.Guid), static_cast<unsigned long long>(V.Start),
+                static_cast<unsigned long long>(V.Size));
+STB_COUNT_BENCH(Guid, C_GUID, GUID_FIELDS(V.Guid));
+STB_COUNT_BENCH(Mac, "MAC(%02X%02X%02X%02X%02X%02X,0x%X)", MAC_FIELDS(V));
+STB_COUNT_BENCH(Grouped, "%d,%03d,%03d", V.Grouped / 1000000, V.Grouped / 1000 % 1000,
+                V.Grouped % 1000);
+
+// The GUID's peer: libuuid takes the bytes in text order, so the first three fields are
+// swapped to big-endian first, as a caller holding an EFI_GUID has to.
+void Guid_uuid_unparse_upper(benchmark::State& State) {
+  Run(State, [](Values& V) {
+    uuid_t Bytes;
+    const EFI_GUID& G = V.Guid;
+    const uint32_t Data1 = __builtin_bswap32(G.Data1);
+    const uint16_t Data2 = __builtin_bswap16(G.Data2);
+    const uint16_t Data3 = __builtin_bswap16(G.Data3);
+    std::memcpy(Bytes, &Data1, 4);
+    std::memcpy(Bytes + 4, &Data2, 2);
+    std::memcpy(Bytes + 6, &Data3, 2);
+    std::memcpy(Bytes + 8, G.Data4, 8);
+    uuid_unparse_upper(Bytes, Narrow);
+    return Narrow[0];
+  });
+}
+BENCHMARK(Guid_uuid_unparse_upper);
 
 // The measure four characters a round: the reference.
 template <uint64_t Step>

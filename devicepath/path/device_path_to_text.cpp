@@ -7,11 +7,24 @@
 #include "devicepath/path/node_walker.h"
 #include "devicepath/path/pool_buffer.h"
 #include "devicepath/totext/device_node_to_text.h"
+#include "devicepath/totext/text_buffer.h"
 
 namespace {
 
-EFI_STATUS Stop(PoolBuffer* Buffer, PathFaultAt* Fault, PathFault Kind, uint64_t Offset) {
+// The text's first block: room for the texts of most whole paths, 255 characters and the 0.
+constexpr uint64_t InitialTextSize = 512;
+
+void ReleaseNodeText(TextBuffer* NodeText) {
+  if (NodeText->Text != nullptr) {
+    SavedBootServices->FreePool(NodeText->Text);
+  }
+  *NodeText = TextBuffer{};
+}
+
+EFI_STATUS Stop(PoolBuffer* Buffer, TextBuffer* NodeText, PathFaultAt* Fault, PathFault Kind,
+                uint64_t Offset) {
   ReleasePoolBuffer(Buffer);
+  ReleaseNodeText(NodeText);
   if (Fault != nullptr) {
     *Fault = PathFaultAt{Kind, Offset};
   }
@@ -48,6 +61,8 @@ EFI_STATUS DevicePathToText(const void* Path, uint64_t PathSize, BOOLEAN Display
     return EFI_INVALID_PARAMETER;
   }
   PoolBuffer Buffer = {};
+  // Each node's text, in one block that every node reuses.
+  TextBuffer NodeText = {};
   bool NeedSeparator = false;
   NodeWalker Walker(Path, PathSize);
   for (;;) {
@@ -56,25 +71,26 @@ EFI_STATUS DevicePathToText(const void* Path, uint64_t PathSize, BOOLEAN Display
       break;
     }
     if (Walked.Step != NodeStep::Node) {
-      return Stop(&Buffer, Fault, WalkFault(Walked.Step), Walked.Offset);
+      return Stop(&Buffer, &NodeText, Fault, WalkFault(Walked.Step), Walked.Offset);
     }
     const EFI_DEVICE_PATH_PROTOCOL* Node = Walked.Node;
-    char16_t* NodeText = DeviceNodeToText(Node, DisplayOnly, AllowShortcuts);
-    if (NodeText == nullptr) {
-      return Stop(&Buffer, Fault, PathFault::OutOfResources, Walked.Offset);
+    if (!RenderNodeText(&NodeText, Node, DisplayOnly, AllowShortcuts)) {
+      return Stop(&Buffer, &NodeText, Fault, PathFault::OutOfResources, Walked.Offset);
     }
     bool EndsInstance = Node->Type == DevicePathType::End && Node->SubType == EndSubType::Instance;
-    bool Appended = (!NeedSeparator || EndsInstance || AppendBytes(&Buffer, u"/", 2)) &&
-                    AppendBytes(&Buffer, NodeText, 2 * Ucs2LengthBounded(NodeText, UINT64_MAX));
-    SavedBootServices->FreePool(NodeText);
+    // The first node's text takes the text's first block; later ones find it there.
+    bool Appended = ReservePoolBuffer(&Buffer, InitialTextSize) &&
+                    (!NeedSeparator || EndsInstance || AppendBytes(&Buffer, u"/", 2)) &&
+                    AppendBytes(&Buffer, NodeText.Text, 2 * NodeText.TextLength);
     if (!Appended) {
-      return Stop(&Buffer, Fault, PathFault::OutOfResources, Walked.Offset);
+      return Stop(&Buffer, &NodeText, Fault, PathFault::OutOfResources, Walked.Offset);
     }
     NeedSeparator = !EndsInstance;
   }
+  ReleaseNodeText(&NodeText);
   uint64_t Offset = Walker.Offset();
   if (!AppendBytes(&Buffer, u"", 2)) {
-    return Stop(&Buffer, Fault, PathFault::OutOfResources, Offset);
+    return Stop(&Buffer, &NodeText, Fault, PathFault::OutOfResources, Offset);
   }
   *Text = reinterpret_cast<char16_t*>(Buffer.Bytes);
   if (Consumed != nullptr) {

@@ -4,6 +4,32 @@
 #include "base/pool.h"
 #include "base/saved_tables.h"
 
+namespace {
+
+// Moves the bytes in use into a new block of Capacity bytes. Only they move; the rest is written
+// before it is read, so it is not zeroed.
+bool Regrow(PoolBuffer* Buffer, uint64_t Capacity) {
+  auto* Grown = static_cast<uint8_t*>(PoolAlloc(Capacity));
+  if (Grown == nullptr) {
+    return false;
+  }
+  if (Buffer->Bytes != nullptr) {
+    if (Buffer->Size != 0) {
+      MemMove(Grown, Buffer->Bytes, Buffer->Size);
+    }
+    SavedBootServices->FreePool(Buffer->Bytes);
+  }
+  Buffer->Bytes = Grown;
+  Buffer->Capacity = Capacity;
+  return true;
+}
+
+} // namespace
+
+bool ReservePoolBuffer(PoolBuffer* Buffer, uint64_t Capacity) {
+  return Capacity <= Buffer->Capacity || Regrow(Buffer, Capacity);
+}
+
 bool AppendBytes(PoolBuffer* Buffer, const void* Source, uint64_t Count) {
   if (Count > UINT64_MAX / 2 - Buffer->Size) {
     return false;
@@ -14,12 +40,9 @@ bool AppendBytes(PoolBuffer* Buffer, const void* Source, uint64_t Count) {
     while (Capacity < Needed) {
       Capacity *= 2;
     }
-    void* Grown = PoolRealloc(Buffer->Size, Capacity, Buffer->Bytes);
-    if (Grown == nullptr) {
+    if (!Regrow(Buffer, Capacity)) {
       return false;
     }
-    Buffer->Bytes = static_cast<uint8_t*>(Grown);
-    Buffer->Capacity = Capacity;
   }
   if (Count != 0) {
     MemMove(Buffer->Bytes + Buffer->Size, Source, Count);

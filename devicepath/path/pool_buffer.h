@@ -14,5 +14,9 @@ struct PoolBuffer {
 // refuses to grow it.
 bool AppendBytes(PoolBuffer* Buffer, const void* Source, uint64_t Count);
 
+// Grows the block to at least Capacity bytes before the appends, when the size they come to is
+// known roughly. Returns false, leaving the buffer as it was, when the pool refuses.
+bool ReservePoolBuffer(PoolBuffer* Buffer, uint64_t Capacity);
+
 // Releases the block, if any, and empties the buffer.
 void ReleasePoolBuffer(PoolBuffer* Buffer);

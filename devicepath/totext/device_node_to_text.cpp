@@ -1,4 +1,4 @@
-// DeviceNodeToText: find the node's renderer, render into a fresh TextBuffer, hand over Text.
+// DeviceNodeToText: find the node's renderer, render into a TextBuffer, hand over Text.
 #include "devicepath/totext/device_node_to_text.h"
 
 #include "base/pool.h"
@@ -21,13 +21,29 @@ NodeRenderer FindRenderer(uint8_t Type, uint8_t SubType) {
   return nullptr;
 }
 
+void Render(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN DisplayOnly,
+            BOOLEAN AllowShortcuts) {
+  NodeRenderer Renderer = FindRenderer(Node->Type, Node->SubType);
+  if (Renderer != nullptr) {
+    Renderer(Buffer, Node, DisplayOnly, AllowShortcuts);
+  } else {
+    AppendGenericNode(Buffer, Node);
+  }
+}
+
 } // namespace
 
-char16_t* DeviceNodeToText(const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN DisplayOnly,
-                           BOOLEAN AllowShortcuts) {
-  if (Node == nullptr || DevicePathNodeLength(Node) < NodeHeaderLength) {
-    return nullptr;
+bool RenderNodeText(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN DisplayOnly,
+                    BOOLEAN AllowShortcuts) {
+  if (Buffer->Text == nullptr) {
+    if (!StartText(Buffer, InitialTextSize)) {
+      return false;
+    }
+  } else {
+    Buffer->TextLength = 0;
+    Buffer->Text[0] = 0;
   }
+  Buffer->Incomplete = false;
   // Renderers hand UCS-2 texts inside the node (file path names, USB serial numbers) to the
   // format engine as char16_t pointers, which must be aligned: a node at an odd address, as
   // nodes after an odd-length one in a path are, is rendered from an aligned copy.
@@ -35,24 +51,26 @@ char16_t* DeviceNodeToText(const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN Display
     auto* Aligned =
         static_cast<EFI_DEVICE_PATH_PROTOCOL*>(PoolAllocCopy(DevicePathNodeLength(Node), Node));
     if (Aligned == nullptr) {
-      return nullptr;
+      return false;
     }
-    char16_t* Text = DeviceNodeToText(Aligned, DisplayOnly, AllowShortcuts);
+    Render(Buffer, Aligned, DisplayOnly, AllowShortcuts);
     SavedBootServices->FreePool(Aligned);
-    return Text;
+  } else {
+    Render(Buffer, Node, DisplayOnly, AllowShortcuts);
   }
-  TextBuffer Buffer = {};
-  if (!ReserveText(&Buffer, InitialTextSize)) {
+  return !Buffer->Incomplete;
+}
+
+char16_t* DeviceNodeToText(const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN DisplayOnly,
+                           BOOLEAN AllowShortcuts) {
+  if (Node == nullptr || DevicePathNodeLength(Node) < NodeHeaderLength) {
     return nullptr;
   }
-  NodeRenderer Renderer = FindRenderer(Node->Type, Node->SubType);
-  if (Renderer != nullptr) {
-    Renderer(&Buffer, Node, DisplayOnly, AllowShortcuts);
-  } else {
-    AppendGenericNode(&Buffer, Node);
-  }
-  if (Buffer.Incomplete) {
-    SavedBootServices->FreePool(Buffer.Text);
+  TextBuffer Buffer = {};
+  if (!RenderNodeText(&Buffer, Node, DisplayOnly, AllowShortcuts)) {
+    if (Buffer.Text != nullptr) {
+      SavedBootServices->FreePool(Buffer.Text);
+    }
     return nullptr;
   }
   return Buffer.Text; // empty, and still terminated, when the renderer wrote nothing

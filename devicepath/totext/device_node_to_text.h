@@ -13,3 +13,12 @@
 // then left allocated). A node whose renderer writes nothing gives an empty text.
 char16_t* DeviceNodeToText(const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN DisplayOnly,
                            BOOLEAN AllowShortcuts);
+
+struct TextBuffer; // devicepath/totext/text_buffer.h, which the library's own callers include
+
+// The same text in Buffer, which is unused (all zero) or holds the text of an earlier call: its
+// block is reused, so that a whole path's nodes are rendered one after another in one block.
+// Node must be at least its header long. False when the pool refused a block, and Buffer's text
+// is then not the whole text; either way the caller releases Buffer->Text, when there is one.
+bool RenderNodeText(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN DisplayOnly,
+                    BOOLEAN AllowShortcuts);

@@ -3,9 +3,26 @@
 
 #include "base/little_endian.h"
 
+namespace {
+
+// The digits of "%02x": upper case.
+constexpr char16_t HexDigits[] = u"0123456789ABCDEF";
+
+} // namespace
+
 void AppendHexBytes(TextBuffer* Buffer, const uint8_t* Bytes, uint64_t Count) {
+  // A run of bytes is one piece of known length, written digit by digit without the engine.
+  if (Count == 0) {
+    return;
+  }
+  char16_t* To = AppendRoom(Buffer, 2 * Count);
+  if (To == nullptr) {
+    return;
+  }
   for (uint64_t Index = 0; Index < Count; ++Index) {
-    AppendFormatted(Buffer, u"%02x", Bytes[Index]);
+    To[0] = HexDigits[Bytes[Index] >> 4];
+    To[1] = HexDigits[Bytes[Index] & 0xF];
+    To += 2;
   }
 }
 

@@ -20,7 +20,7 @@ inline bool FlagSet(BOOLEAN Flag) {
 // the generic family: render_generic.cpp defines it.
 void AppendGenericNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node);
 
-// Count bytes, each as two hexadecimal digits, one append per byte.
+// Count bytes, each as two hexadecimal digits, in one piece.
 void AppendHexBytes(TextBuffer* Buffer, const uint8_t* Bytes, uint64_t Count);
 
 // Four address bytes in decimal, joined by ".".

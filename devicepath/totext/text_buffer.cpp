@@ -1,9 +1,11 @@
-// AppendFormatted: count the piece, grow the text when needed, then write the piece.
+// AppendFormatted: write the piece into the room left; when it may not have fit, count it, grow
+// the text and write it again.
 #include "devicepath/totext/text_buffer.h"
 
 #include <stdarg.h>
 
 #include "base/pool.h"
+#include "base/text_length.h"
 #include "print/format.h"
 
 namespace {
@@ -45,13 +47,57 @@ bool ReserveText(TextBuffer* Buffer, uint64_t Size) {
   return true;
 }
 
+char16_t* AppendRoom(TextBuffer* Buffer, uint64_t Count) {
+  if (!MakeRoom(Buffer, Count)) {
+    Buffer->Incomplete = true;
+    return nullptr;
+  }
+  char16_t* Piece = Buffer->Text + Buffer->TextLength;
+  Piece[Count] = 0;
+  Buffer->TextLength += Count;
+  return Piece;
+}
+
+bool StartText(TextBuffer* Buffer, uint64_t Size) {
+  void* Block = PoolAlloc(Size);
+  if (Block == nullptr) {
+    return false;
+  }
+  Buffer->Text = static_cast<char16_t*>(Block);
+  Buffer->Text[0] = 0;
+  Buffer->TextLength = 0;
+  Buffer->AllocatedSize = Size;
+  return true;
+}
+
 char16_t* AppendFormatted(TextBuffer* Buffer, const char16_t* Format, ...) {
   va_list Arguments;
   va_start(Arguments, Format);
   va_list Again;
   va_copy(Again, Arguments);
+  va_list Last;
+  va_copy(Last, Arguments);
 
-  uint64_t Count = FormatEngine(nullptr, 0, CountFlags, Format, Arguments);
+  // Nearly every piece fits the room left, and then one pass is all it takes. A piece that
+  // reaches the last slot may have been cut, so only a shorter one is kept.
+  if (Buffer->Text != nullptr) {
+    char16_t* End = Buffer->Text + Buffer->TextLength;
+    uint64_t Room = (Buffer->AllocatedSize - 2 * Buffer->TextLength) / 2;
+    if (Room > MaxTextLength) {
+      Room = MaxTextLength; // the engine refuses larger sizes
+    }
+    uint64_t Written = FormatEngine(End, Room, WriteFlags, Format, Arguments);
+    if (Written + 1 < Room) {
+      Buffer->TextLength += Written;
+      va_end(Last);
+      va_end(Again);
+      va_end(Arguments);
+      return Buffer->Text;
+    }
+    *End = 0; // whatever was written is no piece
+  }
+
+  uint64_t Count = FormatEngine(nullptr, 0, CountFlags, Format, Again);
   if (!MakeRoom(Buffer, Count)) {
     Buffer->Incomplete = true;
   } else {
@@ -62,7 +108,7 @@ char16_t* AppendFormatted(TextBuffer* Buffer, const char16_t* Format, ...) {
     if (Room > Count + 1) {
       Room = Count + 1;
     }
-    uint64_t Written = FormatEngine(End, Room, WriteFlags, Format, Again);
+    uint64_t Written = FormatEngine(End, Room, WriteFlags, Format, Last);
     if (Written == Count) {
       Buffer->TextLength += Count;
     } else {
@@ -72,6 +118,7 @@ char16_t* AppendFormatted(TextBuffer* Buffer, const char16_t* Format, ...) {
     }
   }
 
+  va_end(Last);
   va_end(Again);
   va_end(Arguments);
   return Buffer->Text;

@@ -22,7 +22,18 @@ struct TextBuffer {
 // through an absent Text.
 char16_t* AppendFormatted(TextBuffer* Buffer, const char16_t* Format, ...);
 
+// Makes room for a piece of Count characters that the caller writes itself, growing Text as
+// AppendFormatted does for a piece of that length, and returns where the piece goes: the text
+// already counts it and its 0 follows, so the caller must write all Count characters. When the
+// pool cannot grow Text, nothing changes but Buffer->Incomplete, and the result is nullptr.
+char16_t* AppendRoom(TextBuffer* Buffer, uint64_t Count);
+
 // Grows Text to at least Size bytes (zero-filled past the text) before appending, so that a text
 // whose usual size is known needs one allocation. False, with nothing changed, when the pool
 // refuses; true when the allocation is already that large.
 bool ReserveText(TextBuffer* Buffer, uint64_t Size);
+
+// Gives an unused Buffer (all zero) a first block of Size bytes, at least 2, holding the empty
+// text; only its 0 character is written, as a text written from the start needs no more.
+// False, with nothing changed, when the pool refuses.
+bool StartText(TextBuffer* Buffer, uint64_t Size);

@@ -139,4 +139,97 @@ TEST_F(TextBufferTest, ReservedRoomIsUsedWithoutGrowing) {
   EXPECT_EQ(Narrow(Buffer.Text), "Pci(0x1F,0x3)");
 }
 
+TEST_F(TextBufferTest, APieceThatFitsIsWrittenInOnePass) {
+  ASSERT_TRUE(ReserveText(&Buffer, 32));
+  AppendFormatted(&Buffer, u"0x%x", 0x1F);
+  EXPECT_EQ(Narrow(Buffer.Text), "0x1F");
+  // 15 characters and the 0 fill the 32 bytes exactly: the piece may have been cut, so it is
+  // counted and written again, and still needs no growth.
+  AppendFormatted(&Buffer, u"%a", "abcdefghijk");
+  EXPECT_EQ(Narrow(Buffer.Text), "0x1Fabcdefghijk");
+  EXPECT_EQ(Buffer.AllocatedSize, 32u);
+  // One more character than the room: written cut first, then grown and written whole.
+  AppendFormatted(&Buffer, u"%a", "z");
+  EXPECT_EQ(Narrow(Buffer.Text), "0x1Fabcdefghijkz");
+  EXPECT_EQ(Buffer.TextLength, 16u);
+  EXPECT_EQ(Buffer.AllocatedSize, 64u);
+  EXPECT_FALSE(Buffer.Incomplete);
+}
+
+TEST_F(TextBufferTest, AFailedGrowthAfterACutPieceLeavesNoPartOfIt) {
+  ASSERT_TRUE(ReserveText(&Buffer, 8)); // room for three characters
+  Firmware.Injector().Fail("AllocatePool", 2, EFI_OUT_OF_RESOURCES);
+  AppendFormatted(&Buffer, u"%a", "abcdef");
+  EXPECT_TRUE(Buffer.Incomplete);
+  EXPECT_EQ(Buffer.TextLength, 0u);
+  EXPECT_EQ(Buffer.Text[0], 0) << "the cut piece is not left behind";
+}
+
+TEST_F(TextBufferTest, AppendRoomGrowsAsAPieceOfThatLengthWould) {
+  struct Case {
+    const char* Name;
+    const char* Before; // the text already there
+    uint64_t Count;
+  } const Cases[] = {
+      {"first piece", "", 3},
+      {"fits", "ab", 2},
+      {"exactly fills", "abc", 4},
+      {"grows past twice the piece", "abcdefg", 20},
+      {"grows to twice the allocation", "abcdefg", 1},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TextBuffer Formatted = {};
+    TextBuffer Room = {};
+    const std::string Piece(C.Count, 'x');
+    if (*C.Before != 0) {
+      AppendFormatted(&Formatted, u"%a", C.Before);
+      AppendFormatted(&Room, u"%a", C.Before);
+    }
+    AppendFormatted(&Formatted, u"%a", Piece.c_str());
+    char16_t* To = AppendRoom(&Room, C.Count);
+    ASSERT_NE(To, nullptr);
+    EXPECT_EQ(To, Room.Text + std::string(C.Before).size());
+    for (uint64_t Index = 0; Index < C.Count; ++Index) {
+      To[Index] = u'x';
+    }
+    EXPECT_EQ(Room.AllocatedSize, Formatted.AllocatedSize);
+    EXPECT_EQ(Room.TextLength, Formatted.TextLength);
+    EXPECT_EQ(Narrow(Room.Text), Narrow(Formatted.Text));
+    EXPECT_FALSE(Room.Incomplete);
+    SavedBootServices->FreePool(Formatted.Text);
+    SavedBootServices->FreePool(Room.Text);
+  }
+}
+
+TEST_F(TextBufferTest, AppendRoomThatCannotGrowChangesNothingButIncomplete) {
+  AppendFormatted(&Buffer, u"abcdefg"); // 32 bytes: room for 8 more characters
+  char16_t* Before = Buffer.Text;
+  Firmware.Injector().Fail("AllocatePool", 2, EFI_OUT_OF_RESOURCES);
+  EXPECT_EQ(AppendRoom(&Buffer, 9), nullptr);
+  EXPECT_TRUE(Buffer.Incomplete);
+  EXPECT_EQ(Buffer.Text, Before);
+  EXPECT_EQ(Buffer.TextLength, 7u);
+  EXPECT_EQ(Buffer.AllocatedSize, 32u);
+  EXPECT_EQ(Narrow(Buffer.Text), "abcdefg");
+}
+
+TEST_F(TextBufferTest, StartTextGivesAnEmptyTextInOneBlock) {
+  ASSERT_TRUE(StartText(&Buffer, 256));
+  EXPECT_EQ(Buffer.Text[0], 0);
+  EXPECT_EQ(Buffer.TextLength, 0u);
+  EXPECT_EQ(Buffer.AllocatedSize, 256u);
+  EXPECT_EQ(BlockSize(), 256u);
+  AppendFormatted(&Buffer, u"Pci(0x%x,0x%x)", 0x1F, 3);
+  EXPECT_EQ(Narrow(Buffer.Text), "Pci(0x1F,0x3)");
+  EXPECT_EQ(Firmware.Injector().Calls("AllocatePool"), 1u);
+}
+
+TEST_F(TextBufferTest, StartTextThatCannotAllocateChangesNothing) {
+  Firmware.Injector().Fail("AllocatePool", 1, EFI_OUT_OF_RESOURCES);
+  EXPECT_FALSE(StartText(&Buffer, 256));
+  EXPECT_EQ(Buffer.Text, nullptr);
+  EXPECT_EQ(Buffer.AllocatedSize, 0u);
+}
+
 } // namespace

@@ -14,6 +14,11 @@ using format_test::With;
 constexpr EFI_GUID GlobalVariable = {
     0x8BE4DF61, 0x93CA, 0x11D2, {0xAA, 0x0D, 0x00, 0xE0, 0x98, 0x03, 0x2B, 0x8C}};
 constexpr EFI_GUID SmallFields = {0x1, 0x2, 0x3, {0x4, 0x5, 0x6, 0x7, 0x8, 0x9, 0xA, 0xB}};
+// Every digit in the fields, and in the bytes in both orders: the digits are made eight at a time.
+constexpr EFI_GUID EveryDigit = {
+    0x01234567, 0x89AB, 0xCDEF, {0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10}};
+constexpr EFI_GUID AllOnes = {
+    0xFFFFFFFF, 0xFFFF, 0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
 
 TEST(FormatRecords, Guids) {
   ExpectCases({
@@ -21,6 +26,9 @@ TEST(FormatRecords, Guids) {
        u"8BE4DF61-93CA-11D2-AA0D-00E098032B8C"},
       {"every field zero-filled", "%g", With(&SmallFields),
        u"00000001-0002-0003-0405-060708090A0B"},
+      {"every digit in every field", "%g", With(&EveryDigit),
+       u"01234567-89AB-CDEF-FEDC-BA9876543210"},
+      {"all bits set", "%g", With(&AllOnes), u"FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF"},
       {"absent GUID", "%g", With(static_cast<const EFI_GUID*>(nullptr)), u"<null guid>"},
       {"width 40", "%40g", With(&GlobalVariable), u"    8BE4DF61-93CA-11D2-AA0D-00E098032B8C"},
       {"left aligned width 40", "%-40g|", With(&GlobalVariable),
