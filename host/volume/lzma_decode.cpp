@@ -44,11 +44,13 @@ Result<std::vector<uint8_t>> DecodeLzmaPayload(std::span<const uint8_t> Payload,
       LZMA_OK) {
     return Error(0, "liblzma cannot start an LZMA decoder");
   }
-  std::vector<uint8_t> Out(Stated == 0 ? 1 : Stated);
+  // One byte more than stated, so that the decoder always has room to go on: it stops at the
+  // stated size by itself, and an empty output would stop it before it checks the stream's end.
+  std::vector<uint8_t> Out(Stated + 1);
   Stream.next_in = Payload.data();
   Stream.avail_in = Payload.size();
   Stream.next_out = Out.data();
-  Stream.avail_out = Stated;
+  Stream.avail_out = Out.size();
   lzma_ret Status = LZMA_OK;
   // With the whole input and the whole output at hand a call ends the stream, or stops for want
   // of input (LZMA_OK, then LZMA_BUF_ERROR), or fails.
@@ -56,7 +58,7 @@ Result<std::vector<uint8_t>> DecodeLzmaPayload(std::span<const uint8_t> Payload,
     Status = lzma_code(&Stream, LZMA_FINISH);
   }
   const uint64_t Consumed = Payload.size() - Stream.avail_in;
-  const uint64_t Produced = Stated - Stream.avail_out;
+  const uint64_t Produced = Out.size() - Stream.avail_out;
   switch (Status) {
   case LZMA_STREAM_END:
     if (Stream.avail_in != 0) {
@@ -85,8 +87,8 @@ Result<std::vector<uint8_t>> DecodeLzmaPayload(std::span<const uint8_t> Payload,
       return Error(Consumed,
                    "the LZMA stream goes on past its stated " + HexText(Stated) + " bytes");
     }
-    return Error(Consumed, "damaged LZMA data after " + HexText(Produced) + " of its stated " +
-                               HexText(Stated) + " bytes");
+    return Error(Consumed, "damaged LZMA data, or an end mark, after " + HexText(Produced) +
+                               " of its stated " + HexText(Stated) + " bytes");
   default:
     return Error(Consumed, "liblzma failed (status " + std::to_string(int(Status)) + ")");
   }
