@@ -19,6 +19,7 @@
 #include "tools/publish/aml_volume.h"
 #include "tools/publish/example_volume.h"
 #include "tools/publish/fail_option.h"
+#include "tools/publish/flash_inputs.h"
 #include "tools/publish/processor_options.h"
 #include "tools/publish/publish_run.h"
 #include "tools/publish/run_report.h"
@@ -51,7 +52,10 @@ int Run(int ArgumentCount, char** Arguments) {
                "firmware substitute and reports what it did. Without volumes or --aml it uses "
                "the bundled example volume.",
                "ssdt-publish"};
-  App.add_option("volumes", In.Volumes, "firmware volume images to install, in this order");
+  App.add_option("volumes", In.Volumes,
+                 "firmware volume images or whole flash images to install, in this order: every "
+                 "volume found in a file (by its header, at any 8-byte-aligned offset, and inside "
+                 "firmware-volume-image sections, LZMA ones opened) becomes a volume of its own");
   auto* Aml = App.add_option("--aml", In.Aml, "an SSDT (AML) file to wrap into a volume");
   Aml->excludes(App.get_option("volumes"));
   App.add_option("--table-out", In.TableOut, "write the table as passed to InstallAcpiTable");
@@ -124,11 +128,9 @@ int Run(int ArgumentCount, char** Arguments) {
     Options.Volumes.push_back(std::move(Volume).Value());
   }
   for (const std::string& Path : In.Volumes) {
-    auto Volume = host::LoadVolumeFile(Path, In.MaxInputSize);
-    if (!Volume) {
-      return Fail(Volume.Message());
+    if (auto Added = publish::AddFlashVolumes(Path, In.MaxInputSize, Options); !Added) {
+      return Fail(Added.Message());
     }
-    Options.Volumes.push_back(std::move(Volume).Value());
   }
   if (Options.Volumes.empty()) {
     auto Volume = host::ParseVolumeImage(publish::ExampleVolume(), "example volume (built in)");
