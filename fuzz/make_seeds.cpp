@@ -12,6 +12,7 @@
 #include "devicepath/totext/node_renderer.h"
 #include "devicepath_checks.h"
 #include "driver/ssdt_table.h"
+#include "host/volume/lzma_codec.h"
 #include "host/volume/volume_writer.h"
 #include "table_model.h"
 #include "testing/corpus.h"
@@ -390,6 +391,41 @@ void VolumeSeeds(SeedWriter& Out) {
   Out.Write("unchecked", Concat({{0}, Volume(Small)}));
 }
 
+// LZMA payloads as the lzma_section target reads them: a flag byte, then the payload.
+void LzmaSeeds(SeedWriter& Out) {
+  auto Compressed = [](const std::vector<host::SectionLayout>& Sections) {
+    host::Result<Bytes> Stream = host::BuildSectionStream(Sections);
+    host::Result<Bytes> Payload = host::LzmaCompress(Stream.Ok() ? *Stream : Bytes());
+    if (!Payload) {
+      std::fprintf(stderr, "make_seeds: %s\n", Payload.Message().c_str());
+      std::exit(1);
+    }
+    return *Payload;
+  };
+  Bytes Table = Compressed({host::SectionLayout::Raw(Ssdt(Region(0x0C, Le(0, 4)))),
+                            host::SectionLayout::Leaf(EFI_SECTION_USER_INTERFACE, {'S', 0, 0, 0})});
+  Out.Write("sections", Concat({{0}, Table}));
+  Out.Write("nested", Concat({{2}, Table}));
+  host::VolumeLayout Small;
+  Small.BlockSize = 512;
+  host::FileLayout Inner;
+  Inner.Name = SsdtFileGuid;
+  Inner.Sections = {host::SectionLayout::Raw(std::string_view("SSDT"))};
+  Small.Files = {Inner};
+  Out.Write("volume", Concat({{0},
+                              Compressed({host::SectionLayout::Leaf(
+                                  EFI_SECTION_FIRMWARE_VOLUME_IMAGE, Volume(Small))})}));
+  Bytes Cut = Table;
+  Cut.resize(Cut.size() - 3);
+  Out.Write("cut", Concat({{0}, Cut}));
+  Bytes Unstated = Table;
+  for (size_t Index = 5; Index < 13; ++Index) {
+    Unstated[Index] = 0xFF;
+  }
+  Out.Write("unstated", Concat({{0}, Unstated}));
+  Out.Write("sized", Concat({{1}, Table}));
+}
+
 void LoadOptionSeeds(SeedWriter& Out) {
   std::vector<std::u16string> Paths = testing_corpus::DevicePathTexts16();
   devpath::LoadOption Option;
@@ -443,6 +479,8 @@ int main(int Count, char** Arguments) {
   PublishFlowSeeds(PublishFlow);
   SeedWriter Volumes(Root, "volume_image");
   VolumeSeeds(Volumes);
+  SeedWriter Lzma(Root, "lzma_section");
+  LzmaSeeds(Lzma);
   SeedWriter LoadOptions(Root, "load_option");
   LoadOptionSeeds(LoadOptions);
   fuzz::CheckPool(Firmware);

@@ -23,6 +23,13 @@ Result<std::vector<uint8_t>> LzmaCompress(std::span<const uint8_t> Data) {
   if (lzma_lzma_preset(&Options, 6) != 0) {
     return Error{"liblzma has no preset 6"};
   }
+  // A dictionary no larger than the data (in liblzma's 4 KiB steps upward) compresses as well
+  // and costs the encoder and every decoder less memory.
+  uint32_t Dictionary = LZMA_DICT_SIZE_MIN;
+  while (Dictionary < Options.dict_size && Dictionary < Data.size()) {
+    Dictionary *= 2;
+  }
+  Options.dict_size = Dictionary;
   // LZMA1EXT without LZMA_LZMA1EXT_ALLOW_EOPM: the stream ends without an end mark.
   Options.ext_flags = 0;
   Options.ext_size_low = 0;
