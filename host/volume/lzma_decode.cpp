@@ -2,6 +2,8 @@
 // header states as the one the stream must deliver.
 #include <lzma.h>
 
+#include <algorithm>
+
 #include "host/support/byte_reader.h"
 #include "host/support/hex_text.h"
 #include "host/volume/lzma_codec.h"
@@ -9,6 +11,8 @@
 
 namespace host {
 namespace {
+
+constexpr uint64_t FirstOutputSize = uint64_t(1) << 20;
 
 // Ends the decoder whatever way the decode leaves.
 struct DecoderStream {
@@ -44,21 +48,34 @@ Result<std::vector<uint8_t>> DecodeLzmaPayload(std::span<const uint8_t> Payload,
       LZMA_OK) {
     return Error(0, "liblzma cannot start an LZMA decoder");
   }
-  // One byte more than stated, so that the decoder always has room to go on: it stops at the
-  // stated size by itself, and an empty output would stop it before it checks the stream's end.
-  std::vector<uint8_t> Out(Stated + 1);
+  // The output grows as the stream delivers, so that a stated size costs memory only once the
+  // stream backs it; up to one byte more than stated, so that the decoder always has room to go
+  // on: it stops at the stated size by itself, and with no room it would stop before it checks
+  // the stream's end.
+  const uint64_t Room = Stated + 1;
+  std::vector<uint8_t> Out(std::min<uint64_t>(Room, FirstOutputSize));
   Stream.next_in = Payload.data();
   Stream.avail_in = Payload.size();
   Stream.next_out = Out.data();
   Stream.avail_out = Out.size();
   lzma_ret Status = LZMA_OK;
-  // With the whole input and the whole output at hand a call ends the stream, or stops for want
-  // of input (LZMA_OK, then LZMA_BUF_ERROR), or fails.
-  for (int Calls = 0; Status == LZMA_OK && Calls < 2; ++Calls) {
-    Status = lzma_code(&Stream, LZMA_FINISH);
+  // LZMA_OK: the output is full, or the input used up (the next call says LZMA_BUF_ERROR).
+  while ((Status = lzma_code(&Stream, LZMA_FINISH)) == LZMA_OK) {
+    if (Stream.avail_out == 0) {
+      if (Out.size() == Room) {
+        break;
+      }
+      size_t Used = Out.size();
+      Out.resize(std::min<uint64_t>(Room, 2 * uint64_t(Used)));
+      Stream.next_out = Out.data() + Used;
+      Stream.avail_out = Out.size() - Used;
+    }
   }
   const uint64_t Consumed = Payload.size() - Stream.avail_in;
   const uint64_t Produced = Out.size() - Stream.avail_out;
+  if (Status == LZMA_OK && Stream.avail_out == 0) {
+    Status = LZMA_DATA_ERROR; // more than the stated size, which liblzma does not let through
+  }
   switch (Status) {
   case LZMA_STREAM_END:
     if (Stream.avail_in != 0) {

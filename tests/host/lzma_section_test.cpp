@@ -84,6 +84,22 @@ TEST(LzmaPayload, DecodesWhatXzAndOurWriterMade) {
   EXPECT_TRUE(Nothing->empty());
 }
 
+// Past the first block of output the decoder's buffer grows, up to the stated size exactly.
+TEST(LzmaPayload, DecodesPastTheFirstOutputBlock) {
+  std::vector<uint8_t> Data(0x180001, 0x5A);
+  Data[0x100000] = 0x01;
+  auto Payload = host::LzmaCompress(Data);
+  ASSERT_TRUE(Payload.Ok());
+  auto Decoded = host::DecodeLzmaPayload(*Payload);
+  ASSERT_TRUE(Decoded.Ok()) << Decoded.Message();
+  EXPECT_EQ(*Decoded, Data);
+  // One byte fewer stated: the stream goes on past it.
+  auto Short = host::DecodeLzmaPayload(WithStatedSize(*Payload, Data.size() - 1));
+  ASSERT_FALSE(Short.Ok());
+  EXPECT_NE(Short.Message().find("goes on past its stated 0x180000 bytes"), std::string::npos)
+      << Short.Message();
+}
+
 // xz decodes what our writer made: the format is the one other tools read.
 TEST(LzmaPayload, XzReadsOurPayload) {
   const std::vector<uint8_t> Data = Sample(20000);
