@@ -1,3 +1,4 @@
+// AddFlashVolumes: a volume or flash image file read into the volumes of a run.
 #include "tools/publish/flash_inputs.h"
 
 #include "host/firmware/volume_file.h"
