@@ -4,9 +4,9 @@
 // too. Input: a flag byte (bit 0: put the payload's own length minus the header into the size
 // field, bit 1: wrap the section in a second LZMA section made by our writer), then the payload.
 // Checks: a refused payload names an offset inside it; a decoded one is exactly the stated size;
-// the volume refuses with its name and an offset in the image, or its decompressed stream is the
-// decoded payload and ReadSection delivers every section's bytes; caps hold; nothing is left in
-// the pool.
+// the volume refuses with its name and an offset in the image (a decodable payload only for a
+// fault inside what it decodes to), or its decompressed stream is the decoded payload and
+// ReadSection delivers every section's bytes; caps hold; nothing is left in the pool.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -103,11 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   host::Result<host::ParsedVolume> Parsed = host::ParseVolumeImage(*Image, DisplayName, Caps);
   if (!Parsed) {
     const std::string& Message = Parsed.Message();
-    FUZZ_REQUIRE(!Decoded || (Choice & 2) != 0, "a decodable payload refused: " + Message);
     const std::string Prefix = std::string(DisplayName) + ": offset 0x";
     FUZZ_REQUIRE(Message.rfind(Prefix, 0) == 0, "a refusal without its offset: " + Message);
     uint64_t Offset = std::strtoull(Message.c_str() + Prefix.size(), nullptr, 16);
     const std::string Outermost = " of the data decompressed from the section at 0x";
+    // A payload that decodes is refused only for what it decodes to.
+    FUZZ_REQUIRE(!Decoded || (Choice & 2) != 0 || Message.find(Outermost) != std::string::npos,
+                 "a decodable payload refused: " + Message);
     if (size_t At = Message.rfind(Outermost); At != std::string::npos) {
       Offset = std::strtoull(Message.c_str() + At + Outermost.size(), nullptr, 16);
     }
