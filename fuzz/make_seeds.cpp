@@ -424,6 +424,10 @@ void LzmaSeeds(SeedWriter& Out) {
   }
   Out.Write("unstated", Concat({{0}, Unstated}));
   Out.Write("sized", Concat({{1}, Table}));
+  // A finding's reproducer: a stream of zeros that decodes (its size put in by the flag) to data
+  // that is no section stream.
+  Bytes Zeros = Concat({{1, 0x5D, 0x00, 0x10, 0x00, 0x00, 0x44}, Bytes(28, 0)});
+  Out.Write("decodes_to_a_bad_stream", Zeros);
 }
 
 void LoadOptionSeeds(SeedWriter& Out) {
