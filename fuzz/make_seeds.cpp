@@ -389,6 +389,9 @@ void VolumeSeeds(SeedWriter& Out) {
   Large.Files = {Big};
   Out.Write("large_forms", Concat({{1}, Volume(Large)}));
   Out.Write("unchecked", Concat({{0}, Volume(Small)}));
+  host::VolumeLayout Lzma = Small;
+  Lzma.Files[0].Sections = {host::SectionLayout::LzmaCompressed(Ssdt0.Sections)};
+  Out.Write("lzma", Concat({{1}, Volume(Lzma)}));
 }
 
 // LZMA payloads as the lzma_section target reads them: a flag byte, then the payload.
