@@ -13,6 +13,7 @@
 #include "devicepath_checks.h"
 #include "driver/ssdt_table.h"
 #include "host/volume/dependency_expression.h"
+#include "host/volume/lzma_codec.h"
 #include "host/volume/volume_writer.h"
 #include "table_model.h"
 #include "testing/corpus.h"
@@ -389,6 +390,48 @@ void VolumeSeeds(SeedWriter& Out) {
   Large.Files = {Big};
   Out.Write("large_forms", Concat({{1}, Volume(Large)}));
   Out.Write("unchecked", Concat({{0}, Volume(Small)}));
+  host::VolumeLayout Lzma = Small;
+  Lzma.Files[0].Sections = {host::SectionLayout::LzmaCompressed(Ssdt0.Sections)};
+  Out.Write("lzma", Concat({{1}, Volume(Lzma)}));
+}
+
+// LZMA payloads as the lzma_section target reads them: a flag byte, then the payload.
+void LzmaSeeds(SeedWriter& Out) {
+  auto Compressed = [](const std::vector<host::SectionLayout>& Sections) {
+    host::Result<Bytes> Stream = host::BuildSectionStream(Sections);
+    host::Result<Bytes> Payload = host::LzmaCompress(Stream.Ok() ? *Stream : Bytes());
+    if (!Payload) {
+      std::fprintf(stderr, "make_seeds: %s\n", Payload.Message().c_str());
+      std::exit(1);
+    }
+    return *Payload;
+  };
+  Bytes Table = Compressed({host::SectionLayout::Raw(Ssdt(Region(0x0C, Le(0, 4)))),
+                            host::SectionLayout::Leaf(EFI_SECTION_USER_INTERFACE, {'S', 0, 0, 0})});
+  Out.Write("sections", Concat({{0}, Table}));
+  Out.Write("nested", Concat({{2}, Table}));
+  host::VolumeLayout Small;
+  Small.BlockSize = 512;
+  host::FileLayout Inner;
+  Inner.Name = SsdtFileGuid;
+  Inner.Sections = {host::SectionLayout::Raw(std::string_view("SSDT"))};
+  Small.Files = {Inner};
+  Out.Write("volume", Concat({{0},
+                              Compressed({host::SectionLayout::Leaf(
+                                  EFI_SECTION_FIRMWARE_VOLUME_IMAGE, Volume(Small))})}));
+  Bytes Cut = Table;
+  Cut.resize(Cut.size() - 3);
+  Out.Write("cut", Concat({{0}, Cut}));
+  Bytes Unstated = Table;
+  for (size_t Index = 5; Index < 13; ++Index) {
+    Unstated[Index] = 0xFF;
+  }
+  Out.Write("unstated", Concat({{0}, Unstated}));
+  Out.Write("sized", Concat({{1}, Table}));
+  // A finding's reproducer: a stream of zeros that decodes (its size put in by the flag) to data
+  // that is no section stream.
+  Bytes Zeros = Concat({{1, 0x5D, 0x00, 0x10, 0x00, 0x00, 0x44}, Bytes(28, 0)});
+  Out.Write("decodes_to_a_bad_stream", Zeros);
 }
 
 void LoadOptionSeeds(SeedWriter& Out) {
@@ -470,6 +513,8 @@ int main(int Count, char** Arguments) {
   VolumeSeeds(Volumes);
   SeedWriter Dependencies(Root, "dependency_expression");
   DependencySeeds(Dependencies);
+  SeedWriter Lzma(Root, "lzma_section");
+  LzmaSeeds(Lzma);
   SeedWriter LoadOptions(Root, "load_option");
   LoadOptionSeeds(LoadOptions);
   fuzz::CheckPool(Firmware);

@@ -21,6 +21,8 @@
 namespace {
 
 constexpr char DisplayName[] = "fuzz.fv";
+// Small caps, so that a payload that states a large size costs little.
+const host::VolumeReadOptions Caps{{uint64_t(16) << 20, uint64_t(1) << 20}, uint64_t(4) << 20};
 
 // The checksums of the volume header and of the files that a walk by their sizes finds.
 void RefreshChecksums(std::span<uint8_t> Image) {
@@ -49,17 +51,23 @@ bool Inside(uint64_t Offset, uint64_t Size, uint64_t Start, uint64_t End) {
   return Offset >= Start && Offset <= End && Size <= End - Offset;
 }
 
-void CheckSections(const std::vector<host::ParsedSection>& Sections, uint64_t Start, uint64_t End,
-                   unsigned Depth) {
+// Sections of Stream between Start and End; an LZMA section's data is a stream of its own.
+void CheckSections(const host::ParsedVolume& Volume,
+                   const std::vector<host::ParsedSection>& Sections, host::StreamIndex Stream,
+                   uint64_t Start, uint64_t End, unsigned Depth) {
   FUZZ_REQUIRE(Depth < 64, "sections nested without bound");
   for (const host::ParsedSection& Section : Sections) {
-    FUZZ_REQUIRE(Inside(Section.Offset, Section.Size, Start, End) &&
+    bool OwnStream = Section.DataStream != Section.Stream;
+    FUZZ_REQUIRE(Section.Stream == Stream && Inside(Section.Offset, Section.Size, Start, End) &&
                      Section.HeaderSize <= Section.Size &&
-                     Inside(Section.DataOffset, Section.DataSize, Section.Offset,
-                            Section.Offset + Section.Size),
+                     (OwnStream
+                          ? Section.DataOffset == 0 &&
+                                Section.DataSize == Volume.StreamBytes(Section.DataStream).size()
+                          : Inside(Section.DataOffset, Section.DataSize, Section.Offset,
+                                   Section.Offset + Section.Size)),
                  "a section outside what holds it, at " + std::to_string(Section.Offset));
-    CheckSections(Section.Children, Section.DataOffset, Section.DataOffset + Section.DataSize,
-                  Depth + 1);
+    CheckSections(Volume, Section.Children, Section.DataStream, Section.DataOffset,
+                  Section.DataOffset + Section.DataSize, Depth + 1);
   }
 }
 
@@ -141,12 +149,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     RefreshChecksums(Bytes);
   }
 
-  host::Result<host::ParsedVolume> Parsed = host::ParseVolumeImage(Bytes, DisplayName);
+  host::Result<host::ParsedVolume> Parsed = host::ParseVolumeImage(Bytes, DisplayName, Caps);
   if (!Parsed) {
     const std::string& Message = Parsed.Message();
     std::string Prefix = std::string(DisplayName) + ": offset 0x";
     FUZZ_REQUIRE(Message.rfind(Prefix, 0) == 0, "a refusal without its offset: " + Message);
     uint64_t Offset = std::strtoull(Message.c_str() + Prefix.size(), nullptr, 16);
+    // A fault inside decompressed data names last the section in the image that held it.
+    const std::string Outermost = " of the data decompressed from the section at 0x";
+    if (size_t At = Message.rfind(Outermost); At != std::string::npos) {
+      Offset = std::strtoull(Message.c_str() + At + Outermost.size(), nullptr, 16);
+    }
     FUZZ_REQUIRE(Offset <= Bytes.size(), "a refusal at an offset past the image: " + Message);
     return 0;
   }
@@ -159,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                      File.HeaderSize <= File.Size &&
                      Inside(File.DataOffset, File.DataSize, File.Offset, File.Offset + File.Size),
                  "a file outside the volume, at " + std::to_string(File.Offset));
-    CheckSections(File.Sections, File.DataOffset, File.DataOffset + File.DataSize, 0);
+    CheckSections(Volume, File.Sections, 0, File.DataOffset, File.DataOffset + File.DataSize, 0);
   }
 
   host::Firmware Firmware;

@@ -27,6 +27,15 @@ Result<ParsedVolume> LoadVolumeFile(const std::filesystem::path& Path, uint64_t 
   return ParseVolumeImage(Bytes.Value(), Path.string());
 }
 
+Result<std::vector<FlashVolume>> LoadFlashFile(const std::filesystem::path& Path,
+                                               uint64_t MaxBytes) {
+  Result<std::vector<uint8_t>> Bytes = ReadImageFile(Path, MaxBytes);
+  if (!Bytes) {
+    return Error{Bytes.Message()};
+  }
+  return ScanFlashImage(Bytes.Value(), Path.string());
+}
+
 Result<HostVolume*> InstallVolumeFile(Firmware& Target, const std::filesystem::path& Path) {
   Result<ParsedVolume> Loaded = LoadVolumeFile(Path);
   if (!Loaded) {

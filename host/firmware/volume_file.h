@@ -9,6 +9,7 @@
 
 #include "host/support/bounded_file_read.h"
 #include "host/support/result.h"
+#include "host/volume/flash_image.h"
 #include "host/volume/volume_image.h"
 
 namespace host {
@@ -23,6 +24,10 @@ Result<std::vector<uint8_t>> ReadImageFile(const std::filesystem::path& Path,
 // Reads and parses the file, the path serving as the display name.
 Result<ParsedVolume> LoadVolumeFile(const std::filesystem::path& Path,
                                     uint64_t MaxBytes = DefaultMaxImageFileSize);
+// Reads the file as a flash image: every volume in it (ScanFlashImage), the path serving as the
+// image's display name; a fault when the file cannot be read or holds no volume that can be.
+Result<std::vector<FlashVolume>> LoadFlashFile(const std::filesystem::path& Path,
+                                               uint64_t MaxBytes = DefaultMaxImageFileSize);
 // Reads and parses the file and installs it on a new handle of Target.
 Result<HostVolume*> InstallVolumeFile(Firmware& Target, const std::filesystem::path& Path);
 // Writes Image to Path, replacing the file.

@@ -5,10 +5,11 @@
 //   fits and answers EFI_WARN_BUFFER_TOO_SMALL when the data is longer. EFI_NOT_FOUND when the
 //   volume holds no such file.
 //   ReadSection counts SectionInstance from 0 over the file's sections of SectionType
-//   (EFI_SECTION_ALL matches every section), depth first through the uncompressed encapsulation
-//   sections, each encapsulation section before what it holds; the data excludes the section
-//   header. *Buffer absent: the data is allocated from pool (EfiBootServicesData), the caller
-//   releases it with FreePool; a caller buffer gets what fits, with EFI_WARN_BUFFER_TOO_SMALL.
+//   (EFI_SECTION_ALL matches every section), depth first through the opened encapsulation
+//   sections (uncompressed ones and LZMA ones), each encapsulation section before what it holds;
+//   the data excludes the section header (for an LZMA section, it is the decompressed stream).
+//   *Buffer absent: the data is allocated from pool (EfiBootServicesData), the caller releases it
+//   with FreePool; a caller buffer gets what fits, with EFI_WARN_BUFFER_TOO_SMALL.
 //   EFI_NOT_FOUND when the file or that instance does not exist.
 //   An unopened section (compressed, or GUID-defined and requiring processing; see
 //   ParsedSection::Unopened) counts as a section of its own type like any other, and asking for

@@ -15,7 +15,7 @@ void CollectNotes(const std::vector<ParsedSection>& Sections, const EFI_GUID& Fi
                   std::vector<VolumeNote>& Notes) {
   for (const ParsedSection& Section : Sections) {
     if (Section.IsUnopened()) {
-      Notes.push_back({Section.Offset, File, Section.Unopened});
+      Notes.push_back({Section.Stream, Section.Offset, File, Section.Unopened});
     }
     CollectNotes(Section.Children, File, Notes);
   }

@@ -1,9 +1,11 @@
 // A firmware volume image parsed into its files and sections (PI 1.8, volume 3), and the reader
 // that checks and parses one. The parsed volume keeps its own copy of the image; files and
 // sections refer to it by image offsets, so a ParsedVolume can be copied and moved freely.
-// Sections that need a decoder the host does not have (compressed ones, GUID-defined ones that
-// require processing) are kept unopened: their own headers are checked and recorded, what they
-// hold is not parsed, and the volume lists each of them as a note.
+// LZMA GUID-defined sections are decompressed (liblzma) and what they hold is parsed like any
+// other stream; the volume keeps each decompressed stream, and records of what lies in one count
+// their offsets in it. Sections that need a decoder the host does not have (other compressed
+// ones, other GUID-defined ones that require processing) are kept unopened: their own headers are
+// checked and recorded, what they hold is not parsed, and the volume lists each of them as a note.
 #pragma once
 
 #include <cstdint>
@@ -16,19 +18,26 @@
 #include "host/support/guid.h"
 #include "host/support/result.h"
 #include "host/volume/ffs_format.h"
+#include "host/volume/lzma_codec.h"
 
 namespace host {
 
+// Which bytes an offset counts in: 0 for the volume image, N for ParsedVolume::Decoded[N - 1].
+using StreamIndex = uint32_t;
+
 struct ParsedSection {
   EFI_SECTION_TYPE Type = 0;
-  uint64_t Offset = 0;     // image offset of the section header
+  StreamIndex Stream = 0;  // where Offset counts
+  uint64_t Offset = 0;     // offset of the section header
   uint64_t Size = 0;       // the whole section, header included
   uint64_t HeaderSize = 0; // 4 or 8 for the common header (the large form)
   bool Large = false;      // EFI_COMMON_SECTION_HEADER2
   // Where the section's data lies in the image: everything after the common header for a leaf,
   // the encapsulated section stream for an encapsulation section (after the compression
   // header, or from DataOffset on for a GUID-defined section). For an unopened section, the
-  // bytes as stored there: the compressed stream, the data that needs processing.
+  // bytes as stored there: the compressed stream, the data that needs processing. For an LZMA
+  // section, the whole decompressed stream, in a stream of its own.
+  StreamIndex DataStream = 0;
   uint64_t DataOffset = 0;
   uint64_t DataSize = 0;
   // EFI_SECTION_COMPRESSION only, as its header states them.
@@ -41,8 +50,8 @@ struct ParsedSection {
   // that requires processing ("compressed section (standard compression)"); empty for every
   // other section.
   std::string Unopened;
-  // The sections inside an uncompressed encapsulation section, in stream order; none for an
-  // unopened one.
+  // The sections inside an opened encapsulation section, in stream order; none for an unopened
+  // one.
   std::vector<ParsedSection> Children;
 
   bool IsUnopened() const { return !Unopened.empty(); }
@@ -68,7 +77,8 @@ struct ParsedFile {
 
 // An unopened section, as a tool reports it.
 struct VolumeNote {
-  uint64_t Offset = 0; // image offset of the section header
+  StreamIndex Stream = 0;
+  uint64_t Offset = 0; // offset of the section header in Stream
   EFI_GUID File{};     // name of the file that holds it
   std::string Text;    // ParsedSection::Unopened
 };
@@ -76,6 +86,13 @@ struct VolumeNote {
 struct BlockMapEntry {
   uint32_t NumBlocks = 0;
   uint32_t Length = 0;
+};
+
+// A stream decompressed from an LZMA section of the volume.
+struct DecodedStream {
+  std::vector<uint8_t> Bytes;
+  StreamIndex Stream = 0;     // where the section that held it lies
+  uint64_t SectionOffset = 0; // of that section's header
 };
 
 struct ParsedVolume {
@@ -92,11 +109,24 @@ struct ParsedVolume {
   std::vector<ParsedFile> Files;
   // Every unopened section of the listed files, in image order (nested ones included).
   std::vector<VolumeNote> Notes;
+  // What the LZMA sections decompressed to, in the order they were opened.
+  std::vector<DecodedStream> Decoded;
 
   // The first file named Name, or nullptr.
   const ParsedFile* FindFile(const EFI_GUID& Name) const;
-  // "<DisplayName>: offset 0x<n>: file <GUID>: <Text> not opened".
+  // "<DisplayName>: <PlaceText>: file <GUID>: <Text> not opened".
   std::string NoteMessage(const VolumeNote& Note) const;
+  // "offset 0x<n>" in the image; in a decompressed stream "offset 0x<n> of the data decompressed
+  // from the section at 0x<m>", and so on out to the image.
+  std::string PlaceText(StreamIndex Stream, uint64_t Offset) const;
+  // The bytes of a stream; empty for one the volume does not have.
+  std::span<const uint8_t> StreamBytes(StreamIndex Stream) const {
+    if (Stream == 0) {
+      return Image;
+    }
+    return Stream <= Decoded.size() ? std::span<const uint8_t>(Decoded[Stream - 1].Bytes)
+                                    : std::span<const uint8_t>();
+  }
   // Size bytes of the image from Offset; the parser guarantees the range for its own records.
   std::span<const uint8_t> Bytes(uint64_t Offset, uint64_t Size) const {
     return std::span<const uint8_t>(Image).subspan(Offset, Size);
@@ -105,8 +135,10 @@ struct ParsedVolume {
     return Bytes(File.DataOffset, File.DataSize);
   }
   std::span<const uint8_t> Data(const ParsedSection& Section) const {
-    return Bytes(Section.DataOffset, Section.DataSize);
+    return StreamBytes(Section.DataStream).subspan(Section.DataOffset, Section.DataSize);
   }
+  // The bytes decompressed while the volume was read.
+  uint64_t DecodedSize() const;
   bool ErasePolarity() const { return (Attributes & EFI_FVB2_ERASE_POLARITY) != 0; }
 };
 
@@ -115,7 +147,14 @@ struct ParsedVolume {
 // reported as "<DisplayName>: offset 0x<image offset>: <what is wrong>". A compressed section or
 // a GUID-defined section that requires processing is no fault: its headers are checked as any
 // other's (a damaged one is a fault), it is kept unopened and listed in Notes, and the parse goes
-// on with the next section.
-Result<ParsedVolume> ParseVolumeImage(std::span<const uint8_t> Image, std::string_view DisplayName);
+// on with the next section. An LZMA section is decompressed within Options' caps; one that cannot
+// be (a damaged or cut stream, a size past the cap) is a fault named by where it stops.
+struct VolumeReadOptions {
+  LzmaLimits Lzma;
+  // All the bytes the volume's LZMA sections may decompress to, nested ones included.
+  uint64_t MaxDecodedTotal = uint64_t(512) << 20;
+};
+Result<ParsedVolume> ParseVolumeImage(std::span<const uint8_t> Image, std::string_view DisplayName,
+                                      const VolumeReadOptions& Options = {});
 
 } // namespace host

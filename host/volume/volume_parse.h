@@ -14,13 +14,23 @@
 
 namespace host::volume_parse {
 
+// What the LZMA sections of one volume share while it is read: the caps and the streams so far.
+struct DecodeState {
+  VolumeReadOptions Options;
+  uint64_t DecodedTotal = 0;
+  std::vector<DecodedStream> Streams;
+};
+
 struct ImageParse {
   std::span<const uint8_t> Bytes; // the image, cut to FvLength once the header is checked
   std::string Name;               // the image's display name
   uint8_t EraseByte = 0xFF;       // what free space holds, from the erase polarity
   bool Ffs3 = false;              // the file system admits large files
+  DecodeState* Decode = nullptr;  // shared by the image and the streams decompressed from it
+  StreamIndex Stream = 0;         // which stream Bytes are
+  std::string Within;             // for a decompressed stream: " of the data decompressed ..."
 
-  // "<Name>: offset 0x<Offset>: <What>".
+  // "<Name>: offset 0x<Offset><Within>: <What>".
   Error Fault(uint64_t Offset, const std::string& What) const;
 };
 

@@ -9,7 +9,7 @@ namespace host {
 namespace volume_parse {
 
 Error ImageParse::Fault(uint64_t Offset, const std::string& What) const {
-  return Error{Name + ": offset " + HexText(Offset) + ": " + What};
+  return Error{Name + ": offset " + HexText(Offset) + Within + ": " + What};
 }
 
 } // namespace volume_parse
@@ -24,13 +24,36 @@ const ParsedFile* ParsedVolume::FindFile(const EFI_GUID& Name) const {
 }
 
 std::string ParsedVolume::NoteMessage(const VolumeNote& Note) const {
-  return DisplayName + ": offset " + HexText(Note.Offset) + ": file " + GuidText(Note.File) + ": " +
-         Note.Text + " not opened";
+  return DisplayName + ": " + PlaceText(Note.Stream, Note.Offset) + ": file " +
+         GuidText(Note.File) + ": " + Note.Text + " not opened";
 }
 
-Result<ParsedVolume> ParseVolumeImage(std::span<const uint8_t> Image,
-                                      std::string_view DisplayName) {
-  volume_parse::ImageParse Parse{Image, std::string(DisplayName)};
+std::string ParsedVolume::PlaceText(StreamIndex Stream, uint64_t Offset) const {
+  std::string Text = "offset " + HexText(Offset);
+  // Each stream was decompressed from a section of an earlier one, so the walk ends at the image.
+  while (Stream != 0 && Stream <= Decoded.size()) {
+    const DecodedStream& From = Decoded[Stream - 1];
+    Text += " of the data decompressed from the section at " + HexText(From.SectionOffset);
+    Stream = From.Stream;
+  }
+  return Text;
+}
+
+uint64_t ParsedVolume::DecodedSize() const {
+  uint64_t Total = 0;
+  for (const DecodedStream& Stream : Decoded) {
+    Total += Stream.Bytes.size();
+  }
+  return Total;
+}
+
+Result<ParsedVolume> ParseVolumeImage(std::span<const uint8_t> Image, std::string_view DisplayName,
+                                      const VolumeReadOptions& Options) {
+  volume_parse::DecodeState Decode{Options, 0, {}};
+  volume_parse::ImageParse Parse;
+  Parse.Bytes = Image;
+  Parse.Name = std::string(DisplayName);
+  Parse.Decode = &Decode;
   ParsedVolume Volume;
   Volume.DisplayName = Parse.Name;
   if (auto Failure = volume_parse::ParseHeader(Parse, Volume)) {
@@ -40,6 +63,7 @@ Result<ParsedVolume> ParseVolumeImage(std::span<const uint8_t> Image,
     return *Failure;
   }
   Volume.Image.assign(Parse.Bytes.begin(), Parse.Bytes.end());
+  Volume.Decoded = std::move(Decode.Streams);
   return Volume;
 }
 

@@ -1,9 +1,13 @@
 // The section part of ParseVolumeImage (PI 1.8, volume 3, 2.2.4 and 3.2.4): common headers in
-// both forms, then compression and GUID-defined sections, opened when nothing needs decoding and
-// kept unopened, with a note, when something does.
+// both forms, then compression and GUID-defined sections, opened when nothing needs decoding or
+// the data is LZMA (decompressed into a stream of its own), and kept unopened, with a note, when
+// another decoder would be needed.
+#include <algorithm>
+
 #include "host/support/byte_reader.h"
 #include "host/support/guid.h"
 #include "host/support/hex_text.h"
+#include "host/volume/lzma_format.h"
 #include "host/volume/volume_parse.h"
 
 namespace host::volume_parse {
@@ -67,6 +71,28 @@ std::optional<Error> ParseCompression(const ImageParse& Parse, ParsedSection& Se
   return std::nullopt;
 }
 
+// The LZMA payload of Section into a stream of its own, which becomes the section's data.
+std::optional<Error> Decompress(const ImageParse& Parse, ParsedSection& Section) {
+  DecodeState& Decode = *Parse.Decode;
+  const uint64_t Total = Decode.Options.MaxDecodedTotal;
+  LzmaLimits Limits = Decode.Options.Lzma;
+  uint64_t Left = Total - std::min(Total, Decode.DecodedTotal);
+  Limits.MaxDecodedSize = std::min(Limits.MaxDecodedSize, Left);
+  Result<std::vector<uint8_t>> Decoded =
+      DecodeLzmaPayload(Parse.Bytes.subspan(Section.DataOffset, Section.DataSize), Limits);
+  if (!Decoded) {
+    const Error& Why = Decoded.Failure();
+    return Parse.Fault(Section.DataOffset + Why.Offset.value_or(0),
+                       "LZMA section at " + HexText(Section.Offset) + ": " + Why.Message);
+  }
+  Decode.DecodedTotal += Decoded->size();
+  Decode.Streams.push_back({std::move(Decoded).Value(), Parse.Stream, Section.Offset});
+  Section.DataStream = StreamIndex(Decode.Streams.size());
+  Section.DataOffset = 0;
+  Section.DataSize = Decode.Streams.back().Bytes.size();
+  return std::nullopt;
+}
+
 // The GUID-defined header after the common one; the data starts at its DataOffset.
 std::optional<Error> ParseGuidDefined(const ImageParse& Parse, ParsedSection& Section) {
   namespace G = GuidDefinedSection;
@@ -83,6 +109,10 @@ std::optional<Error> ParseGuidDefined(const ImageParse& Parse, ParsedSection& Se
   }
   Section.DataOffset = Section.Offset + DataOffset;
   Section.DataSize = Section.Size - DataOffset;
+  if ((Section.GuidedAttributes & EFI_GUIDED_SECTION_PROCESSING_REQUIRED) != 0 &&
+      SameGuid(Section.DefinitionGuid, LzmaSectionGuid) && Parse.Decode != nullptr) {
+    return Decompress(Parse, Section);
+  }
   if ((Section.GuidedAttributes & EFI_GUIDED_SECTION_PROCESSING_REQUIRED) != 0) {
     Section.Unopened = "GUID-defined section " + GuidedKindText(Section.DefinitionGuid) +
                        " that requires processing";
@@ -100,6 +130,8 @@ std::optional<Error> ParseSection(const ImageParse& Parse, uint64_t Offset, uint
     return Parse.Fault(Offset, std::string("section header runs past ") + Container);
   }
   ByteReader Image(Parse.Bytes);
+  Section.Stream = Parse.Stream;
+  Section.DataStream = Parse.Stream;
   Section.Offset = Offset;
   Section.Type = Image.U8(Offset + S::Type);
   uint32_t Size24 = Image.U24(Offset + S::Size);
@@ -134,8 +166,18 @@ std::optional<Error> ParseSection(const ImageParse& Parse, uint64_t Offset, uint
     return Parse.Fault(Offset, "encapsulation sections nested deeper than " +
                                    std::to_string(MaxEncapsulationDepth) + " levels");
   }
-  return ParseSections(Parse, Section.DataOffset, Section.DataOffset + Section.DataSize,
-                       "the section that holds it", Depth + 1, Section.Children);
+  if (Section.DataStream == Parse.Stream) {
+    return ParseSections(Parse, Section.DataOffset, Section.DataOffset + Section.DataSize,
+                         "the section that holds it", Depth + 1, Section.Children);
+  }
+  // A decompressed stream: its offsets count from its own first byte.
+  ImageParse Inner = Parse;
+  Inner.Bytes = Parse.Decode->Streams[Section.DataStream - 1].Bytes;
+  Inner.Stream = Section.DataStream;
+  Inner.Within =
+      " of the data decompressed from the section at " + HexText(Section.Offset) + Parse.Within;
+  return ParseSections(Inner, 0, Section.DataSize, "the section that holds it", Depth + 1,
+                       Section.Children);
 }
 
 } // namespace

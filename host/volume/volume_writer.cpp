@@ -8,6 +8,8 @@
 
 #include "host/support/byte_reader.h"
 #include "host/support/guid.h"
+#include "host/volume/lzma_codec.h"
+#include "host/volume/lzma_format.h"
 #include "host/volume/volume_image.h"
 
 namespace host {
@@ -55,7 +57,17 @@ std::optional<Error> AppendSection(Bytes& Out, const SectionLayout& Layout,
     AppendLe(TypeHeader, 4, Layout.UncompressedLength.value_or(uint32_t(Body.size())));
     TypeHeader.push_back(Layout.CompressionType);
   } else if (Layout.Type == EFI_SECTION_GUID_DEFINED) {
-    if ((Layout.GuidedAttributes & EFI_GUIDED_SECTION_PROCESSING_REQUIRED) != 0) {
+    if (Layout.LzmaChildren) {
+      Bytes Stream;
+      if (auto Failure = AppendStream(Stream, Layout.Children, Where + " LZMA section")) {
+        return Failure;
+      }
+      Result<Bytes> Packed = LzmaCompress(Stream);
+      if (!Packed) {
+        return Error{Where + ": " + Packed.Message()};
+      }
+      Body = std::move(Packed).Value();
+    } else if ((Layout.GuidedAttributes & EFI_GUIDED_SECTION_PROCESSING_REQUIRED) != 0) {
       Body = Layout.Data;
     } else if (auto Failure =
                    AppendStream(Body, Layout.Children, Where + " GUID-defined section")) {
@@ -199,6 +211,21 @@ SectionLayout SectionLayout::ProcessingRequired(const EFI_GUID& Definition,
   Layout.GuidedAttributes = uint16_t(Attributes | EFI_GUIDED_SECTION_PROCESSING_REQUIRED);
   Layout.Data = std::move(Payload);
   return Layout;
+}
+
+SectionLayout SectionLayout::LzmaCompressed(std::vector<SectionLayout> Children) {
+  SectionLayout Layout =
+      Guided(LzmaSectionGuid, std::move(Children), EFI_GUIDED_SECTION_PROCESSING_REQUIRED);
+  Layout.LzmaChildren = true;
+  return Layout;
+}
+
+Result<std::vector<uint8_t>> BuildSectionStream(const std::vector<SectionLayout>& Sections) {
+  Bytes Stream;
+  if (auto Failure = AppendStream(Stream, Sections, "stream")) {
+    return *Failure;
+  }
+  return Stream;
 }
 
 Result<std::vector<uint8_t>> BuildVolumeImage(const VolumeLayout& Layout) {

@@ -1,7 +1,8 @@
 // Builds real firmware volume images (PI 1.8, volume 3) from a description: files with GUID
 // names and types, leaf sections, uncompressed encapsulation sections nested to any depth,
-// compressed and processing-required sections with an opaque payload (nothing is encoded), and
-// the large file and section forms on request. What it builds, ParseVolumeImage reads back.
+// compressed and processing-required sections with an opaque payload, LZMA GUID-defined sections
+// whose children it compresses (liblzma), and the large file and section forms on request. What it
+// builds, ParseVolumeImage reads back.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,9 @@ struct SectionLayout {
   EFI_GUID DefinitionGuid{};
   uint16_t GuidedAttributes = 0;
   std::vector<uint8_t> GuidSpecificHeader; // bytes between the fixed header and DataOffset
+  // EFI_SECTION_GUID_DEFINED that requires processing: Children's stream compressed with
+  // LzmaCompress is the data, rather than Data.
+  bool LzmaChildren = false;
 
   static SectionLayout Raw(std::vector<uint8_t> Bytes);
   static SectionLayout Raw(std::string_view Text); // the characters, no terminating 0
@@ -48,6 +52,9 @@ struct SectionLayout {
   // Attributes) and Payload as its data.
   static SectionLayout ProcessingRequired(const EFI_GUID& Definition, std::vector<uint8_t> Payload,
                                           uint16_t Attributes = 0);
+  // The LZMA GUID-defined section (LzmaSectionGuid, PROCESSING_REQUIRED) holding Children, which
+  // the build compresses.
+  static SectionLayout LzmaCompressed(std::vector<SectionLayout> Children);
 };
 
 struct FileLayout {
@@ -86,6 +93,10 @@ Result<std::vector<uint8_t>> BuildVolumeImage(const VolumeLayout& Layout);
 // the given erase polarity stores it: a .ffs file for an integrator's own image tools. The
 // large form when File asks for it or its size needs it.
 Result<std::vector<uint8_t>> BuildFfsFile(const FileLayout& File, bool ErasePolarity = true);
+
+// The section stream of Sections, each 4-byte aligned from its start, as a file's data holds it;
+// an error as BuildVolumeImage names one.
+Result<std::vector<uint8_t>> BuildSectionStream(const std::vector<SectionLayout>& Sections);
 
 // Recomputes the header checksum of the file whose header starts at FileOffset in Image, and its
 // data checksum when FFS_ATTRIB_CHECKSUM is set: for tests that edit an image and want only the

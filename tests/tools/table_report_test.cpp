@@ -132,3 +132,52 @@ TEST(TableReportTest, DecodesTheAreaAndSignature) {
 }
 
 } // namespace
+
+namespace {
+
+// GGGT regions the driver does not match for their names: found with the name as ASL writes it.
+TEST(TableReportTest, FindsGggtNamesWithAPrefixOrAPath) {
+  // DefOpRegion with Name, then a region space and two ZeroOp terms.
+  auto Region = [](Bytes Name) {
+    Bytes Term = Name;
+    Term.insert(Term.begin(), 2, 0x5B);
+    Term[1] = 0x80;
+    Term.resize(Term.size() + 3, 0x00);
+    return Term;
+  };
+  const struct {
+    const char* Name;
+    Bytes Body;
+    const char* Found; // nullptr: none
+  } Cases[] = {
+      {"root prefix", Region({'\\', 'G', 'G', 'G', 'T'}), "\\GGGT"},
+      {"two parent prefixes", Region({'^', '^', 'G', 'G', 'G', 'T'}), "^^GGGT"},
+      {"dual name path", Region({0x2E, '_', 'S', 'B', '_', 'G', 'G', 'G', 'T'}), "_SB_.GGGT"},
+      {"multi name path, GGGT first",
+       Region({'\\', 0x2F, 3, 'G', 'G', 'G', 'T', 'A', 'B', 'C', 'D', 'P', 'R', '0', '1'}),
+       "\\GGGT.ABCD.PR01"},
+      // The bare segment is the driver's own, reported by FindProcessorRegions.
+      {"bare segment", Region({'G', 'G', 'G', 'T'}), nullptr},
+      // A path without the segment GGGT.
+      {"other path", Region({'\\', 0x2E, '_', 'S', 'B', '_', 'G', 'G', 'G', 'X'}), nullptr},
+      // A name character no NameSeg holds.
+      {"not a name", Region({'\\', 'G', 'G', '-', 'T'}), nullptr},
+      // The table ends inside the second segment.
+      {"cut by the table's end", Bytes{0x5B, 0x80, 0x2E, '_', 'S', 'B', '_', 'G', 'G'}, nullptr},
+      // A count of 0 segments is no name path.
+      {"empty multi name path", Region({0x2F, 0, 'G', 'G', 'G', 'T'}), nullptr},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Found = publish::FindPathProcessorRegions(Table(C.Body));
+    if (C.Found == nullptr) {
+      EXPECT_TRUE(Found.empty()) << Found.front().Name;
+      continue;
+    }
+    ASSERT_EQ(Found.size(), 1u);
+    EXPECT_EQ(Found[0].Name, C.Found);
+    EXPECT_EQ(Found[0].TermOffset, 36u);
+  }
+}
+
+} // namespace

@@ -22,6 +22,7 @@
 #include "tools/publish/aml_volume.h"
 #include "tools/publish/example_volume.h"
 #include "tools/publish/fail_option.h"
+#include "tools/publish/flash_inputs.h"
 #include "tools/publish/pack.h"
 #include "tools/publish/processor_options.h"
 #include "tools/publish/publish_run.h"
@@ -183,11 +184,9 @@ int RunPlain(const Inputs& In) {
     Options.Volumes.push_back(std::move(Volume).Value());
   }
   for (const std::string& Path : In.Volumes) {
-    auto Volume = host::LoadVolumeFile(Path, In.MaxInputSize);
-    if (!Volume) {
-      return Fail(Volume.Message());
+    if (auto Added = publish::AddFlashVolumes(Path, In.MaxInputSize, Options); !Added) {
+      return Fail(Added.Message());
     }
-    Options.Volumes.push_back(std::move(Volume).Value());
   }
   if (Options.Volumes.empty()) {
     auto Volume = host::ParseVolumeImage(publish::ExampleVolume(), "example volume (built in)");
@@ -220,11 +219,9 @@ int RunDispatch(const Inputs& In) {
     return *Refused;
   }
   for (const std::string& Path : In.Volumes) {
-    auto Volume = host::LoadVolumeFile(Path, In.MaxInputSize);
-    if (!Volume) {
-      return Fail(Volume.Message());
+    if (auto Added = publish::AddFlashVolumes(Path, In.MaxInputSize, Options); !Added) {
+      return Fail(Added.Message());
     }
-    Options.Volumes.push_back(std::move(Volume).Value());
   }
   return RunAndReport(In, Options, "the volumes' driver files");
 }
@@ -337,7 +334,10 @@ int Run(int ArgumentCount, char** Arguments) {
                "firmware substitute and reports what it did. Without volumes or --aml it uses "
                "the bundled example volume.",
                "ssdt-publish"};
-  App.add_option("volumes", In.Volumes, "firmware volume images to install, in this order");
+  App.add_option("volumes", In.Volumes,
+                 "firmware volume images or whole flash images to install, in this order: every "
+                 "volume found in a file (by its header, at any 8-byte-aligned offset, and inside "
+                 "firmware-volume-image sections, LZMA ones opened) becomes a volume of its own");
   auto* Aml = App.add_option("--aml", In.Aml, "an SSDT (AML) file to wrap into a volume");
   Aml->excludes(App.get_option("volumes"));
   AddRunOptions(App, In,
@@ -356,7 +356,10 @@ int Run(int ArgumentCount, char** Arguments) {
              "dependency expression holds against the protocols installed, loading its PE32 "
              "section and calling its entry point in dependency order, and reports each file "
              "and the table installed.");
-  RunCommand->add_option("volumes", RunIn.Volumes, "firmware volume images, in this order")
+  RunCommand
+      ->add_option("volumes", RunIn.Volumes,
+                   "firmware volume or whole flash images, in this order (every volume "
+                   "found in a file is installed, as for the plain command)")
       ->required();
   AddRunOptions(*RunCommand, RunIn,
                 "host only (the default): the images run CPUID natively on this machine");

@@ -51,12 +51,16 @@ EFI_STATUS EFIAPI TracedReadSection(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This,
                                     uint32_t* AuthenticationStatus) {
   EFI_STATUS Status = Trace.ReadSection(This, NameGuid, SectionType, SectionInstance, Buffer,
                                         BufferSize, AuthenticationStatus);
-  SectionRead Read{VolumeIndex(This), SectionInstance, Status, {}, {}};
+  SectionRead Read{VolumeIndex(This), SectionInstance, Status, {}, {}, {}};
   if (const host::HostVolume* Volume = Trace.Firmware->VolumeOf(This); Volume && NameGuid) {
     if (const host::ParsedFile* File = Volume->Volume().FindFile(*NameGuid)) {
       if (const host::ParsedSection* Section =
               Volume->FindSection(*File, SectionType, SectionInstance).Found) {
-        Read.ImageOffset = Section->Offset;
+        if (Section->Stream == 0) {
+          Read.ImageOffset = Section->Offset;
+        } else {
+          Read.DecodedPlace = Volume->Volume().PlaceText(Section->Stream, Section->Offset);
+        }
       }
     }
   }

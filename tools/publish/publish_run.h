@@ -26,7 +26,9 @@ struct PlannedFailure {
 
 struct RunOptions {
   std::vector<host::ParsedVolume> Volumes; // installed in this order
-  std::optional<uint64_t> Msr194;          // the value of MSR 0x194; 0 when absent
+  // Volumes found in the inputs that could not be read, each its fault: reported, not installed.
+  std::vector<std::string> Unread;
+  std::optional<uint64_t> Msr194; // the value of MSR 0x194; 0 when absent
   // The processor whose CPUID the linked-in driver reads; an image runs CPUID natively.
   host::ProcessorModel Cpu = host::ProcessorModel::Host;
   std::vector<PlannedFailure> Failures;
@@ -48,6 +50,9 @@ struct SectionRead {
   EFI_STATUS Status;
   std::vector<uint8_t> Data;           // what the driver received, when the read delivered data
   std::optional<uint64_t> ImageOffset; // of the section header in the volume image
+  // Where the header lies in a stream decompressed from the image (ParsedVolume::PlaceText);
+  // empty for a section of the image itself.
+  std::string DecodedPlace;
 };
 
 struct Allocation {

@@ -63,6 +63,9 @@ private:
         Warn(Volume.NoteMessage(Note));
       }
     }
+    for (const std::string& Fault : Options.Unread) {
+      Warn(Fault);
+    }
     for (const FileProbe& Probe : Record.Probes) {
       fmt::print("  ReadFile {} on volume {}: {}\n", host::GuidText(SsdtFileGuid), Probe.Volume + 1,
                  StatusName(Probe.Status));
@@ -101,6 +104,8 @@ private:
                host::GuidText(SsdtFileGuid), Section->Instance);
     if (Section->ImageOffset) {
       fmt::print(" (section header at image offset 0x{:X})", *Section->ImageOffset);
+    } else if (!Section->DecodedPlace.empty()) {
+      fmt::print(" (section header at {})", Section->DecodedPlace);
     }
     fmt::print(", 0x{:X} bytes\n  {}\n", Section->Data.size(), DescribeHeader(Section->Data));
     constexpr uint64_t LengthEnd = AcpiTableHeader::Length + 4;
@@ -110,7 +115,8 @@ private:
     std::string Where =
         fmt::format("{}: raw section {}", VolumeName(Section->Volume), Section->Instance) +
         (Section->ImageOffset ? fmt::format(" at image offset 0x{:X}", *Section->ImageOffset)
-                              : std::string());
+         : Section->DecodedPlace.empty() ? std::string()
+                                         : " at " + Section->DecodedPlace);
     if (Section->Data.size() < LengthEnd) {
       Warn(Where + ": the section ends before the table's Length field; not installed");
     } else if (Length < AcpiTableHeader::Size) {
@@ -221,6 +227,13 @@ private:
                            Region.OldOffset.Size != 0 && Record.Area &&
                            *Region.NewOffset.Value == (Record.Area->Address & 0xFFFFFFFF);
       Patched += OffsetWritten;
+    }
+    for (const PathRegionFinding& Region : FindPathProcessorRegions(Section->Data)) {
+      fmt::print("  OperationRegion {} at table offset 0x{:X}: left alone\n", Region.Name,
+                 Region.TermOffset);
+      Warn(fmt::format("region {} at table offset 0x{:X}: {}; the driver patches only a region "
+                       "named by the bare segment GGGT and leaves this one alone",
+                       Region.Name, Region.TermOffset, Region.Why));
     }
     if (Regions.empty()) {
       Warn("the table holds no OperationRegion named GGGT: nothing points at the area");

@@ -60,7 +60,87 @@ AmlInteger ReadInteger(std::span<const uint8_t> Table, uint64_t Offset) {
   return Term;
 }
 
+// ACPI 6.5, 20.2.2: LeadNameChar is A-Z or _, NameChar also 0-9.
+bool NameSegAt(std::span<const uint8_t> Table, uint64_t At) {
+  if (!host::ByteReader(Table).Contains(At, AmlOpRegion::NameSize)) {
+    return false;
+  }
+  for (uint64_t Index = 0; Index < AmlOpRegion::NameSize; ++Index) {
+    uint8_t Char = Table[At + Index];
+    bool Lead = (Char >= 'A' && Char <= 'Z') || Char == '_';
+    if (!Lead && (Index == 0 || Char < '0' || Char > '9')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The NameString at At (ACPI 6.5, 20.2.2): its prefix characters and its name segments; false
+// when the bytes there are not one.
+bool ReadNameString(std::span<const uint8_t> Table, uint64_t At, std::string& Prefix,
+                    std::vector<std::string>& Segments) {
+  constexpr uint8_t RootChar = 0x5C, ParentPrefixChar = 0x5E, DualNamePrefix = 0x2E,
+                    MultiNamePrefix = 0x2F;
+  host::ByteReader Bytes(Table);
+  if (Bytes.Contains(At, 1) && Table[At] == RootChar) {
+    Prefix = "\\";
+    ++At;
+  } else {
+    while (Bytes.Contains(At, 1) && Table[At] == ParentPrefixChar) {
+      Prefix += '^';
+      ++At;
+    }
+  }
+  if (!Bytes.Contains(At, 1)) {
+    return false;
+  }
+  uint64_t Count = 1;
+  if (Table[At] == DualNamePrefix) {
+    Count = 2;
+    ++At;
+  } else if (Table[At] == MultiNamePrefix) {
+    Count = Bytes.U8(At + 1);
+    At += 2;
+  }
+  for (uint64_t Index = 0; Index < Count; ++Index, At += AmlOpRegion::NameSize) {
+    if (!NameSegAt(Table, At)) {
+      return false;
+    }
+    Segments.emplace_back(Table.begin() + At, Table.begin() + At + AmlOpRegion::NameSize);
+  }
+  return Count != 0;
+}
+
 } // namespace
+
+std::vector<PathRegionFinding> FindPathProcessorRegions(std::span<const uint8_t> Table) {
+  std::vector<PathRegionFinding> Found;
+  std::span<const uint8_t> Bytes = TableBytes(Table);
+  for (uint64_t At = AcpiTableHeader::Size; At + AmlOpRegion::OpcodeBefore < Bytes.size(); ++At) {
+    if (Bytes[At] != AmlEncoding::ExtOpPrefix || Bytes[At + 1] != AmlEncoding::OpRegionOp) {
+      continue;
+    }
+    std::string Prefix;
+    std::vector<std::string> Segments;
+    if (!ReadNameString(Bytes, At + AmlOpRegion::OpcodeBefore, Prefix, Segments) ||
+        (Prefix.empty() && Segments.size() == 1)) {
+      continue; // not a name, or the bare segment the driver matches
+    }
+    bool Holds = false;
+    std::string Name = Prefix;
+    for (size_t Index = 0; Index < Segments.size(); ++Index) {
+      Name += (Index == 0 ? "" : ".") + Segments[Index];
+      Holds = Holds || Segments[Index] == "GGGT";
+    }
+    if (!Holds) {
+      continue;
+    }
+    std::string Why = Segments.size() == 1 ? "GGGT is written with the prefix " + Prefix
+                                           : "GGGT is a segment of the longer name path " + Name;
+    Found.push_back({At, Name, Why});
+  }
+  return Found;
+}
 
 const char* FateName(RegionFate Fate) {
   switch (Fate) {

@@ -40,6 +40,16 @@ struct RegionFinding {
 std::vector<RegionFinding> FindProcessorRegions(std::span<const uint8_t> Before,
                                                 std::span<const uint8_t> After);
 
+// A DefOpRegion whose NameString holds the name segment "GGGT" but is more than that segment: a
+// prefix (\GGGT, ^GGGT) or a longer name path (\_SB_.GGGT, GGGT.ABCD). The driver matches only
+// the bare segment, so it leaves these alone.
+struct PathRegionFinding {
+  uint64_t TermOffset = 0; // table offset of the ExtOpPrefix byte of DefOpRegion
+  std::string Name;        // as ASL writes it: "\_SB_.GGGT"
+  std::string Why;         // how it differs from the bare segment
+};
+std::vector<PathRegionFinding> FindPathProcessorRegions(std::span<const uint8_t> Table);
+
 const char* FateName(RegionFate Fate);
 
 // The area's fields, one "name value" line each, for the report.
