@@ -22,7 +22,8 @@ int RunText(const TextOptions& Options);
 struct BytesOptions {
   std::optional<std::string> Text;
   std::string File;
-  std::string Output; // a binary file; empty: hexadecimal on standard output
+  std::string Output;           // a binary file; empty: hexadecimal on standard output
+  std::string Dialect = "auto"; // a word of DialectWords (dialect_choice.h)
   bool Json = false;
 };
 int RunBytes(const BytesOptions& Options);
@@ -30,6 +31,7 @@ int RunBytes(const BytesOptions& Options);
 struct CheckOptions {
   std::optional<std::string> Text;
   std::string File;
+  std::string Dialect = "auto";
   bool Json = false;
 };
 int RunCheck(const CheckOptions& Options);
@@ -50,6 +52,7 @@ struct BootMakeOptions {
   bool FromRaw = false;            // From is a bare load option
   std::optional<std::string> Description;
   std::vector<std::string> Paths;
+  std::string Dialect = "auto";          // of the --path texts
   std::optional<std::string> Attributes; // a number or words: active,hidden,force-reconnect,app
   std::optional<std::string> DataHex;
   std::optional<std::string> DataText;

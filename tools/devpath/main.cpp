@@ -13,10 +13,23 @@
 #include "tools/common/tool_main.h"
 #include "tools/devpath/boot_entries.h"
 #include "tools/devpath/commands.h"
+#include "tools/devpath/dialect_choice.h"
 #include "tools/devpath/shown_text.h"
 #include "tools/devpath/tool_io.h"
 
 namespace {
+
+// --dialect, of the commands that read a path text.
+void AddDialectOption(CLI::App* Command, std::string* Dialect, const char* What) {
+  Command
+      ->add_option("--dialect", *Dialect,
+                   std::string("how ") + What +
+                       " is written: canonical, efibootmgr (as efibootmgr -v prints it), legacy "
+                       "(efibootmgr before 0.11), shell (older UEFI shells), or auto: canonical, "
+                       "and a dialect only where the canonical reading fails")
+      ->check(CLI::IsMember(devpath::DialectWords))
+      ->capture_default_str();
+}
 
 constexpr const char* TextFooter =
     R"(Input: hexadecimal on the command line, or --file, or standard input (-f -, or
@@ -115,6 +128,7 @@ int Run(int ArgumentCount, char** Arguments) {
       ->add_option("-f,--file", Bytes.File, "read the text from a file (- for standard input)")
       ->excludes("text");
   BytesCommand->add_option("-o,--output", Bytes.Output, "write the bytes to this file, in binary");
+  AddDialectOption(BytesCommand, &Bytes.Dialect, "the text");
   BytesCommand->add_flag("--json", Bytes.Json, "one JSON document on standard output");
   BytesCommand->footer(BytesFooter);
 
@@ -125,6 +139,7 @@ int Run(int ArgumentCount, char** Arguments) {
   CheckCommand
       ->add_option("-f,--file", Check.File, "read the text from a file (- for standard input)")
       ->excludes("text");
+  AddDialectOption(CheckCommand, &Check.Dialect, "the text");
   CheckCommand->add_flag("--json", Check.Json, "one JSON document on standard output");
   CheckCommand->footer(CheckFooter);
 
@@ -150,6 +165,7 @@ int Run(int ArgumentCount, char** Arguments) {
   MakeCommand->add_flag("--from-raw", Make.FromRaw, "the --from file holds a load option alone");
   MakeCommand->add_option("--description", Make.Description, "the description");
   MakeCommand->add_option("--path", Make.Paths, "a device path text; repeat for more paths");
+  AddDialectOption(MakeCommand, &Make.Dialect, "each --path text");
   MakeCommand->add_option("--attributes", Make.Attributes,
                           "a number, or words: active, inactive, force-reconnect, hidden, boot, "
                           "app (default active)");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/devpath/commands.h"
+#include "tools/devpath/dialect_choice.h"
 #include "tools/devpath/path_text.h"
 #include "tools/devpath/text_encoding.h"
 #include "tools/devpath/tool_io.h"
@@ -128,9 +129,14 @@ int RunBytes(const BytesOptions& Options) {
   if (!In.Text) {
     return Report.Fail(In.Name, In.Text.Failure());
   }
-  host::Result<std::vector<uint8_t>> Path = PathTextToBytes(*In.Text);
-  if (!Path) {
-    return Report.Fail(In.Name, Path.Failure(), &In.Utf8);
+  host::Result<DialectReading> Read =
+      ReadDialectText(*In.Text, DialectChoiceOf(Options.Dialect).value_or(DialectChoice::Auto));
+  if (!Read) {
+    return Report.Fail(In.Name, Read.Failure(), &In.Utf8);
+  }
+  const std::vector<uint8_t>* Path = &Read->Bytes;
+  if (!Report.JsonOutput()) {
+    ReportDialect(In.Name, Read->Dialect);
   }
   if (!Options.Output.empty()) {
     if (host::Outcome Written = WriteOutputFile(Options.Output, *Path); !Written) {
@@ -143,6 +149,7 @@ int RunBytes(const BytesOptions& Options) {
                       {"text", In.Utf8},
                       {"size", Path->size()},
                       {"hex", Hex},
+                      {"dialect", Read->Dialect},
                       {"output", Options.Output.empty() ? nlohmann::ordered_json()
                                                         : nlohmann::ordered_json(Options.Output)}});
   } else if (Options.Output.empty()) {
@@ -159,9 +166,14 @@ int RunCheck(const CheckOptions& Options) {
   if (!In.Text) {
     return Report.Fail(In.Name, In.Text.Failure());
   }
-  host::Result<RoundTrip> Checked = CheckRoundTrip(*In.Text);
+  std::string Dialect;
+  host::Result<RoundTrip> Checked = CheckDialectRoundTrip(
+      *In.Text, DialectChoiceOf(Options.Dialect).value_or(DialectChoice::Auto), &Dialect);
   if (!Checked) {
     return Report.Fail(In.Name, Checked.Failure(), &In.Utf8);
+  }
+  if (!Report.JsonOutput()) {
+    ReportDialect(In.Name, Dialect);
   }
   const RoundTrip& Trip = *Checked;
   std::string Canonical = Ucs2ToUtf8(Trip.Canonical);
@@ -177,10 +189,10 @@ int RunCheck(const CheckOptions& Options) {
   }
   const bool Sound = Trip.Survived && !Split;
   if (Report.JsonOutput()) {
-    nlohmann::ordered_json Document = {{"input", In.Name},          {"text", In.Utf8},
-                                       {"canonical", Canonical},    {"hex", HexText(Trip.Bytes)},
-                                       {"survived", Trip.Survived}, {"lost", nullptr},
-                                       {"splitFileName", nullptr}};
+    nlohmann::ordered_json Document = {{"input", In.Name},       {"text", In.Utf8},
+                                       {"canonical", Canonical}, {"hex", HexText(Trip.Bytes)},
+                                       {"dialect", Dialect},     {"survived", Trip.Survived},
+                                       {"lost", nullptr},        {"splitFileName", nullptr}};
     if (Split) {
       Document["splitFileName"] = {{"nodeIndex", Split->Node},
                                    {"text", Ucs2ToUtf8(Split->NodeText)},
