@@ -11,6 +11,7 @@
 #include "testing/dialect_forms.h"
 #include "testing/program_run.h"
 #include "tools/devpath/dialect_choice.h"
+#include "tools/devpath/efibootmgr_style.h"
 #include "tools/devpath/path_text.h"
 #include "tools/devpath/text_encoding.h"
 
@@ -139,6 +140,35 @@ TEST(DevpathDialectTest, AutoReadsEveryCanonicalTextAsTheCanonicalReaderDoes) {
     EXPECT_EQ(Auto->Bytes, *Canonical);
     EXPECT_EQ(Auto->Dialect, "canonical");
   }
+}
+
+// text --style efibootmgr of every path of tests/data/ reads back with --dialect efibootmgr.
+TEST(DevpathDialectTest, EveryCorpusPathRoundTripsThroughTheEfibootmgrStyle) {
+  host::Firmware Firmware;
+  std::vector<std::u16string> Texts = testing_corpus::DevicePathTexts16();
+  ASSERT_GE(Texts.size(), 15u);
+  size_t Restyled = 0;
+  for (const std::u16string& Text : Texts) {
+    SCOPED_TRACE(devpath::Ucs2ToUtf8(Text));
+    host::Result<std::vector<uint8_t>> Bytes = devpath::PathTextToBytes(Text);
+    ASSERT_TRUE(Bytes);
+    std::u16string Styled = devpath::EfibootmgrPathText(*Bytes);
+    Restyled += Styled != Text ? 1 : 0;
+    host::Result<devpath::DialectReading> Back =
+        devpath::ReadDialectText(Styled, devpath::DialectChoice::Efibootmgr);
+    ASSERT_TRUE(Back) << devpath::Ucs2ToUtf8(Styled) << ": " << Back.Failure().Message;
+    EXPECT_EQ(Back->Bytes, *Bytes) << devpath::Ucs2ToUtf8(Styled);
+  }
+  // Most of the corpus has a node that efibootmgr spells its own way.
+  EXPECT_GE(Restyled, Texts.size() / 2);
+}
+
+TEST(DevpathDialectTest, TextPrintsTheEfibootmgrStyle) {
+  ProgramRun Printed = Devpath("text --style efibootmgr 02010C00D041030A00000000 0302080001000000 "
+                               "04041200780079002E00650066006900"
+                               "00007FFF0400");
+  EXPECT_EQ(Printed.Exit, 0) << Printed.Errors;
+  EXPECT_EQ(Printed.Output, "PciRoot(0x0)/SCSI(1,0)/File(xy.efi)\n");
 }
 
 } // namespace

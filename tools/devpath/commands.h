@@ -15,6 +15,7 @@ struct TextOptions {
   bool ForceBinary = false;     // the file is the path's bytes, whatever they look like
   bool DisplayOnly = false;
   bool AllowShortcuts = false;
+  std::string Style = "canonical"; // or "efibootmgr": as efibootmgr -v prints the path
   bool Json = false;
 };
 int RunText(const TextOptions& Options);

@@ -118,6 +118,12 @@ int Run(int ArgumentCount, char** Arguments) {
       ->excludes(ForceHex)
       ->excludes("hex");
   AddRenderFlags(TextCommand, &Text.DisplayOnly, &Text.AllowShortcuts);
+  TextCommand
+      ->add_option("--style", Text.Style,
+                   "canonical, or efibootmgr: the forms efibootmgr -v prints, which devpath bytes "
+                   "--dialect efibootmgr reads back")
+      ->check(CLI::IsMember({"canonical", "efibootmgr"}))
+      ->capture_default_str();
   TextCommand->add_flag("--json", Text.Json, "one JSON document on standard output");
   TextCommand->footer(TextFooter);
 

@@ -7,6 +7,7 @@
 
 #include "tools/devpath/commands.h"
 #include "tools/devpath/dialect_choice.h"
+#include "tools/devpath/efibootmgr_style.h"
 #include "tools/devpath/path_text.h"
 #include "tools/devpath/text_encoding.h"
 #include "tools/devpath/tool_io.h"
@@ -85,10 +86,12 @@ int RunText(const TextOptions& Options) {
     return Report.Fail(In->Name, Path.Failure());
   }
   uint64_t Trailing = Bytes.size() - Path->Consumed;
-  std::string Text = Ucs2ToUtf8(Path->Text);
-  // Only the full form promises to parse back.
+  const bool Efibootmgr = Options.Style == "efibootmgr";
+  std::string Text = Ucs2ToUtf8(
+      Efibootmgr ? EfibootmgrPathText(std::span(Bytes).first(Path->Consumed)) : Path->Text);
+  // Only the full form promises to parse back; the efibootmgr style, with --dialect efibootmgr.
   std::optional<RoundTrip> Back;
-  if (!Options.DisplayOnly && !Options.AllowShortcuts) {
+  if (!Options.DisplayOnly && !Options.AllowShortcuts && !Efibootmgr) {
     Back = CheckTextParsesBack(std::span(Bytes).first(Path->Consumed), Path->Text);
   }
   if (Report.JsonOutput()) {
