@@ -1,6 +1,7 @@
 // The walk over a dialect text: node texts found, each read by its dialect's row or as a
 // canonical node text, joined into the canonical path text that TextToDevicePath then parses.
 #include "base/char_class.h"
+#include "base/pool.h"
 #include "base/saved_tables.h"
 #include "base/text_length.h"
 #include "devicepath/fromtext/node_parser.h"
@@ -129,25 +130,51 @@ unsigned GuidParameterOf(const char16_t* Name, const DialectNode& Node) {
   return MaxDialectParameters;
 }
 
+// A brace or a space after a comma: a slip that the canonical text would not read.
+bool HoldsSlip(const DialectParameter& Inside) {
+  for (uint64_t Index = 0; Index < Inside.Length; ++Index) {
+    char16_t Char = Inside.Text[Index];
+    if (Char == u'{' ||
+        (Char == u',' && Index + 1 < Inside.Length && Inside.Text[Index + 1] == u' ')) {
+      return true;
+    }
+  }
+  return false;
+}
+
 } // namespace
 
 bool PutCanonicalNode(const DialectNode& Node, bool AnyCase, CanonicalOut* Out) {
+  // Written in its own case, the name is the registry's or unknown, which the canonical reader
+  // then says at this node; in any case, the registry's spelling is looked up.
   const char16_t* Name = nullptr;
-  for (const NodeParserEntry* Entry = NodeParserTable; Entry->Name != nullptr; ++Entry) {
+  char16_t Written[32];
+  if (!AnyCase && Node.NameLength < 32) {
+    for (uint64_t Index = 0; Index < Node.NameLength; ++Index) {
+      Written[Index] = Node.Name[Index];
+    }
+    Written[Node.NameLength] = 0;
+    Name = Written;
+  }
+  for (const NodeParserEntry* Entry = NodeParserTable; Name == nullptr && Entry->Name != nullptr;
+       ++Entry) {
     if (SameName(Node.Name, Node.NameLength, Entry->Name, AnyCase)) {
       Name = Entry->Name;
-      break;
     }
   }
   if (Name == nullptr) {
     return Refuse(Out, DialectFault::UnknownNode, Node.Offset);
   }
   const bool Mac = SameName(Name, 3, u"MAC", false);
-  // The canonical parsers read a malformed GUID as zeros: where a GUID stands, it must be one.
   const unsigned GuidAt = GuidParameterOf(Name, Node);
   if (GuidAt < Node.Count && !IsGuidText(Node.Items[GuidAt])) {
     return Refuse(Out, DialectFault::BadField, Node.Items[GuidAt].Offset);
   }
+  // Nothing to mend: the node text as written.
+  if (Name == Written && !Mac && !HoldsSlip(Node.Inside)) {
+    return PutChars(Out, Node.Name, Node.NameLength + Node.Inside.Length + 2);
+  }
+
   if (!Put(Out, Name) || !Put(Out, u"(")) {
     return false;
   }
@@ -156,6 +183,7 @@ bool PutCanonicalNode(const DialectNode& Node, bool AnyCase, CanonicalOut* Out) 
     if (Index != 0 && !Put(Out, u",")) {
       return false;
     }
+    // The canonical parsers read a malformed GUID as zeros: where a GUID stands, it must be one.
     if (Item.Length == 38 && IsGuidText(Item)) {
       Item = {Item.Text + 1, 36, Item.Offset + 1};
     }
@@ -323,6 +351,14 @@ bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffe
   return true;
 }
 
+// An empty buffer given Capacity bytes of room.
+bool Reserve(PoolBuffer* Buffer, uint64_t Capacity) {
+  Buffer->Bytes = static_cast<uint8_t*>(PoolAlloc(Capacity));
+  Buffer->Size = 0;
+  Buffer->Capacity = Buffer->Bytes == nullptr ? 0 : Capacity;
+  return Buffer->Bytes != nullptr;
+}
+
 uint64_t WrittenOffset(const PoolBuffer& Map, uint64_t Canonical) {
   uint64_t Written = 0;
   for (uint64_t At = 0; At + sizeof(OffsetPair) <= Map.Size; At += sizeof(OffsetPair)) {
@@ -407,6 +443,14 @@ EFI_STATUS DialectTextToDevicePath(const char16_t* Text, Dialect Which,
   PoolBuffer Map = {};
   if (Ucs2LengthBounded(Text, MaxTextLength + 1) > MaxTextLength) {
     Refuse(&Out, DialectFault::MalformedNode, MaxTextLength);
+    return Fail(&Out, &Map, Fault);
+  }
+  // Room for a canonical text somewhat longer than the written one, and a node's offsets for
+  // every few characters, so that the buffers rarely grow.
+  const uint64_t Length = Ucs2LengthBounded(Text, MaxTextLength + 1);
+  if (!Reserve(&Out.Text, 2 * (Length + Length / 2 + 16)) ||
+      !Reserve(&Map, sizeof(OffsetPair) * (Length / 4 + 4))) {
+    Refuse(&Out, DialectFault::OutOfResources, 0);
     return Fail(&Out, &Map, Fault);
   }
   if (!ReadNodes(Text, Which, &Out, &Map) || !PutChars(&Out, u"", 1)) {
