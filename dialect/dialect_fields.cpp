@@ -217,10 +217,18 @@ bool PutMacAddress(const DialectParameter& Address, CanonicalOut* Out) {
     if (Place ? Char != Separator : !IsHexDigit(Char)) {
       return Refuse(Out, DialectFault::BadField, Address.Offset + Index);
     }
-    if (!Place && !PutChars(Out, &Address.Text[Index], 1)) {
+  }
+  const bool Whole = Separated ? Address.Length % 3 == 2 : Address.Length % 2 == 0;
+  if (!Whole) {
+    return Refuse(Out, DialectFault::BadField, Address.Offset + Address.Length);
+  }
+  if (!Separated) {
+    return PutParameter(Out, Address);
+  }
+  for (uint64_t Index = 0; Index < Address.Length; Index += 3) {
+    if (!PutChars(Out, &Address.Text[Index], 2)) {
       return false;
     }
   }
-  const bool Whole = Separated ? Address.Length % 3 == 2 : Address.Length % 2 == 0;
-  return Whole || Refuse(Out, DialectFault::BadField, Address.Offset + Address.Length);
+  return true;
 }

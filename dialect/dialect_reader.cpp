@@ -74,6 +74,13 @@ bool BackslashesSeparateNodes(const char16_t* Text, uint64_t Position) {
   return Seen;
 }
 
+bool SeparatesNodes(const char16_t* Text, uint64_t First, int* Known) {
+  if (*Known < 0) {
+    *Known = BackslashesSeparateNodes(Text, First) ? 1 : 0;
+  }
+  return *Known == 1;
+}
+
 bool SplitParameters(const char16_t* Text, uint64_t Open, uint64_t Close, DialectNode* Node,
                      CanonicalOut* Out) {
   Node->Inside = {Text + Open + 1, Close - Open - 1, Open + 1};
@@ -280,7 +287,9 @@ struct OffsetPair {
 
 bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffer* Map) {
   uint64_t Position = Text[0] == u'/' ? 1 : 0; // a leading "/" is a slip
-  const bool Backslashes = BackslashesSeparateNodes(Text, Position);
+  // Whether "\" separates nodes, worked out when a "\" first follows a node's ")".
+  int Backslashes = -1;
+  const uint64_t First = Position;
   const char16_t* Separator = nullptr;
   while (Text[Position] != 0) {
     const uint64_t Before = Out->Text.Size;
@@ -336,7 +345,8 @@ bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffe
     if (Next == 0) {
       break;
     }
-    if (Next == u'/' || Next == u',' || (Next == u'\\' && Backslashes)) {
+    if (Next == u'/' || Next == u',' ||
+        (Next == u'\\' && SeparatesNodes(Text, First, &Backslashes))) {
       if (Ends == 0 && Next == u',') {
         Separator = u",";
       }
@@ -441,13 +451,13 @@ EFI_STATUS DialectTextToDevicePath(const char16_t* Text, Dialect Which,
   }
   CanonicalOut Out = {};
   PoolBuffer Map = {};
-  if (Ucs2LengthBounded(Text, MaxTextLength + 1) > MaxTextLength) {
+  const uint64_t Length = Ucs2LengthBounded(Text, MaxTextLength + 1);
+  if (Length > MaxTextLength) {
     Refuse(&Out, DialectFault::MalformedNode, MaxTextLength);
     return Fail(&Out, &Map, Fault);
   }
   // Room for a canonical text somewhat longer than the written one, and a node's offsets for
   // every few characters, so that the buffers rarely grow.
-  const uint64_t Length = Ucs2LengthBounded(Text, MaxTextLength + 1);
   if (!Reserve(&Out.Text, 2 * (Length + Length / 2 + 16)) ||
       !Reserve(&Map, sizeof(OffsetPair) * (Length / 4 + 4))) {
     Refuse(&Out, DialectFault::OutOfResources, 0);
