@@ -76,6 +76,7 @@ TEST(DevpathDialectTest, TheDialectReadIsNamedOnStandardErrorAndInJson) {
   EXPECT_EQ(Plain.Errors, "devpath: command line: read as legacy text\n");
   ProgramRun Document = Devpath("bytes --json " + ShellQuote(Text));
   EXPECT_EQ(json::parse(Document.Output)["dialect"], "legacy");
+  EXPECT_EQ(Document.Errors, "devpath: command line: read as legacy text\n");
   ProgramRun Canonical = Devpath("bytes --json 'PciRoot(0x0)'");
   EXPECT_EQ(json::parse(Canonical.Output)["dialect"], "canonical");
   EXPECT_EQ(Devpath("bytes 'PciRoot(0x0)'").Errors, "");

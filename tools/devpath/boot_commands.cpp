@@ -200,9 +200,7 @@ int RunBootMake(const BootMakeOptions& Options) {
       if (!Path) {
         return Report.Fail(Name, Path.Failure(), &Utf8);
       }
-      if (!Report.JsonOutput()) {
-        ReportDialect(Name, Path->Dialect);
-      }
+      ReportDialect(Name, Path->Dialect);
       Option.FilePaths.push_back(LoadOptionPath{0, std::move(Path->Bytes), true});
     }
   }

@@ -138,9 +138,7 @@ int RunBytes(const BytesOptions& Options) {
     return Report.Fail(In.Name, Read.Failure(), &In.Utf8);
   }
   const std::vector<uint8_t>* Path = &Read->Bytes;
-  if (!Report.JsonOutput()) {
-    ReportDialect(In.Name, Read->Dialect);
-  }
+  ReportDialect(In.Name, Read->Dialect);
   if (!Options.Output.empty()) {
     if (host::Outcome Written = WriteOutputFile(Options.Output, *Path); !Written) {
       return Report.Fail(Written.Failure());
@@ -175,9 +173,7 @@ int RunCheck(const CheckOptions& Options) {
   if (!Checked) {
     return Report.Fail(In.Name, Checked.Failure(), &In.Utf8);
   }
-  if (!Report.JsonOutput()) {
-    ReportDialect(In.Name, Dialect);
-  }
+  ReportDialect(In.Name, Dialect);
   const RoundTrip& Trip = *Checked;
   std::string Canonical = Ucs2ToUtf8(Trip.Canonical);
   std::string NodeText = Ucs2ToUtf8(Trip.LostNodeText);
