@@ -38,8 +38,9 @@ host::Result<std::vector<uint8_t>> ReadInDialect(std::u16string_view Text, Diale
   std::u16string Copy(Text.substr(Meant.Start, Meant.Length));
   EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
   uint64_t Size = 0;
+  char16_t* Canonical = nullptr;
   DialectFaultAt Fault = {};
-  if (EFI_ERROR(DialectTextToDevicePath(Copy.c_str(), Which, &Path, &Size, nullptr, &Fault))) {
+  if (EFI_ERROR(DialectTextToDevicePath(Copy.c_str(), Which, &Path, &Size, &Canonical, &Fault))) {
     return host::Error(
         Meant.Start + Fault.Offset,
         fmt::format("not {} text: {}", DialectName(Which), DialectFaultName(Fault.Fault)),
@@ -47,7 +48,17 @@ host::Result<std::vector<uint8_t>> ReadInDialect(std::u16string_view Text, Diale
   }
   const auto* Bytes = reinterpret_cast<const uint8_t*>(Path);
   std::vector<uint8_t> Result(Bytes, Bytes + Size);
+  std::u16string CanonicalText(Canonical);
   SavedBootServices->FreePool(Path);
+  SavedBootServices->FreePool(Canonical);
+  // A node the dialect writes as the canonical text does is read by the canonical parsers, which
+  // read a malformed parameter as 0: the same check as for a canonical text.
+  if (!CanonicalReadingKept(CanonicalText)) {
+    return host::Error(
+        Meant.Start,
+        fmt::format("not {} text: a parameter does not read as written", DialectName(Which)),
+        host::OffsetUnit::Character);
+  }
   return Result;
 }
 
