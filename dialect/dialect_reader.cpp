@@ -172,7 +172,7 @@ bool PutCanonicalNode(const DialectNode& Node, bool AnyCase, CanonicalOut* Out) 
   if (Name == nullptr) {
     return Refuse(Out, DialectFault::UnknownNode, Node.Offset);
   }
-  const bool Mac = SameName(Name, 3, u"MAC", false);
+  const bool Mac = Equal(Name, u"MAC");
   const unsigned GuidAt = GuidParameterOf(Name, Node);
   if (GuidAt < Node.Count && !IsGuidText(Node.Items[GuidAt])) {
     return Refuse(Out, DialectFault::BadField, Node.Items[GuidAt].Offset);
