@@ -17,6 +17,7 @@
 #include "host/volume/volume_writer.h"
 #include "table_model.h"
 #include "testing/corpus.h"
+#include "testing/dialect_forms.h"
 #include "testing/parse_samples.h"
 #include "tools/devpath/load_option.h"
 
@@ -126,6 +127,16 @@ void NodeBytesSeeds(SeedWriter& Out) {
   for (uint8_t Row = 0; Row < 49; Row += 6) {
     Out.Write("short_row" + std::to_string(Row), Concat({{0x0C, Row}, {0, 0, 5, 0, 0xFF}}));
     Out.Write("odd_row" + std::to_string(Row), Concat({{0x14, Row}, Bytes(40, 0x41)}));
+  }
+}
+
+// Every dialect form, behind its dialect's byte.
+void DialectSeeds(SeedWriter& Text) {
+  unsigned Index = 0;
+  for (const testing_dialect::Form& Row : testing_dialect::kForms) {
+    std::u16string Wide(Row.Text, Row.Text + std::char_traits<char>::length(Row.Text));
+    Text.Write("form" + std::to_string(Index++),
+               Concat({{static_cast<uint8_t>(Row.Which)}, fuzz::EncodeText(Wide)}));
   }
 }
 
@@ -499,6 +510,8 @@ int main(int Count, char** Arguments) {
   SeedWriter PathText(Root, "path_text");
   SeedWriter PathBytes(Root, "path_bytes");
   PathSeeds(PathText, PathBytes);
+  SeedWriter DialectText(Root, "dialect_text");
+  DialectSeeds(DialectText);
   SeedWriter LongTexts(Root, "long_texts");
   LongTextSeeds(LongTexts);
   SeedWriter Conversions(Root, "conversions");

@@ -3,7 +3,8 @@
 #   core    base/, print/, devicepath/ include only each other and the compiler's freestanding C
 #           headers; driver/ also itself, and efi/ (what only the image needs) the driver too.
 #           These files build the UEFI image, which has no other header (-nostdlibinc
-#           -nostdinc++).
+#           -nostdinc++). dialect/ (the dialect reader, beside the core but not in the image)
+#           includes the core and itself, freestanding as the core.
 #   host    host/ includes no driver/, testing/ or tools/ header: the substitute is the driver's
 #           platform, not a user of it.
 #   shared  fuzz/ and bench/ include headers of the source root or of their own folder, never
@@ -67,6 +68,7 @@ if(RULE STREQUAL "core")
   foreach(Folder IN ITEMS base print devicepath)
     check(${Folder} "base/;print/;devicepath/" FREESTANDING)
   endforeach()
+  check(dialect "base/;print/;devicepath/;dialect/" FREESTANDING)
   check(driver "base/;print/;devicepath/;driver/" FREESTANDING)
   check(efi "base/;print/;devicepath/;driver/;efi/" FREESTANDING)
 elseif(RULE STREQUAL "host")

@@ -24,6 +24,11 @@ ProgramRun Devpath(const std::string& Arguments) {
   return testing_run::RunProgram(DEVPATH, Arguments);
 }
 
+// The canonical reader alone: under the default --dialect auto, a loss of the canonical reading
+// sends the text on to the dialects, which read some of these (a MAC with colons, a GUID in
+// braces) as the slips they are (tests/tools/devpath_dialect_test.cpp).
+const std::string CanonicalOnly = "--dialect canonical ";
+
 struct Loss {
   const char* Name;
   std::string Text;
@@ -79,19 +84,19 @@ TEST(DevpathMeaningTest, LossesAreRefusedByEveryCommandThatTakesAPath) {
   for (const Loss& C : Losses) {
     SCOPED_TRACE(C.Name);
     const std::string Said = Message(C, NodeNameAt(C));
-    ProgramRun Bytes = Devpath("bytes " + ShellQuote(C.Text));
+    ProgramRun Bytes = Devpath("bytes " + CanonicalOnly + ShellQuote(C.Text));
     EXPECT_EQ(Bytes.Exit, 1);
     EXPECT_EQ(Bytes.Output, "");
     EXPECT_NE(Bytes.Errors.find("devpath: command line: " + Said), std::string::npos)
         << Bytes.Errors;
     EXPECT_NE(Bytes.Errors.find("--lenient"), std::string::npos) << "the way out is named";
 
-    ProgramRun Check = Devpath("check " + ShellQuote(C.Text));
+    ProgramRun Check = Devpath("check " + CanonicalOnly + ShellQuote(C.Text));
     EXPECT_EQ(Check.Exit, 1);
     EXPECT_NE(Check.Output.find("command line: " + Said), std::string::npos) << Check.Output;
 
-    ProgramRun Make =
-        Devpath("boot make --description x --path 'Pci(0x1,0x0)' --path " + ShellQuote(C.Text));
+    ProgramRun Make = Devpath("boot make " + CanonicalOnly +
+                              "--description x --path 'Pci(0x1,0x0)' --path " + ShellQuote(C.Text));
     EXPECT_EQ(Make.Exit, 1);
     EXPECT_EQ(Make.Output, "") << "no entry is written";
     EXPECT_NE(Make.Errors.find("devpath: --path 2: " + Said), std::string::npos) << Make.Errors;
@@ -103,24 +108,27 @@ TEST(DevpathMeaningTest, LenientTakesALossWithAWarning) {
     SCOPED_TRACE(C.Name);
     const std::string Warning = "devpath: command line: character " + std::to_string(C.Offset) +
                                 ": warning: " + Finding(C, NodeNameAt(C));
-    ProgramRun Lenient = Devpath("bytes --lenient " + ShellQuote(C.Text));
+    ProgramRun Lenient = Devpath("bytes " + CanonicalOnly + "--lenient " + ShellQuote(C.Text));
     EXPECT_EQ(Lenient.Exit, 0);
     EXPECT_NE(Lenient.Errors.find(Warning), std::string::npos) << Lenient.Errors;
     EXPECT_NE(Lenient.Errors.find("warning: "), std::string::npos) << Lenient.Errors;
     // What it is taken as: the bytes of the canonical text, which says what became of it.
-    std::string Canonical = Devpath("check --lenient " + ShellQuote(C.Text)).Output;
+    std::string Canonical =
+        Devpath("check " + CanonicalOnly + "--lenient " + ShellQuote(C.Text)).Output;
     ASSERT_FALSE(Canonical.empty());
     Canonical.pop_back();
-    EXPECT_EQ(Lenient.Output, Devpath("bytes " + ShellQuote(Canonical)).Output);
+    EXPECT_EQ(Lenient.Output, Devpath("bytes " + CanonicalOnly + ShellQuote(Canonical)).Output);
 
-    ProgramRun Make = Devpath("boot make --lenient --description x --path " + ShellQuote(C.Text));
+    ProgramRun Make = Devpath("boot make " + CanonicalOnly + "--lenient --description x --path " +
+                              ShellQuote(C.Text));
     EXPECT_EQ(Make.Exit, 0) << Make.Errors;
     EXPECT_NE(Make.Errors.find("warning: "), std::string::npos) << Make.Errors;
   }
 }
 
 TEST(DevpathMeaningTest, CheckAndBytesSayItInJson) {
-  json Check = json::parse(Devpath("check --json " + ShellQuote(Losses[0].Text)).Output);
+  json Check = json::parse(
+      Devpath("check " + CanonicalOnly + "--json " + ShellQuote(Losses[0].Text)).Output);
   EXPECT_EQ(Check["survived"], true) << "the canonical text itself survives the trip";
   EXPECT_EQ(Check["meaningKept"], false);
   ASSERT_EQ(Check["changedParameters"].size(), 1u);
@@ -131,7 +139,8 @@ TEST(DevpathMeaningTest, CheckAndBytesSayItInJson) {
   EXPECT_EQ(Changed["offset"], 4);
   EXPECT_EQ(Changed["written"], "00:11:22:33:44:55");
   EXPECT_EQ(Changed["became"], "000000000000");
-  json Dropped = json::parse(Devpath("check --json " + ShellQuote("Uri(http://h/a,b.efi)")).Output);
+  json Dropped = json::parse(
+      Devpath("check " + CanonicalOnly + "--json " + ShellQuote("Uri(http://h/a,b.efi)")).Output);
   EXPECT_TRUE(Dropped["changedParameters"][0]["became"].is_null());
 
   json Bytes = json::parse(Devpath("bytes --json 'Pci(0x100,2)'").Output);

@@ -8,6 +8,7 @@
 #include "tools/devpath/boot_entries.h"
 #include "tools/devpath/boot_report.h"
 #include "tools/devpath/commands.h"
+#include "tools/devpath/dialect_choice.h"
 #include "tools/devpath/efi_variable.h"
 #include "tools/devpath/load_option.h"
 #include "tools/devpath/meaning_check.h"
@@ -195,14 +196,18 @@ int RunBootMake(const BootMakeOptions& Options) {
       if (!Text) {
         return Report.Fail(Name, Text.Failure());
       }
-      host::Result<std::vector<uint8_t>> Path = PathTextToBytes(*Text);
+      host::Result<DialectReading> Path =
+          ReadDialectText(*Text, DialectChoiceOf(Options.Dialect).value_or(DialectChoice::Auto));
       if (!Path) {
         return Report.Fail(Name, Path.Failure(), &Utf8);
       }
-      if (host::Outcome Kept = RefuseLostMeaning(Name, *Text, Options.Lenient); !Kept) {
-        return Report.Fail(Name, Kept.Failure(), &Utf8);
+      ReportDialect(Name, Path->Dialect);
+      if (Path->Dialect == "canonical") {
+        if (host::Outcome Kept = RefuseLostMeaning(Name, *Text, Options.Lenient); !Kept) {
+          return Report.Fail(Name, Kept.Failure(), &Utf8);
+        }
       }
-      Option.FilePaths.push_back(LoadOptionPath{0, std::move(*Path), true});
+      Option.FilePaths.push_back(LoadOptionPath{0, std::move(Path->Bytes), true});
     }
   }
   if (Options.Attributes) {

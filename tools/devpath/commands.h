@@ -15,6 +15,7 @@ struct TextOptions {
   bool ForceBinary = false;     // the file is the path's bytes, whatever they look like
   bool DisplayOnly = false;
   bool AllowShortcuts = false;
+  std::string Style = "canonical"; // or "efibootmgr": as efibootmgr -v prints the path
   bool Json = false;
 };
 int RunText(const TextOptions& Options);
@@ -22,8 +23,9 @@ int RunText(const TextOptions& Options);
 struct BytesOptions {
   std::optional<std::string> Text;
   std::string File;
-  std::string Output;   // a binary file; empty: hexadecimal on standard output
-  bool Lenient = false; // a parameter the parse does not keep is a warning, not a refusal
+  std::string Output;           // a binary file; empty: hexadecimal on standard output
+  bool Lenient = false;         // a parameter the parse does not keep is a warning, not a refusal
+  std::string Dialect = "auto"; // a word of DialectWords (dialect_choice.h)
   bool Json = false;
 };
 int RunBytes(const BytesOptions& Options);
@@ -32,6 +34,7 @@ struct CheckOptions {
   std::optional<std::string> Text;
   std::string File;
   bool Lenient = false;
+  std::string Dialect = "auto";
   bool Json = false;
 };
 int RunCheck(const CheckOptions& Options);
@@ -52,6 +55,7 @@ struct BootMakeOptions {
   bool FromRaw = false;            // From is a bare load option
   std::optional<std::string> Description;
   std::vector<std::string> Paths;
+  std::string Dialect = "auto";          // of the --path texts
   std::optional<std::string> Attributes; // a number or words: active,hidden,force-reconnect,app
   std::optional<std::string> DataHex;
   std::optional<std::string> DataText;

@@ -14,10 +14,23 @@
 #include "tools/devpath/boot_change_cli.h"
 #include "tools/devpath/boot_entries.h"
 #include "tools/devpath/commands.h"
+#include "tools/devpath/dialect_choice.h"
 #include "tools/devpath/shown_text.h"
 #include "tools/devpath/tool_io.h"
 
 namespace {
+
+// --dialect, of the commands that read a path text.
+void AddDialectOption(CLI::App* Command, std::string* Dialect, const char* What) {
+  Command
+      ->add_option("--dialect", *Dialect,
+                   std::string("how ") + What +
+                       " is written: canonical, efibootmgr (as efibootmgr -v prints it), legacy "
+                       "(efibootmgr before 0.11), shell (older UEFI shells), or auto: canonical, "
+                       "and a dialect only where the canonical reading fails")
+      ->check(CLI::IsMember(devpath::DialectWords))
+      ->capture_default_str();
+}
 
 constexpr const char* TextFooter =
     R"(Input: hexadecimal on the command line, or --file, or standard input (-f -, or
@@ -123,6 +136,12 @@ int Run(int ArgumentCount, char** Arguments) {
       ->excludes(ForceHex)
       ->excludes("hex");
   AddRenderFlags(TextCommand, &Text.DisplayOnly, &Text.AllowShortcuts);
+  TextCommand
+      ->add_option("--style", Text.Style,
+                   "canonical, or efibootmgr: the forms efibootmgr -v prints, which devpath bytes "
+                   "--dialect efibootmgr reads back")
+      ->check(CLI::IsMember({"canonical", "efibootmgr"}))
+      ->capture_default_str();
   TextCommand->add_flag("--json", Text.Json, "one JSON document on standard output");
   TextCommand->footer(TextFooter);
 
@@ -134,6 +153,7 @@ int Run(int ArgumentCount, char** Arguments) {
       ->excludes("text");
   BytesCommand->add_option("-o,--output", Bytes.Output, "write the bytes to this file, in binary");
   AddLenientFlag(BytesCommand, &Bytes.Lenient);
+  AddDialectOption(BytesCommand, &Bytes.Dialect, "the text");
   BytesCommand->add_flag("--json", Bytes.Json, "one JSON document on standard output");
   BytesCommand->footer(BytesFooter);
 
@@ -145,6 +165,7 @@ int Run(int ArgumentCount, char** Arguments) {
       ->add_option("-f,--file", Check.File, "read the text from a file (- for standard input)")
       ->excludes("text");
   AddLenientFlag(CheckCommand, &Check.Lenient);
+  AddDialectOption(CheckCommand, &Check.Dialect, "the text");
   CheckCommand->add_flag("--json", Check.Json, "one JSON document on standard output");
   CheckCommand->footer(CheckFooter);
 
@@ -170,6 +191,7 @@ int Run(int ArgumentCount, char** Arguments) {
   MakeCommand->add_flag("--from-raw", Make.FromRaw, "the --from file holds a load option alone");
   MakeCommand->add_option("--description", Make.Description, "the description");
   MakeCommand->add_option("--path", Make.Paths, "a device path text; repeat for more paths");
+  AddDialectOption(MakeCommand, &Make.Dialect, "each --path text");
   MakeCommand->add_option("--attributes", Make.Attributes,
                           "a number, or words: active, inactive, force-reconnect, hidden, boot, "
                           "app (default active)");

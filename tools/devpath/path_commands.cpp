@@ -6,6 +6,8 @@
 #include <string>
 
 #include "tools/devpath/commands.h"
+#include "tools/devpath/dialect_choice.h"
+#include "tools/devpath/efibootmgr_style.h"
 #include "tools/devpath/meaning_check.h"
 #include "tools/devpath/path_text.h"
 #include "tools/devpath/text_encoding.h"
@@ -85,10 +87,12 @@ int RunText(const TextOptions& Options) {
     return Report.Fail(In->Name, Path.Failure());
   }
   uint64_t Trailing = Bytes.size() - Path->Consumed;
-  std::string Text = Ucs2ToUtf8(Path->Text);
-  // Only the full form promises to parse back.
+  const bool Efibootmgr = Options.Style == "efibootmgr";
+  std::string Text = Ucs2ToUtf8(
+      Efibootmgr ? EfibootmgrPathText(std::span(Bytes).first(Path->Consumed)) : Path->Text);
+  // Only the full form promises to parse back; the efibootmgr style, with --dialect efibootmgr.
   std::optional<RoundTrip> Back;
-  if (!Options.DisplayOnly && !Options.AllowShortcuts) {
+  if (!Options.DisplayOnly && !Options.AllowShortcuts && !Efibootmgr) {
     Back = CheckTextParsesBack(std::span(Bytes).first(Path->Consumed), Path->Text);
   }
   if (Report.JsonOutput()) {
@@ -129,12 +133,18 @@ int RunBytes(const BytesOptions& Options) {
   if (!In.Text) {
     return Report.Fail(In.Name, In.Text.Failure());
   }
-  host::Result<std::vector<uint8_t>> Path = PathTextToBytes(*In.Text);
-  if (!Path) {
-    return Report.Fail(In.Name, Path.Failure(), &In.Utf8);
+  host::Result<DialectReading> Read =
+      ReadDialectText(*In.Text, DialectChoiceOf(Options.Dialect).value_or(DialectChoice::Auto));
+  if (!Read) {
+    return Report.Fail(In.Name, Read.Failure(), &In.Utf8);
   }
-  if (host::Outcome Kept = RefuseLostMeaning(In.Name, *In.Text, Options.Lenient); !Kept) {
-    return Report.Fail(In.Name, Kept.Failure(), &In.Utf8);
+  const std::vector<uint8_t>* Path = &Read->Bytes;
+  ReportDialect(In.Name, Read->Dialect);
+  // A dialect reading kept every parameter; a canonical one may not have.
+  if (Read->Dialect == "canonical") {
+    if (host::Outcome Kept = RefuseLostMeaning(In.Name, *In.Text, Options.Lenient); !Kept) {
+      return Report.Fail(In.Name, Kept.Failure(), &In.Utf8);
+    }
   }
   if (!Options.Output.empty()) {
     if (host::Outcome Written = WriteOutputFile(Options.Output, *Path); !Written) {
@@ -147,6 +157,7 @@ int RunBytes(const BytesOptions& Options) {
                       {"text", In.Utf8},
                       {"size", Path->size()},
                       {"hex", Hex},
+                      {"dialect", Read->Dialect},
                       {"output", Options.Output.empty() ? nlohmann::ordered_json()
                                                         : nlohmann::ordered_json(Options.Output)}});
   } else if (Options.Output.empty()) {
@@ -163,13 +174,18 @@ int RunCheck(const CheckOptions& Options) {
   if (!In.Text) {
     return Report.Fail(In.Name, In.Text.Failure());
   }
-  host::Result<RoundTrip> Checked = CheckRoundTrip(*In.Text);
+  std::string Dialect;
+  host::Result<RoundTrip> Checked = CheckDialectRoundTrip(
+      *In.Text, DialectChoiceOf(Options.Dialect).value_or(DialectChoice::Auto), &Dialect);
   if (!Checked) {
     return Report.Fail(In.Name, Checked.Failure(), &In.Utf8);
   }
+  ReportDialect(In.Name, Dialect);
   const RoundTrip& Trip = *Checked;
   // The written text against the canonical one, parameter by parameter.
-  std::vector<ParameterLoss> Losses = PathParameterLosses(*In.Text);
+  // A dialect reading kept every parameter; a canonical one may not have.
+  std::vector<ParameterLoss> Losses =
+      Dialect == "canonical" ? PathParameterLosses(*In.Text) : std::vector<ParameterLoss>();
   if (Options.Lenient) {
     WarnLosses(In.Name, Losses);
   }
@@ -187,10 +203,10 @@ int RunCheck(const CheckOptions& Options) {
   }
   const int Exit = Trip.Survived && !Split && !Refused ? ExitSuccess : ExitBadData;
   if (Report.JsonOutput()) {
-    nlohmann::ordered_json Document = {{"input", In.Name},          {"text", In.Utf8},
-                                       {"canonical", Canonical},    {"hex", HexText(Trip.Bytes)},
-                                       {"survived", Trip.Survived}, {"lost", nullptr},
-                                       {"splitFileName", nullptr}};
+    nlohmann::ordered_json Document = {{"input", In.Name},       {"text", In.Utf8},
+                                       {"canonical", Canonical}, {"hex", HexText(Trip.Bytes)},
+                                       {"dialect", Dialect},     {"survived", Trip.Survived},
+                                       {"lost", nullptr},        {"splitFileName", nullptr}};
     if (Split) {
       Document["splitFileName"] = {{"nodeIndex", Split->Node},
                                    {"text", Ucs2ToUtf8(Split->NodeText)},

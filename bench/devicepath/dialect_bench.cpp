@@ -1,0 +1,83 @@
+// The dialect reader on the efibootmgr form of the corpus of real machines' paths
+// (tests/data/device_paths.txt, as devpath text --style efibootmgr prints them), beside the
+// canonical reader on their canonical form; items are paths, taken in turn, on a bare pool of
+// malloc and free so that the readers alone are measured.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "base/saved_tables.h"
+#include "devicepath/path/text_to_device_path.h"
+#include "dialect/dialect_text.h"
+#include "testing/bare_pool.h"
+#include "testing/corpus.h"
+#include "tools/devpath/efibootmgr_style.h"
+#include "tools/devpath/path_text.h"
+
+namespace {
+
+// The corpus's texts in the form Styled asks for: canonical, or efibootmgr's.
+std::vector<std::u16string> Texts(bool Styled) {
+  std::vector<std::u16string> Result;
+  for (const std::u16string& Text : testing_corpus::DevicePathTexts16()) {
+    host::Result<std::vector<uint8_t>> Bytes = devpath::PathTextToBytes(Text);
+    if (!Bytes) {
+      return {};
+    }
+    Result.push_back(Styled ? devpath::EfibootmgrPathText(*Bytes) : Text);
+  }
+  return Result;
+}
+
+void CanonicalReader(benchmark::State& State) {
+  BarePool Pool;
+  std::vector<std::u16string> Paths = Texts(false);
+  if (Paths.empty()) {
+    State.SkipWithError("corpus not found or not parsed");
+    return;
+  }
+  size_t Next = 0;
+  for (auto _ : State) {
+    const std::u16string& Text = Paths[Next];
+    Next = Next + 1 == Paths.size() ? 0 : Next + 1;
+    EFI_DEVICE_PATH_PROTOCOL* Bytes = nullptr;
+    uint64_t Size = 0;
+    if (EFI_ERROR(TextToDevicePath(Text.c_str(), &Bytes, &Size, nullptr))) {
+      State.SkipWithError("a corpus text did not parse");
+      break;
+    }
+    benchmark::DoNotOptimize(Size);
+    SavedBootServices->FreePool(Bytes);
+  }
+  State.SetItemsProcessed(State.iterations());
+}
+
+void EfibootmgrReader(benchmark::State& State) {
+  BarePool Pool;
+  std::vector<std::u16string> Paths = Texts(true);
+  if (Paths.empty()) {
+    State.SkipWithError("corpus not found or not parsed");
+    return;
+  }
+  size_t Next = 0;
+  for (auto _ : State) {
+    const std::u16string& Text = Paths[Next];
+    Next = Next + 1 == Paths.size() ? 0 : Next + 1;
+    EFI_DEVICE_PATH_PROTOCOL* Bytes = nullptr;
+    uint64_t Size = 0;
+    if (EFI_ERROR(DialectTextToDevicePath(Text.c_str(), Dialect::Efibootmgr, &Bytes, &Size, nullptr,
+                                          nullptr))) {
+      State.SkipWithError("an efibootmgr text did not read");
+      break;
+    }
+    benchmark::DoNotOptimize(Size);
+    SavedBootServices->FreePool(Bytes);
+  }
+  State.SetItemsProcessed(State.iterations());
+}
+
+} // namespace
+
+BENCHMARK(CanonicalReader)->Name("BM_TextToDevicePath_Canonical_BarePool");
+BENCHMARK(EfibootmgrReader)->Name("BM_DialectTextToDevicePath_Efibootmgr_BarePool");

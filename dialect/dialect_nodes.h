@@ -1,0 +1,95 @@
+// What the dialect readers share: one node's parameters as written, the canonical text being
+// built for it, strict field readers, and the per-dialect tables of node names.
+#pragma once
+
+#include <stdint.h>
+
+#include "devicepath/path/pool_buffer.h"
+#include "dialect/dialect_text.h"
+
+constexpr unsigned MaxDialectParameters = 16;
+
+// One parameter: Length characters at Text, which is Offset characters into the whole text.
+struct DialectParameter {
+  const char16_t* Text;
+  uint64_t Length;
+  uint64_t Offset;
+};
+
+// A named node "Name(...)" of the dialect text: its inside as written and split at commas (spaces
+// after a comma stepped over).
+struct DialectNode {
+  const char16_t* Name;
+  uint64_t NameLength;
+  uint64_t Offset;         // of the name
+  DialectParameter Inside; // everything between the parentheses
+  DialectParameter Items[MaxDialectParameters];
+  unsigned Count;
+};
+
+// The canonical text being built, UCS-2 in a pool buffer, and the first fault met while reading
+// a node (sticky: later calls do nothing once Fault is set).
+struct CanonicalOut {
+  PoolBuffer Text;
+  DialectFaultAt Fault;
+};
+
+// Reads one node of the dialect and appends its canonical node text; false with Out->Fault set
+// when it cannot be read exactly.
+using DialectNodeReader = bool (*)(const DialectNode& Node, CanonicalOut* Out);
+
+struct DialectNodeEntry {
+  const char16_t* Name;
+  DialectNodeReader Reader;
+};
+
+// The rows of each dialect, ending in a row whose Name is nullptr. Names not in a table are read
+// as canonical node texts.
+extern const DialectNodeEntry EfibootmgrNodes[];
+extern const DialectNodeEntry LegacyNodes[];
+extern const DialectNodeEntry ShellNodes[];
+
+// Output. Each returns false once the pool refused or a fault is set.
+bool Refuse(CanonicalOut* Out, DialectFault Fault, uint64_t Offset);
+bool Put(CanonicalOut* Out, const char16_t* Text);
+bool PutChars(CanonicalOut* Out, const char16_t* Text, uint64_t Count);
+bool PutParameter(CanonicalOut* Out, const DialectParameter& Parameter);
+bool PutHex(CanonicalOut* Out, uint64_t Value); // "0x1F"
+
+// Strict field readers: the whole parameter or nothing, with the fault at the parameter.
+// Digits of the base only; Hex takes an optional "0x", Decimal a "0x" number as hex too.
+bool ReadHex(const DialectParameter& Parameter, uint64_t Limit, uint64_t* Value, CanonicalOut* Out);
+bool ReadDecimal(const DialectParameter& Parameter, uint64_t Limit, uint64_t* Value,
+                 CanonicalOut* Out);
+// 36 characters 8-4-4-4-12 of hexadecimal digits, in braces or not; *Guid points at the 36.
+bool ReadGuidText(const DialectParameter& Parameter, DialectParameter* Guid, CanonicalOut* Out);
+bool IsGuidText(const DialectParameter& Parameter);
+// The parameter is exactly Word, in any case.
+bool IsWord(const DialectParameter& Parameter, const char16_t* Word);
+// Parameter Index of Node, or refuses it as missing when there is none or it is empty.
+bool Need(const DialectNode& Node, unsigned Index, CanonicalOut* Out);
+// Refuses a node that has more than Count parameters, at the first one too many.
+bool AtMost(const DialectNode& Node, unsigned Count, CanonicalOut* Out);
+
+// A node the dialect spells as the canonical text does (a name of NodeParserTable, in any case
+// when AnyCase holds), with the slips mended: braces around a GUID, ":" or "-" in a MAC address.
+bool PutCanonicalNode(const DialectNode& Node, bool AnyCase, CanonicalOut* Out);
+
+// Rows that more than one dialect has: File(name), and BBS(type,description,flags) with the type
+// as a word or a decimal number.
+bool ReadFileNode(const DialectNode& Node, CanonicalOut* Out);
+bool ReadBbsNode(const DialectNode& Node, CanonicalOut* Out);
+
+// "Name(0x..,0x..)" of the node's Count parameters, each hexadecimal up to Limit.
+bool PutHexNumbersNode(const DialectNode& Node, const char16_t* Name, unsigned Count,
+                       uint64_t Limit, CanonicalOut* Out);
+
+// A MAC address as hexadecimal digits, two a byte, or with ":" or "-" between the bytes.
+bool PutMacAddress(const DialectParameter& Address, CanonicalOut* Out);
+
+// A compressed EISA id as its text "PNP0A03"; refused when its reserved bit is set.
+bool PutEisaId(uint64_t Id, uint64_t Offset, CanonicalOut* Out);
+
+// The file path node of Name: refused where its canonical text would not read back as one file
+// name (a "/" or ",", a name that reads as "Name(...)", an empty name).
+bool PutFileName(const DialectParameter& Name, CanonicalOut* Out);

@@ -1,0 +1,490 @@
+// The walk over a dialect text: node texts found, each read by its dialect's row or as a
+// canonical node text, joined into the canonical path text that TextToDevicePath then parses.
+#include "base/char_class.h"
+#include "base/pool.h"
+#include "base/saved_tables.h"
+#include "base/text_length.h"
+#include "devicepath/fromtext/node_parser.h"
+#include "devicepath/path/text_to_device_path.h"
+#include "dialect/dialect_nodes.h"
+
+namespace {
+
+bool IsNameCharacter(char16_t Char) {
+  return (Char >= u'A' && Char <= u'Z') || (Char >= u'a' && Char <= u'z') || IsDecimalDigit(Char) ||
+         Char == u'-';
+}
+
+bool SameName(const char16_t* A, uint64_t Length, const char16_t* B, bool AnyCase) {
+  DialectParameter Written = {A, Length, 0};
+  if (AnyCase) {
+    return IsWord(Written, B);
+  }
+  uint64_t Index = 0;
+  for (; Index < Length && B[Index] != 0; ++Index) {
+    if (A[Index] != B[Index]) {
+      return false;
+    }
+  }
+  return Index == Length && B[Index] == 0;
+}
+
+// The ")" that closes the "(" at Open, or 0 when the text ends first.
+uint64_t ClosingParenthesis(const char16_t* Text, uint64_t Open) {
+  uint64_t Depth = 0;
+  for (uint64_t Cursor = Open; Text[Cursor] != 0; ++Cursor) {
+    if (Text[Cursor] == u'(') {
+      ++Depth;
+    } else if (Text[Cursor] == u')' && --Depth == 0) {
+      return Cursor;
+    }
+  }
+  return 0;
+}
+
+// The "(" of a named node text at Position, or 0 when none starts there.
+uint64_t NamedNodeOpen(const char16_t* Text, uint64_t Position) {
+  uint64_t Cursor = Position;
+  while (IsNameCharacter(Text[Cursor])) {
+    ++Cursor;
+  }
+  return Cursor > Position && Text[Cursor] == u'(' ? Cursor : 0;
+}
+
+// Whether "\" separates the nodes of Text: only when every piece between separators is a named
+// node; otherwise a "\" belongs to a file path.
+bool BackslashesSeparateNodes(const char16_t* Text, uint64_t Position) {
+  bool Seen = false;
+  while (Text[Position] != 0) {
+    uint64_t Open = NamedNodeOpen(Text, Position);
+    uint64_t Close = Open == 0 ? 0 : ClosingParenthesis(Text, Open);
+    if (Close == 0) {
+      return false;
+    }
+    char16_t After = Text[Close + 1];
+    if (After == 0) {
+      break;
+    }
+    if (After != u'/' && After != u',' && After != u'\\') {
+      return false;
+    }
+    Seen = Seen || After == u'\\';
+    Position = Close + 2;
+  }
+  return Seen;
+}
+
+bool SeparatesNodes(const char16_t* Text, uint64_t First, int* Known) {
+  if (*Known < 0) {
+    *Known = BackslashesSeparateNodes(Text, First) ? 1 : 0;
+  }
+  return *Known == 1;
+}
+
+bool SplitParameters(const char16_t* Text, uint64_t Open, uint64_t Close, DialectNode* Node,
+                     CanonicalOut* Out) {
+  Node->Inside = {Text + Open + 1, Close - Open - 1, Open + 1};
+  Node->Count = 0;
+  uint64_t Start = Open + 1;
+  uint64_t Depth = 0;
+  for (uint64_t Cursor = Open + 1; Cursor <= Close; ++Cursor) {
+    char16_t Char = Text[Cursor];
+    if (Char == u'(') {
+      ++Depth;
+    } else if (Char == u')' && Cursor != Close) {
+      --Depth;
+    } else if ((Char == u',' && Depth == 0) || Cursor == Close) {
+      if (Node->Count == MaxDialectParameters) {
+        return Refuse(Out, DialectFault::BadField, Start);
+      }
+      Node->Items[Node->Count++] = {Text + Start, Cursor - Start, Start};
+      Start = Cursor + 1;
+      while (Char == u',' && Text[Start] == u' ') {
+        ++Start; // a space after a comma is a slip
+      }
+    }
+  }
+  // "Name()" has no parameter, not one empty one.
+  if (Node->Count == 1 && Node->Items[0].Length == 0) {
+    Node->Count = 0;
+  }
+  return true;
+}
+
+bool Equal(const char16_t* A, const char16_t* B) {
+  while (*A != 0 && *A == *B) {
+    ++A;
+    ++B;
+  }
+  return *A == *B;
+}
+
+// Which parameter of a canonical node holds a GUID, or MaxDialectParameters for none.
+unsigned GuidParameterOf(const char16_t* Name, const DialectNode& Node) {
+  static const char16_t* const FirstIsGuid[] = {u"VenHw", u"VenMsg", u"VenMedia",
+                                                u"Fv",    u"FvFile", u"Media"};
+  for (const char16_t* Candidate : FirstIsGuid) {
+    if (Equal(Name, Candidate)) {
+      return 0;
+    }
+  }
+  if (Equal(Name, u"RamDisk")) {
+    return 3;
+  }
+  if (Equal(Name, u"HD") && Node.Count > 1 && IsWord(Node.Items[1], u"GPT")) {
+    return 2;
+  }
+  return MaxDialectParameters;
+}
+
+// A brace or a space after a comma: a slip that the canonical text would not read.
+bool HoldsSlip(const DialectParameter& Inside) {
+  for (uint64_t Index = 0; Index < Inside.Length; ++Index) {
+    char16_t Char = Inside.Text[Index];
+    if (Char == u'{' ||
+        (Char == u',' && Index + 1 < Inside.Length && Inside.Text[Index + 1] == u' ')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+bool PutCanonicalNode(const DialectNode& Node, bool AnyCase, CanonicalOut* Out) {
+  // Written in its own case, the name is the registry's or unknown, which the canonical reader
+  // then says at this node; in any case, the registry's spelling is looked up.
+  const char16_t* Name = nullptr;
+  char16_t Written[32];
+  if (!AnyCase && Node.NameLength < 32) {
+    for (uint64_t Index = 0; Index < Node.NameLength; ++Index) {
+      Written[Index] = Node.Name[Index];
+    }
+    Written[Node.NameLength] = 0;
+    Name = Written;
+  }
+  for (const NodeParserEntry* Entry = NodeParserTable; Name == nullptr && Entry->Name != nullptr;
+       ++Entry) {
+    if (SameName(Node.Name, Node.NameLength, Entry->Name, AnyCase)) {
+      Name = Entry->Name;
+    }
+  }
+  if (Name == nullptr) {
+    return Refuse(Out, DialectFault::UnknownNode, Node.Offset);
+  }
+  const bool Mac = Equal(Name, u"MAC");
+  const unsigned GuidAt = GuidParameterOf(Name, Node);
+  if (GuidAt < Node.Count && !IsGuidText(Node.Items[GuidAt])) {
+    return Refuse(Out, DialectFault::BadField, Node.Items[GuidAt].Offset);
+  }
+  // Nothing to mend: the node text as written.
+  if (Name == Written && !Mac && !HoldsSlip(Node.Inside)) {
+    return PutChars(Out, Node.Name, Node.NameLength + Node.Inside.Length + 2);
+  }
+
+  if (!Put(Out, Name) || !Put(Out, u"(")) {
+    return false;
+  }
+  for (unsigned Index = 0; Index < Node.Count; ++Index) {
+    DialectParameter Item = Node.Items[Index];
+    if (Index != 0 && !Put(Out, u",")) {
+      return false;
+    }
+    // The canonical parsers read a malformed GUID as zeros: where a GUID stands, it must be one.
+    if (Item.Length == 38 && IsGuidText(Item)) {
+      Item = {Item.Text + 1, 36, Item.Offset + 1};
+    }
+    if (!(Mac && Index == 0 ? PutMacAddress(Item, Out) : PutParameter(Out, Item))) {
+      return false;
+    }
+  }
+  return Put(Out, u")");
+}
+
+namespace {
+
+const DialectNodeEntry* TableOf(Dialect Which) {
+  switch (Which) {
+  case Dialect::Legacy:
+    return LegacyNodes;
+  case Dialect::Shell:
+    return ShellNodes;
+  case Dialect::Efibootmgr:
+    break;
+  }
+  return EfibootmgrNodes;
+}
+
+bool ReadNamedNode(const char16_t* Text, uint64_t Position, uint64_t Open, uint64_t Close,
+                   Dialect Which, CanonicalOut* Out) {
+  DialectNode Node = {};
+  Node.Name = Text + Position;
+  Node.NameLength = Open - Position;
+  Node.Offset = Position;
+  if (!SplitParameters(Text, Open, Close, &Node, Out)) {
+    return false;
+  }
+  const bool AnyCase = Which != Dialect::Efibootmgr;
+  for (const DialectNodeEntry* Entry = TableOf(Which); Entry->Name != nullptr; ++Entry) {
+    if (SameName(Node.Name, Node.NameLength, Entry->Name, AnyCase)) {
+      return Entry->Reader(Node, Out);
+    }
+  }
+  // Old efibootmgr wrote its numbers in hexadecimal without "0x": a name it shares with the
+  // canonical text would be read in the wrong base, so only its own rows are read.
+  if (Which == Dialect::Legacy) {
+    return Refuse(Out, DialectFault::UnknownNode, Node.Offset);
+  }
+  return PutCanonicalNode(Node, AnyCase, Out);
+}
+
+uint8_t HexByteAt(const char16_t* Text) {
+  return static_cast<uint8_t>(HexValueOf(Text[0]) << 4 | HexValueOf(Text[1]));
+}
+
+// A node that old efibootmgr could not name, dumped as its bytes: type, subtype, little-endian
+// length, data. Written as the generic form; *Ends is 1 for an end-of-instance node, 2 for the
+// end of the path, which stand for a "," and the text's end.
+bool ReadRawNode(const char16_t* Text, uint64_t Position, uint64_t* End, unsigned* Ends,
+                 CanonicalOut* Out) {
+  for (uint64_t Index = 0; Index < 8; ++Index) {
+    if (!IsHexDigit(Text[Position + Index])) {
+      return Refuse(Out, DialectFault::BadRawNode, Position + Index);
+    }
+  }
+  uint8_t Type = HexByteAt(Text + Position);
+  uint8_t SubType = HexByteAt(Text + Position + 2);
+  uint64_t Length = HexByteAt(Text + Position + 4) | uint64_t{HexByteAt(Text + Position + 6)} << 8;
+  if (Length < 4) {
+    return Refuse(Out, DialectFault::BadRawNode, Position + 4);
+  }
+  for (uint64_t Index = 8; Index < 2 * Length; ++Index) {
+    if (!IsHexDigit(Text[Position + Index])) {
+      return Refuse(Out, DialectFault::BadRawNode, Position + Index);
+    }
+  }
+  *End = Position + 2 * Length;
+  *Ends = 0;
+  if (Type == DevicePathType::End) {
+    if (Length != 4 || (SubType != EndSubType::Instance && SubType != EndSubType::Entire)) {
+      return Refuse(Out, DialectFault::BadRawNode, Position);
+    }
+    *Ends = SubType == EndSubType::Instance ? 1 : 2;
+    return true;
+  }
+  if (!Put(Out, u"Path(") || !PutHex(Out, Type) || !Put(Out, u",") || !PutHex(Out, SubType) ||
+      !Put(Out, u",")) {
+    return false;
+  }
+  return PutChars(Out, Text + Position + 8, 2 * Length - 8) && Put(Out, u")");
+}
+
+// Where each node's canonical text starts, against where it was written.
+struct OffsetPair {
+  uint64_t Canonical;
+  uint64_t Written;
+};
+
+bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffer* Map) {
+  uint64_t Position = Text[0] == u'/' ? 1 : 0; // a leading "/" is a slip
+  // Whether "\" separates nodes, worked out when a "\" first follows a node's ")".
+  int Backslashes = -1;
+  const uint64_t First = Position;
+  const char16_t* Separator = nullptr;
+  while (Text[Position] != 0) {
+    const uint64_t Before = Out->Text.Size;
+    if (Separator != nullptr && !Put(Out, Separator)) {
+      return false;
+    }
+    OffsetPair Pair = {Out->Text.Size / 2, Position};
+    if (!AppendBytes(Map, &Pair, sizeof Pair)) {
+      return Refuse(Out, DialectFault::OutOfResources, Position);
+    }
+    uint64_t Open = NamedNodeOpen(Text, Position);
+    unsigned Ends = 0;
+    bool Raw = Which == Dialect::Legacy;
+    for (uint64_t Index = 0; Raw && Index < 8; ++Index) {
+      Raw = IsHexDigit(Text[Position + Index]);
+    }
+    uint64_t End = Position;
+    if (Raw) {
+      if (!ReadRawNode(Text, Position, &End, &Ends, Out)) {
+        return false;
+      }
+    } else if (Open != 0) {
+      uint64_t Close = ClosingParenthesis(Text, Open);
+      if (Close == 0) {
+        return Refuse(Out, DialectFault::MalformedNode, Position);
+      }
+      if (!ReadNamedNode(Text, Position, Open, Close, Which, Out)) {
+        return false;
+      }
+      End = Close + 1;
+    } else if (Which == Dialect::Legacy) {
+      return Refuse(Out, DialectFault::TrailingText, Position);
+    } else {
+      while (Text[End] != 0 && Text[End] != u'/' && Text[End] != u',') {
+        ++End;
+      }
+      if (End == Position) {
+        return Refuse(Out, DialectFault::MalformedNode, Position);
+      }
+      if (!PutFileName({Text + Position, End - Position, Position}, Out)) {
+        return false;
+      }
+    }
+    Position = End;
+    if (Ends != 0) {
+      Out->Text.Size = Before; // an end node stands for a separator, not after one
+    }
+    const char16_t Next = Text[Position];
+    if (Ends == 2) {
+      return Next == 0 || Refuse(Out, DialectFault::TrailingText, Position);
+    }
+    Separator = Ends == 1 ? u"," : u"/";
+    if (Next == 0) {
+      break;
+    }
+    if (Next == u'/' || Next == u',' ||
+        (Next == u'\\' && SeparatesNodes(Text, First, &Backslashes))) {
+      if (Ends == 0 && Next == u',') {
+        Separator = u",";
+      }
+      ++Position;
+      if (Text[Position] == 0) {
+        return Refuse(Out, DialectFault::MalformedNode, Position - 1);
+      }
+    } else if (Which != Dialect::Legacy) {
+      return Refuse(Out, DialectFault::TrailingText, Position);
+    }
+  }
+  return true;
+}
+
+// An empty buffer given Capacity bytes of room.
+bool Reserve(PoolBuffer* Buffer, uint64_t Capacity) {
+  Buffer->Bytes = static_cast<uint8_t*>(PoolAlloc(Capacity));
+  Buffer->Size = 0;
+  Buffer->Capacity = Buffer->Bytes == nullptr ? 0 : Capacity;
+  return Buffer->Bytes != nullptr;
+}
+
+uint64_t WrittenOffset(const PoolBuffer& Map, uint64_t Canonical) {
+  uint64_t Written = 0;
+  for (uint64_t At = 0; At + sizeof(OffsetPair) <= Map.Size; At += sizeof(OffsetPair)) {
+    const auto* Pair = reinterpret_cast<const OffsetPair*>(Map.Bytes + At);
+    if (Pair->Canonical > Canonical) {
+      break;
+    }
+    Written = Pair->Written;
+  }
+  return Written;
+}
+
+EFI_STATUS Fail(CanonicalOut* Out, PoolBuffer* Map, DialectFaultAt* Fault) {
+  ReleasePoolBuffer(&Out->Text);
+  ReleasePoolBuffer(Map);
+  if (Fault != nullptr) {
+    *Fault = Out->Fault;
+  }
+  return Out->Fault.Fault == DialectFault::OutOfResources ? EFI_OUT_OF_RESOURCES
+                                                          : EFI_INVALID_PARAMETER;
+}
+
+} // namespace
+
+const char* DialectName(Dialect Which) {
+  switch (Which) {
+  case Dialect::Legacy:
+    return "legacy";
+  case Dialect::Shell:
+    return "shell";
+  case Dialect::Efibootmgr:
+    break;
+  }
+  return "efibootmgr";
+}
+
+const char* DialectFaultName(DialectFault Fault) {
+  switch (Fault) {
+  case DialectFault::None:
+    return "no fault";
+  case DialectFault::MalformedNode:
+    return "a node without its \")\", an empty node or a separator with nothing after it";
+  case DialectFault::UnknownNode:
+    return "no node of this name in this dialect";
+  case DialectFault::BadField:
+    return "a parameter that does not read as what its place holds";
+  case DialectFault::MissingField:
+    return "a parameter the node needs is missing";
+  case DialectFault::Placeholder:
+    return "a placeholder or a short form that does not hold every field of the node";
+  case DialectFault::NoCanonicalText:
+    return "a value that no canonical text carries";
+  case DialectFault::BadRawNode:
+    return "a node dump whose bytes do not hold its length";
+  case DialectFault::TrailingText:
+    return "the path ends here: what follows is no node (efibootmgr prints the entry's optional "
+           "data right after the path)";
+  case DialectFault::NodeNotBuilt:
+    return "the node text read does not make a node";
+  case DialectFault::OutOfResources:
+    return "out of pool memory";
+  }
+  return "unknown fault";
+}
+
+EFI_STATUS DialectTextToDevicePath(const char16_t* Text, Dialect Which,
+                                   EFI_DEVICE_PATH_PROTOCOL** Path, uint64_t* PathSize,
+                                   char16_t** Canonical, DialectFaultAt* Fault) {
+  if (Path != nullptr) {
+    *Path = nullptr;
+  }
+  if (PathSize != nullptr) {
+    *PathSize = 0;
+  }
+  if (Canonical != nullptr) {
+    *Canonical = nullptr;
+  }
+  if (Text == nullptr || Path == nullptr || PathSize == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  CanonicalOut Out = {};
+  PoolBuffer Map = {};
+  const uint64_t Length = Ucs2LengthBounded(Text, MaxTextLength + 1);
+  if (Length > MaxTextLength) {
+    Refuse(&Out, DialectFault::MalformedNode, MaxTextLength);
+    return Fail(&Out, &Map, Fault);
+  }
+  // Room for a canonical text somewhat longer than the written one, and a node's offsets for
+  // every few characters, so that the buffers rarely grow.
+  if (!Reserve(&Out.Text, 2 * (Length + Length / 2 + 16)) ||
+      !Reserve(&Map, sizeof(OffsetPair) * (Length / 4 + 4))) {
+    Refuse(&Out, DialectFault::OutOfResources, 0);
+    return Fail(&Out, &Map, Fault);
+  }
+  if (!ReadNodes(Text, Which, &Out, &Map) || !PutChars(&Out, u"", 1)) {
+    return Fail(&Out, &Map, Fault);
+  }
+  const auto* CanonicalText = reinterpret_cast<const char16_t*>(Out.Text.Bytes);
+  PathFaultAt Stop = {};
+  EFI_STATUS Status = TextToDevicePath(CanonicalText, Path, PathSize, &Stop);
+  if (EFI_ERROR(Status)) {
+    Refuse(&Out,
+           Status == EFI_OUT_OF_RESOURCES             ? DialectFault::OutOfResources
+           : Stop.Fault == PathFault::UnknownNodeName ? DialectFault::UnknownNode
+                                                      : DialectFault::NodeNotBuilt,
+           WrittenOffset(Map, Stop.Offset));
+    return Fail(&Out, &Map, Fault);
+  }
+  ReleasePoolBuffer(&Map);
+  if (Canonical != nullptr) {
+    *Canonical = reinterpret_cast<char16_t*>(Out.Text.Bytes);
+  } else {
+    ReleasePoolBuffer(&Out.Text);
+  }
+  if (Fault != nullptr) {
+    *Fault = DialectFaultAt{DialectFault::None, 0};
+  }
+  return EFI_SUCCESS;
+}

@@ -1,0 +1,42 @@
+// --dialect for the commands that read a path text: the canonical reader, one of the dialect
+// reader's dialects, or auto, which asks the dialect reader only where the canonical reading
+// fails. A host::Firmware must be alive: both readers take their memory from its pool.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/support/result.h"
+#include "tools/devpath/path_text.h"
+
+namespace devpath {
+
+enum class DialectChoice : uint8_t { Auto, Canonical, Efibootmgr, Legacy, Shell };
+
+// The --dialect words, for the option's check and help.
+extern const std::vector<std::string> DialectWords;
+std::optional<DialectChoice> DialectChoiceOf(std::string_view Word);
+
+struct DialectReading {
+  std::vector<uint8_t> Bytes;
+  std::string Dialect; // "canonical", "efibootmgr", "legacy" or "shell": what read the text
+};
+
+// Reads Text (white space and a byte-order mark around it ignored) in Choice. Auto reads it as
+// canonical text when the canonical reader accepts it and nothing of its meaning is lost, and
+// otherwise in each dialect: the one that reads it, or a refusal when two read it to different
+// paths; when none does, the canonical reading's fault. Faults are at a character of Text.
+host::Result<DialectReading> ReadDialectText(std::u16string_view Text, DialectChoice Choice);
+
+// CheckRoundTrip over a text read in Choice: for a dialect text, the trip from its bytes.
+host::Result<RoundTrip> CheckDialectRoundTrip(std::u16string_view Text, DialectChoice Choice,
+                                              std::string* Dialect);
+
+// "devpath: INPUT: read as efibootmgr text" on standard error, for a text that was not
+// canonical.
+void ReportDialect(const std::string& InputName, const std::string& Dialect);
+
+} // namespace devpath
