@@ -234,7 +234,8 @@ TEST_F(BootChangeTest, CreateFromADiskPartition) {
   std::string Gpt = (Images.Path() / "gpt.img").string();
   std::string Mbr = (Images.Path() / "mbr.img").string();
   for (const std::string& Image : {Gpt, Mbr}) {
-    sfdisk_image::WriteAll(Image, sfdisk_image::Bytes(8 << 20));
+    std::ofstream{Image};
+    std::filesystem::resize_file(Image, 8 << 20);
   }
   ASSERT_EQ(sfdisk_image::Partition(Sfdisk, Gpt, "label: gpt\n,2M,U\n,,L\n", Images.Path()), "");
   ASSERT_EQ(sfdisk_image::Partition(Sfdisk, Mbr, "label: dos\nlabel-id: 0x1234abcd\n,2M,ef\n",
