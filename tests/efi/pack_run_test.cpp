@@ -94,14 +94,17 @@ uint8_t Sum(const Bytes& Data) {
 struct SameTableCase {
   const char* Name;
   std::string Aml;
-  int Regions; // GGGT regions the driver points at the area
+  int Regions;             // GGGT regions the driver points at the area
+  const char* PackOptions; // more options of pack
 };
 
 TEST(PackRun, APackedVolumeInstallsWhatImageInstallsForTheSameAml) {
   const SameTableCase Cases[] = {
-      {"the bundled example", ExampleAml, 1},
-      {"one region", FixtureDir + "/one_region.aml", 1},
-      {"two scopes", FixtureDir + "/two_scopes.aml", 2},
+      {"the bundled example", ExampleAml, 1, ""},
+      {"one region", FixtureDir + "/one_region.aml", 1, ""},
+      {"two scopes", FixtureDir + "/two_scopes.aml", 2, ""},
+      // The table file's section compressed: the driver reads it through the LZMA section.
+      {"two scopes, the table compressed", FixtureDir + "/two_scopes.aml", 2, " --lzma"},
   };
   for (size_t Index = 0; Index < std::size(Cases); ++Index) {
     const SameTableCase& Case = Cases[Index];
@@ -109,7 +112,7 @@ TEST(PackRun, APackedVolumeInstallsWhatImageInstallsForTheSameAml) {
     fs::path Folder = Scratch("same_" + std::to_string(Index));
     fs::path Volume = Folder / "packed.fv";
     auto Pack = RunTool("pack --driver " + ShellQuote(DriverImage) + " --aml " +
-                        ShellQuote(Case.Aml) + " -o " + ShellQuote(Volume));
+                        ShellQuote(Case.Aml) + Case.PackOptions + " -o " + ShellQuote(Volume));
     ASSERT_EQ(Pack.Exit, 0) << Pack.Output;
 
     fs::path Dispatched = Folder / "dispatched.bin";

@@ -7,6 +7,7 @@
 
 #include "driver/ssdt_table.h"
 #include "host/support/guid.h"
+#include "host/volume/lzma_format.h"
 #include "host/volume/volume_image.h"
 #include "tools/publish/pack.h"
 
@@ -118,6 +119,27 @@ TEST(Pack, TheVolumeHoldsTheDriverFileThenTheTableFile) {
   EXPECT_EQ(File.Sections[0].Type, EFI_SECTION_RAW);
   auto Raw = V.Data(File.Sections[0]);
   EXPECT_EQ(Bytes(Raw.begin(), Raw.end()), Aml);
+}
+
+// --lzma: the table file holds one LZMA GUID-defined section, whose stream is the raw section.
+TEST(Pack, LzmaWrapsTheTablesRawSection) {
+  const Bytes Image = {'M', 'Z'};
+  const Bytes Aml = Table({0x10});
+  publish::PackOptions Options;
+  Options.CompressTable = true;
+  auto Volume = publish::PackVolume(publish::PackFiles(Image, Aml, Options), Options);
+  ASSERT_TRUE(Volume) << Volume.Message();
+  auto Parsed = host::ParseVolumeImage(Volume.Value(), "packed.fv");
+  ASSERT_TRUE(Parsed) << Parsed.Message();
+  const host::ParsedFile& File = Parsed->Files[1];
+  ASSERT_EQ(File.Sections.size(), 1u);
+  EXPECT_EQ(File.Sections[0].Type, EFI_SECTION_GUID_DEFINED);
+  EXPECT_TRUE(host::SameGuid(File.Sections[0].DefinitionGuid, host::LzmaSectionGuid));
+  // Its decompressed stream: the raw section, header (size, type) and the AML.
+  Bytes Raw = {uint8_t(Aml.size() + 4), uint8_t((Aml.size() + 4) >> 8), 0, EFI_SECTION_RAW};
+  Raw.insert(Raw.end(), Aml.begin(), Aml.end());
+  auto Stream = Parsed->Data(File.Sections[0]);
+  EXPECT_EQ(Bytes(Stream.begin(), Stream.end()), Raw);
 }
 
 } // namespace

@@ -55,6 +55,7 @@ struct PackInputs {
   std::string FfsDir;
   std::string BlockSize = "4096";
   std::string Attributes = fmt::format("0x{:X}", host::VolumeLayout{}.Attributes);
+  bool Lzma = false;
   uint64_t MaxInputSize = host::DefaultMaxImageFileSize;
 };
 
@@ -274,6 +275,7 @@ int RunPack(const PackInputs& In) {
   Options.DriverGuid = *Guid;
   Options.BlockSize = *BlockSize;
   Options.Attributes = *Attributes;
+  Options.CompressTable = In.Lzma;
 
   auto Image = host::ReadImageFile(In.Driver, In.MaxInputSize);
   if (!Image) {
@@ -397,6 +399,10 @@ int Run(int ArgumentCount, char** Arguments) {
                    "erase polarity 1, 8-byte alignment); erase polarity also sets the .ffs "
                    "files' state bits")
       ->capture_default_str();
+  PackCommand->add_flag("--lzma", PackIn.Lzma,
+                        "the table file's raw section inside an LZMA-compressed GUID-defined "
+                        "section (EE4E5898-3914-4259-9D6E-DC7BD79403CF), as platform images keep "
+                        "their files");
   AddMaxInputSize(*PackCommand, PackIn.MaxInputSize, "a --driver or --aml file");
   PackCommand->footer("");
   try {

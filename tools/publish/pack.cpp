@@ -66,7 +66,8 @@ PackedFiles PackFiles(std::span<const uint8_t> Image, std::span<const uint8_t> A
                            host::VersionSection(0, Options.Version)};
   Files.Table.Name = SsdtFileGuid;
   Files.Table.Type = host::EFI_FV_FILETYPE_FREEFORM;
-  Files.Table.Sections = {host::SectionLayout::Raw(std::vector<uint8_t>(Aml.begin(), Aml.end()))};
+  host::SectionLayout Raw = host::SectionLayout::Raw(std::vector<uint8_t>(Aml.begin(), Aml.end()));
+  Files.Table.Sections = {Options.CompressTable ? host::SectionLayout::LzmaCompressed({Raw}) : Raw};
   return Files;
 }
 

@@ -25,6 +25,7 @@ struct PackOptions {
   EFI_GUID DriverGuid = DefaultDriverFileGuid;
   uint32_t BlockSize = 4096;
   uint32_t Attributes = host::VolumeLayout{}.Attributes; // EFI_FVB_ATTRIBUTES_2 of the volume
+  bool CompressTable = false; // the table's raw section inside an LZMA-compressed section
 };
 
 // Done when Image is a PE32+ x86-64 image the host loader takes (ReadPeHeaders: no import
@@ -43,7 +44,7 @@ host::Result<CheckedAml> CheckAmlForPacking(std::span<const uint8_t> Aml,
 
 struct PackedFiles {
   host::FileLayout Driver; // EFI_FV_FILETYPE_DRIVER: DXE_DEPEX, PE32, USER_INTERFACE, VERSION
-  host::FileLayout Table;  // SsdtFileGuid, EFI_FV_FILETYPE_FREEFORM: one RAW section
+  host::FileLayout Table;  // SsdtFileGuid, EFI_FV_FILETYPE_FREEFORM: one RAW section (in LZMA)
 };
 // The two files; Image and Aml already checked.
 PackedFiles PackFiles(std::span<const uint8_t> Image, std::span<const uint8_t> Aml,
