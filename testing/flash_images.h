@@ -2,12 +2,31 @@
 // erased padding between them, and files that hold a whole volume, as is or LZMA-compressed.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <vector>
 
 #include "host/volume/volume_writer.h"
 
 namespace testing_flash {
+
+// A file Name of Sections, the writer's defaults for the rest.
+inline host::FileLayout FileOf(const EFI_GUID& Name, std::vector<host::SectionLayout> Sections) {
+  host::FileLayout File;
+  File.Name = Name;
+  File.Sections = std::move(Sections);
+  return File;
+}
+
+// The bytes of a volume of Files; a failure of the writer fails the test and gives no bytes.
+inline std::vector<uint8_t> VolumeOf(std::vector<host::FileLayout> Files) {
+  host::VolumeLayout Layout;
+  Layout.Files = std::move(Files);
+  auto Image = host::BuildVolumeImage(Layout);
+  EXPECT_TRUE(Image.Ok()) << Image.Message();
+  return Image.Ok() ? Image.Value() : std::vector<uint8_t>{};
+}
 
 // EFI_FV_FILETYPE_FIRMWARE_VOLUME_IMAGE file Name whose EFI_SECTION_FIRMWARE_VOLUME_IMAGE holds
 // Volume; inside an LZMA section when Lzma is set.

@@ -31,20 +31,8 @@ constexpr EFI_GUID ImageFileA = {
 constexpr EFI_GUID ImageFileB = {
     0x5A5A0003, 0x1111, 0x2222, {0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA}};
 
-host::FileLayout FileOf(const EFI_GUID& Name, std::vector<host::SectionLayout> Sections) {
-  host::FileLayout File;
-  File.Name = Name;
-  File.Sections = std::move(Sections);
-  return File;
-}
-
-Bytes VolumeOf(std::vector<host::FileLayout> Files) {
-  host::VolumeLayout Layout;
-  Layout.Files = std::move(Files);
-  auto Image = host::BuildVolumeImage(Layout);
-  EXPECT_TRUE(Image.Ok()) << Image.Message();
-  return Image.Ok() ? Image.Value() : Bytes{};
-}
+using testing_flash::FileOf;
+using testing_flash::VolumeOf;
 
 // An SSDT with GGGT regions the driver leaves alone for their names (\GGGT, ^GGGT, \_SB_.GGGT)
 // and one it patches, each with a DWordPrefix offset and a WordPrefix length.

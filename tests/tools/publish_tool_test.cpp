@@ -11,6 +11,7 @@
 #include "driver/ssdt_table.h"
 #include "host/firmware/volume_file.h"
 #include "host/volume/volume_writer.h"
+#include "testing/flash_images.h"
 #include "testing/program_run.h"
 #include "tools/publish/aml_volume.h"
 
@@ -49,20 +50,8 @@ constexpr EFI_GUID SignedFile = {
 constexpr EFI_GUID Rsa2048Sha256 = {
     0xA7717414, 0xC616, 0x4977, {0x94, 0x20, 0x84, 0x47, 0x12, 0xA7, 0x35, 0xBF}};
 
-host::FileLayout FileOf(const EFI_GUID& Name, std::vector<host::SectionLayout> Sections) {
-  host::FileLayout File;
-  File.Name = Name;
-  File.Sections = std::move(Sections);
-  return File;
-}
-
-Bytes VolumeOf(std::vector<host::FileLayout> Files) {
-  host::VolumeLayout Layout;
-  Layout.Files = std::move(Files);
-  auto Image = host::BuildVolumeImage(Layout);
-  EXPECT_TRUE(Image.Ok()) << Image.Message();
-  return Image.Ok() ? Image.Value() : Bytes{};
-}
+using testing_flash::FileOf;
+using testing_flash::VolumeOf;
 
 class PublishToolTest : public ::testing::Test {
 protected:
