@@ -10,11 +10,11 @@
 #include "base/address_text.h"
 #include "base/byte_text.h"
 #include "base/char_class.h"
-#include "testing/conversion_model.h"
 #include "base/number_text.h"
 #include "base/text_length.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "fuzz_support.h"
+#include "testing/conversion_model.h"
 
 namespace {
 
