@@ -8,6 +8,7 @@
 #include "tools/devpath/boot_change_commands.h"
 #include "tools/devpath/boot_entries.h"
 #include "tools/devpath/boot_variables.h"
+#include "tools/devpath/dialect_choice.h"
 #include "tools/devpath/disk_partition.h"
 #include "tools/devpath/load_option.h"
 #include "tools/devpath/meaning_check.h"
@@ -98,8 +99,9 @@ host::Result<uint16_t> NumberArgument(const std::string& Text, const char* What)
   return *Number;
 }
 
-// The bytes of a --path text; a text whose parameters the parse would change is refused as by
-// devpath bytes, or with Lenient taken with a warning.
+// The bytes of a --path text, canonical or in a dialect as devpath bytes reads it (--dialect
+// auto); a text whose parameters the parse would change is refused as by devpath bytes, or with
+// Lenient taken with a warning.
 host::Result<std::vector<uint8_t>> PathBytes(const std::string& Utf8, bool Lenient) {
   if (Utf8.find_first_not_of(" \t\r\n") == std::string::npos) {
     return host::Error("--path: an empty path text names no device");
@@ -108,16 +110,17 @@ host::Result<std::vector<uint8_t>> PathBytes(const std::string& Utf8, bool Lenie
   if (!Text) {
     return host::Error("--path: " + Text.Message());
   }
-  host::Result<std::vector<uint8_t>> Path = PathTextToBytes(*Text);
-  if (!Path) {
+  host::Result<DialectReading> Read = ReadDialectText(*Text, DialectChoice::Auto);
+  if (!Read) {
     return host::Error(
-        fmt::format("--path: character {}: {}", Path.Failure().Offset.value_or(0), Path.Message()));
+        fmt::format("--path: character {}: {}", Read.Failure().Offset.value_or(0), Read.Message()));
   }
-  if (host::Outcome Kept = RefuseLostMeaning("--path", *Text, Lenient); !Kept) {
+  ReportDialect("--path", Read->Dialect);
+  if (host::Outcome Kept = RefuseLosses("--path", Read->Losses, Lenient); !Kept) {
     return host::Error(
         fmt::format("--path: character {}: {}", Kept.Failure().Offset.value_or(0), Kept.Message()));
   }
-  return Path;
+  return std::move(Read->Bytes);
 }
 
 // The optional data an option gives, or none when no option gives it.

@@ -202,10 +202,8 @@ int RunBootMake(const BootMakeOptions& Options) {
         return Report.Fail(Name, Path.Failure(), &Utf8);
       }
       ReportDialect(Name, Path->Dialect);
-      if (Path->Dialect == "canonical") {
-        if (host::Outcome Kept = RefuseLostMeaning(Name, *Text, Options.Lenient); !Kept) {
-          return Report.Fail(Name, Kept.Failure(), &Utf8);
-        }
+      if (host::Outcome Kept = RefuseLosses(Name, Path->Losses, Options.Lenient); !Kept) {
+        return Report.Fail(Name, Kept.Failure(), &Utf8);
       }
       Option.FilePaths.push_back(LoadOptionPath{0, std::move(Path->Bytes), true});
     }

@@ -13,9 +13,8 @@ namespace {
 
 constexpr Dialect Dialects[] = {Dialect::Efibootmgr, Dialect::Legacy, Dialect::Shell};
 
-// Whether the canonical reading of Text, which the library accepted, kept what the text says.
-// The one place where auto learns that a canonical reading lost a parameter ("Pci(1F|2)" reads
-// as Pci(0x1,0x0)) and so asks the dialects.
+// Whether the canonical text a dialect reading gave, which the library accepted, says what the
+// dialect's text said.
 bool CanonicalReadingKept(std::u16string_view Text) {
   return PathParameterLosses(Text).empty();
 }
@@ -74,16 +73,20 @@ host::Result<DialectReading> ReadDialectText(std::u16string_view Text, DialectCh
     if (!Bytes) {
       return Bytes.Failure();
     }
-    return DialectReading{std::move(*Bytes), DialectName(Which)};
+    return DialectReading{std::move(*Bytes), DialectName(Which), {}};
   }
   host::Result<std::vector<uint8_t>> Canonical = PathTextToBytes(Text);
-  if (Choice == DialectChoice::Canonical ||
-      (Canonical &&
-       CanonicalReadingKept(Text.substr(TrimmedSpan(Text).Start, TrimmedSpan(Text).Length)))) {
+  // The one place where auto learns that a canonical reading lost a parameter ("Pci(1F|2)" reads
+  // as Pci(0x1,0x0)) and so asks the dialects; the commands refuse or warn of the same losses.
+  std::vector<ParameterLoss> Losses;
+  if (Canonical) {
+    Losses = PathParameterLosses(Text);
+  }
+  if (Choice == DialectChoice::Canonical || (Canonical && Losses.empty())) {
     if (!Canonical) {
       return Canonical.Failure();
     }
-    return DialectReading{std::move(*Canonical), "canonical"};
+    return DialectReading{std::move(*Canonical), "canonical", std::move(Losses)};
   }
   std::optional<DialectReading> Found;
   for (Dialect Which : Dialects) {
@@ -99,7 +102,7 @@ host::Result<DialectReading> ReadDialectText(std::u16string_view Text, DialectCh
                          host::OffsetUnit::Character);
     }
     if (!Found) {
-      Found = DialectReading{std::move(*Bytes), DialectName(Which)};
+      Found = DialectReading{std::move(*Bytes), DialectName(Which), {}};
     }
   }
   if (Found) {
@@ -108,18 +111,18 @@ host::Result<DialectReading> ReadDialectText(std::u16string_view Text, DialectCh
   if (Canonical) {
     // Canonical text whose reading lost a parameter, and no dialect's: the canonical reading,
     // whose loss the command's own check then names.
-    return DialectReading{std::move(*Canonical), "canonical"};
+    return DialectReading{std::move(*Canonical), "canonical", std::move(Losses)};
   }
   return Canonical.Failure();
 }
 
 host::Result<RoundTrip> CheckDialectRoundTrip(std::u16string_view Text, DialectChoice Choice,
-                                              std::string* Dialect) {
+                                              DialectReading* Reading) {
   host::Result<DialectReading> Read = ReadDialectText(Text, Choice);
   if (!Read) {
     return Read.Failure();
   }
-  *Dialect = Read->Dialect;
+  *Reading = *Read;
   if (Read->Dialect == "canonical") {
     return CheckRoundTrip(Text);
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/support/result.h"
+#include "tools/devpath/meaning_check.h"
 #include "tools/devpath/path_text.h"
 
 namespace devpath {
@@ -23,6 +24,9 @@ std::optional<DialectChoice> DialectChoiceOf(std::string_view Word);
 struct DialectReading {
   std::vector<uint8_t> Bytes;
   std::string Dialect; // "canonical", "efibootmgr", "legacy" or "shell": what read the text
+  // What a canonical reading lost of the text, offsets into it (PathParameterLosses); a dialect
+  // reading keeps every parameter, so none.
+  std::vector<ParameterLoss> Losses;
 };
 
 // Reads Text (white space and a byte-order mark around it ignored) in Choice. Auto reads it as
@@ -31,9 +35,10 @@ struct DialectReading {
 // paths; when none does, the canonical reading's fault. Faults are at a character of Text.
 host::Result<DialectReading> ReadDialectText(std::u16string_view Text, DialectChoice Choice);
 
-// CheckRoundTrip over a text read in Choice: for a dialect text, the trip from its bytes.
+// CheckRoundTrip over a text read in Choice: for a dialect text, the trip from its bytes. The
+// reading itself goes to *Reading.
 host::Result<RoundTrip> CheckDialectRoundTrip(std::u16string_view Text, DialectChoice Choice,
-                                              std::string* Dialect);
+                                              DialectReading* Reading);
 
 // "devpath: INPUT: read as efibootmgr text" on standard error, for a text that was not
 // canonical.

@@ -309,9 +309,8 @@ std::string DescribeLoss(const ParameterLoss& Loss) {
                      : Where + " is dropped: the node takes no more parameters";
 }
 
-host::Outcome RefuseLostMeaning(const std::string& InputName, std::u16string_view Text,
-                                bool Lenient) {
-  std::vector<ParameterLoss> Losses = PathParameterLosses(Text);
+host::Outcome RefuseLosses(const std::string& InputName, const std::vector<ParameterLoss>& Losses,
+                           bool Lenient) {
   if (!Lenient && !Losses.empty()) {
     return host::Error(Losses[0].Offset, DescribeLoss(Losses[0]) + " (--lenient accepts it)",
                        host::OffsetUnit::Character);

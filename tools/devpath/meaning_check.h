@@ -46,11 +46,11 @@ std::vector<ParameterLoss> PathParameterLosses(std::u16string_view Text);
 // dropped"; the offset is the caller's to give.
 std::string DescribeLoss(const ParameterLoss& Loss);
 
-// For the commands that take a path text: the first loss of Text as a fault at its character
-// (InputName is for warnings); with Lenient, or without losses, Done, each loss then warned on
-// standard error as "devpath: INPUT: character N: warning: ...".
-host::Outcome RefuseLostMeaning(const std::string& InputName, std::u16string_view Text,
-                                bool Lenient);
+// For the commands that take a path text: the first of a text's Losses as a fault at its
+// character (InputName is for warnings); with Lenient, or without losses, Done, each loss then
+// warned on standard error as "devpath: INPUT: character N: warning: ...".
+host::Outcome RefuseLosses(const std::string& InputName, const std::vector<ParameterLoss>& Losses,
+                           bool Lenient);
 
 // Each of Losses as that warning on standard error.
 void WarnLosses(const std::string& InputName, const std::vector<ParameterLoss>& Losses);

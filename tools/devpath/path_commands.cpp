@@ -141,10 +141,8 @@ int RunBytes(const BytesOptions& Options) {
   const std::vector<uint8_t>* Path = &Read->Bytes;
   ReportDialect(In.Name, Read->Dialect);
   // A dialect reading kept every parameter; a canonical one may not have.
-  if (Read->Dialect == "canonical") {
-    if (host::Outcome Kept = RefuseLostMeaning(In.Name, *In.Text, Options.Lenient); !Kept) {
-      return Report.Fail(In.Name, Kept.Failure(), &In.Utf8);
-    }
+  if (host::Outcome Kept = RefuseLosses(In.Name, Read->Losses, Options.Lenient); !Kept) {
+    return Report.Fail(In.Name, Kept.Failure(), &In.Utf8);
   }
   if (!Options.Output.empty()) {
     if (host::Outcome Written = WriteOutputFile(Options.Output, *Path); !Written) {
@@ -174,18 +172,16 @@ int RunCheck(const CheckOptions& Options) {
   if (!In.Text) {
     return Report.Fail(In.Name, In.Text.Failure());
   }
-  std::string Dialect;
+  DialectReading Read;
   host::Result<RoundTrip> Checked = CheckDialectRoundTrip(
-      *In.Text, DialectChoiceOf(Options.Dialect).value_or(DialectChoice::Auto), &Dialect);
+      *In.Text, DialectChoiceOf(Options.Dialect).value_or(DialectChoice::Auto), &Read);
   if (!Checked) {
     return Report.Fail(In.Name, Checked.Failure(), &In.Utf8);
   }
-  ReportDialect(In.Name, Dialect);
+  ReportDialect(In.Name, Read.Dialect);
   const RoundTrip& Trip = *Checked;
   // The written text against the canonical one, parameter by parameter.
-  // A dialect reading kept every parameter; a canonical one may not have.
-  std::vector<ParameterLoss> Losses =
-      Dialect == "canonical" ? PathParameterLosses(*In.Text) : std::vector<ParameterLoss>();
+  const std::vector<ParameterLoss>& Losses = Read.Losses;
   if (Options.Lenient) {
     WarnLosses(In.Name, Losses);
   }
@@ -203,10 +199,10 @@ int RunCheck(const CheckOptions& Options) {
   }
   const int Exit = Trip.Survived && !Split && !Refused ? ExitSuccess : ExitBadData;
   if (Report.JsonOutput()) {
-    nlohmann::ordered_json Document = {{"input", In.Name},       {"text", In.Utf8},
-                                       {"canonical", Canonical}, {"hex", HexText(Trip.Bytes)},
-                                       {"dialect", Dialect},     {"survived", Trip.Survived},
-                                       {"lost", nullptr},        {"splitFileName", nullptr}};
+    nlohmann::ordered_json Document = {{"input", In.Name},        {"text", In.Utf8},
+                                       {"canonical", Canonical},  {"hex", HexText(Trip.Bytes)},
+                                       {"dialect", Read.Dialect}, {"survived", Trip.Survived},
+                                       {"lost", nullptr},         {"splitFileName", nullptr}};
     if (Split) {
       Document["splitFileName"] = {{"nodeIndex", Split->Node},
                                    {"text", Ucs2ToUtf8(Split->NodeText)},
