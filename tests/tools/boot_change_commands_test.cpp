@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "boot_folder_fixture.h"
-#include "sfdisk_image.h"
+#include "host/disk/disk_partition.h"
 #include "testing/program_run.h"
+#include "testing/sfdisk_image.h"
 #include "tools/devpath/boot_change_commands.h"
-#include "tools/devpath/disk_partition.h"
 
 namespace {
 
@@ -291,11 +291,10 @@ TEST_F(BootChangeTest, CreateFromADiskPartition) {
       EXPECT_TRUE(Contents(Dir).empty());
       continue;
     }
-    host::Result<devpath::DiskPartition> Partition =
-        devpath::ReadDiskPartition(C.Disk, C.Partition);
+    host::Result<host::DiskPartition> Partition = host::ReadDiskPartition(C.Disk, C.Partition);
     ASSERT_TRUE(Partition.Ok()) << Partition.Message();
     EXPECT_EQ(Out["plan"][0]["summary"],
-              "* Linux\t" + devpath::HardDriveNodeText(*Partition) + "/" + C.Loader);
+              "* Linux\t" + host::HardDriveNodeText(*Partition) + "/" + C.Loader);
   }
 }
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <set>
 
+#include "host/disk/disk_partition.h"
 #include "tools/devpath/boot_change_commands.h"
 #include "tools/devpath/boot_entries.h"
 #include "tools/devpath/boot_variables.h"
 #include "tools/devpath/dialect_choice.h"
-#include "tools/devpath/disk_partition.h"
 #include "tools/devpath/load_option.h"
 #include "tools/devpath/meaning_check.h"
 #include "tools/devpath/path_text.h"
@@ -172,7 +172,8 @@ host::Result<std::string> CreatePathText(const BootCreateOptions& Options) {
   if (!Options.Disk || !Options.Partition || !Options.Loader) {
     return host::Error("boot create needs --path, or --disk, --part and --loader");
   }
-  host::Result<DiskPartition> Partition = ReadDiskPartition(*Options.Disk, *Options.Partition);
+  host::Result<host::DiskPartition> Partition =
+      host::ReadDiskPartition(*Options.Disk, *Options.Partition);
   if (!Partition) {
     host::Error Fault = Partition.Failure();
     if (Fault.Offset) {
@@ -186,7 +187,7 @@ host::Result<std::string> CreatePathText(const BootCreateOptions& Options) {
     return host::Error("--loader " + *Options.Loader +
                        ": a loader is a file path on the partition, starting with \"\\\"");
   }
-  return HardDriveNodeText(*Partition) + "/" + *Options.Loader;
+  return host::HardDriveNodeText(*Partition) + "/" + *Options.Loader;
 }
 
 json NumberResult(const std::string& Name, uint16_t Number) {

@@ -1,17 +1,18 @@
 // Reading one entry of a GPT after checking both headers and both partition arrays, so that a
 // boot entry is never built from a table that firmware would repair or reject.
-#include "tools/devpath/gpt_partition.h"
+#include "host/disk/gpt_partition.h"
+
+#include <lzma.h>
 
 #include <cstring>
 #include <string>
 
+#include "host/disk/disk_layout.h"
 #include "host/support/byte_reader.h"
 #include "host/support/guid.h"
 #include "host/support/hex_text.h"
-#include "tools/devpath/crc32.h"
-#include "tools/devpath/disk_layout.h"
 
-namespace devpath {
+namespace host {
 namespace {
 
 namespace H = GptHeaderLayout;
@@ -39,6 +40,12 @@ struct GptHeader {
 
 std::string LbaText(uint64_t Lba) {
   return "LBA " + std::to_string(Lba);
+}
+
+// The CRC-32 of GPT headers and partition arrays is the one of zlib and Ethernet (the reflected
+// polynomial 0xEDB88320, all ones in and out), which liblzma computes for .xz files.
+uint32_t Crc32(std::span<const uint8_t> Bytes) {
+  return lzma_crc32(Bytes.data(), Bytes.size(), 0);
 }
 
 bool HasSignature(std::span<const uint8_t> Bytes) {
@@ -262,4 +269,4 @@ host::Result<DiskPartition> ReadGptPartition(const DiskDevice& Disk, std::span<c
   return Found;
 }
 
-} // namespace devpath
+} // namespace host

@@ -2,15 +2,15 @@
 // protective MBR, a disk cut short or grown, a backup that disagrees with the primary, an MBR that
 // is a partition's boot sector; and inputs that are no disk at all.
 #include <gtest/gtest.h>
+#include <lzma.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "host/disk/disk_partition.h"
 #include "host/support/byte_reader.h"
-#include "tests/tools/sfdisk_image.h"
-#include "tools/devpath/crc32.h"
-#include "tools/devpath/disk_partition.h"
+#include "testing/sfdisk_image.h"
 
 namespace {
 
@@ -27,6 +27,10 @@ constexpr uint64_t EntryName = 56, EntryStart = 32, EntryEnd = 40;
 
 // The array and header CRCs of the header at Header recomputed, as a tool that wrote the damage
 // on purpose would: what is left to find is the damage itself.
+uint32_t Crc32(std::span<const uint8_t> Bytes) {
+  return lzma_crc32(Bytes.data(), Bytes.size(), 0);
+}
+
 void Reseal(Bytes& Image, uint64_t Header) {
   host::ByteReader Reader(Image);
   const uint64_t Array = Reader.U64(Header + 72) * Sector;
@@ -36,10 +40,10 @@ void Reseal(Bytes& Image, uint64_t Header) {
   host::ByteWriter Writer(Image);
   // An array the header puts past the image keeps its old CRC: the header's own is what counts.
   if (host::RangeInside(Image.size(), Array, ArrayBytes)) {
-    Writer.PutU32(Header + 88, devpath::Crc32(Whole.subspan(Array, ArrayBytes)));
+    Writer.PutU32(Header + 88, Crc32(Whole.subspan(Array, ArrayBytes)));
   }
   Writer.PutU32(Header + 16, 0);
-  Writer.PutU32(Header + 16, devpath::Crc32(Whole.subspan(Header, HeaderSize)));
+  Writer.PutU32(Header + 16, Crc32(Whole.subspan(Header, HeaderSize)));
 }
 
 void PutU64(Bytes& Image, uint64_t Offset, uint64_t Value) {
@@ -160,11 +164,11 @@ TEST_F(DamagedDisks, AreRefusedAtTheDamage) {
     fs::resize_file(Image, ImageBytes);
     const std::string Script = std::string("label: ") + C.Script + "\n,,\n";
     ASSERT_EQ(sfdisk_image::Partition(Sfdisk, Image.string(), Script, Folder.Path()), "");
-    ASSERT_TRUE(devpath::ReadDiskPartition(Image.string(), 1).Ok()) << "before the damage";
+    ASSERT_TRUE(host::ReadDiskPartition(Image.string(), 1).Ok()) << "before the damage";
     Bytes Contents = sfdisk_image::ReadAll(Image);
     C.Damage(Contents);
     sfdisk_image::WriteAll(Image, Contents);
-    host::Result<devpath::DiskPartition> Read = devpath::ReadDiskPartition(Image.string(), 1);
+    host::Result<host::DiskPartition> Read = host::ReadDiskPartition(Image.string(), 1);
     ASSERT_FALSE(Read.Ok());
     EXPECT_NE(Read.Message().find(C.Message), std::string::npos) << Read.Message();
     EXPECT_EQ(Read.Failure().Offset, std::optional<uint64_t>(C.Offset)) << Read.Message();
@@ -195,7 +199,7 @@ TEST(NoDisk, IsRefusedNamingTheInput) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    host::Result<devpath::DiskPartition> Read = devpath::ReadDiskPartition(C.Path, 1);
+    host::Result<host::DiskPartition> Read = host::ReadDiskPartition(C.Path, 1);
     ASSERT_FALSE(Read.Ok());
     EXPECT_NE(Read.Message().find(C.Message), std::string::npos) << Read.Message();
     EXPECT_EQ(Read.Failure().Offset, C.Offset);

@@ -5,11 +5,11 @@
 #include <span>
 #include <vector>
 
+#include "host/disk/disk_device.h"
+#include "host/disk/disk_partition.h"
 #include "host/support/result.h"
-#include "tools/devpath/disk_device.h"
-#include "tools/devpath/disk_partition.h"
 
-namespace devpath {
+namespace host {
 
 // The sector sizes at whose LBA 1 a GPT header may lie: the kernel's for a block device, 512
 // and 4096 for an image file.
@@ -23,4 +23,4 @@ uint32_t FindGptHeader(const DiskDevice& Disk);
 host::Result<DiskPartition> ReadGptPartition(const DiskDevice& Disk, std::span<const uint8_t> Mbr,
                                              uint64_t ProtectiveRecord, uint32_t Number);
 
-} // namespace devpath
+} // namespace host

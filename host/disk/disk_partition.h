@@ -8,7 +8,7 @@
 #include "base/uefi/efi_types.h"
 #include "host/support/result.h"
 
-namespace devpath {
+namespace host {
 
 struct DiskPartition {
   uint32_t Number = 0; // 1-based, as the partition table counts its entries
@@ -44,4 +44,4 @@ host::Result<DiskPartition> ReadDiskPartition(const std::string& DiskOrImage, ui
 // renders it and parses it back (upper-case hex, eight digits of MBR signature).
 std::string HardDriveNodeText(const DiskPartition& Partition);
 
-} // namespace devpath
+} // namespace host

@@ -1,20 +1,20 @@
 // Telling a GPT disk from an MBR disk by the MBR at LBA 0, the MBR's primary partitions, and the
 // hard-drive node text of a partition.
-#include "tools/devpath/disk_partition.h"
+#include "host/disk/disk_partition.h"
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <vector>
 
+#include "host/disk/disk_device.h"
+#include "host/disk/disk_layout.h"
+#include "host/disk/gpt_partition.h"
 #include "host/support/byte_reader.h"
 #include "host/support/guid.h"
 #include "host/support/hex_text.h"
-#include "tools/devpath/disk_device.h"
-#include "tools/devpath/disk_layout.h"
-#include "tools/devpath/gpt_partition.h"
 
-namespace devpath {
+namespace host {
 namespace {
 
 namespace M = MbrLayout;
@@ -125,4 +125,4 @@ std::string HardDriveNodeText(const DiskPartition& Partition) {
          host::HexText(Partition.StartLba) + "," + host::HexText(Partition.SizeLba) + ")";
 }
 
-} // namespace devpath
+} // namespace host
