@@ -84,7 +84,7 @@ host::Result<DiskPartition> ReadMbrPartition(const DiskDevice& Disk, host::ByteR
 
 } // namespace
 
-host::Result<DiskPartition> ReadDiskPartition(const std::string& DiskOrImage, uint32_t Number) {
+host::Result<DiskReading> ReadDiskPartition(const std::string& DiskOrImage, uint32_t Number) {
   if (Number == 0) {
     return host::Error(DiskOrImage + ": partition numbers start at 1 (0 would be the whole disk)");
   }
@@ -113,7 +113,11 @@ host::Result<DiskPartition> ReadDiskPartition(const std::string& DiskOrImage, ui
                                    "partition of type 0xEE: the disk's two partition tables "
                                    "disagree");
   }
-  return ReadMbrPartition(*Disk, Reader, Number);
+  host::Result<DiskPartition> Found = ReadMbrPartition(*Disk, Reader, Number);
+  if (!Found) {
+    return Found.Failure();
+  }
+  return DiskReading{std::move(*Found), {}};
 }
 
 std::string HardDriveNodeText(const DiskPartition& Partition) {

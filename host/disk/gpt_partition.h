@@ -19,8 +19,9 @@ std::vector<uint32_t> CandidateSectorSizes(const DiskDevice& Disk);
 uint32_t FindGptHeader(const DiskDevice& Disk);
 
 // Partition Number (from 1) of the GPT on Disk, whose MBR (bytes 0 to 511) is Mbr and holds the
-// protective record at byte ProtectiveRecord.
-host::Result<DiskPartition> ReadGptPartition(const DiskDevice& Disk, std::span<const uint8_t> Mbr,
-                                             uint64_t ProtectiveRecord, uint32_t Number);
+// protective record at byte ProtectiveRecord; from the backup, with the primary's fault as a
+// warning, when the primary fails its own checks and the backup passes its own.
+host::Result<DiskReading> ReadGptPartition(const DiskDevice& Disk, std::span<const uint8_t> Mbr,
+                                           uint64_t ProtectiveRecord, uint32_t Number);
 
 } // namespace host

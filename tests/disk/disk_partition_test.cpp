@@ -129,7 +129,7 @@ void ExpectAsSfdiskSays(const nlohmann::json& Description, const std::string& Di
     const uint32_t Number = sfdisk_image::NodeNumber(Entry["node"]);
     SCOPED_TRACE(fmt::format("partition {}", Number));
     Present.push_back(Number);
-    host::Result<host::DiskPartition> Read = host::ReadDiskPartition(Disk, Number);
+    host::Result<host::DiskReading> Read = host::ReadDiskPartition(Disk, Number);
     const std::string Type = Entry["type"];
     if (!Gpt && (Number > 4 || IsExtendedType(Type))) {
       // Logical partitions, and the extended one that holds them, cannot be named.
@@ -139,32 +139,34 @@ void ExpectAsSfdiskSays(const nlohmann::json& Description, const std::string& Di
       continue;
     }
     ASSERT_TRUE(Read.Ok()) << Read.Message();
+    EXPECT_TRUE(Read->Warnings.empty()) << Read->Warnings.front().Message;
+    const host::DiskPartition& Partition = Read->Partition;
     const uint64_t Start = Entry["start"], Size = Entry["size"];
-    EXPECT_EQ(Read->Number, Number);
-    EXPECT_EQ(Read->Gpt, Gpt);
-    EXPECT_EQ(Read->StartLba, Start);
-    EXPECT_EQ(Read->SizeLba, Size);
-    EXPECT_EQ(Read->SectorSize, SectorSize);
+    EXPECT_EQ(Partition.Number, Number);
+    EXPECT_EQ(Partition.Gpt, Gpt);
+    EXPECT_EQ(Partition.StartLba, Start);
+    EXPECT_EQ(Partition.SizeLba, Size);
+    EXPECT_EQ(Partition.SectorSize, SectorSize);
     std::string Form;
     if (Gpt) {
       const std::string Uuid = Entry["uuid"];
       std::optional<EFI_GUID> Guid = host::GuidFromText(Uuid);
       ASSERT_TRUE(Guid.has_value()) << Uuid;
-      EXPECT_TRUE(host::SameGuid(Read->PartitionGuid, *Guid)) << Uuid;
+      EXPECT_TRUE(host::SameGuid(Partition.PartitionGuid, *Guid)) << Uuid;
       Form = "GPT," + Uuid;
     } else {
-      EXPECT_EQ(Read->MbrSignature, Signature);
+      EXPECT_EQ(Partition.MbrSignature, Signature);
       Form = fmt::format("MBR,0x{:08X}", Signature);
     }
     const std::string Text = fmt::format("HD({},{},0x{:X},0x{:X})", Number, Form, Start, Size);
-    EXPECT_EQ(host::HardDriveNodeText(*Read), Text);
-    ExpectLibraryReads(Text, *Read);
+    EXPECT_EQ(host::HardDriveNodeText(Partition), Text);
+    ExpectLibraryReads(Text, Partition);
   }
   const uint32_t Entries = Gpt ? std::stoul(Table.value("table-length", std::string("128"))) : 4;
   for (uint32_t Number = 1; Number <= Entries; ++Number) {
     if (std::find(Present.begin(), Present.end(), Number) == Present.end()) {
       SCOPED_TRACE(fmt::format("unused partition {}", Number));
-      host::Result<host::DiskPartition> Read = host::ReadDiskPartition(Disk, Number);
+      host::Result<host::DiskReading> Read = host::ReadDiskPartition(Disk, Number);
       ASSERT_FALSE(Read.Ok());
       EXPECT_NE(Read.Message().find("there is no partition"), std::string::npos) << Read.Message();
     }
@@ -322,7 +324,7 @@ TEST_F(RefusedNumbers, NameTheEntryOrTheTableThatLacksThem) {
     { std::ofstream Create(Image); }
     fs::resize_file(Image, 8 * MiB);
     ASSERT_EQ(sfdisk_image::Partition(Sfdisk, Image.string(), C.Script, Folder.Path()), "");
-    host::Result<host::DiskPartition> Read = host::ReadDiskPartition(Image.string(), C.Number);
+    host::Result<host::DiskReading> Read = host::ReadDiskPartition(Image.string(), C.Number);
     ASSERT_FALSE(Read.Ok());
     EXPECT_NE(Read.Message().find(C.Message), std::string::npos) << Read.Message();
     EXPECT_EQ(Read.Failure().Offset, C.Offset);
