@@ -1,5 +1,5 @@
 # cmake --install: the tools, the driver's .efi image, the host libraries (core, driver,
-# hostfacts, host_support, volume, firmware, pe, and hostfw for all of the host side) with their
+# hostfacts, host_support, volume, firmware, pe, disk, and hostfw for all of the host side) with their
 # public headers under include/procssdt (so "devicepath/path/device_path_to_text.h" keeps its
 # path), and the CMake package ProcessorSsdt, whose targets are ProcessorSsdt::<library>. The
 # library files carry the project prefix (libprocssdt_core.a, ...), so that they cannot clash with
@@ -18,7 +18,7 @@ if(PROCSSDT_SANITIZE)
 endif()
 
 install(TARGETS procssdt_core procssdt_driver procssdt_hostfacts procssdt_host_support
-                procssdt_volume procssdt_firmware procssdt_pe procssdt_hostfw
+                procssdt_volume procssdt_firmware procssdt_pe procssdt_disk procssdt_hostfw
   EXPORT ProcessorSsdtTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 if(PROCSSDT_TOOLS)
@@ -47,7 +47,7 @@ set(PROCSSDT_PUBLIC_HEADERS
   driver/driver_entry.h
   driver/publish_processor_table.h
   driver/processor_info_area.h
-  # host firmware substitute, volume format and PE loader
+  # host firmware substitute, volume format, PE loader and disk reader
   host/firmware/firmware.h
   host/firmware/acpi_table_recorder.h
   host/volume/volume_image.h
@@ -56,6 +56,8 @@ set(PROCSSDT_PUBLIC_HEADERS
   host/firmware/dependency_evaluator.h
   host/pe/pe_image.h
   host/pe/volume_dispatch.h
+  host/disk/disk_device.h
+  host/disk/disk_partition.h
   hostfacts/host_processor_facts.h
 )
 

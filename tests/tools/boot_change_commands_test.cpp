@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "boot_folder_fixture.h"
-#include "sfdisk_image.h"
+#include "host/disk/disk_partition.h"
 #include "testing/program_run.h"
+#include "testing/sfdisk_image.h"
 #include "tools/devpath/boot_change_commands.h"
-#include "tools/devpath/disk_partition.h"
 
 namespace {
 
@@ -291,12 +291,56 @@ TEST_F(BootChangeTest, CreateFromADiskPartition) {
       EXPECT_TRUE(Contents(Dir).empty());
       continue;
     }
-    host::Result<devpath::DiskPartition> Partition =
-        devpath::ReadDiskPartition(C.Disk, C.Partition);
-    ASSERT_TRUE(Partition.Ok()) << Partition.Message();
+    host::Result<host::DiskReading> Read = host::ReadDiskPartition(C.Disk, C.Partition);
+    ASSERT_TRUE(Read.Ok()) << Read.Message();
     EXPECT_EQ(Out["plan"][0]["summary"],
-              "* Linux\t" + devpath::HardDriveNodeText(*Partition) + "/" + C.Loader);
+              "* Linux\t" + host::HardDriveNodeText(Read->Partition) + "/" + C.Loader);
   }
+}
+
+// A GPT whose primary header is damaged gives the entry its backup gives, and a warning on
+// standard error naming the disk, the damage and its offset.
+TEST_F(BootChangeTest, CreateFromTheBackupOfADamagedGpt) {
+  std::string Sfdisk = sfdisk_image::SfdiskProgram();
+  if (Sfdisk.empty()) {
+    GTEST_SKIP() << "sfdisk is not installed (Debian package fdisk)";
+  }
+  sfdisk_image::TempFolder Images;
+  const std::string Gpt = (Images.Path() / "gpt.img").string();
+  std::ofstream{Gpt};
+  std::filesystem::resize_file(Gpt, 8 << 20);
+  ASSERT_EQ(sfdisk_image::Partition(Sfdisk, Gpt, "label: gpt\n,2M,U\n,,L\n", Images.Path()), "");
+  host::Result<host::DiskReading> Sound = host::ReadDiskPartition(Gpt, 2);
+  ASSERT_TRUE(Sound.Ok()) << Sound.Message();
+  sfdisk_image::Bytes Contents = sfdisk_image::ReadAll(Gpt);
+  Contents[512 + 16] ^= 0x01; // the primary header's CRC32
+  sfdisk_image::WriteAll(Gpt, Contents);
+
+  std::string Dir = MakeFolder({});
+  devpath::BootCreateOptions Options;
+  Options.Change = Change(Dir);
+  Options.Disk = Gpt;
+  Options.Partition = 2;
+  Options.Loader = "\\EFI\\debian\\shimx64.efi";
+  Options.Label = "Linux";
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int Exit = devpath::RunBootCreate(Options);
+  const json Out = json::parse(::testing::internal::GetCapturedStdout(), nullptr, false);
+  const std::string Errors = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(Exit, 0) << Out.dump(2) << Errors;
+  EXPECT_EQ(Out["plan"][0]["summary"],
+            "* Linux\t" + host::HardDriveNodeText(Sound->Partition) + "/" + *Options.Loader);
+  EXPECT_EQ(Errors.rfind("devpath: " + Gpt +
+                             ": byte 0x210: warning: the primary GPT header at LBA "
+                             "1 has the CRC32 0x",
+                         0),
+            0u)
+      << Errors;
+  EXPECT_NE(Errors.find("; the partition is read from the backup GPT at LBA 16383 instead, as "
+                        "firmware reads it\n"),
+            std::string::npos)
+      << Errors;
 }
 
 TEST_F(BootChangeTest, DeleteClearsBootNextAndBootOrderBeforeTheEntry) {

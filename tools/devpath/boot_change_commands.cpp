@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <set>
 
+#include "host/disk/disk_partition.h"
 #include "tools/devpath/boot_change_commands.h"
 #include "tools/devpath/boot_entries.h"
 #include "tools/devpath/boot_variables.h"
 #include "tools/devpath/dialect_choice.h"
-#include "tools/devpath/disk_partition.h"
 #include "tools/devpath/load_option.h"
 #include "tools/devpath/meaning_check.h"
 #include "tools/devpath/path_text.h"
@@ -172,9 +172,9 @@ host::Result<std::string> CreatePathText(const BootCreateOptions& Options) {
   if (!Options.Disk || !Options.Partition || !Options.Loader) {
     return host::Error("boot create needs --path, or --disk, --part and --loader");
   }
-  host::Result<DiskPartition> Partition = ReadDiskPartition(*Options.Disk, *Options.Partition);
-  if (!Partition) {
-    host::Error Fault = Partition.Failure();
+  host::Result<host::DiskReading> Read = host::ReadDiskPartition(*Options.Disk, *Options.Partition);
+  if (!Read) {
+    host::Error Fault = Read.Failure();
     if (Fault.Offset) {
       Fault.Message =
           fmt::format("{}: byte 0x{:X}: {}", *Options.Disk, *Fault.Offset, Fault.Message);
@@ -182,11 +182,19 @@ host::Result<std::string> CreatePathText(const BootCreateOptions& Options) {
     }
     return Fault;
   }
+  for (const host::Error& Warning : Read->Warnings) {
+    if (Warning.Offset) {
+      fmt::print(stderr, "devpath: {}: byte 0x{:X}: warning: {}\n", *Options.Disk, *Warning.Offset,
+                 Warning.Message);
+    } else {
+      fmt::print(stderr, "devpath: {}: warning: {}\n", *Options.Disk, Warning.Message);
+    }
+  }
   if (Options.Loader->empty() || Options.Loader->front() != '\\') {
     return host::Error("--loader " + *Options.Loader +
                        ": a loader is a file path on the partition, starting with \"\\\"");
   }
-  return HardDriveNodeText(*Partition) + "/" + *Options.Loader;
+  return host::HardDriveNodeText(Read->Partition) + "/" + *Options.Loader;
 }
 
 json NumberResult(const std::string& Name, uint16_t Number) {

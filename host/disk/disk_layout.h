@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace devpath {
+namespace host {
 
 namespace MbrLayout {
 constexpr uint64_t Size = 512;
@@ -59,4 +59,4 @@ constexpr uint64_t MinimumSize = 128;
 static_assert(PartitionName + 36 * 2 == MinimumSize);
 } // namespace GptEntryLayout
 
-} // namespace devpath
+} // namespace host

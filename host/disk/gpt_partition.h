@@ -5,11 +5,11 @@
 #include <span>
 #include <vector>
 
+#include "host/disk/disk_device.h"
+#include "host/disk/disk_partition.h"
 #include "host/support/result.h"
-#include "tools/devpath/disk_device.h"
-#include "tools/devpath/disk_partition.h"
 
-namespace devpath {
+namespace host {
 
 // The sector sizes at whose LBA 1 a GPT header may lie: the kernel's for a block device, 512
 // and 4096 for an image file.
@@ -19,8 +19,9 @@ std::vector<uint32_t> CandidateSectorSizes(const DiskDevice& Disk);
 uint32_t FindGptHeader(const DiskDevice& Disk);
 
 // Partition Number (from 1) of the GPT on Disk, whose MBR (bytes 0 to 511) is Mbr and holds the
-// protective record at byte ProtectiveRecord.
-host::Result<DiskPartition> ReadGptPartition(const DiskDevice& Disk, std::span<const uint8_t> Mbr,
-                                             uint64_t ProtectiveRecord, uint32_t Number);
+// protective record at byte ProtectiveRecord; from the backup, with the primary's fault as a
+// warning, when the primary fails its own checks and the backup passes its own.
+host::Result<DiskReading> ReadGptPartition(const DiskDevice& Disk, std::span<const uint8_t> Mbr,
+                                           uint64_t ProtectiveRecord, uint32_t Number);
 
-} // namespace devpath
+} // namespace host

@@ -8,7 +8,7 @@
 
 #include "host/support/result.h"
 
-namespace devpath {
+namespace host {
 
 class DiskDevice {
 public:
@@ -43,4 +43,4 @@ private:
   uint32_t SectorSize = 0;
 };
 
-} // namespace devpath
+} // namespace host

@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "base/saved_tables.h"
+#include "devicepath/path/text_to_device_path.h"
+#include "devicepath/totext/device_node_to_text.h"
+#include "host/disk/disk_partition.h"
 #include "host/support/byte_reader.h"
 #include "host/support/guid.h"
 #include "testing/firmware_test.h"
-#include "tests/tools/sfdisk_image.h"
-#include "tools/devpath/crc32.h"
-#include "tools/devpath/disk_partition.h"
-#include "tools/devpath/path_text.h"
+#include "testing/sfdisk_image.h"
 
 namespace {
 
@@ -29,31 +30,39 @@ std::u16string Wide(const std::string& Text) {
   return std::u16string(Text.begin(), Text.end());
 }
 
-TEST(DiskCrc32, GivesTheKnownValues) {
-  struct Case {
-    const char* Name;
-    const char* Text;
-    uint32_t Crc;
-  } const Cases[] = {
-      {"nothing", "", 0x00000000},
-      {"one letter", "a", 0xE8B7BE43},
-      {"the check value", "123456789", 0xCBF43926},
-      {"a sentence", "The quick brown fox jumps over the lazy dog", 0x414FA339},
-  };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    const auto* Data = reinterpret_cast<const uint8_t*>(C.Text);
-    EXPECT_EQ(devpath::Crc32({Data, std::strlen(C.Text)}), C.Crc);
+// The bytes the device-path library parses Text to; empty when it refuses the text.
+Bytes ParsedPath(const std::string& Text) {
+  const std::u16string Terminated = Wide(Text);
+  EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
+  uint64_t Size = 0;
+  if (TextToDevicePath(Terminated.c_str(), &Path, &Size, nullptr) != EFI_SUCCESS) {
+    return {};
   }
+  const auto* Start = reinterpret_cast<const uint8_t*>(Path);
+  Bytes Parsed(Start, Start + Size);
+  SavedBootServices->FreePool(Path);
+  return Parsed;
+}
+
+// The library's canonical text of the node at the start of Path.
+std::u16string CanonicalNodeText(const Bytes& Path) {
+  char16_t* Text = DeviceNodeToText(reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL*>(Path.data()),
+                                    false, false);
+  if (Text == nullptr) {
+    return u"";
+  }
+  std::u16string Result(Text);
+  SavedBootServices->FreePool(Text);
+  return Result;
 }
 
 // The library's reading of Text, which must be one hard-drive node: its fields must be
 // Partition's and its canonical rendering Text itself.
-void ExpectLibraryReads(const std::string& Text, const devpath::DiskPartition& Partition) {
-  host::Result<Bytes> Path = devpath::PathTextToBytes(Wide(Text));
-  ASSERT_TRUE(Path.Ok()) << Text << ": " << Path.Message();
-  ASSERT_EQ(Path->size(), 42u + 4u) << "one node of 42 bytes and the end node";
-  host::ByteReader Node(*Path);
+void ExpectLibraryReads(const std::string& Text, const host::DiskPartition& Partition) {
+  const Bytes Path = ParsedPath(Text);
+  ASSERT_FALSE(Path.empty()) << Text << ": the library refuses it";
+  ASSERT_EQ(Path.size(), 42u + 4u) << "one node of 42 bytes and the end node";
+  host::ByteReader Node(Path);
   EXPECT_EQ(Node.U8(0), 0x04) << "media";
   EXPECT_EQ(Node.U8(1), 0x01) << "hard drive";
   EXPECT_EQ(Node.U16(2), 42);
@@ -68,9 +77,7 @@ void ExpectLibraryReads(const std::string& Text, const devpath::DiskPartition& P
   }
   EXPECT_EQ(Node.U8(40), Partition.Gpt ? 2 : 1) << "partition format";
   EXPECT_EQ(Node.U8(41), Partition.Gpt ? 2 : 1) << "signature type";
-  const std::u16string Canonical =
-      devpath::NodeText(std::span<const uint8_t>(*Path).first(42), false, false);
-  EXPECT_EQ(Canonical, Wide(Text)) << "the library's canonical text";
+  EXPECT_EQ(CanonicalNodeText(Path), Wide(Text)) << "the library's canonical text";
 }
 
 class HardDriveText : public FirmwareTest {};
@@ -79,7 +86,7 @@ TEST_F(HardDriveText, IsTheLibrarysCanonicalText) {
   const EFI_GUID Guid{0x0F1E2D3C, 0x4B5A, 0x6978, {0x87, 0x96, 0xA5, 0xB4, 0xC3, 0xD2, 0xE1, 0xF0}};
   struct Case {
     const char* Name;
-    devpath::DiskPartition Partition;
+    host::DiskPartition Partition;
     const char* Text;
   } const Cases[] = {
       {"GPT",
@@ -99,7 +106,7 @@ TEST_F(HardDriveText, IsTheLibrarysCanonicalText) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    EXPECT_EQ(devpath::HardDriveNodeText(C.Partition), C.Text);
+    EXPECT_EQ(host::HardDriveNodeText(C.Partition), C.Text);
     ExpectLibraryReads(C.Text, C.Partition);
   }
 }
@@ -122,7 +129,7 @@ void ExpectAsSfdiskSays(const nlohmann::json& Description, const std::string& Di
     const uint32_t Number = sfdisk_image::NodeNumber(Entry["node"]);
     SCOPED_TRACE(fmt::format("partition {}", Number));
     Present.push_back(Number);
-    host::Result<devpath::DiskPartition> Read = devpath::ReadDiskPartition(Disk, Number);
+    host::Result<host::DiskReading> Read = host::ReadDiskPartition(Disk, Number);
     const std::string Type = Entry["type"];
     if (!Gpt && (Number > 4 || IsExtendedType(Type))) {
       // Logical partitions, and the extended one that holds them, cannot be named.
@@ -132,32 +139,34 @@ void ExpectAsSfdiskSays(const nlohmann::json& Description, const std::string& Di
       continue;
     }
     ASSERT_TRUE(Read.Ok()) << Read.Message();
+    EXPECT_TRUE(Read->Warnings.empty()) << Read->Warnings.front().Message;
+    const host::DiskPartition& Partition = Read->Partition;
     const uint64_t Start = Entry["start"], Size = Entry["size"];
-    EXPECT_EQ(Read->Number, Number);
-    EXPECT_EQ(Read->Gpt, Gpt);
-    EXPECT_EQ(Read->StartLba, Start);
-    EXPECT_EQ(Read->SizeLba, Size);
-    EXPECT_EQ(Read->SectorSize, SectorSize);
+    EXPECT_EQ(Partition.Number, Number);
+    EXPECT_EQ(Partition.Gpt, Gpt);
+    EXPECT_EQ(Partition.StartLba, Start);
+    EXPECT_EQ(Partition.SizeLba, Size);
+    EXPECT_EQ(Partition.SectorSize, SectorSize);
     std::string Form;
     if (Gpt) {
       const std::string Uuid = Entry["uuid"];
       std::optional<EFI_GUID> Guid = host::GuidFromText(Uuid);
       ASSERT_TRUE(Guid.has_value()) << Uuid;
-      EXPECT_TRUE(host::SameGuid(Read->PartitionGuid, *Guid)) << Uuid;
+      EXPECT_TRUE(host::SameGuid(Partition.PartitionGuid, *Guid)) << Uuid;
       Form = "GPT," + Uuid;
     } else {
-      EXPECT_EQ(Read->MbrSignature, Signature);
+      EXPECT_EQ(Partition.MbrSignature, Signature);
       Form = fmt::format("MBR,0x{:08X}", Signature);
     }
     const std::string Text = fmt::format("HD({},{},0x{:X},0x{:X})", Number, Form, Start, Size);
-    EXPECT_EQ(devpath::HardDriveNodeText(*Read), Text);
-    ExpectLibraryReads(Text, *Read);
+    EXPECT_EQ(host::HardDriveNodeText(Partition), Text);
+    ExpectLibraryReads(Text, Partition);
   }
   const uint32_t Entries = Gpt ? std::stoul(Table.value("table-length", std::string("128"))) : 4;
   for (uint32_t Number = 1; Number <= Entries; ++Number) {
     if (std::find(Present.begin(), Present.end(), Number) == Present.end()) {
       SCOPED_TRACE(fmt::format("unused partition {}", Number));
-      host::Result<devpath::DiskPartition> Read = devpath::ReadDiskPartition(Disk, Number);
+      host::Result<host::DiskReading> Read = host::ReadDiskPartition(Disk, Number);
       ASSERT_FALSE(Read.Ok());
       EXPECT_NE(Read.Message().find("there is no partition"), std::string::npos) << Read.Message();
     }
@@ -315,8 +324,7 @@ TEST_F(RefusedNumbers, NameTheEntryOrTheTableThatLacksThem) {
     { std::ofstream Create(Image); }
     fs::resize_file(Image, 8 * MiB);
     ASSERT_EQ(sfdisk_image::Partition(Sfdisk, Image.string(), C.Script, Folder.Path()), "");
-    host::Result<devpath::DiskPartition> Read =
-        devpath::ReadDiskPartition(Image.string(), C.Number);
+    host::Result<host::DiskReading> Read = host::ReadDiskPartition(Image.string(), C.Number);
     ASSERT_FALSE(Read.Ok());
     EXPECT_NE(Read.Message().find(C.Message), std::string::npos) << Read.Message();
     EXPECT_EQ(Read.Failure().Offset, C.Offset);

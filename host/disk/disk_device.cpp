@@ -1,6 +1,6 @@
 // Opening and reading a disk read-only: regular files by their size, block devices through the
 // kernel's BLKGETSIZE64 and BLKSSZGET.
-#include "tools/devpath/disk_device.h"
+#include "host/disk/disk_device.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -17,7 +17,7 @@
 #include "host/support/byte_reader.h"
 #include "host/support/hex_text.h"
 
-namespace devpath {
+namespace host {
 namespace {
 
 std::string Reason() {
@@ -108,4 +108,4 @@ host::Result<std::vector<uint8_t>> DiskDevice::Read(uint64_t Offset, uint64_t Le
   return Data;
 }
 
-} // namespace devpath
+} // namespace host

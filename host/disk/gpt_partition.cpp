@@ -1,17 +1,18 @@
 // Reading one entry of a GPT after checking both headers and both partition arrays, so that a
 // boot entry is never built from a table that firmware would repair or reject.
-#include "tools/devpath/gpt_partition.h"
+#include "host/disk/gpt_partition.h"
+
+#include <lzma.h>
 
 #include <cstring>
 #include <string>
 
+#include "host/disk/disk_layout.h"
 #include "host/support/byte_reader.h"
 #include "host/support/guid.h"
 #include "host/support/hex_text.h"
-#include "tools/devpath/crc32.h"
-#include "tools/devpath/disk_layout.h"
 
-namespace devpath {
+namespace host {
 namespace {
 
 namespace H = GptHeaderLayout;
@@ -24,6 +25,7 @@ constexpr uint64_t MaxEntryArrayBytes = 4 * 1024 * 1024;
 struct GptHeader {
   const char* Which = ""; // "primary" or "backup"
   uint64_t Offset = 0;    // of the header in the disk
+  uint32_t SectorSize = 0;
   uint64_t MyLba = 0;
   uint64_t AlternateLba = 0;
   uint64_t FirstUsableLba = 0;
@@ -41,6 +43,12 @@ std::string LbaText(uint64_t Lba) {
   return "LBA " + std::to_string(Lba);
 }
 
+// The CRC-32 of GPT headers and partition arrays is the one of zlib and Ethernet (the reflected
+// polynomial 0xEDB88320, all ones in and out), which liblzma computes for .xz files.
+uint32_t Crc32(std::span<const uint8_t> Bytes) {
+  return lzma_crc32(Bytes.data(), Bytes.size(), 0);
+}
+
 bool HasSignature(std::span<const uint8_t> Bytes) {
   constexpr size_t Length = sizeof H::SignatureText - 1;
   return Bytes.size() >= Length && std::memcmp(Bytes.data(), H::SignatureText, Length) == 0;
@@ -53,6 +61,7 @@ host::Result<GptHeader> ReadHeader(const DiskDevice& Disk, uint32_t SectorSize, 
   GptHeader Header;
   Header.Which = Which;
   Header.Offset = Lba * SectorSize;
+  Header.SectorSize = SectorSize;
   const std::string Name = std::string("the ") + Which + " GPT header at " + LbaText(Lba);
   host::Result<std::vector<uint8_t>> Sector = Disk.Read(Header.Offset, SectorSize, Name);
   if (!Sector) {
@@ -129,6 +138,17 @@ host::Result<GptHeader> ReadHeader(const DiskDevice& Disk, uint32_t SectorSize, 
   return Header;
 }
 
+// Whether Backup points back at the primary header's place, LBA 1, as a backup must whether or
+// not the primary can be read.
+host::Outcome CheckBackupPointsHome(const GptHeader& Backup) {
+  if (Backup.AlternateLba != 1) {
+    return host::Error(Backup.Offset + H::AlternateLba,
+                       "the backup GPT header names " + LbaText(Backup.AlternateLba) +
+                           " as the primary header's place, not LBA 1");
+  }
+  return host::Done{};
+}
+
 // Whether Backup describes the same disk as Primary, field by field, and holds the same
 // partition array: a disk whose two copies disagree was half written or damaged, and which copy
 // firmware trusts is not ours to guess.
@@ -137,10 +157,8 @@ host::Outcome CheckBackup(const GptHeader& Primary, const GptHeader& Backup) {
     return host::Error(Backup.Offset + Field, std::string("the backup GPT header's ") + What +
                                                   " differs from the primary header's");
   };
-  if (Backup.AlternateLba != Primary.MyLba) {
-    return host::Error(Backup.Offset + H::AlternateLba,
-                       "the backup GPT header names " + LbaText(Backup.AlternateLba) +
-                           " as the primary header's place, not LBA 1");
+  if (host::Outcome Home = CheckBackupPointsHome(Backup); !Home) {
+    return Home;
   }
   if (!host::SameGuid(Backup.DiskGuid, Primary.DiskGuid)) {
     return Differs(H::DiskGuid, "disk GUID");
@@ -166,6 +184,94 @@ host::Outcome CheckBackup(const GptHeader& Primary, const GptHeader& Backup) {
   return host::Done{};
 }
 
+// The backup header at the disk's last LBA, checked on its own, for a disk whose primary header
+// cannot be read: at SectorSize when the primary's signature gave it, else at the first
+// candidate size whose last LBA holds a signature.
+host::Result<GptHeader> ReadBackupAlone(const DiskDevice& Disk, uint32_t SectorSize) {
+  std::vector<uint32_t> Sizes =
+      SectorSize != 0 ? std::vector<uint32_t>{SectorSize} : CandidateSectorSizes(Disk);
+  uint32_t Chosen = Sizes.front();
+  for (uint32_t Size : Sizes) {
+    const uint64_t Lbas = Disk.Size() / Size;
+    if (Lbas < 2) {
+      continue;
+    }
+    host::Result<std::vector<uint8_t>> Start = Disk.Read((Lbas - 1) * Size, 8, "a GPT header");
+    if (Start && HasSignature(*Start)) {
+      Chosen = Size;
+      break;
+    }
+  }
+  const uint64_t Lbas = Disk.Size() / Chosen;
+  if (Lbas < 2) {
+    return host::Error(0, "the disk has no room for a backup GPT header");
+  }
+  host::Result<GptHeader> Backup = ReadHeader(Disk, Chosen, Lbas - 1, "backup");
+  if (!Backup) {
+    return Backup;
+  }
+  if (host::Outcome Home = CheckBackupPointsHome(*Backup); !Home) {
+    return Home.Failure();
+  }
+  return Backup;
+}
+
+// Partition Number (from 1) of the GPT whose header and array Table holds.
+host::Result<DiskPartition> ReadEntry(const GptHeader& Table, uint32_t Number) {
+  if (Number > Table.NumberOfPartitionEntries) {
+    return host::Error(Table.Offset + H::NumberOfPartitionEntries,
+                       "there is no partition " + std::to_string(Number) + ": the GPT has " +
+                           std::to_string(Table.NumberOfPartitionEntries) + " entries");
+  }
+  const uint64_t EntryIndex = uint64_t(Number - 1) * Table.SizeOfPartitionEntry;
+  const uint64_t EntryOffset = Table.ArrayOffset + EntryIndex;
+  host::ByteReader Entry(
+      std::span<const uint8_t>(Table.Array).subspan(EntryIndex, Table.SizeOfPartitionEntry));
+  const std::string Partition = "partition " + std::to_string(Number);
+  if (host::SameGuid(Entry.Guid(E::PartitionTypeGuid), EFI_GUID{})) {
+    return host::Error(EntryOffset + E::PartitionTypeGuid,
+                       "there is no " + Partition + ": its GPT entry is unused");
+  }
+  const uint64_t Start = Entry.U64(E::StartingLba), End = Entry.U64(E::EndingLba);
+  if (End < Start) {
+    return host::Error(EntryOffset + E::EndingLba, Partition + " ends at " + LbaText(End) +
+                                                       ", before its start at " + LbaText(Start));
+  }
+  if (Start < Table.FirstUsableLba || End > Table.LastUsableLba) {
+    return host::Error(EntryOffset + E::StartingLba,
+                       Partition + " (" + LbaText(Start) + " to " + std::to_string(End) +
+                           ") lies outside the usable LBAs " +
+                           std::to_string(Table.FirstUsableLba) + " to " +
+                           std::to_string(Table.LastUsableLba));
+  }
+  DiskPartition Found;
+  Found.Number = Number;
+  Found.Gpt = true;
+  Found.StartLba = Start;
+  Found.SizeLba = End - Start + 1;
+  Found.PartitionGuid = Entry.Guid(E::UniquePartitionGuid);
+  Found.SectorSize = Table.SectorSize;
+  return Found;
+}
+
+// The primary header at LBA 1, or why it cannot be read; SectorSize is where its signature lies,
+// 0 when it lies nowhere.
+host::Result<GptHeader> ReadPrimary(const DiskDevice& Disk, uint32_t SectorSize) {
+  if (SectorSize != 0) {
+    return ReadHeader(Disk, SectorSize, 1, "primary");
+  }
+  const std::vector<uint32_t> Sizes = CandidateSectorSizes(Disk);
+  std::string Where = "at byte " + host::HexText(Sizes.front());
+  for (size_t Index = 1; Index < Sizes.size(); ++Index) {
+    Where += " or " + host::HexText(Sizes[Index]);
+  }
+  return host::Error(Sizes.front(), "the MBR is protective, but there is no GPT header (\"EFI "
+                                    "PART\" " +
+                                        Where +
+                                        ", LBA 1): the primary header is "
+                                        "damaged or missing");
+}
+
 } // namespace
 
 std::vector<uint32_t> CandidateSectorSizes(const DiskDevice& Disk) {
@@ -185,8 +291,8 @@ uint32_t FindGptHeader(const DiskDevice& Disk) {
   return 0;
 }
 
-host::Result<DiskPartition> ReadGptPartition(const DiskDevice& Disk, std::span<const uint8_t> Mbr,
-                                             uint64_t ProtectiveRecord, uint32_t Number) {
+host::Result<DiskReading> ReadGptPartition(const DiskDevice& Disk, std::span<const uint8_t> Mbr,
+                                           uint64_t ProtectiveRecord, uint32_t Number) {
   host::ByteReader MbrReader(Mbr);
   const uint32_t ProtectiveStart = MbrReader.U32(ProtectiveRecord + MbrLayout::StartingLba);
   if (ProtectiveStart != 1) {
@@ -194,23 +300,26 @@ host::Result<DiskPartition> ReadGptPartition(const DiskDevice& Disk, std::span<c
                        "the protective MBR partition starts at " + LbaText(ProtectiveStart) +
                            ", not at LBA 1 where the GPT header lies");
   }
-  const uint32_t SectorSize = FindGptHeader(Disk);
-  if (SectorSize == 0) {
-    const std::vector<uint32_t> Sizes = CandidateSectorSizes(Disk);
-    std::string Where = "at byte " + host::HexText(Sizes.front());
-    for (size_t Index = 1; Index < Sizes.size(); ++Index) {
-      Where += " or " + host::HexText(Sizes[Index]);
-    }
-    return host::Error(Sizes.front(), "the MBR is protective, but there is no GPT header (\"EFI "
-                                      "PART\" " +
-                                          Where +
-                                          ", LBA 1): the primary header is "
-                                          "damaged or missing");
-  }
-  host::Result<GptHeader> Primary = ReadHeader(Disk, SectorSize, 1, "primary");
+  const uint32_t PrimarySectorSize = FindGptHeader(Disk);
+  host::Result<GptHeader> Primary = ReadPrimary(Disk, PrimarySectorSize);
   if (!Primary) {
-    return Primary.Failure();
+    // Firmware reads a disk whose primary GPT is damaged from its backup; so does a boot entry,
+    // saying what it read past.
+    host::Result<GptHeader> Backup = ReadBackupAlone(Disk, PrimarySectorSize);
+    host::Error Fault = Primary.Failure();
+    if (!Backup) {
+      Fault.Message += "; the backup cannot stand in for it: " + Backup.Message();
+      return Fault;
+    }
+    host::Result<DiskPartition> Found = ReadEntry(*Backup, Number);
+    if (!Found) {
+      return Found.Failure();
+    }
+    Fault.Message += "; the partition is read from the backup GPT at " + LbaText(Backup->MyLba) +
+                     " instead, as firmware reads it";
+    return DiskReading{std::move(*Found), {std::move(Fault)}};
   }
+  const uint32_t SectorSize = PrimarySectorSize;
   const uint64_t LastLba = Disk.Size() / SectorSize - 1;
   if (Primary->AlternateLba != LastLba) {
     return host::Error(Primary->Offset + H::AlternateLba,
@@ -225,41 +334,11 @@ host::Result<DiskPartition> ReadGptPartition(const DiskDevice& Disk, std::span<c
   if (host::Outcome Agree = CheckBackup(*Primary, *Backup); !Agree) {
     return Agree.Failure();
   }
-
-  if (Number > Primary->NumberOfPartitionEntries) {
-    return host::Error(Primary->Offset + H::NumberOfPartitionEntries,
-                       "there is no partition " + std::to_string(Number) + ": the GPT has " +
-                           std::to_string(Primary->NumberOfPartitionEntries) + " entries");
+  host::Result<DiskPartition> Found = ReadEntry(*Primary, Number);
+  if (!Found) {
+    return Found.Failure();
   }
-  const uint64_t EntryIndex = uint64_t(Number - 1) * Primary->SizeOfPartitionEntry;
-  const uint64_t EntryOffset = Primary->ArrayOffset + EntryIndex;
-  host::ByteReader Entry(
-      std::span<const uint8_t>(Primary->Array).subspan(EntryIndex, Primary->SizeOfPartitionEntry));
-  const std::string Partition = "partition " + std::to_string(Number);
-  if (host::SameGuid(Entry.Guid(E::PartitionTypeGuid), EFI_GUID{})) {
-    return host::Error(EntryOffset + E::PartitionTypeGuid,
-                       "there is no " + Partition + ": its GPT entry is unused");
-  }
-  const uint64_t Start = Entry.U64(E::StartingLba), End = Entry.U64(E::EndingLba);
-  if (End < Start) {
-    return host::Error(EntryOffset + E::EndingLba, Partition + " ends at " + LbaText(End) +
-                                                       ", before its start at " + LbaText(Start));
-  }
-  if (Start < Primary->FirstUsableLba || End > Primary->LastUsableLba) {
-    return host::Error(EntryOffset + E::StartingLba,
-                       Partition + " (" + LbaText(Start) + " to " + std::to_string(End) +
-                           ") lies outside the usable LBAs " +
-                           std::to_string(Primary->FirstUsableLba) + " to " +
-                           std::to_string(Primary->LastUsableLba));
-  }
-  DiskPartition Found;
-  Found.Number = Number;
-  Found.Gpt = true;
-  Found.StartLba = Start;
-  Found.SizeLba = End - Start + 1;
-  Found.PartitionGuid = Entry.Guid(E::UniquePartitionGuid);
-  Found.SectorSize = SectorSize;
-  return Found;
+  return DiskReading{std::move(*Found), {}};
 }
 
-} // namespace devpath
+} // namespace host

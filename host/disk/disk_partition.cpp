@@ -1,20 +1,20 @@
 // Telling a GPT disk from an MBR disk by the MBR at LBA 0, the MBR's primary partitions, and the
 // hard-drive node text of a partition.
-#include "tools/devpath/disk_partition.h"
+#include "host/disk/disk_partition.h"
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <vector>
 
+#include "host/disk/disk_device.h"
+#include "host/disk/disk_layout.h"
+#include "host/disk/gpt_partition.h"
 #include "host/support/byte_reader.h"
 #include "host/support/guid.h"
 #include "host/support/hex_text.h"
-#include "tools/devpath/disk_device.h"
-#include "tools/devpath/disk_layout.h"
-#include "tools/devpath/gpt_partition.h"
 
-namespace devpath {
+namespace host {
 namespace {
 
 namespace M = MbrLayout;
@@ -84,7 +84,7 @@ host::Result<DiskPartition> ReadMbrPartition(const DiskDevice& Disk, host::ByteR
 
 } // namespace
 
-host::Result<DiskPartition> ReadDiskPartition(const std::string& DiskOrImage, uint32_t Number) {
+host::Result<DiskReading> ReadDiskPartition(const std::string& DiskOrImage, uint32_t Number) {
   if (Number == 0) {
     return host::Error(DiskOrImage + ": partition numbers start at 1 (0 would be the whole disk)");
   }
@@ -113,7 +113,11 @@ host::Result<DiskPartition> ReadDiskPartition(const std::string& DiskOrImage, ui
                                    "partition of type 0xEE: the disk's two partition tables "
                                    "disagree");
   }
-  return ReadMbrPartition(*Disk, Reader, Number);
+  host::Result<DiskPartition> Found = ReadMbrPartition(*Disk, Reader, Number);
+  if (!Found) {
+    return Found.Failure();
+  }
+  return DiskReading{std::move(*Found), {}};
 }
 
 std::string HardDriveNodeText(const DiskPartition& Partition) {
@@ -125,4 +129,4 @@ std::string HardDriveNodeText(const DiskPartition& Partition) {
          host::HexText(Partition.StartLba) + "," + host::HexText(Partition.SizeLba) + ")";
 }
 
-} // namespace devpath
+} // namespace host

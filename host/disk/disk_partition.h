@@ -4,11 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/uefi/efi_types.h"
 #include "host/support/result.h"
 
-namespace devpath {
+namespace host {
 
 struct DiskPartition {
   uint32_t Number = 0; // 1-based, as the partition table counts its entries
@@ -20,6 +21,13 @@ struct DiskPartition {
   uint32_t SectorSize = 0;   // bytes per LBA: 512 or 4096 for an image file
 };
 
+// What ReadDiskPartition found: the partition, and the damage it read past on the way, each
+// fault at its byte offset in the disk with a message that leaves the disk's name to the caller.
+struct DiskReading {
+  DiskPartition Partition;
+  std::vector<Error> Warnings;
+};
+
 // Partition Number of DiskOrImage, opened with O_RDONLY only and read a few sectors at a time.
 //
 // A GPT disk (its MBR holds a protective partition of type 0xEE starting at LBA 1) is read with
@@ -29,19 +37,24 @@ struct DiskPartition {
 // and lie in the usable LBAs. An image file's sector size is where its header lies, at byte
 // 512 or 4096; a block device's is what the kernel reports (BLKSSZGET).
 //
+// When the primary header or its array fails its own checks and the backup passes its own, the
+// partition is read from the backup, as firmware does, and the primary's fault becomes a
+// warning; when both fail, the primary's fault is the failure. Two copies that pass their own
+// checks but disagree are refused: which one firmware trusts is not ours to guess.
+//
 // An MBR disk gives its primary partitions 1 to 4; logical partitions inside an extended one
 // are refused, as are the extended partition itself, unused records, and an MBR whose GPT
 // header at LBA 1 the MBR does not protect.
 //
 // A fault of the disk's contents fails with the byte offset in the disk where it lies and a
-// message that leaves the disk's name to the caller (Reporter::Fail(DiskOrImage, Fault) says
-// "devpath: DISK: byte 0x200: ..."); a disk that cannot be opened or read at all, or a Number
-// of 0, fails without an offset and with a message that names DiskOrImage.
-host::Result<DiskPartition> ReadDiskPartition(const std::string& DiskOrImage, uint32_t Number);
+// message that leaves the disk's name to the caller (a tool says "devpath: DISK: byte 0x200:
+// ..."); a disk that cannot be opened or read at all, or a Number of 0, fails without an offset
+// and with a message that names DiskOrImage.
+Result<DiskReading> ReadDiskPartition(const std::string& DiskOrImage, uint32_t Number);
 
 // "HD(N,GPT,<GUID>,0x<start>,0x<size>)" or "HD(N,MBR,0x<signature>,0x<start>,0x<size>)": the
 // canonical text of the hard-drive media node for Partition, as the device-path library
 // renders it and parses it back (upper-case hex, eight digits of MBR signature).
 std::string HardDriveNodeText(const DiskPartition& Partition);
 
-} // namespace devpath
+} // namespace host

@@ -1,16 +1,17 @@
-// The disk reader refuses what sfdisk wrote once it is damaged: either GPT header or array, the
-// protective MBR, a disk cut short or grown, a backup that disagrees with the primary, an MBR that
-// is a partition's boot sector; and inputs that are no disk at all.
+// The disk reader refuses what sfdisk wrote once it is damaged: the backup GPT header or array,
+// both copies, the protective MBR, a disk cut short or grown, a backup that disagrees with the
+// primary, an MBR that is a partition's boot sector; and inputs that are no disk at all. A damaged
+// primary beside a sound backup is read from the backup, with a warning.
 #include <gtest/gtest.h>
+#include <lzma.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "host/disk/disk_partition.h"
 #include "host/support/byte_reader.h"
-#include "tests/tools/sfdisk_image.h"
-#include "tools/devpath/crc32.h"
-#include "tools/devpath/disk_partition.h"
+#include "testing/sfdisk_image.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ constexpr uint64_t EntryName = 56, EntryStart = 32, EntryEnd = 40;
 
 // The array and header CRCs of the header at Header recomputed, as a tool that wrote the damage
 // on purpose would: what is left to find is the damage itself.
+uint32_t Crc32(std::span<const uint8_t> Bytes) {
+  return lzma_crc32(Bytes.data(), Bytes.size(), 0);
+}
+
 void Reseal(Bytes& Image, uint64_t Header) {
   host::ByteReader Reader(Image);
   const uint64_t Array = Reader.U64(Header + 72) * Sector;
@@ -36,10 +41,10 @@ void Reseal(Bytes& Image, uint64_t Header) {
   host::ByteWriter Writer(Image);
   // An array the header puts past the image keeps its old CRC: the header's own is what counts.
   if (host::RangeInside(Image.size(), Array, ArrayBytes)) {
-    Writer.PutU32(Header + 88, devpath::Crc32(Whole.subspan(Array, ArrayBytes)));
+    Writer.PutU32(Header + 88, Crc32(Whole.subspan(Array, ArrayBytes)));
   }
   Writer.PutU32(Header + 16, 0);
-  Writer.PutU32(Header + 16, devpath::Crc32(Whole.subspan(Header, HeaderSize)));
+  Writer.PutU32(Header + 16, Crc32(Whole.subspan(Header, HeaderSize)));
 }
 
 void PutU64(Bytes& Image, uint64_t Offset, uint64_t Value) {
@@ -65,17 +70,34 @@ TEST_F(DamagedDisks, AreRefusedAtTheDamage) {
     uint64_t Offset;
     const char* Message;
   } const Cases[] = {
-      // "EFI PART" no longer at LBA 1 (nor at byte 4096).
-      {"primary header signature", "gpt", [](Bytes& I) { I[Primary] ^= 0xFF; }, Primary,
-       "there is no GPT header"},
-      // A byte of the disk GUID.
-      {"primary header contents", "gpt", [](Bytes& I) { I[Primary + 56] ^= 0x01; }, Primary + 16,
-       "the primary GPT header at LBA 1 has the CRC32"},
-      {"primary header CRC", "gpt", [](Bytes& I) { I[Primary + 16] ^= 0x01; }, Primary + 16,
-       "the primary GPT header at LBA 1 has the CRC32"},
-      // A character of the first partition's name.
-      {"primary partition array", "gpt", [](Bytes& I) { I[PrimaryArray + EntryName] ^= 0x01; },
-       PrimaryArray, "the primary GPT partition array at LBA 2 gives the CRC32"},
+      // The primary damaged and the backup too: nothing is left to read the partition from.
+      {"both header signatures", "gpt",
+       [](Bytes& I) {
+         I[Primary] ^= 0xFF;
+         I[Backup] ^= 0xFF;
+       },
+       Primary, "there is no GPT header"},
+      {"primary header CRC, backup array", "gpt",
+       [](Bytes& I) {
+         I[Primary + 16] ^= 0x01;
+         I[BackupArray + EntryName] ^= 0x01;
+       },
+       Primary + 16, "the primary GPT header at LBA 1 has the CRC32 0x"},
+      {"primary array, backup wiped", "gpt",
+       [](Bytes& I) {
+         I[PrimaryArray + EntryName] ^= 0x01;
+         std::fill_n(I.begin() + Backup, Sector, uint8_t{0});
+       },
+       PrimaryArray,
+       "the backup cannot stand in for it: the backup GPT header at LBA 16383 has no signature"},
+      // A backup sound by its own CRCs that does not point back at LBA 1 cannot stand in.
+      {"primary header CRC, backup names another primary", "gpt",
+       [](Bytes& I) {
+         I[Primary + 16] ^= 0x01;
+         PutU64(I, Backup + 32, 2);
+         Reseal(I, Backup);
+       },
+       Primary + 16, "names LBA 2 as the primary header's place"},
       {"backup header signature", "gpt", [](Bytes& I) { I[Backup] ^= 0xFF; }, Backup,
        "the backup GPT header at LBA 16383 has no signature"},
       {"backup header contents", "gpt", [](Bytes& I) { I[Backup + 56] ^= 0x01; }, Backup + 16,
@@ -118,17 +140,17 @@ TEST_F(DamagedDisks, AreRefusedAtTheDamage) {
       // A header that claims 2^20 entries of 128 bytes: a 128 MiB array.
       {"absurd entry count", "gpt",
        [](Bytes& I) {
-         host::ByteWriter(I).PutU32(Primary + 80, 1u << 20);
-         Reseal(I, Primary);
+         host::ByteWriter(I).PutU32(Backup + 80, 1u << 20);
+         Reseal(I, Backup);
        },
-       Primary + 80, "claims 1048576 partition entries"},
+       Backup + 80, "claims 1048576 partition entries"},
       // Entries of 100 bytes would cut the 128 bytes of every entry's fields.
       {"entry size", "gpt",
        [](Bytes& I) {
-         host::ByteWriter(I).PutU32(Primary + 84, 100);
-         Reseal(I, Primary);
+         host::ByteWriter(I).PutU32(Backup + 84, 100);
+         Reseal(I, Backup);
        },
-       Primary + 84, "not 128 times a power of two"},
+       Backup + 84, "not 128 times a power of two"},
       // Partition 1 changed alike in both copies, every CRC right.
       {"partition ends before it starts", "gpt",
        [](Bytes& I) {
@@ -160,14 +182,83 @@ TEST_F(DamagedDisks, AreRefusedAtTheDamage) {
     fs::resize_file(Image, ImageBytes);
     const std::string Script = std::string("label: ") + C.Script + "\n,,\n";
     ASSERT_EQ(sfdisk_image::Partition(Sfdisk, Image.string(), Script, Folder.Path()), "");
-    ASSERT_TRUE(devpath::ReadDiskPartition(Image.string(), 1).Ok()) << "before the damage";
+    ASSERT_TRUE(host::ReadDiskPartition(Image.string(), 1).Ok()) << "before the damage";
     Bytes Contents = sfdisk_image::ReadAll(Image);
     C.Damage(Contents);
     sfdisk_image::WriteAll(Image, Contents);
-    host::Result<devpath::DiskPartition> Read = devpath::ReadDiskPartition(Image.string(), 1);
+    host::Result<host::DiskReading> Read = host::ReadDiskPartition(Image.string(), 1);
     ASSERT_FALSE(Read.Ok());
     EXPECT_NE(Read.Message().find(C.Message), std::string::npos) << Read.Message();
     EXPECT_EQ(Read.Failure().Offset, std::optional<uint64_t>(C.Offset)) << Read.Message();
+  }
+}
+
+// A damaged primary GPT beside a sound backup: firmware reads the backup, and so does the reader,
+// with the primary's fault as its one warning; the partition is the one the undamaged disk gives.
+TEST_F(DamagedDisks, PrimaryIsReadFromTheBackupWithAWarning) {
+  struct Case {
+    const char* Name;
+    void (*Damage)(Bytes&);
+    uint64_t Offset;
+    const char* Warning;
+  } const Cases[] = {
+      // "EFI PART" no longer at LBA 1 (nor at byte 4096).
+      {"primary header signature", [](Bytes& I) { I[Primary] ^= 0xFF; }, Primary,
+       "the MBR is protective, but there is no GPT header"},
+      {"primary header wiped",
+       [](Bytes& I) { std::fill_n(I.begin() + Primary, Sector, uint8_t{0}); }, Primary,
+       "there is no GPT header"},
+      // A byte of the disk GUID.
+      {"primary header contents", [](Bytes& I) { I[Primary + 56] ^= 0x01; }, Primary + 16,
+       "the primary GPT header at LBA 1 has the CRC32"},
+      {"primary header CRC", [](Bytes& I) { I[Primary + 16] ^= 0x01; }, Primary + 16,
+       "the primary GPT header at LBA 1 has the CRC32"},
+      // A character of the first partition's name.
+      {"primary partition array", [](Bytes& I) { I[PrimaryArray + EntryName] ^= 0x01; },
+       PrimaryArray, "the primary GPT partition array at LBA 2 gives the CRC32"},
+      // Sound by its CRCs, but a header no partition table has: 2^20 entries, a 128 MiB array.
+      {"primary entry count",
+       [](Bytes& I) {
+         host::ByteWriter(I).PutU32(Primary + 80, 1u << 20);
+         Reseal(I, Primary);
+       },
+       Primary + 80, "the primary GPT header at LBA 1 claims 1048576 partition entries"},
+      // Sound by its CRC, but it says it lies elsewhere.
+      {"primary header's own LBA",
+       [](Bytes& I) {
+         PutU64(I, Primary + 24, 7);
+         Reseal(I, Primary);
+       },
+       Primary + 24, "the primary GPT header at LBA 1 says it lies at LBA 7"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    sfdisk_image::TempFolder Folder;
+    const fs::path Image = Folder.Path() / "disk.img";
+    { std::ofstream Create(Image); }
+    fs::resize_file(Image, ImageBytes);
+    ASSERT_EQ(
+        sfdisk_image::Partition(Sfdisk, Image.string(), "label: gpt\n,2M\n,,\n", Folder.Path()),
+        "");
+    host::Result<host::DiskReading> Sound = host::ReadDiskPartition(Image.string(), 2);
+    ASSERT_TRUE(Sound.Ok()) << Sound.Message();
+    Bytes Contents = sfdisk_image::ReadAll(Image);
+    C.Damage(Contents);
+    sfdisk_image::WriteAll(Image, Contents);
+    host::Result<host::DiskReading> Read = host::ReadDiskPartition(Image.string(), 2);
+    ASSERT_TRUE(Read.Ok()) << Read.Message();
+    EXPECT_EQ(host::HardDriveNodeText(Read->Partition), host::HardDriveNodeText(Sound->Partition));
+    EXPECT_EQ(Read->Partition.SectorSize, Sector);
+    ASSERT_EQ(Read->Warnings.size(), 1u);
+    const host::Error& Warning = Read->Warnings.front();
+    EXPECT_EQ(Warning.Offset, std::optional<uint64_t>(C.Offset)) << Warning.Message;
+    EXPECT_NE(Warning.Message.find(C.Warning), std::string::npos) << Warning.Message;
+    EXPECT_NE(Warning.Message.find("read from the backup GPT at LBA 16383"), std::string::npos)
+        << Warning.Message;
+    // The backup's entries number partitions as the primary's did: an unused one is still none.
+    host::Result<host::DiskReading> Unused = host::ReadDiskPartition(Image.string(), 3);
+    ASSERT_FALSE(Unused.Ok());
+    EXPECT_EQ(Unused.Failure().Offset, std::optional<uint64_t>(BackupArray + 2 * 128));
   }
 }
 
@@ -195,7 +286,7 @@ TEST(NoDisk, IsRefusedNamingTheInput) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    host::Result<devpath::DiskPartition> Read = devpath::ReadDiskPartition(C.Path, 1);
+    host::Result<host::DiskReading> Read = host::ReadDiskPartition(C.Path, 1);
     ASSERT_FALSE(Read.Ok());
     EXPECT_NE(Read.Message().find(C.Message), std::string::npos) << Read.Message();
     EXPECT_EQ(Read.Failure().Offset, C.Offset);
