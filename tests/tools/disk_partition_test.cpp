@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "host/pathtext/path_text.h"
 #include "host/support/byte_reader.h"
 #include "host/support/guid.h"
 #include "testing/firmware_test.h"
 #include "tests/tools/sfdisk_image.h"
 #include "tools/devpath/crc32.h"
 #include "tools/devpath/disk_partition.h"
-#include "tools/devpath/path_text.h"
 
 namespace {
 
