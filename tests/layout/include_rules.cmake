@@ -6,7 +6,8 @@
 #           -nostdinc++). dialect/ (the dialect reader, beside the core but not in the image)
 #           includes the core and itself, freestanding as the core.
 #   host    host/ includes no driver/, testing/ or tools/ header: the substitute is the driver's
-#           platform, not a user of it.
+#           platform, not a user of it; and, as installed libraries that print nothing, none of
+#           {fmt}, CLI11 or nlohmann-json, which only the tools link.
 #   shared  fuzz/ and bench/ include headers of the source root or of their own folder, never
 #           one of tests/, whose support is the tests' own (shared code lives in testing/).
 cmake_minimum_required(VERSION 3.25)
@@ -16,12 +17,16 @@ foreach(Variable IN ITEMS SOURCE_DIR RULE)
   endif()
 endforeach()
 
+# The libraries of the tools' output and command line, which no host library includes.
+set(ToolLibraries fmt/ CLI/ nlohmann/)
+
 # The headers a freestanding C implementation provides, which clang has for the image.
 set(Freestanding float.h iso646.h limits.h stdalign.h stdarg.h stdbool.h stddef.h stdint.h
                  stdnoreturn.h)
 
 set(Broken "")
-# check(<folder> <allowed quoted prefixes> <allow standard headers: ON|OFF|FREESTANDING>)
+# check(<folder> <allowed quoted prefixes>
+#       <allow standard headers: ON|OFF|FREESTANDING|NO_TOOL_LIBRARIES>)
 function(check Folder Prefixes Standard)
   file(GLOB_RECURSE Files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${Folder}/*.h"
        "${SOURCE_DIR}/${Folder}/*.cpp" "${SOURCE_DIR}/${Folder}/*.def")
@@ -32,6 +37,12 @@ function(check Folder Prefixes Standard)
         set(Header "${CMAKE_MATCH_1}")
         if(Standard STREQUAL "FREESTANDING" AND NOT Header IN_LIST Freestanding)
           string(APPEND Broken "  ${File}: <${Header}> is not a freestanding header\n")
+        elseif(Standard STREQUAL "NO_TOOL_LIBRARIES")
+          foreach(Library IN LISTS ToolLibraries)
+            if(Header MATCHES "^${Library}")
+              string(APPEND Broken "  ${File}: <${Header}> is a tools' library\n")
+            endif()
+          endforeach()
         endif()
       elseif(Line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
         set(Header "${CMAKE_MATCH_1}")
@@ -72,7 +83,7 @@ if(RULE STREQUAL "core")
   check(driver "base/;print/;devicepath/;driver/" FREESTANDING)
   check(efi "base/;print/;devicepath/;driver/;efi/" FREESTANDING)
 elseif(RULE STREQUAL "host")
-  check(host "!driver/;!testing/;!tools/" ON)
+  check(host "!driver/;!testing/;!tools/" NO_TOOL_LIBRARIES)
 elseif(RULE STREQUAL "shared")
   check(fuzz "<resolvable>" ON)
   check(bench "<resolvable>" ON)

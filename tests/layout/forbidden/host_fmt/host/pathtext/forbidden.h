@@ -1,0 +1,4 @@
+// A host library header with an include the host rule refuses; never compiled.
+#pragma once
+
+#include <fmt/format.h>
