@@ -1,7 +1,7 @@
 // Whether a path text still says, once parsed, what was written: the library's parsers never
 // refuse a parameter (a malformed one reads as 0 or is cut short, and parameters past the last
-// one a node takes are dropped), so the meaning check compares each written parameter with the one
-// the node's canonical text holds, so that a command can refuse a text whose meaning was lost. A
+// one a node takes are dropped), so the meaning check compares each written parameter with the
+// one the node's canonical text holds, and a command can refuse a text whose meaning was lost. A
 // host::Firmware must be alive: the comparison parses and renders through the library.
 #pragma once
 
