@@ -5,15 +5,11 @@
 #include "base/saved_tables.h"
 #include "base/text_length.h"
 #include "devicepath/fromtext/node_parser.h"
+#include "devicepath/path/node_text_scan.h"
 #include "devicepath/path/text_to_device_path.h"
 #include "dialect/dialect_nodes.h"
 
 namespace {
-
-bool IsNameCharacter(char16_t Char) {
-  return (Char >= u'A' && Char <= u'Z') || (Char >= u'a' && Char <= u'z') || IsDecimalDigit(Char) ||
-         Char == u'-';
-}
 
 bool SameName(const char16_t* A, uint64_t Length, const char16_t* B, bool AnyCase) {
   DialectParameter Written = {A, Length, 0};
@@ -29,26 +25,9 @@ bool SameName(const char16_t* A, uint64_t Length, const char16_t* B, bool AnyCas
   return Index == Length && B[Index] == 0;
 }
 
-// The ")" that closes the "(" at Open, or 0 when the text ends first.
-uint64_t ClosingParenthesis(const char16_t* Text, uint64_t Open) {
-  uint64_t Depth = 0;
-  for (uint64_t Cursor = Open; Text[Cursor] != 0; ++Cursor) {
-    if (Text[Cursor] == u'(') {
-      ++Depth;
-    } else if (Text[Cursor] == u')' && --Depth == 0) {
-      return Cursor;
-    }
-  }
-  return 0;
-}
-
-// The "(" of a named node text at Position, or 0 when none starts there.
-uint64_t NamedNodeOpen(const char16_t* Text, uint64_t Position) {
-  uint64_t Cursor = Position;
-  while (IsNameCharacter(Text[Cursor])) {
-    ++Cursor;
-  }
-  return Cursor > Position && Text[Cursor] == u'(' ? Cursor : 0;
+// The node text at Position, cut as TextToDevicePath cuts it.
+NodeTextSpan NodeAt(const char16_t* Text, uint64_t Position) {
+  return ScanNodeText(Text, UINT64_MAX, Position);
 }
 
 // Whether "\" separates the nodes of Text: only when every piece between separators is a named
@@ -56,12 +35,11 @@ uint64_t NamedNodeOpen(const char16_t* Text, uint64_t Position) {
 bool BackslashesSeparateNodes(const char16_t* Text, uint64_t Position) {
   bool Seen = false;
   while (Text[Position] != 0) {
-    uint64_t Open = NamedNodeOpen(Text, Position);
-    uint64_t Close = Open == 0 ? 0 : ClosingParenthesis(Text, Open);
-    if (Close == 0) {
+    NodeTextSpan Node = NodeAt(Text, Position);
+    if (!Node.Closed) {
       return false;
     }
-    char16_t After = Text[Close + 1];
+    char16_t After = Text[Node.End];
     if (After == 0) {
       break;
     }
@@ -69,7 +47,7 @@ bool BackslashesSeparateNodes(const char16_t* Text, uint64_t Position) {
       return false;
     }
     Seen = Seen || After == u'\\';
-    Position = Close + 2;
+    Position = Node.End + 1;
   }
   return Seen;
 }
@@ -300,7 +278,7 @@ bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffe
     if (!AppendBytes(Map, &Pair, sizeof Pair)) {
       return Refuse(Out, DialectFault::OutOfResources, Position);
     }
-    uint64_t Open = NamedNodeOpen(Text, Position);
+    NodeTextSpan Node = NodeAt(Text, Position);
     unsigned Ends = 0;
     bool Raw = Which == Dialect::Legacy;
     for (uint64_t Index = 0; Raw && Index < 8; ++Index) {
@@ -311,15 +289,14 @@ bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffe
       if (!ReadRawNode(Text, Position, &End, &Ends, Out)) {
         return false;
       }
-    } else if (Open != 0) {
-      uint64_t Close = ClosingParenthesis(Text, Open);
-      if (Close == 0) {
+    } else if (Node.Named) {
+      if (!Node.Closed) {
         return Refuse(Out, DialectFault::MalformedNode, Position);
       }
-      if (!ReadNamedNode(Text, Position, Open, Close, Which, Out)) {
+      if (!ReadNamedNode(Text, Position, Node.Open, Node.End - 1, Which, Out)) {
         return false;
       }
-      End = Close + 1;
+      End = Node.End;
     } else if (Which == Dialect::Legacy) {
       return Refuse(Out, DialectFault::TrailingText, Position);
     } else {

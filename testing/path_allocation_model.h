@@ -13,6 +13,7 @@
 #include "base/uefi/efi_types.h"
 #include "devicepath/fromtext/text_to_device_node.h"
 #include "devicepath/model/device_path_node.h"
+#include "devicepath/path/node_text_scan.h"
 #include "devicepath/path/path_fault.h"
 #include "devicepath/path/pool_buffer.h"
 #include "devicepath/totext/device_node_to_text.h"
@@ -63,11 +64,6 @@ private:
   PoolBuffer Buffer = {};
 };
 
-inline bool IsNameCharacter(char16_t Char) {
-  return (Char >= u'A' && Char <= u'Z') || (Char >= u'a' && Char <= u'z') ||
-         (Char >= u'0' && Char <= u'9') || Char == u'-';
-}
-
 } // namespace detail
 
 // TextToDevicePath(Text) for a Text that it converts: the copy of the text, then for each node
@@ -84,26 +80,9 @@ inline std::vector<RefusedAllocation> TextToDevicePathAllocations(const std::u16
   detail::ReplayedBuffer Path;
   size_t Position = 0;
   while (Position < Text.size()) {
-    size_t End = Position;
-    while (End < Text.size() && detail::IsNameCharacter(Text[End])) {
-      ++End;
-    }
-    bool Named = End > Position && End < Text.size() && Text[End] == u'(';
-    if (Named) {
-      // The ")" that closes the node's "(".
-      for (size_t Depth = 0; End < Text.size(); ++End) {
-        if (Text[End] == u'(') {
-          ++Depth;
-        } else if (Text[End] == u')' && --Depth == 0) {
-          ++End;
-          break;
-        }
-      }
-    } else {
-      while (End < Text.size() && Text[End] != u'/' && Text[End] != u',') {
-        ++End;
-      }
-    }
+    const NodeTextSpan Span = ScanNodeText(Text.data(), Text.size(), Position);
+    const bool Named = Span.Named;
+    const size_t End = Span.End;
     std::string At = " of the node at character " + std::to_string(Position);
     if (Named) {
       std::u16string NodeText = Text.substr(Position, End - Position);

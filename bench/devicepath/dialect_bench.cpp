@@ -10,10 +10,10 @@
 #include "base/saved_tables.h"
 #include "devicepath/path/text_to_device_path.h"
 #include "dialect/dialect_text.h"
+#include "host/pathtext/efibootmgr_style.h"
+#include "host/pathtext/path_text.h"
 #include "testing/bare_pool.h"
 #include "testing/corpus.h"
-#include "tools/devpath/efibootmgr_style.h"
-#include "tools/devpath/path_text.h"
 
 namespace {
 

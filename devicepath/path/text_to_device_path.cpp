@@ -5,14 +5,10 @@
 #include "base/text_length.h"
 #include "devicepath/fromtext/text_to_device_node.h"
 #include "devicepath/model/media_bbs_layouts.h"
+#include "devicepath/path/node_text_scan.h"
 #include "devicepath/path/pool_buffer.h"
 
 namespace {
-
-bool IsNameCharacter(char16_t Char) {
-  return (Char >= u'A' && Char <= u'Z') || (Char >= u'a' && Char <= u'z') ||
-         (Char >= u'0' && Char <= u'9') || Char == u'-';
-}
 
 bool IsSeparator(char16_t Char) {
   return Char == u'/' || Char == u',';
@@ -25,36 +21,21 @@ struct NodeSpan {
   bool Named;
 };
 
-// Finds the node text at Position; a named node ends at the ")" that closes its "(".
-bool FindNode(const char16_t* Text, uint64_t Position, NodeSpan* Span, uint64_t* BadAt) {
-  uint64_t Cursor = Position;
-  while (IsNameCharacter(Text[Cursor])) {
-    ++Cursor;
-  }
-  if (Cursor > Position && Text[Cursor] == u'(') {
-    uint64_t Depth = 0;
-    for (; Text[Cursor] != 0; ++Cursor) {
-      if (Text[Cursor] == u'(') {
-        ++Depth;
-      } else if (Text[Cursor] == u')' && --Depth == 0) {
-        break;
-      }
-    }
-    if (Text[Cursor] == 0 || (Text[Cursor + 1] != 0 && !IsSeparator(Text[Cursor + 1]))) {
-      *BadAt = Text[Cursor] == 0 ? Position : Cursor + 1;
+// Finds the node text at Position of the Length characters of Text; a named node must be closed
+// and followed by a separator or the end.
+bool FindNode(const char16_t* Text, uint64_t Length, uint64_t Position, NodeSpan* Span,
+              uint64_t* BadAt) {
+  NodeTextSpan Found = ScanNodeText(Text, Length, Position);
+  if (Found.Named) {
+    if (!Found.Closed || (Found.End != Length && !IsSeparator(Text[Found.End]))) {
+      *BadAt = Found.Closed ? Found.End : Position;
       return false;
     }
-    *Span = NodeSpan{Position, Cursor + 1, true};
-    return true;
-  }
-  while (Text[Cursor] != 0 && !IsSeparator(Text[Cursor])) {
-    ++Cursor;
-  }
-  if (Cursor == Position) {
+  } else if (Found.End == Position) {
     *BadAt = Position;
     return false;
   }
-  *Span = NodeSpan{Position, Cursor, false};
+  *Span = NodeSpan{Position, Found.End, Found.Named};
   return true;
 }
 
@@ -138,7 +119,7 @@ EFI_STATUS TextToDevicePath(const char16_t* Text, EFI_DEVICE_PATH_PROTOCOL** Pat
   while (Length != 0) {
     NodeSpan Span;
     uint64_t BadAt = 0;
-    if (!FindNode(Copy, Position, &Span, &BadAt)) {
+    if (!FindNode(Copy, Length, Position, &Span, &BadAt)) {
       return Fail(&Bytes, Copy, Fault, PathFault::MalformedText, BadAt);
     }
     char16_t Separator = Copy[Span.End];

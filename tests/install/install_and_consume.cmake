@@ -30,8 +30,9 @@ set(Expected
 if(EXPECT_TOOLS)
   list(APPEND Expected bin/devpath bin/ssdt-publish)
 endif()
-foreach(Library IN ITEMS procssdt_core procssdt_driver procssdt_hostfacts procssdt_host_support
-                        procssdt_volume procssdt_firmware procssdt_pe)
+foreach(Library IN ITEMS procssdt_core procssdt_dialect procssdt_driver procssdt_hostfacts
+                        procssdt_host_support procssdt_volume procssdt_firmware procssdt_pe
+                        procssdt_pathtext)
   file(GLOB_RECURSE Found "${Prefix}/*/lib${Library}.a")
   if(NOT Found)
     message(FATAL_ERROR "lib${Library}.a not installed under ${Prefix}")

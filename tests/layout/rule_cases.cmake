@@ -18,6 +18,8 @@ set(Cases
   "disk includes fmt in quotes|host|host/disk/disk_device.cpp|#include \"fmt/core.h\"|refused"
   "disk includes the test support|host|host/disk/disk_device.cpp|#include \"testing/sfdisk_image.h\"|refused"
   "volume includes fmt|host|host/volume/volume_reader.cpp|#include <fmt/format.h>|refused"
+  "pathtext includes a tool header|host|host/pathtext/path_text.cpp|#include \"tools/devpath/commands.h\"|refused"
+  "pathtext includes nlohmann-json|host|host/pathtext/meaning_check.h|#include <nlohmann/json.hpp>|refused"
   # What a host library may include.
   "disk includes host support|host|host/disk/gpt_partition.cpp|#include \"host/support/byte_reader.h\"|allowed"
   "disk includes liblzma|host|host/disk/gpt_partition.cpp|#include <lzma.h>|allowed"

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "host/firmware/firmware.h"
+#include "host/pathtext/dialect_choice.h"
+#include "host/pathtext/efibootmgr_style.h"
+#include "host/pathtext/path_text.h"
 #include "testing/corpus.h"
 #include "testing/dialect_forms.h"
 #include "testing/program_run.h"
-#include "tools/devpath/dialect_choice.h"
-#include "tools/devpath/efibootmgr_style.h"
-#include "tools/devpath/path_text.h"
 #include "tools/devpath/text_encoding.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/pathtext/path_text.h"
 #include "testing/corpus.h"
 #include "testing/firmware_test.h"
 #include "testing/load_option_writer.h"
@@ -19,7 +20,6 @@
 #include "tools/devpath/boot_report.h"
 #include "tools/devpath/efi_variable.h"
 #include "tools/devpath/load_option.h"
-#include "tools/devpath/path_text.h"
 #include "tools/devpath/shown_text.h"
 #include "tools/devpath/text_encoding.h"
 

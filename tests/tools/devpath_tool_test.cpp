@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "host/firmware/firmware.h"
+#include "host/pathtext/path_text.h"
 #include "testing/corpus.h"
 #include "testing/load_option_writer.h"
 #include "testing/program_run.h"
-#include "tools/devpath/path_text.h"
 #include "tools/devpath/text_encoding.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <set>
 
 #include "host/disk/disk_partition.h"
+#include "host/pathtext/dialect_choice.h"
+#include "host/pathtext/path_text.h"
 #include "tools/devpath/boot_change_commands.h"
 #include "tools/devpath/boot_entries.h"
 #include "tools/devpath/boot_variables.h"
-#include "tools/devpath/dialect_choice.h"
 #include "tools/devpath/load_option.h"
-#include "tools/devpath/meaning_check.h"
-#include "tools/devpath/path_text.h"
+#include "tools/devpath/path_reading_notes.h"
 #include "tools/devpath/text_encoding.h"
 #include "tools/devpath/tool_io.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/devpath/path_text.h"
+#include "host/pathtext/path_text.h"
 #include "tools/devpath/shown_text.h"
 #include "tools/devpath/text_encoding.h"
 

@@ -3,8 +3,8 @@
 
 #include <fmt/format.h>
 
+#include "host/pathtext/path_text.h"
 #include "tools/devpath/load_option.h"
-#include "tools/devpath/path_text.h"
 #include "tools/devpath/shown_text.h"
 
 namespace devpath {

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "host/firmware/firmware.h"
+#include "host/pathtext/dialect_choice.h"
 #include "tools/common/tool_main.h"
 #include "tools/devpath/boot_change_cli.h"
 #include "tools/devpath/boot_entries.h"
 #include "tools/devpath/commands.h"
-#include "tools/devpath/dialect_choice.h"
 #include "tools/devpath/shown_text.h"
 #include "tools/devpath/tool_io.h"
 
@@ -28,7 +28,7 @@ void AddDialectOption(CLI::App* Command, std::string* Dialect, const char* What)
                        " is written: canonical, efibootmgr (as efibootmgr -v prints it), legacy "
                        "(efibootmgr before 0.11), shell (older UEFI shells), or auto: canonical, "
                        "and a dialect only where the canonical reading fails")
-      ->check(CLI::IsMember(devpath::DialectWords))
+      ->check(CLI::IsMember(devpath::DialectWordTexts()))
       ->capture_default_str();
 }
 

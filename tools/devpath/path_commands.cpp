@@ -5,11 +5,11 @@
 #include <span>
 #include <string>
 
+#include "host/pathtext/dialect_choice.h"
+#include "host/pathtext/efibootmgr_style.h"
+#include "host/pathtext/path_text.h"
 #include "tools/devpath/commands.h"
-#include "tools/devpath/dialect_choice.h"
-#include "tools/devpath/efibootmgr_style.h"
-#include "tools/devpath/meaning_check.h"
-#include "tools/devpath/path_text.h"
+#include "tools/devpath/path_reading_notes.h"
 #include "tools/devpath/text_encoding.h"
 #include "tools/devpath/tool_io.h"
 

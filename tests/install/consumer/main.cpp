@@ -1,13 +1,17 @@
-// Renders a node and parses a path text through the installed library, with the host firmware
-// substitute alive to provide the pool. Exit status 0 when both give what they should.
+// Renders a node and parses a path text through the installed library, and reads the text again
+// through the path-text library, with the host firmware substitute alive to provide the pool. Exit
+// status 0 when all three give what they should.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "base/saved_tables.h"
 #include "devicepath/path/text_to_device_path.h"
 #include "devicepath/totext/device_node_to_text.h"
 #include "host/firmware/firmware.h"
+#include "host/pathtext/dialect_choice.h"
 
 int main() {
   host::Firmware Firmware;
@@ -32,9 +36,15 @@ int main() {
     SavedBootServices->FreePool(Path);
   }
 
+  host::Result<devpath::DialectReading> Read =
+      devpath::ReadDialectText(u" PciRoot(0)/Pci(31,2)\n", devpath::DialectChoice::Auto);
+  bool ReadRight = Read && Read->Dialect == "canonical" && Read->Losses.empty() &&
+                   Read->Bytes == std::vector<uint8_t>(std::begin(Expected), std::end(Expected));
+
   bool RenderedRight = Rendered == u"Pci(0x1F,0x2)";
   std::string Leaks = Firmware.Leaks();
-  std::printf("rendered %s, parsed %s, %s\n", RenderedRight ? "right" : "WRONG",
-              Parsed ? "right" : "WRONG", Leaks.empty() ? "no leaks" : Leaks.c_str());
-  return RenderedRight && Parsed && Leaks.empty() ? 0 : 1;
+  std::printf("rendered %s, parsed %s, read %s, %s\n", RenderedRight ? "right" : "WRONG",
+              Parsed ? "right" : "WRONG", ReadRight ? "right" : "WRONG",
+              Leaks.empty() ? "no leaks" : Leaks.c_str());
+  return RenderedRight && Parsed && ReadRight && Leaks.empty() ? 0 : 1;
 }

@@ -1,6 +1,4 @@
-#include "tools/devpath/path_text.h"
-
-#include <fmt/format.h>
+#include "host/pathtext/path_text.h"
 
 #include <algorithm>
 
@@ -8,11 +6,12 @@
 #include "base/text_length.h"
 #include "devicepath/model/device_path_node.h"
 #include "devicepath/path/device_path_to_text.h"
+#include "devicepath/path/node_text_scan.h"
 #include "devicepath/path/node_walker.h"
 #include "devicepath/path/text_to_device_path.h"
 #include "devicepath/totext/device_node_to_text.h"
 #include "host/support/byte_reader.h"
-#include "tools/devpath/text_encoding.h"
+#include "host/support/text_encoding.h"
 
 namespace devpath {
 namespace {
@@ -42,11 +41,6 @@ bool IsFilePath(std::span<const uint8_t> Node) {
          host::ByteReader(Node).U8(1) == MediaSubType::FilePath;
 }
 
-bool IsNameCharacter(char16_t Char) {
-  return (Char >= u'A' && Char <= u'Z') || (Char >= u'a' && Char <= u'z') ||
-         (Char >= u'0' && Char <= u'9') || Char == u'-';
-}
-
 // Where a named node's "(" is closed by no ")", the library names the node's start; the ")" was
 // wanted where the node's text ends, which is then the end of the text. The position of that "(",
 // when the node text at Start (just after a separator) is such a node.
@@ -54,23 +48,11 @@ std::optional<size_t> UnclosedParenthesis(std::u16string_view Text, size_t Start
   if (Start != 0 && (Start > Text.size() || (Text[Start - 1] != u'/' && Text[Start - 1] != u','))) {
     return std::nullopt; // a fault after a node's ")", not at a node's start
   }
-  size_t Cursor = Start;
-  while (Cursor < Text.size() && IsNameCharacter(Text[Cursor])) {
-    ++Cursor;
-  }
-  if (Cursor == Start || Cursor == Text.size() || Text[Cursor] != u'(') {
+  NodeTextSpan Node = ScanNodeText(Text.data(), Text.size(), Start);
+  if (!Node.Named || Node.Closed) {
     return std::nullopt;
   }
-  const size_t Open = Cursor;
-  uint64_t Depth = 0;
-  for (; Cursor < Text.size(); ++Cursor) {
-    if (Text[Cursor] == u'(') {
-      ++Depth;
-    } else if (Text[Cursor] == u')' && --Depth == 0) {
-      return std::nullopt;
-    }
-  }
-  return Open;
+  return Node.Open;
 }
 
 // Where each node's text starts in the path's text, joined as DevicePathToText joins them: "/"
@@ -112,11 +94,11 @@ host::Result<std::vector<uint8_t>> PathTextToBytes(std::u16string_view Text) {
   if (size_t Zero = Text.find(u'\0'); Zero != std::u16string_view::npos) {
     return host::Error(Zero, "a 0 character cannot stand in a path text", Character);
   }
-  const TextSpan Meant = TrimmedSpan(Text);
+  const host::TextSpan Meant = host::TrimmedSpan(Text);
   if (Meant.Length > MaxTextLength) {
     return host::Error(Meant.Start + MaxTextLength,
-                       fmt::format("a path text holds at most {} characters; this one has {}",
-                                   MaxTextLength, Meant.Length),
+                       "a path text holds at most " + std::to_string(MaxTextLength) +
+                           " characters; this one has " + std::to_string(Meant.Length),
                        Character);
   }
   std::u16string Terminated(Text.substr(Meant.Start, Meant.Length));
@@ -130,12 +112,11 @@ host::Result<std::vector<uint8_t>> PathTextToBytes(std::u16string_view Text) {
       Open = UnclosedParenthesis(Terminated, Fault.Offset);
     }
     if (Open) {
-      return host::Error(
-          Meant.Start + Meant.Length,
-          fmt::format("\")\" missing: the \"(\" at character {} is still open at the "
-                      "end of the text",
-                      Meant.Start + *Open),
-          Character);
+      return host::Error(Meant.Start + Meant.Length,
+                         "\")\" missing: the \"(\" at character " +
+                             std::to_string(Meant.Start + *Open) +
+                             " is still open at the end of the text",
+                         Character);
     }
     return host::Error(Meant.Start + Fault.Offset, PathFaultName(Fault.Fault), Character);
   }

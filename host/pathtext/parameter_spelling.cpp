@@ -1,4 +1,4 @@
-#include "tools/devpath/parameter_spelling.h"
+#include "host/pathtext/parameter_spelling.h"
 
 #include <arpa/inet.h>
 

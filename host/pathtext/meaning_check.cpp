@@ -1,7 +1,6 @@
-#include "tools/devpath/meaning_check.h"
+#include "host/pathtext/meaning_check.h"
 
-#include <fmt/format.h>
-
+#include <cstdio>
 #include <span>
 
 #include "base/saved_tables.h"
@@ -10,12 +9,13 @@
 #include "devicepath/model/device_path_node.h"
 #include "devicepath/model/media_bbs_layouts.h"
 #include "devicepath/model/usb_layouts.h"
+#include "devicepath/path/node_text_scan.h"
 #include "devicepath/totext/node_renderer.h"
+#include "host/pathtext/parameter_spelling.h"
+#include "host/pathtext/path_text.h"
 #include "host/support/byte_reader.h"
 #include "host/support/guid.h"
-#include "tools/devpath/parameter_spelling.h"
-#include "tools/devpath/path_text.h"
-#include "tools/devpath/text_encoding.h"
+#include "host/support/text_encoding.h"
 
 namespace devpath {
 namespace {
@@ -24,11 +24,6 @@ using Bytes = std::vector<uint8_t>;
 
 // Parameters of a node past which they are compared by spelling only.
 constexpr size_t MostParsedParameters = 64;
-
-bool IsNameCharacter(char16_t Char) {
-  return (Char >= u'A' && Char <= u'Z') || (Char >= u'a' && Char <= u'z') ||
-         (Char >= u'0' && Char <= u'9') || Char == u'-';
-}
 
 // "Name(A,B)" as its name and its parameters, cut at every comma as the parsers cut them, each
 // with the offset of its first character. "Name()" has no parameter.
@@ -39,11 +34,9 @@ struct NodeParts {
 };
 
 std::optional<NodeParts> SplitNode(std::u16string_view Text) {
-  size_t Open = 0;
-  while (Open < Text.size() && IsNameCharacter(Text[Open])) {
-    ++Open;
-  }
-  if (Open == 0 || Open + 2 > Text.size() || Text[Open] != u'(' || Text.back() != u')') {
+  const NodeTextSpan Node = ScanNodeText(Text.data(), Text.size(), 0);
+  const size_t Open = Node.Open;
+  if (!Node.Named || Open + 2 > Text.size() || Text.back() != u')') {
     return std::nullopt;
   }
   NodeParts Parts{std::u16string(Text.substr(0, Open)), {}, {}};
@@ -89,6 +82,13 @@ std::u16string Widened(const std::string& Ascii) {
   return std::u16string(Ascii.begin(), Ascii.end());
 }
 
+// Upper-case hexadecimal digits of Value, at least Width of them, without "0x".
+std::string Hex(uint64_t Value, int Width = 1) {
+  char Digits[24];
+  std::snprintf(Digits, sizeof Digits, "%0*llX", Width, static_cast<unsigned long long>(Value));
+  return Digits;
+}
+
 // Zeros, in groups or not: "0000:0000", "00-00".
 bool IsZeros(std::u16string_view Text) {
   bool Zero = false;
@@ -120,37 +120,38 @@ std::u16string ParserOnlyForm(const std::u16string& Name, std::span<const uint8_
   host::ByteReader Reader(Node);
   const uint8_t Type = Reader.U8(0);
   const uint8_t SubType = Reader.U8(1);
-  std::string Data = Node.size() > NodeHeaderLength ? "," + HexText(Node.subspan(NodeHeaderLength))
-                                                    : std::string();
+  std::string Data = Node.size() > NodeHeaderLength
+                         ? "," + host::HexBytes(Node.subspan(NodeHeaderLength))
+                         : std::string();
   if (Name == u"Path") {
-    return Widened(fmt::format("Path(0x{:X},0x{:X}{})", Type, SubType, Data));
+    return Widened("Path(0x" + Hex(Type) + ",0x" + Hex(SubType) + Data + ")");
   }
   for (const NodeTypeNameEntry* Entry = NodeTypeNameTable; Entry->Name != nullptr; ++Entry) {
     if (Name == Entry->Name && Type == Entry->Type) {
-      return Name + Widened(fmt::format("(0x{:X}{})", SubType, Data));
+      return Name + Widened("(0x" + Hex(SubType) + Data + ")");
     }
   }
   if (Name == u"Acpi" && Type == DevicePathType::Acpi && SubType == AcpiSubType::Acpi) {
     uint32_t Hid = Reader.U32(AcpiNode::HID.Offset);
     uint32_t Uid = Reader.U32(AcpiNode::UID.Offset);
     constexpr uint32_t PnpVendor = 0x41D0; // "PNP" as an EISA identifier's low half
-    return Widened((Hid & 0xFFFF) == PnpVendor
-                       ? fmt::format("Acpi(PNP{:04X},0x{:X})", Hid >> 16, Uid)
-                       : fmt::format("Acpi(0x{:08X},0x{:X})", Hid, Uid));
+    return Widened(
+        ((Hid & 0xFFFF) == PnpVendor ? "Acpi(PNP" + Hex(Hid >> 16, 4) : "Acpi(0x" + Hex(Hid, 8)) +
+        ",0x" + Hex(Uid) + ")");
   }
   if (Name == u"RamDisk" && Type == DevicePathType::Media && SubType == MediaSubType::RamDisk) {
-    return Widened(fmt::format(
-        "RamDisk(0x{:X},0x{:X},{},{})", Reader.U64(RamDiskNode::StartingAddr.Offset),
-        Reader.U64(RamDiskNode::EndingAddr.Offset), Reader.U16(RamDiskNode::Instance.Offset),
-        host::GuidText(Reader.Guid(RamDiskNode::TypeGuid.Offset))));
+    return Widened("RamDisk(0x" + Hex(Reader.U64(RamDiskNode::StartingAddr.Offset)) + ",0x" +
+                   Hex(Reader.U64(RamDiskNode::EndingAddr.Offset)) + "," +
+                   std::to_string(Reader.U16(RamDiskNode::Instance.Offset)) + "," +
+                   host::GuidText(Reader.Guid(RamDiskNode::TypeGuid.Offset)) + ")");
   }
   if (Name == u"UsbClass" && Type == DevicePathType::Messaging &&
       SubType == MessagingSubType::UsbClass) {
-    return Widened(fmt::format(
-        "UsbClass(0x{:X},0x{:X},0x{:X},0x{:X},0x{:X})", Reader.U16(UsbClassNode::VendorId.Offset),
-        Reader.U16(UsbClassNode::ProductId.Offset), Reader.U8(UsbClassNode::DeviceClass.Offset),
-        Reader.U8(UsbClassNode::DeviceSubClass.Offset),
-        Reader.U8(UsbClassNode::DeviceProtocol.Offset)));
+    return Widened("UsbClass(0x" + Hex(Reader.U16(UsbClassNode::VendorId.Offset)) + ",0x" +
+                   Hex(Reader.U16(UsbClassNode::ProductId.Offset)) + ",0x" +
+                   Hex(Reader.U8(UsbClassNode::DeviceClass.Offset)) + ",0x" +
+                   Hex(Reader.U8(UsbClassNode::DeviceSubClass.Offset)) + ",0x" +
+                   Hex(Reader.U8(UsbClassNode::DeviceProtocol.Offset)) + ")");
   }
   return {};
 }
@@ -218,7 +219,7 @@ bool SameByParse(const CanonicalText& Canonical, const Bytes& Base, size_t Index
   }
   if (Number && IsWord(Was)) {
     uint64_t Highest = uint64_t{1} << (63 - __builtin_clzll(*Number));
-    return !SameAsCanonical(Widened(fmt::format("0x{:X}", *Number & ~Highest)));
+    return !SameAsCanonical(Widened("0x" + Hex(*Number & ~Highest)));
   }
   return IsWord(Written) && !SameAsCanonical(u"0");
 }
@@ -237,9 +238,12 @@ std::vector<ParameterLoss> NodeParameterLosses(std::u16string_view NodeText) {
   std::optional<Bytes> Base = ParseNode(JoinNode(Canonical.Parts.Name, Canonicals));
   for (size_t Index = 0; Index < Written->Parameters.size(); ++Index) {
     const std::u16string& Text = Written->Parameters[Index];
-    ParameterLoss Loss{
-        0,           Ucs2ToUtf8(Written->Name), Index, Written->Offsets[Index], Ucs2ToUtf8(Text),
-        std::nullopt};
+    ParameterLoss Loss{0,
+                       host::Ucs2ToUtf8(Written->Name),
+                       Index,
+                       Written->Offsets[Index],
+                       host::Ucs2ToUtf8(Text),
+                       std::nullopt};
     if (Index >= Canonicals.size()) {
       // A parameter past the node's last one says nothing only when it is empty.
       if (!Text.empty()) {
@@ -257,7 +261,7 @@ std::vector<ParameterLoss> NodeParameterLosses(std::u16string_view NodeText) {
         (Parsed && SameByParse(Canonical, *Base, Index, Text))) {
       continue;
     }
-    Loss.Became = Ucs2ToUtf8(Was);
+    Loss.Became = host::Ucs2ToUtf8(Was);
     Losses.push_back(Loss);
     if (Losses.size() == MostLosses) {
       break;
@@ -272,58 +276,27 @@ std::vector<ParameterLoss> PathParameterLosses(std::u16string_view Text) {
   for (size_t Position = 0; Position < Text.size() && Losses.size() < MostLosses; ++NodeIndex) {
     // A node text ends where TextToDevicePath ends it: at the ")" that closes a name's "(", or,
     // for a file path name, at the next separator.
-    size_t Cursor = Position;
-    while (Cursor < Text.size() && IsNameCharacter(Text[Cursor])) {
-      ++Cursor;
-    }
-    bool Named = Cursor > Position && Cursor < Text.size() && Text[Cursor] == u'(';
-    if (Named) {
-      for (size_t Depth = 0; Cursor < Text.size(); ++Cursor) {
-        Depth += Text[Cursor] == u'(';
-        if (Text[Cursor] == u')' && --Depth == 0) {
-          break;
-        }
-      }
-      Cursor = std::min(Cursor + 1, Text.size());
-      for (ParameterLoss& Loss : NodeParameterLosses(Text.substr(Position, Cursor - Position))) {
+    const NodeTextSpan Node = ScanNodeText(Text.data(), Text.size(), Position);
+    if (Node.Named) {
+      for (ParameterLoss& Loss : NodeParameterLosses(Text.substr(Position, Node.End - Position))) {
         Loss.Node = NodeIndex;
         Loss.Offset += Position;
         if (Losses.size() < MostLosses) {
           Losses.push_back(std::move(Loss));
         }
       }
-    } else {
-      while (Cursor < Text.size() && Text[Cursor] != u'/' && Text[Cursor] != u',') {
-        ++Cursor;
-      }
     }
-    Position = Cursor + 1;
+    Position = Node.End + 1;
   }
   return Losses;
 }
 
 std::string DescribeLoss(const ParameterLoss& Loss) {
-  std::string Where = fmt::format("node {} {}, parameter {} \"{}\"", Loss.Node + 1, Loss.NodeName,
-                                  Loss.Parameter + 1, Loss.Written);
-  return Loss.Became ? fmt::format("{} is read as \"{}\"", Where, *Loss.Became)
+  std::string Where = "node " + std::to_string(Loss.Node + 1) + " " + Loss.NodeName +
+                      ", parameter " + std::to_string(Loss.Parameter + 1) + " \"" + Loss.Written +
+                      "\"";
+  return Loss.Became ? Where + " is read as \"" + *Loss.Became + "\""
                      : Where + " is dropped: the node takes no more parameters";
-}
-
-host::Outcome RefuseLosses(const std::string& InputName, const std::vector<ParameterLoss>& Losses,
-                           bool Lenient) {
-  if (!Lenient && !Losses.empty()) {
-    return host::Error(Losses[0].Offset, DescribeLoss(Losses[0]) + " (--lenient accepts it)",
-                       host::OffsetUnit::Character);
-  }
-  WarnLosses(InputName, Losses);
-  return host::Done{};
-}
-
-void WarnLosses(const std::string& InputName, const std::vector<ParameterLoss>& Losses) {
-  for (const ParameterLoss& Loss : Losses) {
-    fmt::print(stderr, "devpath: {}: character {}: warning: {}\n", InputName, Loss.Offset,
-               DescribeLoss(Loss));
-  }
 }
 
 } // namespace devpath

@@ -1,4 +1,4 @@
-// Whole device paths between bytes and text for the tool, over the library's DevicePathToText
+// Whole device paths between bytes and text for the host side, over the library's DevicePathToText
 // and TextToDevicePath, with standard containers and the library's faults as messages with
 // offsets. A host::Firmware must be alive: the library takes its memory from its pool, and
 // every block is released before a function returns.

@@ -1,12 +1,10 @@
 // --dialect: which reader reads a path text, and auto's choice among them.
-#include "tools/devpath/dialect_choice.h"
-
-#include <fmt/format.h>
+#include "host/pathtext/dialect_choice.h"
 
 #include "base/saved_tables.h"
 #include "dialect/dialect_text.h"
-#include "tools/devpath/meaning_check.h"
-#include "tools/devpath/text_encoding.h"
+#include "host/pathtext/meaning_check.h"
+#include "host/support/text_encoding.h"
 
 namespace devpath {
 namespace {
@@ -20,7 +18,7 @@ bool CanonicalReadingKept(std::u16string_view Text) {
 }
 
 host::Result<std::vector<uint8_t>> ReadInDialect(std::u16string_view Text, Dialect Which) {
-  const TextSpan Meant = TrimmedSpan(Text);
+  const host::TextSpan Meant = host::TrimmedSpan(Text);
   if (size_t Zero = Text.find(u'\0'); Zero != std::u16string_view::npos) {
     return host::Error(Zero, "a 0 character cannot stand in a path text",
                        host::OffsetUnit::Character);
@@ -31,10 +29,10 @@ host::Result<std::vector<uint8_t>> ReadInDialect(std::u16string_view Text, Diale
   char16_t* Canonical = nullptr;
   DialectFaultAt Fault = {};
   if (EFI_ERROR(DialectTextToDevicePath(Copy.c_str(), Which, &Path, &Size, &Canonical, &Fault))) {
-    return host::Error(
-        Meant.Start + Fault.Offset,
-        fmt::format("not {} text: {}", DialectName(Which), DialectFaultName(Fault.Fault)),
-        host::OffsetUnit::Character);
+    return host::Error(Meant.Start + Fault.Offset,
+                       std::string("not ") + DialectName(Which) +
+                           " text: " + DialectFaultName(Fault.Fault),
+                       host::OffsetUnit::Character);
   }
   const auto* Bytes = reinterpret_cast<const uint8_t*>(Path);
   std::vector<uint8_t> Result(Bytes, Bytes + Size);
@@ -44,23 +42,28 @@ host::Result<std::vector<uint8_t>> ReadInDialect(std::u16string_view Text, Diale
   // A node the dialect writes as the canonical text does is read by the canonical parsers, which
   // read a malformed parameter as 0: the same check as for a canonical text.
   if (!CanonicalReadingKept(CanonicalText)) {
-    return host::Error(
-        Meant.Start,
-        fmt::format("not {} text: a parameter does not read as written", DialectName(Which)),
-        host::OffsetUnit::Character);
+    return host::Error(Meant.Start,
+                       std::string("not ") + DialectName(Which) +
+                           " text: a parameter does not read as written",
+                       host::OffsetUnit::Character);
   }
   return Result;
 }
 
 } // namespace
 
-const std::vector<std::string> DialectWords = {"auto", "canonical", "efibootmgr", "legacy",
-                                               "shell"};
+std::vector<std::string> DialectWordTexts() {
+  std::vector<std::string> Words;
+  for (const DialectWord& Row : DialectWords) {
+    Words.emplace_back(Row.Word);
+  }
+  return Words;
+}
 
 std::optional<DialectChoice> DialectChoiceOf(std::string_view Word) {
-  for (size_t Index = 0; Index < DialectWords.size(); ++Index) {
-    if (Word == DialectWords[Index]) {
-      return static_cast<DialectChoice>(Index);
+  for (const DialectWord& Row : DialectWords) {
+    if (Word == Row.Word) {
+      return Row.Choice;
     }
   }
   return std::nullopt;
@@ -95,10 +98,9 @@ host::Result<DialectReading> ReadDialectText(std::u16string_view Text, DialectCh
       continue;
     }
     if (Found && Found->Bytes != *Bytes) {
-      return host::Error(TrimmedSpan(Text).Start,
-                         fmt::format("the {} and {} readings of this text differ; --dialect "
-                                     "says which is meant",
-                                     Found->Dialect, DialectName(Which)),
+      return host::Error(host::TrimmedSpan(Text).Start,
+                         "the " + Found->Dialect + " and " + DialectName(Which) +
+                             " readings of this text differ; --dialect says which is meant",
                          host::OffsetUnit::Character);
     }
     if (!Found) {
@@ -131,12 +133,6 @@ host::Result<RoundTrip> CheckDialectRoundTrip(std::u16string_view Text, DialectC
     return Canonical.Failure();
   }
   return CheckTextParsesBack(Read->Bytes, Canonical->Text);
-}
-
-void ReportDialect(const std::string& InputName, const std::string& Dialect) {
-  if (Dialect != "canonical") {
-    fmt::print(stderr, "devpath: {}: read as {} text\n", InputName, Dialect);
-  }
 }
 
 } // namespace devpath

@@ -3,22 +3,49 @@
 // fails. A host::Firmware must be alive: both readers take their memory from its pool.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/pathtext/meaning_check.h"
+#include "host/pathtext/path_text.h"
 #include "host/support/result.h"
-#include "tools/devpath/meaning_check.h"
-#include "tools/devpath/path_text.h"
 
 namespace devpath {
 
 enum class DialectChoice : uint8_t { Auto, Canonical, Efibootmgr, Legacy, Shell };
 
-// The --dialect words, for the option's check and help.
-extern const std::vector<std::string> DialectWords;
+// The --dialect words, one row per choice in the enum's order.
+struct DialectWord {
+  DialectChoice Choice;
+  std::string_view Word;
+};
+inline constexpr DialectWord DialectWords[] = {
+    {DialectChoice::Auto, "auto"},
+    {DialectChoice::Canonical, "canonical"},
+    {DialectChoice::Efibootmgr, "efibootmgr"},
+    {DialectChoice::Legacy, "legacy"},
+    {DialectChoice::Shell, "shell"},
+};
+
+constexpr bool DialectWordsInEnumOrder() {
+  for (size_t Index = 0; Index < std::size(DialectWords); ++Index) {
+    if (static_cast<size_t>(DialectWords[Index].Choice) != Index) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(DialectWordsInEnumOrder(), "a row of DialectWords is out of the enum's order");
+static_assert(std::size(DialectWords) == static_cast<size_t>(DialectChoice::Shell) + 1,
+              "DialectWords ends at the enum's last choice");
+
+// The words, for the option's check and help.
+std::vector<std::string> DialectWordTexts();
 std::optional<DialectChoice> DialectChoiceOf(std::string_view Word);
 
 struct DialectReading {
@@ -39,9 +66,5 @@ host::Result<DialectReading> ReadDialectText(std::u16string_view Text, DialectCh
 // reading itself goes to *Reading.
 host::Result<RoundTrip> CheckDialectRoundTrip(std::u16string_view Text, DialectChoice Choice,
                                               DialectReading* Reading);
-
-// "devpath: INPUT: read as efibootmgr text" on standard error, for a text that was not
-// canonical.
-void ReportDialect(const std::string& InputName, const std::string& Dialect);
 
 } // namespace devpath

@@ -1,8 +1,8 @@
-#include "tools/devpath/text_encoding.h"
+#include "host/support/text_encoding.h"
 
 #include <algorithm>
 
-namespace devpath {
+namespace host {
 namespace {
 
 int HexDigitValue(char Char) {
@@ -57,7 +57,7 @@ host::Result<std::u16string> Utf8ToUcs2(std::string_view Text) {
   std::u16string Result;
   Result.reserve(Text.size());
   size_t Offset = 0;
-  auto Fail = [&](const char* Why) { return host::Error(Offset, Why); };
+  auto Fail = [&](const char* Why) { return Error(Offset, Why); };
   while (Offset < Text.size()) {
     uint8_t Lead = static_cast<uint8_t>(Text[Offset]);
     size_t Count = Lead < 0x80 ? 0 : (Lead & 0xE0) == 0xC0 ? 1 : (Lead & 0xF0) == 0xE0 ? 2 : 3;
@@ -114,7 +114,7 @@ host::Result<std::vector<uint8_t>> ParseHex(std::string_view Text) {
     }
     int Value = HexDigitValue(Text[Offset]);
     if (Value < 0) {
-      return host::Error(Offset, "not a hexadecimal digit", host::OffsetUnit::Character);
+      return Error(Offset, "not a hexadecimal digit", host::OffsetUnit::Character);
     }
     if (High < 0) {
       High = Value;
@@ -125,13 +125,13 @@ host::Result<std::vector<uint8_t>> ParseHex(std::string_view Text) {
     }
   }
   if (High >= 0) {
-    return host::Error(HighAt, "odd number of hexadecimal digits: this one has no partner",
-                       host::OffsetUnit::Character);
+    return Error(HighAt, "odd number of hexadecimal digits: this one has no partner",
+                 host::OffsetUnit::Character);
   }
   return Bytes;
 }
 
-std::string HexText(std::span<const uint8_t> Bytes) {
+std::string HexBytes(std::span<const uint8_t> Bytes) {
   static constexpr char Digits[] = "0123456789ABCDEF";
   std::string Text;
   Text.reserve(2 * Bytes.size());
@@ -179,4 +179,4 @@ TextSpan TrimmedSpan(std::u16string_view Text) {
   return TextSpan{Start, End - Start};
 }
 
-} // namespace devpath
+} // namespace host

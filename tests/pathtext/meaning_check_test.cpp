@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "host/pathtext/meaning_check.h"
+#include "host/pathtext/parameter_spelling.h"
+#include "host/pathtext/path_text.h"
+#include "host/support/text_encoding.h"
 #include "testing/corpus.h"
 #include "testing/firmware_test.h"
 #include "testing/parse_samples.h"
-#include "tools/devpath/meaning_check.h"
-#include "tools/devpath/parameter_spelling.h"
-#include "tools/devpath/path_text.h"
-#include "tools/devpath/text_encoding.h"
 
 namespace {
 
@@ -179,13 +179,13 @@ TEST_F(MeaningCheckTest, EveryCorpusPathAndSampleTextPassesAsItIs) {
   std::vector<std::u16string> Corpus = testing_corpus::DevicePathTexts16();
   ASSERT_GE(Corpus.size(), 15u) << "corpus file not found";
   for (const std::u16string& Text : Corpus) {
-    SCOPED_TRACE(devpath::Ucs2ToUtf8(Text));
+    SCOPED_TRACE(host::Ucs2ToUtf8(Text));
     std::vector<ParameterLoss> Losses = devpath::PathParameterLosses(Text);
     EXPECT_TRUE(Losses.empty()) << devpath::DescribeLoss(Losses.front());
   }
   // One text per registered node name, every parameter given.
   for (const parsetest::SampleText& Sample : parsetest::SampleTexts) {
-    SCOPED_TRACE(devpath::Ucs2ToUtf8(Sample.Text));
+    SCOPED_TRACE(host::Ucs2ToUtf8(Sample.Text));
     std::vector<ParameterLoss> Losses = devpath::PathParameterLosses(Sample.Text);
     EXPECT_TRUE(Losses.empty()) << devpath::DescribeLoss(Losses.front());
   }
@@ -221,7 +221,7 @@ TEST_F(MeaningCheckTest, MangledCorpusTextsGiveLossesThatLieInTheText) {
     if (!devpath::PathTextToBytes(Text)) {
       continue;
     }
-    SCOPED_TRACE(devpath::Ucs2ToUtf8(Text));
+    SCOPED_TRACE(host::Ucs2ToUtf8(Text));
     std::vector<ParameterLoss> Losses = devpath::PathParameterLosses(Text);
     EXPECT_LE(Losses.size(), devpath::MostLosses);
     for (const ParameterLoss& Loss : Losses) {

@@ -1,8 +1,8 @@
 // Whether a path text still says, once parsed, what was written: the library's parsers never
 // refuse a parameter (a malformed one reads as 0 or is cut short, and parameters past the last
-// one a node takes are dropped), so the tools compare each written parameter with the one the
-// node's canonical text holds, and refuse a text whose meaning was lost. A host::Firmware must
-// be alive: the comparison parses and renders through the library.
+// one a node takes are dropped), so the meaning check compares each written parameter with the
+// one the node's canonical text holds, and a command can refuse a text whose meaning was lost. A
+// host::Firmware must be alive: the comparison parses and renders through the library.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "host/support/result.h"
 
 namespace devpath {
 
@@ -45,14 +43,5 @@ std::vector<ParameterLoss> PathParameterLosses(std::u16string_view Text);
 // "node 2 MAC, parameter 1 \"00:11:22:33:44:55\" is read as \"000000000000\"", or "... is
 // dropped"; the offset is the caller's to give.
 std::string DescribeLoss(const ParameterLoss& Loss);
-
-// For the commands that take a path text: the first of a text's Losses as a fault at its
-// character (InputName is for warnings); with Lenient, or without losses, Done, each loss then
-// warned on standard error as "devpath: INPUT: character N: warning: ...".
-host::Outcome RefuseLosses(const std::string& InputName, const std::vector<ParameterLoss>& Losses,
-                           bool Lenient);
-
-// Each of Losses as that warning on standard error.
-void WarnLosses(const std::string& InputName, const std::vector<ParameterLoss>& Losses);
 
 } // namespace devpath
