@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-<<<<<<< HEAD:tests/disk/disk_partition_test.cpp
 #include "base/saved_tables.h"
 #include "devicepath/path/text_to_device_path.h"
 #include "devicepath/totext/device_node_to_text.h"
@@ -21,15 +20,6 @@
 #include "host/support/guid.h"
 #include "testing/firmware_test.h"
 #include "testing/sfdisk_image.h"
-=======
-#include "host/pathtext/path_text.h"
-#include "host/support/byte_reader.h"
-#include "host/support/guid.h"
-#include "testing/firmware_test.h"
-#include "tests/tools/sfdisk_image.h"
-#include "tools/devpath/crc32.h"
-#include "tools/devpath/disk_partition.h"
->>>>>>> pathtext:tests/tools/disk_partition_test.cpp
 
 namespace {
 
