@@ -41,9 +41,6 @@ std::vector<RoundTripException> RoundTripExceptions() {
       {"AcpiExp", "the expanded node", "the display form of a CID 0x0A08 is PcieRoot(UIDSTR)",
        SampleOf(u"AcpiExp"), DisplayOnly},
       // Full texts.
-      {"IPv6", "GatewayIpAddress and PrefixLength",
-       "the text gives the prefix length before the gateway; the parser reads the gateway first",
-       SampleOf(u"IPv6"), FullText | DisplayOnly},
       {"IPv6", "IpAddressOrigin above 2", "every value above 1 is written StatefulAutoConfigure",
        GenericText(NodeBuilder(3, 13).Zeros(38).U8(3).Zeros(17).End()), FullText},
       {"IPv6", "LocalPort, RemotePort", "the text has no ports",

@@ -191,7 +191,8 @@ std::vector<GeneratedKind> GeneratedKinds() {
          NodeBuilder B = Node(3, 13);
          V.Raw(B, 32);
          B.U16(0).U16(0).U16(V.Coin() ? (V.Coin() ? 6 : 17) : V.U16()).U8(V.Below(3));
-         B.U8(0).Zeros(16);
+         B.U8(V.U8());
+         V.Raw(B, 16);
          return B.End();
        }},
       {"Infiniband", 3, 9,

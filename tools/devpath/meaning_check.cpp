@@ -101,15 +101,21 @@ bool IsZeros(std::u16string_view Text) {
   return Zero;
 }
 
-// The text of Node from its renderer, as parts in the order its parser reads them: the IPv6
-// renderer writes the prefix length before the gateway, which its parser reads after it.
+// The text of Node from its renderer, as parts.
 std::optional<NodeParts> RenderedParts(std::span<const uint8_t> Node, bool Shortcuts) {
-  std::optional<NodeParts> Parts = SplitNode(NodeText(Node, false, Shortcuts));
-  constexpr size_t PrefixLength = 4;
-  if (Parts && Parts->Name == u"IPv6" && Parts->Parameters.size() > PrefixLength + 1) {
-    std::swap(Parts->Parameters[PrefixLength], Parts->Parameters[PrefixLength + 1]);
+  return SplitNode(NodeText(Node, false, Shortcuts));
+}
+
+// The IPv6 parser reads its last two parameters in either order, the gateway first when the
+// fifth holds a ":"; the renderer writes the prefix length first. Canonical's two follow the
+// order of Written, so that each written parameter meets its own field.
+void OrderLikeWritten(NodeParts* Canonical, const NodeParts& Written) {
+  constexpr size_t Fifth = 4;
+  if (Canonical->Name == u"IPv6" && Canonical->Parameters.size() > Fifth + 1 &&
+      Written.Parameters.size() > Fifth &&
+      Written.Parameters[Fifth].find(u':') != std::u16string::npos) {
+    std::swap(Canonical->Parameters[Fifth], Canonical->Parameters[Fifth + 1]);
   }
-  return Parts;
 }
 
 // The forms the renderers never give a parsed node but the parsers take: the generic ones by
@@ -233,6 +239,7 @@ std::vector<ParameterLoss> NodeParameterLosses(std::u16string_view NodeText) {
     return Losses;
   }
   CanonicalText Canonical = CanonicalFor(Written->Name, *Node);
+  OrderLikeWritten(&Canonical.Parts, *Written);
   const std::vector<std::u16string>& Canonicals = Canonical.Parts.Parameters;
   std::optional<Bytes> Base = ParseNode(JoinNode(Canonical.Parts.Name, Canonicals));
   for (size_t Index = 0; Index < Written->Parameters.size(); ++Index) {
