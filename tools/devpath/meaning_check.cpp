@@ -5,6 +5,7 @@
 #include <span>
 
 #include "base/saved_tables.h"
+#include "devicepath/fromtext/acpi_id_text.h"
 #include "devicepath/fromtext/text_to_device_node.h"
 #include "devicepath/model/acpi_layouts.h"
 #include "devicepath/model/device_path_node.h"
@@ -222,11 +223,17 @@ bool SameByParse(const CanonicalText& Canonical, const Bytes& Base, size_t Index
   if ((Number && *Number == 0) || IsZeros(Written)) {
     return true;
   }
-  if (Number && IsWord(Was)) {
+  if (Number && !IsRenderedNumber(Was)) {
     uint64_t Highest = uint64_t{1} << (63 - __builtin_clzll(*Number));
     return !SameAsCanonical(Widened(fmt::format("0x{:X}", *Number & ~Highest)));
   }
   return IsWord(Written) && !SameAsCanonical(u"0");
+}
+
+// HID and CID: a number or an EISA identifier, whose other spellings lose characters.
+bool IsAcpiIdParameter(const std::u16string& Name, size_t Index) {
+  return (Name == u"Acpi" && Index == 0) ||
+         ((Name == u"AcpiEx" || Name == u"AcpiExp") && Index < 2);
 }
 
 } // namespace
@@ -260,8 +267,10 @@ std::vector<ParameterLoss> NodeParameterLosses(std::u16string_view NodeText) {
     const std::u16string& Was = Canonicals[Index];
     // Each parse costs the whole node; the nodes with keywords have a few parameters only.
     bool Parsed = Base && Canonicals.size() <= MostParsedParameters;
-    if (Text.empty() || SameSpelling(Text, Was) ||
-        (Parsed && SameByParse(Canonical, *Base, Index, Text))) {
+    bool Malformed =
+        !Text.empty() && IsAcpiIdParameter(Written->Name, Index) && !IsAcpiIdText(Text.c_str());
+    if (!Malformed && (Text.empty() || SameSpelling(Text, Was) ||
+                       (Parsed && SameByParse(Canonical, *Base, Index, Text)))) {
       continue;
     }
     Loss.Became = Ucs2ToUtf8(Was);
