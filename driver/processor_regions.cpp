@@ -24,8 +24,11 @@ bool RegionNameAt(const TableBytes& Table, uint64_t Name) {
          Table.U8(Name - 1) == AmlEncoding::OpRegionOp && Table.U32(Name) == ProcessorAreaSignature;
 }
 
+// A region of another address space keeps its offset: the area's memory address would be a
+// port or a configuration-space offset there.
 void PatchRegion(const TableBytes& Table, uint64_t Name, uint32_t Address) {
-  if (Table.U8(Name + ProcessorRegion::OffsetPrefix) != AmlEncoding::DWordPrefix ||
+  if (Table.U8(Name + AmlOpRegion::RegionSpace) != AmlRegionSpace::SystemMemory ||
+      Table.U8(Name + ProcessorRegion::OffsetPrefix) != AmlEncoding::DWordPrefix ||
       !Table.Store<uint32_t>(Name + ProcessorRegion::Offset, Address)) {
     return;
   }

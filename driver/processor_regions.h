@@ -9,9 +9,12 @@
 #include "base/uefi/acpi_table_format.h"
 
 // Rewrites every DefOpRegion (ACPI 6.5, 20.2.5.2) whose name is the single NameSeg "GGGT":
-// 5B 80 "GGGT" RegionSpace, then the offset and the length as AML integer constants. The offset
-// is written (the low 32 bits of AreaAddress) only when it is a DWordPrefix (0x0C) constant, as
-// in a table built for this driver; a region with a shorter offset encoding is left as it is.
+// 5B 80 "GGGT" RegionSpace, then the offset and the length as AML integer constants. Only a
+// SystemMemory (0x00) region is rewritten; one of any other address space is left as it is. The
+// offset is written (the low 32 bits of AreaAddress) only when it is a DWordPrefix (0x0C)
+// constant, as in a table built for this driver; a region with a shorter offset encoding is left
+// as it is. The match is on bytes: a Buffer, String or Package whose bytes spell such a
+// declaration is rewritten too.
 // A DWordPrefix or WordPrefix length becomes 256; a BytePrefix length, which cannot hold 256,
 // and any other term are left unchanged. A field that would reach past Length - 1 is not
 // written; the fields of the region that fit are.

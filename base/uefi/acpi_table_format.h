@@ -44,3 +44,8 @@ constexpr uint64_t NameSize = 4;     // one NameSeg
 constexpr uint64_t RegionSpace = 4;  // UINT8
 constexpr uint64_t RegionOffset = 5; // an integer term: its prefix, then its value
 } // namespace AmlOpRegion
+
+// RegionSpace values (ACPI 6.5, 19.6.100): the driver patches SystemMemory regions only.
+namespace AmlRegionSpace {
+constexpr uint8_t SystemMemory = 0x00;
+} // namespace AmlRegionSpace

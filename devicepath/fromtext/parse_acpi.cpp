@@ -2,6 +2,7 @@
 // with identifier strings, and the address list.
 #include "base/pool.h"
 #include "base/saved_tables.h"
+#include "devicepath/fromtext/acpi_id_text.h"
 #include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "devicepath/fromtext/parse_support.h"
@@ -51,7 +52,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseAcpiNode(char16_t* Text) {
   if (Node == nullptr) {
     return nullptr;
   }
-  StoreField(Node, AcpiNode::HID, EisaIdTextToValue(HidText));
+  StoreField(Node, AcpiNode::HID, AcpiIdTextToValue(HidText));
   StoreField(Node, AcpiNode::UID, TextToNumber(UidText));
   return Node;
 }
@@ -97,8 +98,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExNode(char16_t* Text) {
   if (Node == nullptr) {
     return nullptr;
   }
-  StoreField(Node, AcpiExNode::HID, EisaIdTextToValue(HidText));
-  StoreField(Node, AcpiExNode::CID, EisaIdTextToValue(CidText));
+  StoreField(Node, AcpiExNode::HID, AcpiIdTextToValue(HidText));
+  StoreField(Node, AcpiExNode::CID, AcpiIdTextToValue(CidText));
   StoreField(Node, AcpiExNode::UID, TextToNumber(UidText));
   uint16_t Count;
   uint8_t* Strings = TailBytes(Node, AcpiExNode::Strings, &Count);
@@ -118,9 +119,10 @@ EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExpNode(char16_t* Text) {
   if (Node == nullptr) {
     return nullptr;
   }
-  StoreField(Node, AcpiExNode::HID, EisaIdTextToValue(HidText));
-  if (CidText[0] != 0 && CidText[0] != u'0') {
-    StoreField(Node, AcpiExNode::CID, EisaIdTextToValue(CidText));
+  StoreField(Node, AcpiExNode::HID, AcpiIdTextToValue(HidText));
+  // No CID is written "0"; any other text that starts with "0" and is no number means none too.
+  if (CidText[0] != 0 && (CidText[0] != u'0' || IsAcpiIdText(CidText))) {
+    StoreField(Node, AcpiExNode::CID, AcpiIdTextToValue(CidText));
   }
   uint16_t Count;
   uint8_t* Strings = TailBytes(Node, AcpiExNode::Strings, &Count);

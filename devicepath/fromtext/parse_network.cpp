@@ -64,6 +64,15 @@ bool ServersAreIpv6(const char16_t* Text) {
   return false;
 }
 
+bool HoldsColon(const char16_t* Text) {
+  for (; *Text != 0; ++Text) {
+    if (*Text == u':') {
+      return true;
+    }
+  }
+  return false;
+}
+
 // IpAddressOrigin: 0 static, 1 stateless and 2 stateful auto-configuration, which any other
 // text stands for.
 uint8_t IpAddressOriginFromText(const char16_t* Text) {
@@ -124,7 +133,9 @@ EFI_DEVICE_PATH_PROTOCOL* ParseIPv4Node(char16_t* Text) {
   return Node;
 }
 
-// The gateway and the prefix length are taken only as a pair.
+// The gateway and the prefix length are taken only as a pair, in either order: the rendered
+// text gives the prefix length first, older texts the gateway first. An address holds a ":", a
+// prefix length does not, so the fifth parameter is the gateway exactly when it holds one.
 EFI_DEVICE_PATH_PROTOCOL* ParseIPv6Node(char16_t* Text) {
   char16_t* RemoteText = NextParameter(&Text);
   char16_t* ProtocolText = NextParameter(&Text);
@@ -132,6 +143,11 @@ EFI_DEVICE_PATH_PROTOCOL* ParseIPv6Node(char16_t* Text) {
   char16_t* LocalText = NextParameter(&Text);
   char16_t* GatewayText = NextParameter(&Text);
   char16_t* PrefixText = NextParameter(&Text);
+  if (!HoldsColon(GatewayText)) {
+    char16_t* Swapped = GatewayText;
+    GatewayText = PrefixText;
+    PrefixText = Swapped;
+  }
   EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(MessagingSubType::Ipv6, Ipv6Node::Length);
   if (Node == nullptr) {
     return nullptr;

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "base/saved_tables.h"
+#include "devicepath/fromtext/acpi_id_text.h"
 #include "devicepath/fromtext/text_to_device_node.h"
 #include "devicepath/model/acpi_layouts.h"
 #include "devicepath/model/device_path_node.h"
@@ -101,15 +102,21 @@ bool IsZeros(std::u16string_view Text) {
   return Zero;
 }
 
-// The text of Node from its renderer, as parts in the order its parser reads them: the IPv6
-// renderer writes the prefix length before the gateway, which its parser reads after it.
+// The text of Node from its renderer, as parts.
 std::optional<NodeParts> RenderedParts(std::span<const uint8_t> Node, bool Shortcuts) {
-  std::optional<NodeParts> Parts = SplitNode(NodeText(Node, false, Shortcuts));
-  constexpr size_t PrefixLength = 4;
-  if (Parts && Parts->Name == u"IPv6" && Parts->Parameters.size() > PrefixLength + 1) {
-    std::swap(Parts->Parameters[PrefixLength], Parts->Parameters[PrefixLength + 1]);
+  return SplitNode(NodeText(Node, false, Shortcuts));
+}
+
+// The IPv6 parser reads its last two parameters in either order, the gateway first when the
+// fifth holds a ":"; the renderer writes the prefix length first. Canonical's two follow the
+// order of Written, so that each written parameter meets its own field.
+void OrderLikeWritten(NodeParts* Canonical, const NodeParts& Written) {
+  constexpr size_t Fifth = 4;
+  if (Canonical->Name == u"IPv6" && Canonical->Parameters.size() > Fifth + 1 &&
+      Written.Parameters.size() > Fifth &&
+      Written.Parameters[Fifth].find(u':') != std::u16string::npos) {
+    std::swap(Canonical->Parameters[Fifth], Canonical->Parameters[Fifth + 1]);
   }
-  return Parts;
 }
 
 // The forms the renderers never give a parsed node but the parsers take: the generic ones by
@@ -217,11 +224,17 @@ bool SameByParse(const CanonicalText& Canonical, const Bytes& Base, size_t Index
   if ((Number && *Number == 0) || IsZeros(Written)) {
     return true;
   }
-  if (Number && IsWord(Was)) {
+  if (Number && !IsRenderedNumber(Was)) {
     uint64_t Highest = uint64_t{1} << (63 - __builtin_clzll(*Number));
     return !SameAsCanonical(Widened("0x" + Hex(*Number & ~Highest)));
   }
   return IsWord(Written) && !SameAsCanonical(u"0");
+}
+
+// HID and CID: a number or an EISA identifier, whose other spellings lose characters.
+bool IsAcpiIdParameter(const std::u16string& Name, size_t Index) {
+  return (Name == u"Acpi" && Index == 0) ||
+         ((Name == u"AcpiEx" || Name == u"AcpiExp") && Index < 2);
 }
 
 } // namespace
@@ -234,6 +247,7 @@ std::vector<ParameterLoss> NodeParameterLosses(std::u16string_view NodeText) {
     return Losses;
   }
   CanonicalText Canonical = CanonicalFor(Written->Name, *Node);
+  OrderLikeWritten(&Canonical.Parts, *Written);
   const std::vector<std::u16string>& Canonicals = Canonical.Parts.Parameters;
   std::optional<Bytes> Base = ParseNode(JoinNode(Canonical.Parts.Name, Canonicals));
   for (size_t Index = 0; Index < Written->Parameters.size(); ++Index) {
@@ -257,8 +271,10 @@ std::vector<ParameterLoss> NodeParameterLosses(std::u16string_view NodeText) {
     const std::u16string& Was = Canonicals[Index];
     // Each parse costs the whole node; the nodes with keywords have a few parameters only.
     bool Parsed = Base && Canonicals.size() <= MostParsedParameters;
-    if (Text.empty() || SameSpelling(Text, Was) ||
-        (Parsed && SameByParse(Canonical, *Base, Index, Text))) {
+    bool Malformed =
+        !Text.empty() && IsAcpiIdParameter(Written->Name, Index) && !IsAcpiIdText(Text.c_str());
+    if (!Malformed && (Text.empty() || SameSpelling(Text, Was) ||
+                       (Parsed && SameByParse(Canonical, *Base, Index, Text)))) {
       continue;
     }
     Loss.Became = host::Ucs2ToUtf8(Was);

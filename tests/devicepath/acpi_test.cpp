@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "devicepath/fromtext/acpi_id_text.h"
 #include "devicepath/fromtext/parse_support.h"
 #include "parse_test_support.h"
 #include "render_test_support.h"
@@ -130,6 +131,36 @@ TEST_F(AcpiParseTest, EisaIdentifiers) {
   }
 }
 
+TEST_F(AcpiParseTest, IdentifiersAsNumbersOrEisaTexts) {
+  struct Case {
+    const char* Name;
+    const char16_t* Text;
+    uint32_t Value;
+    bool Whole; // every character read
+  } Cases[] = {
+      {"hexadecimal", u"0x000222F0", 0x000222F0, true},
+      {"upper-case X", u"0X1f", 0x1F, true},
+      {"decimal", u"17", 17, true},
+      {"zero", u"0", 0, true},
+      {"eisa", u"PNP0A03", 0x0A0341D0, true},
+      {"eisa with the codes 0 and 27 to 31", u"@[_0001", 0x00010000 | 27 << 5 | 31, true},
+      {"largest number", u"4294967295", 0xFFFFFFFF, true},
+      // Bad rows: what the conversion reads, and that it drops or cuts characters.
+      {"number past 32 bits", u"0x100000001", 1, false},
+      {"decimal past 32 bits", u"4294967296", 0, false},
+      {"prefix without digits", u"0x", 0, false},
+      {"hexadecimal digits after an x", u"0x1G", 1, false},
+      {"eisa with a tail", u"PNP0A03FF", 0x03FF41D0, false},
+      {"eisa short of a digit", u"PNP0A0", 0x00A041D0, false},
+      {"four letters", u"ACPI0007", 0x00000470, false},
+  };
+  for (const Case& Row : Cases) {
+    SCOPED_TRACE(Row.Name);
+    EXPECT_EQ(AcpiIdTextToValue(Row.Text), Row.Value);
+    EXPECT_EQ(IsAcpiIdText(Row.Text), Row.Whole);
+  }
+}
+
 TEST_F(AcpiParseTest, AcpiAndFixedHidForms) {
   const ParseCase Cases[] = {
       {"acpi", u"Acpi(PNP0A03,0)", NodeBuilder(2, 1).U32(0x0A0341D0).U32(0).End()},
@@ -137,6 +168,19 @@ TEST_F(AcpiParseTest, AcpiAndFixedHidForms) {
       // An empty HID reads no letter and no number.
       {"acpi, empty", u"Acpi()", NodeBuilder(2, 1).U32(0).U32(0).End()},
       {"acpi, short hid", u"Acpi(P,0x10)", NodeBuilder(2, 1).U32(0x4000).U32(0x10).End()},
+      // A HID written as a number, as the renderer writes one that is no PNP identifier.
+      {"acpi, hexadecimal hid", u"Acpi(0x0,0x0)", NodeBuilder(2, 1).U32(0).U32(0).End()},
+      {"acpi, decimal hid", u"Acpi(0,0)", NodeBuilder(2, 1).U32(0).U32(0).End()},
+      {"acpi, rendered hid", u"Acpi(0x000222F0,0x0)",
+       NodeBuilder(2, 1).U32(0x000222F0).U32(0).End()},
+      {"acpi, decimal hid past 16 bits", u"Acpi(305419896,1)",
+       NodeBuilder(2, 1).U32(0x12345678).U32(1).End()},
+      {"acpi, PNP hid as a number", u"Acpi(0x0A0341D0,0)",
+       NodeBuilder(2, 1).U32(0x0A0341D0).U32(0).End()},
+      // Neither a number nor an EISA identifier: read as EISA, the number's low 16 bits kept;
+      // the meaning check refuses it.
+      {"acpi, eisa hid with a tail", u"Acpi(PNP0A03FF,0)",
+       NodeBuilder(2, 1).U32(0x03FF41D0).U32(0).End()},
       {"pci root", u"PciRoot(1)", NodeBuilder(2, 1).U32(0x0A0341D0).U32(1).End()},
       {"pci root, empty", u"PciRoot()", NodeBuilder(2, 1).U32(0x0A0341D0).U32(0).End()},
       {"pcie root", u"PcieRoot(0x2)", NodeBuilder(2, 1).U32(0x0A0841D0).U32(2).End()},
@@ -165,6 +209,17 @@ TEST_F(AcpiParseTest, ExpandedForms) {
        NodeBuilder(2, 2).U32(0x0A0341D0).U32(5).U32(0x0A0841D0).Zeros(3).End()},
       {"acpiex, characters keep their low 8 bits", u"AcpiEx(,,,\u0141,,)",
        NodeBuilder(2, 2).U32(0).U32(0).U32(0).Asciiz("A").Zeros(2).End()},
+      {"acpiex, numbers for hid and cid", u"AcpiEx(0x000222F0,17,5)",
+       NodeBuilder(2, 2).U32(0x000222F0).U32(5).U32(17).Zeros(3).End()},
+      {"acpiexp, numbers for hid and cid", u"AcpiExp(0x12345678,0x0A0841D0,X)",
+       NodeBuilder(2, 2)
+           .U32(0x12345678)
+           .U32(0)
+           .U32(0x0A0841D0)
+           .Zeros(1)
+           .Asciiz("X")
+           .Zeros(1)
+           .End()},
       {"acpiexp", u"AcpiExp(PNP0A03,0,XYZ)",
        NodeBuilder(2, 2).U32(0x0A0341D0).U32(0).U32(0).Zeros(1).Asciiz("XYZ").Zeros(1).End()},
       {"acpiexp with cid", u"AcpiExp(PNP0A03,PNP0A08,X)",

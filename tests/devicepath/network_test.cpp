@@ -200,6 +200,13 @@ TEST_F(NetworkParseTest, Ipv6) {
       // An empty origin is neither keyword: 2.
       {"loopback", u"IPv6(::1,17,,::)", Ipv6(0, 1, 17, 2, 0, 0)},
       {"static with gateway", u"IPv6(::2,TCP,Static,::3,::4,64)", Ipv6(3, 2, 6, 0, 64, 4)},
+      // The rendered order: the prefix length, which holds no ":", before the gateway.
+      {"prefix length before the gateway", u"IPv6(::2,TCP,Static,::3,64,::4)",
+       Ipv6(3, 2, 6, 0, 64, 4)},
+      {"prefix length in hexadecimal before the gateway", u"IPv6(::2,TCP,Static,::3,0x40,::4)",
+       Ipv6(3, 2, 6, 0, 64, 4)},
+      // A prefix length alone: no gateway after it, so neither is taken.
+      {"prefix length without a gateway", u"IPv6(::2,TCP,Static,::3,64)", Ipv6(3, 2, 6, 0, 0, 0)},
       {"stateless", u"IPv6(::2,UDP,StatelessAutoConfigure,::3)", Ipv6(3, 2, 17, 1, 0, 0)},
       {"stateful", u"IPv6(::2,UDP,StatefulAutoConfigure,::3)", Ipv6(3, 2, 17, 2, 0, 0)},
       // The prefix length is missing, so the gateway is not taken either.

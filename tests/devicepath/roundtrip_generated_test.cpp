@@ -118,7 +118,9 @@ std::vector<GeneratedKind> GeneratedKinds() {
        [](Values& V) {
          static const uint32_t Fixed[] = {0x0A03, 0x0A08, 0x0604, 0x0301, 0x0501, 0x0401};
          uint64_t Upper = V.Coin() ? Fixed[V.Below(6)] : V.U16();
-         return Node(2, 1).U32(0x41D0 | Upper << 16).U32(V.U32()).End();
+         // Half the HIDs any number, which is written as one unless it is a PNP identifier.
+         uint64_t Hid = V.Coin() ? 0x41D0 | Upper << 16 : V.U32();
+         return Node(2, 1).U32(Hid).U32(V.U32()).End();
        }},
       {"AcpiEx", 2, 2,
        [](Values& V) {
@@ -191,7 +193,8 @@ std::vector<GeneratedKind> GeneratedKinds() {
          NodeBuilder B = Node(3, 13);
          V.Raw(B, 32);
          B.U16(0).U16(0).U16(V.Coin() ? (V.Coin() ? 6 : 17) : V.U16()).U8(V.Below(3));
-         B.U8(0).Zeros(16);
+         B.U8(V.U8());
+         V.Raw(B, 16);
          return B.End();
        }},
       {"Infiniband", 3, 9,

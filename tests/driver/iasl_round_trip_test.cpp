@@ -28,6 +28,7 @@ constexpr uint64_t AreaLength = 0x100;
 struct Region {
   uint64_t Offset;
   uint64_t Length;
+  std::string Space = "SystemMemory";
 };
 
 struct Case {
@@ -40,6 +41,11 @@ const Case Cases[] = {
     {"two_scopes", {{Area, AreaLength}, {Area, AreaLength}}},
     // A BytePrefix offset: the region is left alone. A BytePrefix length: kept as it was.
     {"short_forms", {{0x10, 0xAA55AA55}, {Area, 0x10}, {Area, AreaLength}}},
+    // Regions of other address spaces are left alone.
+    {"other_spaces",
+     {{0xFFFF0000, 0xAA55AA55, "SystemIO"},
+      {Area, AreaLength},
+      {0xFFFF0000, 0xAA55AA55, "PCI_Config"}}},
 };
 
 std::string ReadText(const std::string& Path) {
@@ -100,19 +106,22 @@ TEST_P(IaslRoundTripTest, DisassembledRegionsCoverTheArea) {
   EXPECT_EQ(Listing.find("Incorrect checksum"), std::string::npos) << Listing;
 
   // "OperationRegion (GGGT, SystemMemory, 0x7E5F1000, 0x00000100)"
-  const std::string Head = "OperationRegion (GGGT, SystemMemory, ";
+  const std::string Head = "OperationRegion (GGGT, ";
   std::vector<Region> Found;
   for (size_t At = Listing.find(Head); At != std::string::npos; At = Listing.find(Head, At + 1)) {
+    size_t SpaceAt = At + Head.size();
+    size_t OffsetAt = Listing.find(", ", SpaceAt) + 2;
     size_t Comma = 0;
-    uint64_t Offset = std::stoull(Listing.substr(At + Head.size()), &Comma, 16);
-    uint64_t Length = std::stoull(Listing.substr(At + Head.size() + Comma + 2), nullptr, 16);
-    Found.push_back({Offset, Length});
+    uint64_t Offset = std::stoull(Listing.substr(OffsetAt), &Comma, 16);
+    uint64_t Length = std::stoull(Listing.substr(OffsetAt + Comma + 2), nullptr, 16);
+    Found.push_back({Offset, Length, Listing.substr(SpaceAt, OffsetAt - 2 - SpaceAt)});
   }
   ASSERT_EQ(Found.size(), C.Expected.size()) << Listing;
   for (size_t Index = 0; Index < Found.size(); ++Index) {
     uint64_t Offset = C.Expected[Index].Offset == Area ? Address : C.Expected[Index].Offset;
     EXPECT_EQ(Found[Index].Offset, Offset) << "region " << Index;
     EXPECT_EQ(Found[Index].Length, C.Expected[Index].Length) << "region " << Index;
+    EXPECT_EQ(Found[Index].Space, C.Expected[Index].Space) << "region " << Index;
   }
   for (const char* Suffix : {".aml", ".dsl"}) {
     std::remove((Base + Suffix).c_str());

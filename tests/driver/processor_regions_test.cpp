@@ -97,6 +97,27 @@ const Case Cases[] = {
      Join({Name, {0x00}, DWordLength, After})},
     {"OneOp offset: region left alone", Join({Name, {0x01}, DWordLength, After}),
      Join({Name, {0x01}, DWordLength, After})},
+    // Only SystemMemory (0) regions are pointed at the area.
+    {"SystemIO region left alone",
+     Join({{0x5B, 0x80, G, G, G, T, 0x01}, PlaceholderOffset, DWordLength, After}),
+     Join({{0x5B, 0x80, G, G, G, T, 0x01}, PlaceholderOffset, DWordLength, After})},
+    {"OEM-defined space left alone, the SystemMemory region after it patched",
+     Join({{0x5B, 0x80, G, G, G, T, 0x80},
+           PlaceholderOffset,
+           DWordLength,
+           Name,
+           PlaceholderOffset,
+           DWordLength}),
+     Join({{0x5B, 0x80, G, G, G, T, 0x80},
+           PlaceholderOffset,
+           DWordLength,
+           Name,
+           AreaOffset,
+           AreaDWordLength})},
+    // The scan reads bytes, not AML: a Buffer (11 pkglength size) whose bytes spell a region.
+    {"region bytes inside a Buffer are patched too",
+     Join({{0x11, 0x14, 0x0A, 0x11}, Name, PlaceholderOffset, DWordLength}),
+     Join({{0x11, 0x14, 0x0A, 0x11}, Name, AreaOffset, AreaDWordLength})},
     {"GGGT elsewhere: field, string, reference",
      {0x5B, 0x81, 0x0B, G, G, G, T, 0x01, 0x0D, G, G, G, T, 0x00, 0x70, G, G, G, T,
       0x60, 0x5B, 0x82, G, G, G, T, 0x00, 0x0C, 0, 0, 0, 0, 0x0C, 0,    0, 0, 0},
@@ -226,8 +247,8 @@ void ReferencePatch(Bytes& Table, uint32_t Address) {
   };
   for (uint64_t N = 36; N + 4 <= Length; ++N) {
     if (Table[N - 2] == 0x5B && Table[N - 1] == 0x80 && Table[N] == G && Table[N + 1] == G &&
-        Table[N + 2] == G && Table[N + 3] == T && N + 5 < Length && Table[N + 5] == 0x0C &&
-        Put(N + 6, 4, Address) && N + 10 < Length) {
+        Table[N + 2] == G && Table[N + 3] == T && N + 5 < Length && Table[N + 4] == 0x00 &&
+        Table[N + 5] == 0x0C && Put(N + 6, 4, Address) && N + 10 < Length) {
       if (Table[N + 10] == 0x0C) {
         Put(N + 11, 4, 256);
       } else if (Table[N + 10] == 0x0B) {
@@ -247,7 +268,8 @@ TEST(ProcessorRegionsTest, FastScanMatchesTheByteRule) {
                           {0x80, G, G, G, T},
                           {0x5B, 0x5B, 0x80, 0x80, G},
                           {G, G, G, T, 0x0C},
-                          {0x5B, 0x80, G, G, G, T}};
+                          {0x5B, 0x80, G, G, G, T},
+                          Join({{0x5B, 0x80, G, G, G, T, 0x01}, PlaceholderOffset, DWordLength})};
   for (int Round = 0; Round < 3000; ++Round) {
     Bytes Body;
     size_t Target = Random() % 120;

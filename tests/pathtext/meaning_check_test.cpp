@@ -89,9 +89,12 @@ TEST_F(MeaningCheckTest, RespellingsOfTheSameValuesPass) {
       {"an empty parameter past the last", u"Pci(0x1,0x0,)"},
       {"the quotes of a serial number left out", u"UsbWwid(0x781,0x5583,0,4C530001230915115093)"},
       {"a shortened IPv6 address", u"Dns(2001:db8::53)"},
-      {"an IPv6 gateway and prefix length in the order the parser reads them",
-       u"IPv6(2001::1,TCP,Static,2001::2,2001::FE,64)"},
+      {"an IPv6 gateway before the prefix length", u"IPv6(2001::1,TCP,Static,2001::2,2001::FE,64)"},
+      {"an IPv6 prefix length before the gateway, as rendered",
+       u"IPv6(2001::1,TCP,Static,2001::2,0x40,2001::FE)"},
       {"a fixed ACPI identifier", u"Acpi(PNP0A03,0)/Acpi(pnp0604,1)"},
+      {"ACPI identifiers as numbers",
+       u"Acpi(0x000222F0,0x0)/Acpi(0,0)/AcpiEx(0x1,17,0)/AcpiExp(PNP0A03,0x0A0841D0,U)"},
       {"a USB class with a name of its own", u"UsbClass(0x46D,0xC31C,3,1,1)"},
       {"the generic form", u"Path(1,1,0001)/HardwarePath(1,0102)"},
       {"a shortcut form", u"UartFlowCtrl(XonXoff)/VenUtf8()/DebugPort()"},
@@ -153,10 +156,13 @@ TEST_F(MeaningCheckTest, LostParametersAreNamedWithWhatTheyBecame) {
       // The IPv6 parser takes the gateway only with a prefix length after it.
       {"an IPv6 gateway without a prefix length", u"IPv6(2001::1,TCP,Static,2001::2,2001::FE)", 0,
        "IPv6", 4, 32, "0000:0000:0000:0000:0000:0000:0000:0000"},
-      // Written in the renderer's order, prefix length first: the parser reads it as the gateway.
-      {"an IPv6 prefix length before the gateway",
-       u"IPv6(2001::1,TCP,Static,2001::2,0x40,2001::FE)", 0, "IPv6", 4, 32,
-       "0000:0000:0000:0000:0000:0000:0000:0000"},
+      // A prefix length with no gateway after it is not taken either.
+      {"an IPv6 prefix length without a gateway", u"IPv6(2001::1,TCP,Static,2001::2,64)", 0, "IPv6",
+       4, 32, "0x0"},
+      // Neither a number nor an EISA identifier: the conversion drops the tail.
+      {"an EISA identifier with a tail", u"Acpi(PNP0A03FF,0)", 0, "Acpi", 0, 5, "PNP03FF"},
+      {"an ACPI identifier of four letters", u"AcpiEx(ACPI0007,0,0)", 0, "AcpiEx", 0, 7, "ACP0000"},
+      {"a CID number past 32 bits", u"AcpiExp(PNP0A03,0x100000000,U)", 0, "AcpiExp", 1, 16, "0"},
       // A decimal number past 64 bits.
       {"a number past 64 bits", u"Fibre(18446744073709551616,1)", 0, "Fibre", 0, 6,
        "0xFFFFFFFFFFFFFFFF"},

@@ -337,13 +337,11 @@ TEST_F(DevpathToolTest, CheckSaysWhichNodeDidNotSurvive) {
   EXPECT_EQ(Canonical.Exit, 0);
   EXPECT_EQ(Canonical.Output, "PciRoot(0x0)/Pci(0x1F,0x2)\n");
 
-  // An IPv6 prefix length is written before the gateway but read after it.
-  const std::string Lossy = "PciRoot(0x0)/IPv6(2001:0DB8:0000:0000:0000:0000:0000:0001,TCP,Static,"
-                            "2001:0DB8:0000:0000:0000:0000:0000:0020,0x40,"
-                            "2001:0DB8:0000:0000:0000:0000:0000:00FE)";
+  // An address list with a lone last byte: its text holds whole addresses only.
+  const std::string Lossy = "PciRoot(0x0)/Path(2,3,01000000FF)";
   Outcome Lost = Run("check " + ShellQuote(Lossy));
   EXPECT_EQ(Lost.Exit, 1);
-  EXPECT_NE(Lost.Output.find("node 2, \"IPv6("), std::string::npos) << Lost.Output;
+  EXPECT_NE(Lost.Output.find("node 2, \"AcpiAdr("), std::string::npos) << Lost.Output;
   EXPECT_NE(Lost.Output.find("at character 13 of that text, did not survive"), std::string::npos);
   json Document = Json(Run("check --json " + ShellQuote(Lossy)));
   EXPECT_EQ(Document["survived"], false);

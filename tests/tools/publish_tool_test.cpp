@@ -66,6 +66,10 @@ protected:
     Write("corrupt.fv", Corrupt);
     Write("short.aml", Bytes{'S', 'S', 'D', 'T', 0x40, 0, 0, 0});
     Write("short_offset.aml", ShortOffsetTable());
+    // iasl's table with GGGT regions in SystemIO, SystemMemory and PCI_Config.
+    auto OtherSpaces = host::ReadImageFile(OTHER_SPACES_AML);
+    ASSERT_TRUE(OtherSpaces.Ok()) << OtherSpaces.Message();
+    Write("other_spaces.aml", OtherSpaces.Value());
 
     // A volume whose table claims more bytes than its section holds.
     Bytes Long = ShortOffsetTable();
@@ -223,6 +227,16 @@ const Case Cases[] = {
      {"OperationRegion at table offset 0x24: left alone",
       "warning: region at table offset 0x24: region offset is BytePrefix, not a DWordPrefix",
       "OperationRegion at table offset 0x32: patched", "length WordPrefix 0x1234 -> 0x0100"}},
+    {"regions of other address spaces left alone",
+     "--aml @/other_spaces.aml",
+     0,
+     {"OperationRegion at table offset 0x2C: left alone",
+      "warning: region at table offset 0x2C: address space SystemIO (0x01), not SystemMemory: the "
+      "driver points only SystemMemory regions at the area",
+      "OperationRegion at table offset 0x60: patched",
+      "OperationRegion at table offset 0x94: left alone",
+      "warning: region at table offset 0x94: address space PCI_Config (0x02), not SystemMemory"},
+     {"not patched"}},
     // Sections the reader cannot open are named, under their volume, and the run goes on.
     {"compressed and signed files around the SSDT file",
      "@/platform.fv",

@@ -49,6 +49,15 @@ TEST(TableReportTest, ClassifiesEveryRegionForm) {
        {0x5B, 0x80, 'G', 'G', 'G', 'T', 0, 0x00, 0x0C, 1, 2, 3, 4},
        RegionFate::LeftAlone,
        0},
+      // Only SystemMemory regions are patched.
+      {"SystemIO",
+       {0x5B, 0x80, 'G', 'G', 'G', 'T', 0x01, 0x0C, 0, 0, 0xFF, 0xFF, 0x0C, 1, 2, 3, 4},
+       RegionFate::LeftAlone,
+       0xFFFF0000},
+      {"OEM-defined space",
+       {0x5B, 0x80, 'G', 'G', 'G', 'T', 0x80, 0x0C, 0, 0, 0xFF, 0xFF, 0x0C, 1, 2, 3, 4},
+       RegionFate::LeftAlone,
+       0xFFFF0000},
       // The table ends inside the offset.
       {"offset cut", {0x5B, 0x80, 'G', 'G', 'G', 'T', 0, 0x0C, 0, 0}, RegionFate::Cut, 0},
       // The table ends inside the length.
@@ -64,6 +73,32 @@ TEST(TableReportTest, ClassifiesEveryRegionForm) {
     EXPECT_EQ(Regions[0].TermOffset, 36u);
     EXPECT_EQ(Regions[0].Fate, C.Fate) << Regions[0].Why;
     EXPECT_EQ(Regions[0].OldOffset.Value.value_or(0), C.OldOffset);
+  }
+}
+
+// The address space by the name iasl -d gives it, and its number.
+TEST(TableReportTest, NamesTheAddressSpaceOfARegionLeftAlone) {
+  struct Case {
+    const char* Name;
+    uint8_t Space;
+    const char* Why;
+  } Cases[] = {
+      {"SystemIO", 0x01,
+       "address space SystemIO (0x01), not SystemMemory: the driver points only SystemMemory "
+       "regions at the area"},
+      {"PCIBARTarget", 0x06, "address space PCIBARTarget (0x06), not SystemMemory"},
+      {"PlatformRtMechanism", 0x0B, "address space PlatformRtMechanism (0x0B), not SystemMemory"},
+      {"FFixedHW", 0x7F, "address space FFixedHW (0x7F), not SystemMemory"},
+      {"reserved", 0x0C, "address space 0x0C (reserved), not SystemMemory"},
+      {"OEM-defined", 0xC0, "address space 0xC0 (OEM-defined), not SystemMemory"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Regions = publish::FindProcessorRegions(
+        Table({0x5B, 0x80, 'G', 'G', 'G', 'T', C.Space, 0x0C, 0, 0, 0xFF, 0xFF, 0x0C, 1, 2, 3, 4}),
+        {});
+    ASSERT_EQ(Regions.size(), 1u);
+    EXPECT_EQ(Regions[0].Why.rfind(C.Why, 0), 0u) << Regions[0].Why;
   }
 }
 

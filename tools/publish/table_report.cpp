@@ -111,6 +111,24 @@ bool ReadNameString(std::span<const uint8_t> Table, uint64_t At, std::string& Pr
   return Count != 0;
 }
 
+// A RegionSpace as iasl -d writes it, then its number: "SystemIO (0x01)" (ACPI 6.5, 19.6.100).
+std::string RegionSpaceText(uint8_t Space) {
+  static constexpr const char* Names[] = {
+      "SystemMemory",     "SystemIO", "PCI_Config",
+      "EmbeddedControl",  "SMBus",    "SystemCMOS",
+      "PCIBARTarget",     "IPMI",     "GeneralPurposeIo",
+      "GenericSerialBus", "PCC",      "PlatformRtMechanism",
+  };
+  static_assert(std::size(Names) == 0x0C);
+  if (Space < std::size(Names)) {
+    return fmt::format("{} (0x{:02X})", Names[Space], Space);
+  }
+  if (Space == 0x7F) {
+    return "FFixedHW (0x7F)";
+  }
+  return fmt::format("0x{:02X} ({})", Space, Space >= 0x80 ? "OEM-defined" : "reserved");
+}
+
 } // namespace
 
 std::vector<PathRegionFinding> FindPathProcessorRegions(std::span<const uint8_t> Table) {
@@ -181,6 +199,10 @@ std::vector<RegionFinding> FindProcessorRegions(std::span<const uint8_t> Before,
     if (!host::ByteReader(Old).Contains(OffsetAt, 1)) {
       Region.Fate = RegionFate::Cut;
       Region.Why = "the table ends before the region offset";
+    } else if (Region.RegionSpace != AmlRegionSpace::SystemMemory) {
+      Region.Fate = RegionFate::LeftAlone;
+      Region.Why = "address space " + RegionSpaceText(Region.RegionSpace) +
+                   ", not SystemMemory: the driver points only SystemMemory regions at the area";
     } else if (Region.OldOffset.Prefix != AmlEncoding::DWordPrefix) {
       Region.Fate = RegionFate::LeftAlone;
       Region.Why = "region offset is " + Region.OldOffset.Form +
