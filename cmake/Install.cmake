@@ -1,5 +1,5 @@
 # cmake --install: the tools, the driver's .efi image, the host libraries (core, driver,
-# hostfacts, host_support, volume, firmware, pe, and hostfw for all of the host side) with their
+# hostfacts, host_support, volume, firmware, pe, bootvar, and hostfw for all of the host side) with their
 # public headers under include/procssdt (so "devicepath/path/device_path_to_text.h" keeps its
 # path), and the CMake package ProcessorSsdt, whose targets are ProcessorSsdt::<library>. The
 # library files carry the project prefix (libprocssdt_core.a, ...), so that they cannot clash with
@@ -18,7 +18,7 @@ if(PROCSSDT_SANITIZE)
 endif()
 
 install(TARGETS procssdt_core procssdt_driver procssdt_hostfacts procssdt_host_support
-                procssdt_volume procssdt_firmware procssdt_pe procssdt_hostfw
+                procssdt_volume procssdt_firmware procssdt_pe procssdt_bootvar procssdt_hostfw
   EXPORT ProcessorSsdtTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 if(PROCSSDT_TOOLS)
@@ -56,6 +56,9 @@ set(PROCSSDT_PUBLIC_HEADERS
   host/firmware/dependency_evaluator.h
   host/pe/pe_image.h
   host/pe/volume_dispatch.h
+  # host boot variables
+  host/bootvar/*.h
+  host/support/output_file.h
   hostfacts/host_processor_facts.h
 )
 

@@ -6,7 +6,8 @@
 #           -nostdinc++). dialect/ (the dialect reader, beside the core but not in the image)
 #           includes the core and itself, freestanding as the core.
 #   host    host/ includes no driver/, testing/ or tools/ header: the substitute is the driver's
-#           platform, not a user of it.
+#           platform, not a user of it; and none of {fmt}, CLI11 or nlohmann-json, which the
+#           installed host libraries do without.
 #   shared  fuzz/ and bench/ include headers of the source root or of their own folder, never
 #           one of tests/, whose support is the tests' own (shared code lives in testing/).
 cmake_minimum_required(VERSION 3.25)
@@ -21,8 +22,10 @@ set(Freestanding float.h iso646.h limits.h stdalign.h stdarg.h stdbool.h stddef.
                  stdnoreturn.h)
 
 set(Broken "")
-# check(<folder> <allowed quoted prefixes> <allow standard headers: ON|OFF|FREESTANDING>)
+# check(<folder> <allowed quoted prefixes> <allow standard headers: ON|OFF|FREESTANDING>
+#       [<forbidden <...> prefixes>])
 function(check Folder Prefixes Standard)
+  set(ForbiddenSystem "${ARGN}")
   file(GLOB_RECURSE Files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${Folder}/*.h"
        "${SOURCE_DIR}/${Folder}/*.cpp" "${SOURCE_DIR}/${Folder}/*.def")
   foreach(File IN LISTS Files)
@@ -33,6 +36,11 @@ function(check Folder Prefixes Standard)
         if(Standard STREQUAL "FREESTANDING" AND NOT Header IN_LIST Freestanding)
           string(APPEND Broken "  ${File}: <${Header}> is not a freestanding header\n")
         endif()
+        foreach(Prefix IN LISTS ForbiddenSystem)
+          if(Header MATCHES "^${Prefix}")
+            string(APPEND Broken "  ${File}: <${Header}>\n")
+          endif()
+        endforeach()
       elseif(Line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
         set(Header "${CMAKE_MATCH_1}")
         set(Allowed OFF)
@@ -72,7 +80,7 @@ if(RULE STREQUAL "core")
   check(driver "base/;print/;devicepath/;driver/" FREESTANDING)
   check(efi "base/;print/;devicepath/;driver/;efi/" FREESTANDING)
 elseif(RULE STREQUAL "host")
-  check(host "!driver/;!testing/;!tools/" ON)
+  check(host "!driver/;!testing/;!tools/" ON "fmt/;CLI/;nlohmann/")
 elseif(RULE STREQUAL "shared")
   check(fuzz "<resolvable>" ON)
   check(bench "<resolvable>" ON)
