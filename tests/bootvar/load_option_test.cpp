@@ -7,6 +7,7 @@
 
 #include "host/bootvar/efi_variable.h"
 #include "host/bootvar/load_option.h"
+#include "host/support/guid.h"
 #include "testing/load_option_writer.h"
 
 namespace {
@@ -216,6 +217,15 @@ TEST(EfiVariableTest, FilesSplitIntoAttributeWordAndData) {
     ASSERT_FALSE(Short.Ok());
     EXPECT_EQ(Short.Failure().Offset, 0u);
   }
+}
+
+// The file-name form of the GUID is the text of the one in base/uefi.
+TEST(EfiVariableTest, TheGlobalVariableGuidTextIsTheGuid) {
+  EXPECT_TRUE(host::IsGlobalVariableGuid(host::GuidText(EfiGlobalVariableGuid)));
+  EXPECT_TRUE(
+      host::SameGuidText(host::GlobalVariableGuidText, "8BE4DF61-93CA-11D2-AA0D-00E098032B8C"));
+  EXPECT_FALSE(
+      host::SameGuidText(host::GlobalVariableGuidText, "8BE4DF61-93CA-11D2-AA0D-00E098032B8D"));
 }
 
 TEST(EfiVariableTest, NamesOfLoadOptionsAndTheirFiles) {
