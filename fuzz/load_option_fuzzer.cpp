@@ -12,19 +12,19 @@
 #include <memory>
 
 #include "devicepath_checks.h"
-#include "tools/devpath/efi_variable.h"
-#include "tools/devpath/load_option.h"
+#include "host/bootvar/efi_variable.h"
+#include "host/bootvar/load_option.h"
 
 namespace {
 
 void CheckOption(std::span<const uint8_t> Data, fuzz::RenderMode Mode) {
-  devpath::LoadOption Option = devpath::DecodeLoadOption(Data);
+  host::LoadOption Option = host::DecodeLoadOption(Data);
   if (Option.Error) {
     FUZZ_REQUIRE(Option.Error->Offset && *Option.Error->Offset <= Data.size(),
                  "a decode fault past the data: " + Option.Error->Message);
   }
   for (size_t Index = 0; Index < Option.FilePaths.size(); ++Index) {
-    const devpath::LoadOptionPath& Path = Option.FilePaths[Index];
+    const host::LoadOptionPath& Path = Option.FilePaths[Index];
     FUZZ_REQUIRE(Path.Offset <= Data.size() && Path.Bytes.size() <= Data.size() - Path.Offset &&
                      std::memcmp(Data.data() + Path.Offset, Path.Bytes.data(), Path.Bytes.size()) ==
                          0,
@@ -34,8 +34,7 @@ void CheckOption(std::span<const uint8_t> Data, fuzz::RenderMode Mode) {
                    "a path cut short that is not the last, or without a fault");
       continue;
     }
-    FUZZ_REQUIRE(devpath::CheckDevicePath(Path.Bytes).Ok(),
-                 "a closed path that is not well formed");
+    FUZZ_REQUIRE(host::CheckDevicePath(Path.Bytes).Ok(), "a closed path that is not well formed");
     fuzz::Bytes Bytes(Path.Bytes.begin(), Path.Bytes.end());
     uint64_t Consumed = 0;
     std::optional<std::u16string> Text = fuzz::RenderPath(Bytes, Mode, false, nullptr, &Consumed);
@@ -50,13 +49,13 @@ void CheckOption(std::span<const uint8_t> Data, fuzz::RenderMode Mode) {
                  "optional data that is not the bytes after the list");
   }
   if (!Option.Error) {
-    host::Result<std::vector<uint8_t>> Encoded = devpath::EncodeLoadOption(Option);
+    host::Result<std::vector<uint8_t>> Encoded = host::EncodeLoadOption(Option);
     FUZZ_REQUIRE(Encoded.Ok() && Encoded->size() == Data.size() &&
                      std::equal(Encoded->begin(), Encoded->end(), Data.begin()),
                  "a cleanly decoded option does not encode back to its bytes" +
                      (Encoded.Ok() ? std::string() : ": " + Encoded.Message()));
   }
-  if (std::optional<std::u16string> Text = devpath::OptionalDataText(Option.OptionalData)) {
+  if (std::optional<std::u16string> Text = host::OptionalDataText(Option.OptionalData)) {
     std::u16string Stored(Option.OptionalData.size() / 2, u'\0');
     std::memcpy(Stored.data(), Option.OptionalData.data(), 2 * Stored.size());
     FUZZ_REQUIRE(Stored == *Text || Stored == *Text + u'\0',
@@ -77,11 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::span<const uint8_t> Bytes(File.get(), Rest.size());
 
   if ((Choice & 1) != 0) {
-    host::Result<devpath::VariableFile> Variable = devpath::SplitVariableFile(Bytes);
+    host::Result<host::VariableFile> Variable = host::SplitVariableFile(Bytes);
     if (!Variable.Ok()) {
       FUZZ_REQUIRE(Bytes.size() < 4, "an attribute word refused");
     } else {
-      FUZZ_REQUIRE(devpath::MakeVariableFile(Variable->Attributes, Variable->Data) ==
+      FUZZ_REQUIRE(host::MakeVariableFile(Variable->Attributes, Variable->Data) ==
                        std::vector<uint8_t>(Bytes.begin(), Bytes.end()),
                    "an efivarfs file that does not make back its bytes");
       CheckOption(Variable->Data, Mode);
@@ -90,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     CheckOption(Bytes, Mode);
   }
 
-  devpath::OptionOrder Order = devpath::DecodeOptionOrder(Bytes);
-  std::vector<uint8_t> Encoded = devpath::EncodeOptionOrder(Order.Numbers);
+  host::OptionOrder Order = host::DecodeOptionOrder(Bytes);
+  std::vector<uint8_t> Encoded = host::EncodeOptionOrder(Order.Numbers);
   FUZZ_REQUIRE(Encoded.size() == Bytes.size() / 2 * 2 &&
                    std::equal(Encoded.begin(), Encoded.end(), Bytes.begin()) &&
                    Order.Error.has_value() == (Bytes.size() % 2 != 0),

@@ -12,6 +12,7 @@
 #include "devicepath/totext/node_renderer.h"
 #include "devicepath_checks.h"
 #include "driver/ssdt_table.h"
+#include "host/bootvar/load_option.h"
 #include "host/volume/dependency_expression.h"
 #include "host/volume/lzma_codec.h"
 #include "host/volume/volume_writer.h"
@@ -19,7 +20,6 @@
 #include "testing/corpus.h"
 #include "testing/dialect_forms.h"
 #include "testing/parse_samples.h"
-#include "tools/devpath/load_option.h"
 
 namespace {
 
@@ -447,7 +447,7 @@ void LzmaSeeds(SeedWriter& Out) {
 
 void LoadOptionSeeds(SeedWriter& Out) {
   std::vector<std::u16string> Paths = testing_corpus::DevicePathTexts16();
-  devpath::LoadOption Option;
+  host::LoadOption Option;
   Option.Attributes = 1;
   Option.Description = u"Linux Boot Manager";
   for (size_t Index = 0; Index < 2 && Index < Paths.size(); ++Index) {
@@ -455,8 +455,8 @@ void LoadOptionSeeds(SeedWriter& Out) {
       Option.FilePaths.push_back({0, *Path, true});
     }
   }
-  auto Encode = [](const devpath::LoadOption& Option) {
-    host::Result<Bytes> Encoded = devpath::EncodeLoadOption(Option);
+  auto Encode = [](const host::LoadOption& Option) {
+    host::Result<Bytes> Encoded = host::EncodeLoadOption(Option);
     return Encoded.Ok() ? *Encoded : Bytes();
   };
   Bytes One = Encode(Option);

@@ -1,13 +1,11 @@
 // Volume images on disk.
 #include "host/firmware/volume_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <system_error>
 
 #include "host/firmware/firmware.h"
 #include "host/firmware/volume_protocol.h"
+#include "host/support/output_file.h"
 
 namespace host {
 
@@ -45,16 +43,7 @@ Result<HostVolume*> InstallVolumeFile(Firmware& Target, const std::filesystem::p
 }
 
 Outcome WriteImageFile(const std::filesystem::path& Path, std::span<const uint8_t> Image) {
-  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-  if (!Out) {
-    return Error{Path.string() + ": cannot write: " + std::strerror(errno)};
-  }
-  Out.write(reinterpret_cast<const char*>(Image.data()), std::streamsize(Image.size()));
-  Out.close();
-  if (!Out) {
-    return Error{Path.string() + ": cannot write: " + std::strerror(errno)};
-  }
-  return Done{};
+  return WriteOutputFile(Path.string(), Image);
 }
 
 } // namespace host

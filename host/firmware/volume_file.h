@@ -30,7 +30,7 @@ Result<std::vector<FlashVolume>> LoadFlashFile(const std::filesystem::path& Path
                                                uint64_t MaxBytes = DefaultMaxImageFileSize);
 // Reads and parses the file and installs it on a new handle of Target.
 Result<HostVolume*> InstallVolumeFile(Firmware& Target, const std::filesystem::path& Path);
-// Writes Image to Path, replacing the file.
+// Writes Image to Path, replacing the file whole (WriteOutputFile): a failure keeps the old one.
 Outcome WriteImageFile(const std::filesystem::path& Path, std::span<const uint8_t> Image);
 
 } // namespace host

@@ -1,5 +1,6 @@
-// The host's bounded byte reader and writer: little-endian values inside the span, 0 and a
-// sticky failure flag for anything that reaches past it, and stores that never write outside.
+// The host's bounded byte reader, writer and builder: little-endian values inside the span, 0 and
+// a sticky failure flag for anything that reaches past it, stores that never write outside, and
+// a builder whose records the reader reads back.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "host/support/byte_builder.h"
 #include "host/support/byte_reader.h"
 
 namespace {
@@ -181,6 +183,28 @@ TEST(ByteWriter, GuidsRoundTripThroughTheReader) {
   Writer.PutGuid(5, Guid); // one byte too far
   EXPECT_TRUE(Writer.Failed());
   EXPECT_EQ(Buffer[5], 0xE5) << "nothing of the refused GUID was written";
+}
+
+TEST(ByteBuilder, BuildsFieldAfterFieldWhatTheReaderReadsBack) {
+  const EFI_GUID Guid = {
+      0x8C8CE578, 0x8A3D, 0x4F1C, {0x99, 0x35, 0x89, 0x61, 0x85, 0xC3, 0x2D, 0xD3}};
+  const std::vector<uint8_t> Tail = {0xAA, 0xBB};
+  host::ByteBuilder Builder;
+  Builder.U8(0x12).U16(0x3456).U32(0x789ABCDE).U64(0x0102030405060708).Guid(Guid).Bytes(Tail);
+  Builder.Le(0xC0FFEE, 3);
+  EXPECT_EQ(Builder.Size(), 1u + 2 + 4 + 8 + 16 + 2 + 3);
+  std::vector<uint8_t> Built = Builder.Take();
+  EXPECT_EQ(Builder.Size(), 0u) << "Take empties the builder";
+  host::ByteReader Reader(Built);
+  EXPECT_EQ(Reader.U8(0), 0x12);
+  EXPECT_EQ(Reader.U16(1), 0x3456);
+  EXPECT_EQ(Reader.U32(3), 0x789ABCDEu);
+  EXPECT_EQ(Reader.U64(7), 0x0102030405060708u);
+  EXPECT_EQ(Reader.Guid(15).Data2, Guid.Data2);
+  EXPECT_EQ(Reader.U16(31), 0xBBAA);
+  EXPECT_EQ(Reader.U24(33), 0xC0FFEEu);
+  EXPECT_FALSE(Reader.Failed());
+  EXPECT_EQ(Built[3], 0xDE) << "little-endian";
 }
 
 } // namespace

@@ -20,6 +20,11 @@ set(Cases
   "volume includes fmt|host|host/volume/volume_reader.cpp|#include <fmt/format.h>|refused"
   "pathtext includes a tool header|host|host/pathtext/path_text.cpp|#include \"tools/devpath/commands.h\"|refused"
   "pathtext includes nlohmann-json|host|host/pathtext/meaning_check.h|#include <nlohmann/json.hpp>|refused"
+  "bootvar includes a tool header|host|host/bootvar/variable_store.cpp|#include \"tools/devpath/commands.h\"|refused"
+  "bootvar includes fmt|host|host/bootvar/load_option.cpp|#include <fmt/format.h>|refused"
+  "bootvar includes CLI11|host|host/bootvar/change_plan.h|#include <CLI/CLI.hpp>|refused"
+  "bootvar includes nlohmann-json|host|host/bootvar/boot_entries.h|#include <nlohmann/json.hpp>|refused"
+  "support includes fmt|host|host/support/output_file.cpp|#include <fmt/format.h>|refused"
   # What a host library may include.
   "disk includes host support|host|host/disk/gpt_partition.cpp|#include \"host/support/byte_reader.h\"|allowed"
   "disk includes liblzma|host|host/disk/gpt_partition.cpp|#include <lzma.h>|allowed"

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "host/bootvar/efi_variable.h"
 #include "host/firmware/firmware.h"
 #include "testing/load_option_writer.h"
 #include "testing/program_run.h"
 #include "tools/devpath/boot_change_commands.h"
-#include "tools/devpath/efi_variable.h"
 
 namespace boot_change_testing {
 
@@ -128,11 +128,10 @@ protected:
       if (Variable == Found.end()) {
         continue;
       }
-      devpath::LoadOptionKind Kind = std::string(Order) == "DriverOrder"
-                                         ? devpath::LoadOptionKind::Driver
-                                         : devpath::LoadOptionKind::Boot;
-      for (uint16_t Number : devpath::DecodeOptionOrder(Variable->second).Numbers) {
-        std::string Name = devpath::LoadOptionVariableName({Kind, Number});
+      host::LoadOptionKind Kind = std::string(Order) == "DriverOrder" ? host::LoadOptionKind::Driver
+                                                                      : host::LoadOptionKind::Boot;
+      for (uint16_t Number : host::DecodeOptionOrder(Variable->second).Numbers) {
+        std::string Name = host::LoadOptionVariableName({Kind, Number});
         EXPECT_EQ(Found.count(Name), 1u) << Order << " names " << Name << ", which is gone";
       }
     }

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "host/bootvar/boot_entries.h"
+#include "host/bootvar/efi_variable.h"
+#include "host/bootvar/load_option.h"
 #include "host/pathtext/path_text.h"
 #include "testing/corpus.h"
 #include "testing/firmware_test.h"
 #include "testing/load_option_writer.h"
-#include "tools/devpath/boot_entries.h"
 #include "tools/devpath/boot_report.h"
-#include "tools/devpath/efi_variable.h"
-#include "tools/devpath/load_option.h"
 #include "tools/devpath/shown_text.h"
 #include "tools/devpath/text_encoding.h"
 
@@ -88,12 +88,12 @@ TEST_F(DevpathRobustnessTest, LoadOptionDecoderTakesAnyBytes) {
   for (int Round = 0; Round < Rounds; ++Round) {
     Bytes Data = Damaged(SomeLoadOption());
     SCOPED_TRACE(devpath::HexText(Data));
-    devpath::LoadOption Option = devpath::DecodeLoadOption(Data);
-    for (const devpath::LoadOptionPath& Path : Option.FilePaths) {
+    host::LoadOption Option = host::DecodeLoadOption(Data);
+    for (const host::LoadOptionPath& Path : Option.FilePaths) {
       ASSERT_LE(Path.Offset + Path.Bytes.size(), Data.size());
       EXPECT_TRUE(std::equal(Path.Bytes.begin(), Path.Bytes.end(), Data.begin() + Path.Offset));
       EXPECT_FALSE(Path.Bytes.empty());
-      EXPECT_EQ(Path.Closed, devpath::CheckDevicePath(Path.Bytes).Ok());
+      EXPECT_EQ(Path.Closed, host::CheckDevicePath(Path.Bytes).Ok());
     }
     if (Option.OptionalDataOffset != 0) {
       EXPECT_EQ(Option.OptionalDataOffset + Option.OptionalData.size(), Data.size());
@@ -102,7 +102,7 @@ TEST_F(DevpathRobustnessTest, LoadOptionDecoderTakesAnyBytes) {
       ASSERT_TRUE(Option.Error->Offset.has_value());
       EXPECT_LE(*Option.Error->Offset, Data.size());
     } else {
-      host::Result<Bytes> Encoded = devpath::EncodeLoadOption(Option);
+      host::Result<Bytes> Encoded = host::EncodeLoadOption(Option);
       ASSERT_TRUE(Encoded.Ok()) << Encoded.Message();
       EXPECT_EQ(*Encoded, Data) << "a clean decode encodes back to the same bytes";
     }
@@ -118,14 +118,14 @@ TEST_F(DevpathRobustnessTest, LoadOptionDecoderTakesAnyBytes) {
 TEST_F(DevpathRobustnessTest, VariableReadersTakeAnyBytes) {
   for (int Round = 0; Round < Rounds; ++Round) {
     Bytes Data = Damaged(testing_writer::WriteVariableFile(7, SomeLoadOption()));
-    host::Result<devpath::VariableFile> File = devpath::SplitVariableFile(Data);
+    host::Result<host::VariableFile> File = host::SplitVariableFile(Data);
     EXPECT_EQ(!File.Ok(), Data.size() < 4);
     if (File.Ok()) {
       EXPECT_EQ(File->Data.size(), Data.size() - 4);
     }
-    devpath::OptionOrder Order = devpath::DecodeOptionOrder(Data);
+    host::OptionOrder Order = host::DecodeOptionOrder(Data);
     EXPECT_EQ(Order.Numbers.size(), Data.size() / 2);
-    if (std::optional<std::u16string> Text = devpath::OptionalDataText(Data)) {
+    if (std::optional<std::u16string> Text = host::OptionalDataText(Data)) {
       EXPECT_LE(2 * Text->size(), Data.size());
     }
   }
@@ -201,7 +201,7 @@ TEST_F(DevpathRobustnessTest, TextToPathAndRoundTripTakeAnyText) {
       continue;
     }
     // A text may name an end-of-path node before its last node; the check then names it.
-    if (Path.Ok() && !devpath::CheckDevicePath(*Path).Ok()) {
+    if (Path.Ok() && !host::CheckDevicePath(*Path).Ok()) {
       EXPECT_FALSE(Trip->Survived);
       EXPECT_EQ(Trip->LostNodeText.substr(0, 9), u"Path(0x7F");
     }
@@ -256,10 +256,10 @@ TEST_F(DevpathRobustnessTest, ShownTextHoldsNoControlBytes) {
       EXPECT_TRUE(Clean(devpath::ShownText(Narrow, Slash)));
       EXPECT_TRUE(Clean(devpath::ShownText(Wide, Slash)));
     }
-    if (std::optional<devpath::OptionalText> Text = devpath::OptionalDataAsText(Data)) {
+    if (std::optional<host::OptionalText> Text = host::OptionalDataAsText(Data)) {
       EXPECT_LE(Text->Utf8.size(), 2 * Data.size()) << Text->Encoding;
     }
-    devpath::VariableNumber Number = devpath::DecodeVariableNumber(Data);
+    host::VariableNumber Number = host::DecodeVariableNumber(Data);
     EXPECT_EQ(Number.Value.has_value(), Data.size() >= 2);
     EXPECT_EQ(Number.Error.has_value(), Data.size() != 2);
   }
@@ -279,9 +279,9 @@ TEST_F(DevpathRobustnessTest, ListingTakesAnyDirectoryOfVariables) {
       std::ofstream(Dir + "/" + (Order ? "BootOrder" : Name) + Guid, std::ios::binary)
           .write(reinterpret_cast<const char*>(Data.data()), Data.size());
     }
-    host::Result<devpath::BootListing> Listing = devpath::ListBootEntries(Dir);
+    host::Result<host::BootListing> Listing = host::ListBootEntries(Dir);
     ASSERT_TRUE(Listing.Ok()) << Listing.Message();
-    for (const devpath::BootEntry& Entry : Listing->Entries) {
+    for (const host::BootEntry& Entry : Listing->Entries) {
       devpath::json Document = devpath::DescribeEntry(Entry, {});
       EXPECT_EQ(Document["error"].is_null(), !devpath::EntryFault(Entry).has_value());
     }

@@ -3,9 +3,11 @@
 
 #include <string>
 
-#include "tools/devpath/boot_entries.h"
+#include "host/bootvar/boot_entries.h"
 
 namespace devpath {
+
+using namespace host;
 namespace {
 
 constexpr const char* SafetyFooter =

@@ -5,18 +5,23 @@
 #include <algorithm>
 #include <set>
 
+#include "host/bootvar/boot_entries.h"
+#include "host/bootvar/boot_variables.h"
+#include "host/bootvar/load_option.h"
 #include "host/disk/disk_partition.h"
 #include "host/pathtext/dialect_choice.h"
+#include "host/pathtext/meaning_check.h"
 #include "host/pathtext/path_text.h"
+#include "host/support/bounded_file_read.h"
 #include "tools/devpath/boot_change_commands.h"
-#include "tools/devpath/boot_entries.h"
-#include "tools/devpath/boot_variables.h"
-#include "tools/devpath/load_option.h"
+#include "tools/devpath/boot_variable_summary.h"
 #include "tools/devpath/path_reading_notes.h"
 #include "tools/devpath/text_encoding.h"
 #include "tools/devpath/tool_io.h"
 
 namespace devpath {
+
+using namespace host;
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -146,7 +151,7 @@ host::Result<std::optional<std::vector<uint8_t>>> OptionalData(const OptionalDat
     return std::optional(std::move(Bytes));
   }
   if (Data.File) {
-    host::Result<std::vector<uint8_t>> Bytes = ReadWholeFile(*Data.File);
+    host::Result<std::vector<uint8_t>> Bytes = ReadFileUpTo(*Data.File, MaxVariableFileSize);
     if (!Bytes) {
       return Bytes.Failure();
     }

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/devpath/change_plan.h"
+#include "tools/devpath/change_report.h"
 
 namespace devpath {
 

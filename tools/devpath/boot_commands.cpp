@@ -5,18 +5,22 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/bootvar/boot_entries.h"
+#include "host/bootvar/efi_variable.h"
+#include "host/bootvar/load_option.h"
 #include "host/pathtext/dialect_choice.h"
+#include "host/pathtext/meaning_check.h"
 #include "host/pathtext/path_text.h"
-#include "tools/devpath/boot_entries.h"
+#include "host/support/bounded_file_read.h"
 #include "tools/devpath/boot_report.h"
 #include "tools/devpath/commands.h"
-#include "tools/devpath/efi_variable.h"
-#include "tools/devpath/load_option.h"
 #include "tools/devpath/path_reading_notes.h"
 #include "tools/devpath/text_encoding.h"
 #include "tools/devpath/tool_io.h"
 
 namespace devpath {
+
+using namespace host;
 namespace {
 
 struct AttributeWord {
@@ -232,7 +236,7 @@ int RunBootMake(const BootMakeOptions& Options) {
     }
     Option.OptionalData = Ucs2Bytes(*Text);
   } else if (Options.DataFile) {
-    host::Result<std::vector<uint8_t>> Data = ReadWholeFile(*Options.DataFile);
+    host::Result<std::vector<uint8_t>> Data = ReadFileUpTo(*Options.DataFile, MaxVariableFileSize);
     if (!Data) {
       return Report.Fail(Data.Failure());
     }
@@ -259,7 +263,8 @@ int RunBootMake(const BootMakeOptions& Options) {
   std::vector<uint8_t> Bytes =
       Options.Raw ? *Encoded : MakeVariableFile(VariableAttributes, *Encoded);
   if (!Options.Output.empty()) {
-    if (host::Outcome Written = WriteOutputFile(Options.Output, Bytes); !Written) {
+    if (host::Outcome Written = WriteOutputFile(Options.Output, Bytes, &Options.OutputSeam);
+        !Written) {
       return Report.Fail(Written.Failure());
     }
   }

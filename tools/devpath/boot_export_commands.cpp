@@ -7,15 +7,19 @@
 #include <map>
 #include <set>
 
+#include "host/bootvar/boot_entries.h"
+#include "host/bootvar/boot_variables.h"
+#include "host/bootvar/load_option.h"
+#include "host/support/bounded_file_read.h"
 #include "tools/devpath/boot_change_commands.h"
-#include "tools/devpath/boot_entries.h"
 #include "tools/devpath/boot_report.h"
-#include "tools/devpath/boot_variables.h"
-#include "tools/devpath/load_option.h"
+#include "tools/devpath/boot_variable_summary.h"
 #include "tools/devpath/text_encoding.h"
 #include "tools/devpath/tool_io.h"
 
 namespace devpath {
+
+using namespace host;
 namespace {
 
 constexpr const char* ExportFormat = "devpath boot export";
@@ -67,9 +71,10 @@ json Decoded(const std::string& Name, std::span<const uint8_t> Data) {
   case BootVariableKind::Other:
     break;
   }
-  std::optional<host::Error> Fault = BootVariableFault(Name, Data);
-  Form["error"] =
-      Fault ? json{{"offset", 4 + Fault->Offset.value_or(0)}, {"message", Fault->Message}} : json();
+  host::Outcome Checked = CheckBootVariable(Name, Data);
+  Form["error"] = Checked ? json()
+                          : json{{"offset", 4 + Checked.Failure().Offset.value_or(0)},
+                                 {"message", Checked.Failure().Message}};
   return Form;
 }
 
@@ -126,9 +131,10 @@ host::Result<std::vector<ImportedVariable>> ParseExport(const std::string& File,
       return host::Error(Where + ": hex: " + Data.Message());
     }
     Variable.Data = std::move(*Data);
-    if (std::optional<host::Error> Fault = BootVariableFault(Variable.Name, Variable.Data)) {
+    if (host::Outcome Checked = CheckBootVariable(Variable.Name, Variable.Data); !Checked) {
       return host::Error(fmt::format("{}: does not decode: byte 0x{:X} of its data: {}", Where,
-                                     Fault->Offset.value_or(0), Fault->Message));
+                                     Checked.Failure().Offset.value_or(0),
+                                     Checked.Failure().Message));
     }
     Variables.push_back(std::move(Variable));
   }
@@ -158,7 +164,7 @@ int RunBootExport(const BootExportOptions& Options) {
       continue; // gone since the folder was listed
     }
     const StoredVariable& Variable = **Stored;
-    if (BootVariableFault(Name, Variable.Data)) {
+    if (!CheckBootVariable(Name, Variable.Data)) {
       Undecoded.push_back(Name);
     }
     Variables.push_back({{"name", Name},
@@ -200,7 +206,7 @@ int RunBootExport(const BootExportOptions& Options) {
 
 int RunBootImport(const BootImportOptions& Options) {
   Reporter Report(Options.Change.Json);
-  host::Result<std::vector<uint8_t>> Bytes = ReadWholeFile(Options.File, MaxExportFileSize);
+  host::Result<std::vector<uint8_t>> Bytes = ReadFileUpTo(Options.File, MaxExportFileSize);
   if (!Bytes) {
     return Report.Fail(Bytes.Failure());
   }

@@ -9,6 +9,8 @@
 #include "tools/devpath/text_encoding.h"
 
 namespace devpath {
+
+using namespace host;
 namespace {
 
 struct FlagName {

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tools/devpath/boot_entries.h"
-#include "tools/devpath/load_option.h"
+#include "host/bootvar/boot_entries.h"
+#include "host/bootvar/load_option.h"
 
 namespace devpath {
 
@@ -23,29 +23,29 @@ struct RenderFlags {
 // Attributes, description, paths (hex and text; a path cut short is rendered up to its fault)
 // and optional data (hex and, when it decodes cleanly, text and its encoding). Base is added to
 // every offset.
-json DescribeLoadOption(const LoadOption& Option, uint64_t Base, RenderFlags Options);
+json DescribeLoadOption(const host::LoadOption& Option, uint64_t Base, RenderFlags Options);
 // The entry's name, number, file and variable attributes, DescribeLoadOption's members and
 // "error": null or {"offset", "message"} (offset null when the file could not be read).
-json DescribeEntry(const BootEntry& Entry, RenderFlags Options);
-json DescribeOrder(const std::optional<OrderVariable>& Order);
+json DescribeEntry(const host::BootEntry& Entry, RenderFlags Options);
+json DescribeOrder(const std::optional<host::OrderVariable>& Order);
 // null when the variable is absent, else {"file", "value" (null when there is none), "error"}.
-json DescribeNumber(const std::optional<NumberVariable>& Variable);
+json DescribeNumber(const std::optional<host::NumberVariable>& Variable);
 
 // The first fault of an entry with its offset in the file (none when the file could not be
 // read), or none.
-std::optional<host::Error> EntryFault(const BootEntry& Entry);
-bool OrderBad(const std::optional<OrderVariable>& Order);
-bool NumberBad(const std::optional<NumberVariable>& Variable);
+std::optional<host::Error> EntryFault(const host::BootEntry& Entry);
+bool OrderBad(const std::optional<host::OrderVariable>& Order);
+bool NumberBad(const std::optional<host::NumberVariable>& Variable);
 
 // Lines for a person on standard output; each fault also as a "devpath: FILE: byte N: ..." line
 // on standard error. Listed: the entry comes from a directory, so say when no order names it.
-void PrintEntry(const BootEntry& Entry, RenderFlags Options, bool Listed);
-void PrintOrder(const std::optional<OrderVariable>& Order);
+void PrintEntry(const host::BootEntry& Entry, RenderFlags Options, bool Listed);
+void PrintOrder(const std::optional<host::OrderVariable>& Order);
 // "BootCurrent: 0001", "Timeout: 5 seconds"; nothing for an absent variable.
-void PrintNumber(const std::optional<NumberVariable>& Variable);
+void PrintNumber(const std::optional<host::NumberVariable>& Variable);
 // The compact form, one line an entry as efibootmgr lists them: "Boot0001* Description", "*"
 // for an active entry and a space for an inactive one, then a tab before each path; a field
 // the data ends before is left out. A fault follows on its own line, as PrintEntry shows it.
-void PrintEntryLine(const BootEntry& Entry, RenderFlags Options);
+void PrintEntryLine(const host::BootEntry& Entry, RenderFlags Options);
 
 } // namespace devpath

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/bootvar/variable_store.h"
+
 namespace devpath {
 
 struct TextOptions {
@@ -65,6 +67,7 @@ struct BootMakeOptions {
   bool Raw = false;   // write the load option alone, without the attribute word
   bool Lenient = false;
   bool Json = false;
+  host::StoreTestSeam OutputSeam; // for tests, no option sets it: how an efivarfs Output fails
 };
 int RunBootMake(const BootMakeOptions& Options);
 

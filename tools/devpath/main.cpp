@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <string>
 
+#include "host/bootvar/boot_entries.h"
 #include "host/firmware/firmware.h"
 #include "host/pathtext/dialect_choice.h"
 #include "tools/common/tool_main.h"
 #include "tools/devpath/boot_change_cli.h"
-#include "tools/devpath/boot_entries.h"
 #include "tools/devpath/commands.h"
 #include "tools/devpath/shown_text.h"
 #include "tools/devpath/tool_io.h"
@@ -170,7 +170,7 @@ int Run(int ArgumentCount, char** Arguments) {
   CheckCommand->footer(CheckFooter);
 
   devpath::BootOptions Boot;
-  Boot.Directory = devpath::DefaultVariableDirectory;
+  Boot.Directory = host::DefaultVariableDirectory;
   CLI::App* BootCommand =
       App.add_subcommand("boot", "list the firmware's boot entries (UEFI load options)");
   BootCommand->add_option("files", Boot.Files,

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "tools/devpath/utf8_sequence.h"
+#include "host/support/utf8_sequence.h"
 
 namespace devpath {
 namespace {
@@ -80,7 +80,7 @@ std::string ShownText(std::string_view Utf8, Backslash Slash) {
   std::span<const uint8_t> Bytes(reinterpret_cast<const uint8_t*>(Utf8.data()), Utf8.size());
   std::string Out;
   for (size_t Index = 0; Index < Utf8.size();) {
-    Utf8Sequence Next = ReadUtf8Sequence(Bytes, Index);
+    host::Utf8Sequence Next = host::ReadUtf8Sequence(Bytes, Index);
     if (Next.Length == 0) {
       Out += fmt::format("\\x{:02X}", static_cast<uint8_t>(Utf8[Index]));
       ++Index;

@@ -12,14 +12,17 @@
 #include <iostream>
 #include <iterator>
 
+#include "host/bootvar/boot_entries.h"
+#include "host/bootvar/efi_variable.h"
+#include "host/bootvar/variable_store.h"
 #include "host/support/bounded_file_read.h"
-#include "tools/common/output_file.h"
-#include "tools/devpath/boot_entries.h"
-#include "tools/devpath/efi_variable.h"
+#include "host/support/output_file.h"
 #include "tools/devpath/text_encoding.h"
 #include "tools/devpath/text_place.h"
 
 namespace devpath {
+
+using namespace host;
 namespace {
 
 bool StartsWith(const std::filesystem::path& Path, const std::filesystem::path& Prefix) {
@@ -50,7 +53,7 @@ host::Result<Input> ReadInput(const std::string& File, uint64_t MaxBytes) {
     }
     return Input{Name, std::move(*Contents)};
   }
-  host::Result<std::vector<uint8_t>> Contents = ReadWholeFile(File, MaxBytes);
+  host::Result<std::vector<uint8_t>> Contents = host::ReadFileUpTo(File, MaxBytes);
   if (!Contents) {
     return Contents.Failure();
   }
@@ -76,7 +79,23 @@ host::Result<Input> ReadTextInput(const std::optional<std::string>& Argument,
   return In;
 }
 
-host::Outcome WriteOutputFile(const std::string& Path, std::span<const uint8_t> Bytes) {
+// Bytes, a whole efivarfs file, as the variable its name names, through the one writer of
+// variables.
+host::Outcome WriteVariableFile(const std::string& Path, const VariableName& Name,
+                                std::span<const uint8_t> Bytes, const StoreTestSeam* Seam) {
+  host::Result<VariableFile> Split = SplitVariableFile(Bytes);
+  if (!Split) {
+    return host::Error(Path + ": not written: " + Split.Message());
+  }
+  VariableStore Store(std::filesystem::path(Path).parent_path().string(), Name.Guid);
+  if (Seam != nullptr) {
+    Store.Apply(*Seam);
+  }
+  return Store.Write(Name.Name, Split->Attributes, Split->Data);
+}
+
+host::Outcome WriteOutputFile(const std::string& Path, std::span<const uint8_t> Bytes,
+                              const StoreTestSeam* Seam) {
   const std::filesystem::path Efivars = DefaultVariableDirectory;
   bool IntoEfivars = StartsWith(Resolved(Path), Efivars);
   if (IntoEfivars) {
@@ -92,7 +111,18 @@ host::Outcome WriteOutputFile(const std::string& Path, std::span<const uint8_t> 
                          std::string(GlobalVariableGuidText));
     }
   }
-  return tool_io::WriteOutputFile(Path, Bytes);
+  if (host::OnEfivarfs(Path) || (Seam != nullptr && Seam->Efivarfs)) {
+    std::optional<VariableName> Name =
+        SplitVariableFileName(std::filesystem::path(Path).filename().string());
+    if (!Name) {
+      return host::Error(Path +
+                         ": not written: a file of efivarfs must be named NAME-GUID, like "
+                         "Boot0001-" +
+                         std::string(GlobalVariableGuidText));
+    }
+    return WriteVariableFile(Path, *Name, Bytes, Seam);
+  }
+  return host::WriteOutputFile(Path, Bytes);
 }
 
 int Reporter::Fail(const std::string& InputName, const host::Error& Fault,

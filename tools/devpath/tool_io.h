@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/text_length.h"
+#include "host/bootvar/variable_store.h"
 #include "host/support/result.h"
 
 namespace devpath {
@@ -42,12 +43,15 @@ host::Result<Input> ReadInput(const std::string& File);
 host::Result<Input> ReadTextInput(const std::optional<std::string>& Argument,
                                   const std::string& File);
 
-// Writes Bytes as the whole of Path (tools/common/output_file.h: a plain file is replaced only
-// when all of Bytes is on disk; efivarfs gets one write). A path inside
-// /sys/firmware/efi/efivars is written only when Path names it there explicitly (an absolute
-// path starting with that directory), and then only as a file of a variable: "Name-GUID".
-// Fails with the message of a refusal or failure.
-host::Outcome WriteOutputFile(const std::string& Path, std::span<const uint8_t> Bytes);
+// Writes Bytes as the whole of Path (host/support/output_file.h: a plain file is replaced only
+// when all of Bytes is on disk). A path inside /sys/firmware/efi/efivars is written only when
+// Path names it there explicitly (an absolute path starting with that directory), and then only
+// as a file of a variable: "Name-GUID". A file of efivarfs is a variable, its attribute word and
+// data written through the variable store (immutable flag, a new file removed again when its
+// write fails). Seam, for tests, is handed to that store. Fails with the message of a refusal or
+// failure.
+host::Outcome WriteOutputFile(const std::string& Path, std::span<const uint8_t> Bytes,
+                              const host::StoreTestSeam* Seam = nullptr);
 
 // Where a command's failures become messages and exit statuses: each command hands its first
 // failure here, and only here.

@@ -17,7 +17,7 @@
 
 #include "driver/ssdt_table.h"
 #include "host/firmware/volume_file.h"
-#include "tools/common/output_file.h"
+#include "host/support/output_file.h"
 #include "tools/common/tool_main.h"
 #include "tools/publish/aml_volume.h"
 #include "tools/publish/example_volume.h"
@@ -144,8 +144,7 @@ int RunAndReport(const Inputs& In, publish::RunOptions& Options, const std::stri
       fmt::print(stderr, "ssdt-publish: {} not written: no table was passed to the install\n",
                  In.TableOut);
       Exit = Exit == 0 ? ExitDriverFailed : Exit;
-    } else if (auto Written = tool_io::WriteOutputFile(In.TableOut, Record.Install->Table);
-               !Written) {
+    } else if (auto Written = host::WriteOutputFile(In.TableOut, Record.Install->Table); !Written) {
       return Fail(Written.Message());
     }
   }
@@ -153,7 +152,7 @@ int RunAndReport(const Inputs& In, publish::RunOptions& Options, const std::stri
     if (!Record.Area) {
       fmt::print(stderr, "ssdt-publish: {} not written: the driver kept no area\n", In.AreaOut);
       Exit = Exit == 0 ? ExitDriverFailed : Exit;
-    } else if (auto Written = tool_io::WriteOutputFile(In.AreaOut, Record.Area->Bytes); !Written) {
+    } else if (auto Written = host::WriteOutputFile(In.AreaOut, Record.Area->Bytes); !Written) {
       return Fail(Written.Message());
     }
   }
@@ -302,7 +301,7 @@ int RunPack(const PackInputs& In) {
     if (!Volume) {
       return Fail(In.Output + ": " + Volume.Message());
     }
-    if (auto Written = tool_io::WriteOutputFile(In.Output, Volume.Value()); !Written) {
+    if (auto Written = host::WriteOutputFile(In.Output, Volume.Value()); !Written) {
       return Fail(Written.Message());
     }
     fmt::print("ssdt-publish: {}: volume of 0x{:X} bytes: driver file {}, table file {}\n",
@@ -322,7 +321,7 @@ int RunPack(const PackInputs& In) {
     if (!Bytes) {
       return Fail(Path + ": " + Bytes.Message());
     }
-    if (auto Written = tool_io::WriteOutputFile(Path, Bytes.Value()); !Written) {
+    if (auto Written = host::WriteOutputFile(Path, Bytes.Value()); !Written) {
       return Fail(Written.Message());
     }
     fmt::print("ssdt-publish: {}: file of 0x{:X} bytes\n", Path, Bytes.Value().size());

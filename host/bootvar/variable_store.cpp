@@ -1,5 +1,5 @@
 // A folder of firmware variables changed one file at a time, around efivarfs's immutable flags.
-#include "tools/devpath/variable_store.h"
+#include "host/bootvar/variable_store.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -14,11 +14,12 @@
 #include <memory>
 #include <system_error>
 
-#include "tools/common/output_file.h"
-#include "tools/devpath/boot_entries.h"
-#include "tools/devpath/efi_variable.h"
+#include "host/bootvar/boot_entries.h"
+#include "host/bootvar/efi_variable.h"
+#include "host/support/bounded_file_read.h"
+#include "host/support/output_file.h"
 
-namespace devpath {
+namespace host {
 namespace {
 
 std::string Reason(int Errno) {
@@ -124,13 +125,15 @@ private:
 // efivarfs takes a variable update as one write() of attribute word and data into the file, and
 // cannot truncate. A variable file created for a write that then fails is removed, so that no
 // empty variable stays behind.
-host::Outcome WriteEfivarfs(const std::string& File, std::span<const uint8_t> Bytes, bool Existed) {
+// InjectedErrno, when not 0, stands for the write's failure.
+host::Outcome WriteEfivarfs(const std::string& File, std::span<const uint8_t> Bytes, bool Existed,
+                            int InjectedErrno) {
   FileHandle Out(::open(File.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (Out.Get() < 0) {
     return host::Error(File + ": not written: cannot open: " + Reason(errno));
   }
-  ssize_t Written = ::write(Out.Get(), Bytes.data(), Bytes.size());
-  int Errno = errno;
+  ssize_t Written = InjectedErrno != 0 ? -1 : ::write(Out.Get(), Bytes.data(), Bytes.size());
+  int Errno = InjectedErrno != 0 ? InjectedErrno : errno;
   int Closed = Out.Close();
   int CloseErrno = errno;
   bool Whole = Written >= 0 && static_cast<size_t>(Written) == Bytes.size() && Closed == 0;
@@ -150,32 +153,11 @@ host::Outcome WriteEfivarfs(const std::string& File, std::span<const uint8_t> By
   return host::Done{};
 }
 
-// A folder on another file system (a copy, a test's) gets the same single write into a
-// temporary beside the file, renamed over it once on disk, so that a failure keeps the old one.
+// A folder on another file system (a copy, a test's) gets the file replaced whole through a
+// temporary beside it, so that a failure keeps the old one.
 host::Outcome WriteReplacing(const std::string& File, std::span<const uint8_t> Bytes, mode_t Mode) {
-  std::string Temporary = File + ".tmp.XXXXXX";
-  FileHandle Out(::mkostemp(Temporary.data(), O_CLOEXEC));
-  if (Out.Get() < 0) {
-    return host::Error(File + ": not written: " + Reason(errno));
-  }
-  ssize_t Written = ::write(Out.Get(), Bytes.data(), Bytes.size());
-  int Errno = Written < 0 ? errno : EIO;
-  bool Done = Written >= 0 && static_cast<size_t>(Written) == Bytes.size();
-  if (Done && (::fchmod(Out.Get(), Mode) != 0 || ::fsync(Out.Get()) != 0)) {
-    Done = false;
-    Errno = errno;
-  }
-  if (Out.Close() != 0 && Done) {
-    Done = false;
-    Errno = errno;
-  }
-  if (Done && ::rename(Temporary.c_str(), File.c_str()) != 0) {
-    Done = false;
-    Errno = errno;
-  }
-  if (!Done) {
-    ::unlink(Temporary.c_str());
-    return host::Error(File + ": not written: " + Reason(Errno));
+  if (std::optional<FileWriteFault> Fault = ReplaceFile(File, Bytes, Mode)) {
+    return host::Error(File + ": not written: " + Reason(Fault->Errno));
   }
   return host::Done{};
 }
@@ -192,18 +174,18 @@ bool IsStorableVariableName(const std::string& Name) {
   });
 }
 
-VariableStore::VariableStore(std::string Directory) : Folder(std::move(Directory)) {}
+VariableStore::VariableStore(std::string Directory, std::string Guid)
+    : Folder(std::move(Directory)), VendorGuid(std::move(Guid)) {}
 
 std::string VariableStore::FileOf(const std::string& Name) const {
   std::error_code Error;
   for (const auto& Item : std::filesystem::directory_iterator(Folder, Error)) {
     std::optional<VariableName> Split = SplitVariableFileName(Item.path().filename().string());
-    if (Split && Split->Name == Name && IsGlobalVariableGuid(Split->Guid)) {
+    if (Split && Split->Name == Name && SameGuidText(Split->Guid, VendorGuid)) {
       return Item.path().string();
     }
   }
-  return (std::filesystem::path(Folder) / (Name + "-" + std::string(GlobalVariableGuidText)))
-      .string();
+  return (std::filesystem::path(Folder) / (Name + "-" + VendorGuid)).string();
 }
 
 host::Result<std::vector<std::string>> VariableStore::Names() const {
@@ -215,7 +197,7 @@ host::Result<std::vector<std::string>> VariableStore::Names() const {
   std::vector<std::string> Found;
   for (const auto& Item : Items) {
     std::optional<VariableName> Split = SplitVariableFileName(Item.path().filename().string());
-    if (Split && IsGlobalVariableGuid(Split->Guid)) {
+    if (Split && SameGuidText(Split->Guid, VendorGuid)) {
       Found.push_back(Split->Name);
     }
   }
@@ -229,7 +211,7 @@ host::Result<std::optional<StoredVariable>> VariableStore::Read(const std::strin
   if (!std::filesystem::exists(std::filesystem::symlink_status(File, Error))) {
     return std::optional<StoredVariable>();
   }
-  host::Result<std::vector<uint8_t>> Contents = ReadWholeFile(File);
+  host::Result<std::vector<uint8_t>> Contents = ReadFileUpTo(File, MaxVariableFileSize);
   if (!Contents) {
     return Contents.Failure();
   }
@@ -241,53 +223,61 @@ host::Result<std::optional<StoredVariable>> VariableStore::Read(const std::strin
       Name, Split->Attributes, std::vector<uint8_t>(Split->Data.begin(), Split->Data.end())});
 }
 
-std::optional<host::Error> VariableStore::InjectedFailure(const std::string& File) {
-  ++Changes;
-  if (FailAt == 0 || Changes != FailAt) {
-    return std::nullopt;
+host::Result<std::string> VariableStore::OpenChange(const std::string& Name, const char* NotDone,
+                                                    const char* Refusal) {
+  if (!IsStorableVariableName(Name)) {
+    return host::Error(Name + ": " + NotDone + ": " + Refusal);
   }
-  return host::Error(File + ": " + Reason(FailErrno));
+  std::string File = FileOf(Name);
+  ++Changes;
+  if (FailAt != 0 && Changes == FailAt) {
+    return host::Error(File + ": " + NotDone + ": " + Reason(FailErrno));
+  }
+  return File;
 }
 
 host::Outcome VariableStore::Write(const std::string& Name, uint32_t Attributes,
                                    std::span<const uint8_t> Data) {
-  if (!IsStorableVariableName(Name)) {
-    return host::Error(Name + ": not written: not a variable name this tool writes");
+  host::Result<std::string> File =
+      OpenChange(Name, "not written", "not a variable name this tool writes");
+  if (!File) {
+    return File.Failure();
   }
-  std::string File = FileOf(Name);
-  if (std::optional<host::Error> Injected = InjectedFailure(File)) {
-    return host::Error(File + ": not written: " + Injected->Message.substr(File.size() + 2));
-  }
+  int InjectedErrno = FailWriteAt != 0 && Changes == FailWriteAt ? FailWriteErrno : 0;
   ImmutableGuard Guard;
-  if (host::Outcome Opened = Guard.Open(File, &Said, Name); !Opened) {
+  if (host::Outcome Opened = Guard.Open(*File, &Said, Name); !Opened) {
     return host::Error(Opened.Message() + "; not written");
   }
   std::vector<uint8_t> Bytes = MakeVariableFile(Attributes, Data);
-  host::Outcome Written = tool_io::OnEfivarfs(File) ? WriteEfivarfs(File, Bytes, Guard.Existed())
-                                                    : WriteReplacing(File, Bytes, Guard.Mode());
-  Guard.Put(&Said, Name, File);
+  host::Outcome Written = host::Done{};
+  if (TreatAsEfivarfs || OnEfivarfs(*File)) {
+    Written = WriteEfivarfs(*File, Bytes, Guard.Existed(), InjectedErrno);
+  } else if (InjectedErrno != 0) {
+    Written = host::Error(*File + ": not written: " + Reason(InjectedErrno));
+  } else {
+    Written = WriteReplacing(*File, Bytes, Guard.Mode());
+  }
+  Guard.Put(&Said, Name, *File);
   return Written;
 }
 
 host::Outcome VariableStore::Delete(const std::string& Name) {
-  if (!IsStorableVariableName(Name)) {
-    return host::Error(Name + ": not deleted: not a variable name this tool changes");
-  }
-  std::string File = FileOf(Name);
-  if (std::optional<host::Error> Injected = InjectedFailure(File)) {
-    return host::Error(File + ": not deleted: " + Injected->Message.substr(File.size() + 2));
+  host::Result<std::string> File =
+      OpenChange(Name, "not deleted", "not a variable name this tool changes");
+  if (!File) {
+    return File.Failure();
   }
   ImmutableGuard Guard;
-  if (host::Outcome Opened = Guard.Open(File, &Said, Name); !Opened) {
+  if (host::Outcome Opened = Guard.Open(*File, &Said, Name); !Opened) {
     return host::Error(Opened.Message() + "; not deleted");
   }
   if (!Guard.Existed()) {
-    return host::Error(File + ": not deleted: there is no such variable");
+    return host::Error(*File + ": not deleted: there is no such variable");
   }
-  if (::unlink(File.c_str()) != 0) {
+  if (::unlink(File->c_str()) != 0) {
     int Errno = errno;
-    Guard.Put(&Said, Name, File);
-    return host::Error(File + ": not deleted: " + Reason(Errno));
+    Guard.Put(&Said, Name, *File);
+    return host::Error(*File + ": not deleted: " + Reason(Errno));
   }
   return host::Done{};
 }
@@ -297,4 +287,10 @@ void VariableStore::FailChange(size_t Nth, int Errno) {
   FailErrno = Errno;
 }
 
-} // namespace devpath
+void VariableStore::Apply(const StoreTestSeam& Seam) {
+  TreatAsEfivarfs = Seam.Efivarfs;
+  FailWriteAt = Seam.FailWriteAt == 0 ? 0 : Changes + Seam.FailWriteAt;
+  FailWriteErrno = Seam.FailErrno;
+}
+
+} // namespace host

@@ -1,8 +1,10 @@
-// The firmware's variables of the global-variable GUID as one efivarfs folder (or a folder laid
-// out like one) holds them, read and changed one variable at a time, and nothing else: no file
-// outside the folder, no name outside the NAME-8BE4DF61-93CA-11D2-AA0D-00E098032B8C form.
+// The firmware's variables of one vendor GUID (the global-variable GUID unless told otherwise)
+// as one efivarfs folder (or a folder laid out like one) holds them, read and changed one
+// variable at a time, and nothing else: no file outside the folder, no name outside the
+// NAME-GUID form. The only code that writes a firmware variable.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "host/bootvar/efi_variable.h"
 #include "host/support/result.h"
 
-namespace devpath {
+namespace host {
 
 struct StoredVariable {
   std::string Name; // "Boot0001"
@@ -24,9 +27,19 @@ struct StoredVariable {
 // named, so that the file name is Name-GUID and never a path.
 bool IsStorableVariableName(const std::string& Name);
 
+// For tests, no option sets it: a folder written as if it were efivarfs (one write, a new file
+// removed when its write fails), and the FailWriteAt-th change from now failing with FailErrno in
+// its write, after its file was opened, as efivarfs fails an update the firmware refuses.
+struct StoreTestSeam {
+  bool Efivarfs = false;
+  size_t FailWriteAt = 0;
+  int FailErrno = EIO;
+};
+
 class VariableStore {
 public:
-  explicit VariableStore(std::string Directory);
+  explicit VariableStore(std::string Directory,
+                         std::string Guid = std::string(GlobalVariableGuidText));
 
   const std::string& Directory() const { return Folder; }
   // The file that holds Name: the one the folder has (efivarfs writes the GUID in lower case, a
@@ -56,15 +69,23 @@ public:
   // For tests: the Nth change from now (1 for the next Write or Delete) fails with Errno, as if
   // the system call had, before the file is touched.
   void FailChange(size_t Nth, int Errno);
+  // For tests: see StoreTestSeam.
+  void Apply(const StoreTestSeam& Seam);
 
 private:
-  std::optional<host::Error> InjectedFailure(const std::string& File);
+  // The opening Write and Delete share: the name checked, its file, an injected failure.
+  host::Result<std::string> OpenChange(const std::string& Name, const char* NotDone,
+                                       const char* Refusal);
 
   std::string Folder;
+  std::string VendorGuid;
   std::vector<std::string> Said;
   size_t Changes = 0;
   size_t FailAt = 0;
   int FailErrno = 0;
+  bool TreatAsEfivarfs = false;
+  size_t FailWriteAt = 0;
+  int FailWriteErrno = 0;
 };
 
-} // namespace devpath
+} // namespace host

@@ -11,27 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/uefi/efi_variable.h"
 #include "host/support/result.h"
 
-namespace devpath {
+namespace host {
 
-// The global-variable GUID 8BE4DF61-93CA-11D2-AA0D-00E098032B8C as efivarfs writes it.
+// EfiGlobalVariableGuid as efivarfs writes it in file names.
 constexpr std::string_view GlobalVariableGuidText = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
-
-// Variable attributes (UEFI 2.10, 8.2, SetVariable).
-namespace VariableAttribute {
-constexpr uint32_t NonVolatile = 0x00000001;
-constexpr uint32_t BootserviceAccess = 0x00000002;
-constexpr uint32_t RuntimeAccess = 0x00000004;
-constexpr uint32_t HardwareErrorRecord = 0x00000008;
-constexpr uint32_t AuthenticatedWriteAccess = 0x00000010;
-constexpr uint32_t TimeBasedAuthenticatedWriteAccess = 0x00000020;
-constexpr uint32_t AppendWrite = 0x00000040;
-constexpr uint32_t EnhancedAuthenticatedAccess = 0x00000080;
-} // namespace VariableAttribute
-
-// NV+BS+RT: what the boot manager's variables carry.
-constexpr uint32_t DefaultVariableAttributes = 0x7;
 
 // The contents of an efivarfs file: Data views the bytes given to SplitVariableFile.
 struct VariableFile {
@@ -51,6 +37,8 @@ struct VariableName {
   std::string Guid;
 };
 std::optional<VariableName> SplitVariableFileName(std::string_view FileName);
+// Whether two GUID texts are the same GUID, in any case.
+bool SameGuidText(std::string_view Left, std::string_view Right);
 // Whether Guid (any case) is the global-variable GUID.
 bool IsGlobalVariableGuid(std::string_view Guid);
 
@@ -97,4 +85,4 @@ struct OptionalText {
 };
 std::optional<OptionalText> OptionalDataAsText(std::span<const uint8_t> Data);
 
-} // namespace devpath
+} // namespace host

@@ -1,5 +1,5 @@
-// Plans of variable changes carried out in order and reported, for a person or as JSON.
-#include "tools/devpath/change_plan.h"
+// Plans of variable changes carried out and reported, for a person or as JSON.
+#include "tools/devpath/change_report.h"
 
 #include <fmt/format.h>
 
@@ -12,6 +12,9 @@ namespace devpath {
 namespace {
 
 using json = nlohmann::ordered_json;
+using host::ChangePlan;
+using host::ChangeStep;
+using host::VariableStore;
 
 json DescribeStep(const ChangeStep& Step, const VariableStore& Store) {
   bool Write = Step.What == ChangeStep::Action::Write;
@@ -42,20 +45,9 @@ int CarryOut(const std::string& Command, VariableStore* Store, const ChangePlan&
   if (Options.FailAt != 0) {
     Store->FailChange(Options.FailAt, Options.FailErrno);
   }
-  size_t Done = 0;
-  std::optional<host::Error> Failure;
-  if (!Options.DryRun) {
-    for (const ChangeStep& Step : Plan.Steps) {
-      host::Outcome Outcome = Step.What == ChangeStep::Action::Write
-                                  ? Store->Write(Step.Name, Step.Attributes, Step.Data)
-                                  : Store->Delete(Step.Name);
-      if (!Outcome) {
-        Failure = Outcome.Failure();
-        break;
-      }
-      ++Done;
-    }
-  }
+  host::ChangeResult Carried = host::CarryOutPlan(Store, Plan, Options.DryRun);
+  const size_t Done = Carried.Done;
+  const std::optional<host::Error>& Failure = Carried.Failure;
 
   if (Options.Json) {
     json Steps = json::array();
@@ -68,7 +60,7 @@ int CarryOut(const std::string& Command, VariableStore* Store, const ChangePlan&
                      {"plan", Steps},
                      {"done", Done},
                      {"notes", Plan.Notes}};
-    for (const std::string& Note : Store->Notes()) {
+    for (const std::string& Note : Carried.Notes) {
       Document["notes"].push_back(Note);
     }
     Document["result"] = std::move(Result);
@@ -110,7 +102,7 @@ int CarryOut(const std::string& Command, VariableStore* Store, const ChangePlan&
     fmt::print("{}\n", Step.What == ChangeStep::Action::Write ? "wrote" + Text.substr(5)
                                                               : "deleted" + Text.substr(6));
   }
-  for (const std::string& Note : Store->Notes()) {
+  for (const std::string& Note : Carried.Notes) {
     fmt::print("note: {}\n", Note);
   }
   if (Failure) {

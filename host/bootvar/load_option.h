@@ -9,19 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/uefi/efi_variable.h"
 #include "host/support/result.h"
 
-namespace devpath {
-
-// The Attributes word of a load option (UEFI 2.10, 3.1.3).
-namespace LoadOptionAttribute {
-constexpr uint32_t Active = 0x00000001;
-constexpr uint32_t ForceReconnect = 0x00000002;
-constexpr uint32_t Hidden = 0x00000008;
-constexpr uint32_t CategoryMask = 0x00001F00;
-constexpr uint32_t CategoryBoot = 0x00000000;
-constexpr uint32_t CategoryApp = 0x00000100;
-} // namespace LoadOptionAttribute
+namespace host {
 
 // One device path of a file-path list.
 struct LoadOptionPath {
@@ -65,8 +56,9 @@ host::Outcome CheckDevicePath(std::span<const uint8_t> Path);
 
 // Encodes Option's Attributes, Description, FilePaths and OptionalData, with FilePathListLength
 // computed from the paths (Option's own FilePathListLength, offsets and Error are ignored).
-// Fails when there is no path, a path is not well formed (CheckDevicePath), the list passes
-// 65,535 bytes or the description holds a 0 character, with a message that says where.
+// Fails when there is no path, a path is not well formed (CheckDevicePath: the fault's Offset
+// counts within that path, and PathIndex says which), the list passes 65,535 bytes or the
+// description holds a 0 character (Offset: the character, in Character units).
 host::Result<std::vector<uint8_t>> EncodeLoadOption(const LoadOption& Option);
 
-} // namespace devpath
+} // namespace host

@@ -1,7 +1,8 @@
-// The tool's variable store on efivarfs-like folders: file names of the global-variable GUID
-// only and nothing outside the folder, one write of attribute word and data, the firmware's full
-// store in words, an injected failure that leaves the file as it was, and immutable flags
-// cleared only on the file being changed and put back after, on a file system that keeps them.
+// The variable store on efivarfs-like folders: file names of its vendor GUID only and nothing
+// outside the folder, one write of attribute word and data, the firmware's full store in words,
+// an injected failure that leaves the file as it was (and, written as efivarfs, no new file),
+// and immutable flags cleared only on the file being changed and put back after, on a file
+// system that keeps them.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,12 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "host/bootvar/variable_store.h"
 #include "testing/program_run.h"
-#include "tools/devpath/variable_store.h"
 
 namespace {
 
-using devpath::VariableStore;
+using host::VariableStore;
 using Bytes = std::vector<uint8_t>;
 
 const std::string Guid = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
@@ -111,7 +112,7 @@ TEST_F(VariableStoreTest, WritesAttributeWordThenDataAndReadsItBack) {
   const Bytes Data = {0x01, 0x00, 0x02, 0x00};
   ASSERT_TRUE(Store.Write("BootOrder", 7, Data).Ok());
   EXPECT_EQ(ReadFile(File("BootOrder")), std::string("\x07\x00\x00\x00\x01\x00\x02\x00", 8));
-  host::Result<std::optional<devpath::StoredVariable>> Read = Store.Read("BootOrder");
+  host::Result<std::optional<host::StoredVariable>> Read = Store.Read("BootOrder");
   ASSERT_TRUE(Read.Ok());
   ASSERT_TRUE(Read->has_value());
   EXPECT_EQ((*Read)->Attributes, 7u);
@@ -195,12 +196,51 @@ TEST_F(VariableStoreTest, InjectedFailuresLeaveTheFileAndSayWhat) {
   }
 }
 
+// efivarfs creates a variable's file when it is opened and fails the write the firmware refuses;
+// a file created for a write that failed is removed, one that was there stays as it was.
+TEST_F(VariableStoreTest, AFailedEfivarfsWriteLeavesNoNewFile) {
+  WriteFile(File("Timeout"), std::string("\x07\x00\x00\x00\x05\x00", 6));
+  struct Case {
+    const char* Name;
+    const char* Variable;
+    bool Existed;
+  } Cases[] = {
+      {"new variable", "Boot0004", false},
+      {"existing variable", "Timeout", true},
+  };
+  for (const Case& Row : Cases) {
+    SCOPED_TRACE(Row.Name);
+    auto Before = Snapshot();
+    VariableStore Store(Dir);
+    Store.Apply(host::StoreTestSeam{true, 1, EINVAL});
+    host::Outcome Written = Store.Write(Row.Variable, 7, Bytes{9, 0});
+    ASSERT_FALSE(Written.Ok());
+    EXPECT_NE(Written.Message().find(File(Row.Variable) + ": not written: Invalid argument"),
+              std::string::npos)
+        << Written.Message();
+    EXPECT_EQ(std::filesystem::exists(File(Row.Variable)), Row.Existed);
+    EXPECT_EQ(Snapshot(), Before);
+  }
+}
+
+TEST_F(VariableStoreTest, AStoreOfAnotherVendorGuidKeepsToItsOwnFiles) {
+  const std::string Vendor = "12345678-9abc-def0-1234-56789abcdef0";
+  WriteFile(File("Boot0001"), std::string("\x07\x00\x00\x00", 4));
+  VariableStore Store(Dir, Vendor);
+  ASSERT_TRUE(Store.Write("Boot0001", 7, Bytes{1, 0}).Ok());
+  EXPECT_EQ(ReadFile(Dir + "/Boot0001-" + Vendor), std::string("\x07\x00\x00\x00\x01\x00", 6));
+  EXPECT_EQ(ReadFile(File("Boot0001")), std::string("\x07\x00\x00\x00", 4));
+  host::Result<std::vector<std::string>> Names = Store.Names();
+  ASSERT_TRUE(Names.Ok());
+  EXPECT_EQ(*Names, std::vector<std::string>{"Boot0001"});
+}
+
 TEST_F(VariableStoreTest, DeletingAnAbsentVariableFails) {
   VariableStore Store(Dir);
   host::Outcome Deleted = Store.Delete("Boot0007");
   ASSERT_FALSE(Deleted.Ok());
   EXPECT_NE(Deleted.Message().find("no such variable"), std::string::npos) << Deleted.Message();
-  host::Result<std::optional<devpath::StoredVariable>> Read = Store.Read("Boot0007");
+  host::Result<std::optional<host::StoredVariable>> Read = Store.Read("Boot0007");
   ASSERT_TRUE(Read.Ok());
   EXPECT_FALSE(Read->has_value());
 }
@@ -208,7 +248,7 @@ TEST_F(VariableStoreTest, DeletingAnAbsentVariableFails) {
 TEST_F(VariableStoreTest, AFileWithoutAttributeWordIsNotRead) {
   WriteFile(File("BootOrder"), std::string("\x07\x00", 2)); // half an attribute word
   VariableStore Store(Dir);
-  host::Result<std::optional<devpath::StoredVariable>> Read = Store.Read("BootOrder");
+  host::Result<std::optional<host::StoredVariable>> Read = Store.Read("BootOrder");
   ASSERT_FALSE(Read.Ok());
   EXPECT_NE(Read.Message().find("attribute word"), std::string::npos) << Read.Message();
 }
@@ -253,6 +293,9 @@ TEST_F(VariableStoreTest, ImmutableFlagClearedOnlyForTheChangedFileAndRestored) 
 
 // Without CAP_LINUX_IMMUTABLE the flag cannot be cleared, and the refusal is said in words.
 TEST_F(VariableStoreTest, ARefusedImmutableFlagIsSaid) {
+#ifndef DEVPATH
+  GTEST_SKIP() << "the devpath tool is not built (PROCSSDT_TOOLS=OFF)";
+#else
   std::string Order = File("BootOrder");
   WriteFile(Order, std::string("\x07\x00\x00\x00\x01\x00", 6));
   if (!SetImmutable(Order, true)) {
@@ -271,6 +314,7 @@ TEST_F(VariableStoreTest, ARefusedImmutableFlagIsSaid) {
   EXPECT_NE(Run.Errors.find("not done: write BootOrder"), std::string::npos) << Run.Errors;
   EXPECT_EQ(ReadFile(Order), std::string("\x07\x00\x00\x00\x01\x00", 6));
   EXPECT_TRUE(IsImmutable(Order));
+#endif
 }
 
 } // namespace

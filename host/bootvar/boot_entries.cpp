@@ -1,13 +1,13 @@
-#include "tools/devpath/boot_entries.h"
+// Boot entries and the small variables around them, read from their files.
+#include "host/bootvar/boot_entries.h"
 
 #include <algorithm>
 #include <map>
 #include <system_error>
 
 #include "host/support/bounded_file_read.h"
-#include "tools/devpath/text_encoding.h"
 
-namespace devpath {
+namespace host {
 namespace {
 
 constexpr uint64_t AttributeWordSize = 4;
@@ -21,7 +21,7 @@ Variable ReadSmallVariable(const std::string& Name, const std::filesystem::path&
   Variable Read;
   Read.Name = Name;
   Read.File = File.string();
-  host::Result<std::vector<uint8_t>> Contents = ReadWholeFile(File);
+  host::Result<std::vector<uint8_t>> Contents = ReadFileUpTo(File, MaxVariableFileSize);
   if (!Contents) {
     Read.FileError = Contents.Failure();
     return Read;
@@ -52,10 +52,10 @@ NumberVariable ReadNumberVariable(const std::string& Name, const std::filesystem
 
 // Where each single-number variable of the listing goes.
 std::optional<NumberVariable>* NumberSlot(BootListing* Listing, const std::string& Name) {
-  return Name == "BootCurrent" ? &Listing->BootCurrent
-         : Name == "BootNext"  ? &Listing->BootNext
-         : Name == "Timeout"   ? &Listing->Timeout
-                               : nullptr;
+  return Name == BootVariableName::BootCurrent ? &Listing->BootCurrent
+         : Name == BootVariableName::BootNext  ? &Listing->BootNext
+         : Name == BootVariableName::Timeout   ? &Listing->Timeout
+                                               : nullptr;
 }
 
 // Appends the entries of one kind: those Order names first, in its order, then the rest by
@@ -89,11 +89,6 @@ void AppendInOrder(std::map<uint16_t, BootEntry>& Entries,
 
 } // namespace
 
-host::Result<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& File,
-                                                 uint64_t MaxBytes) {
-  return host::ReadFileUpTo(File, MaxBytes);
-}
-
 BootEntry ReadLoadOptionFile(const std::filesystem::path& File, bool Raw) {
   BootEntry Entry;
   Entry.File = File.string();
@@ -102,7 +97,7 @@ BootEntry ReadLoadOptionFile(const std::filesystem::path& File, bool Raw) {
   Entry.Name = Split ? Split->Name : FileName;
   Entry.Number = ParseLoadOptionName(Entry.Name);
   Entry.Variable = !Raw;
-  host::Result<std::vector<uint8_t>> Contents = ReadWholeFile(File);
+  host::Result<std::vector<uint8_t>> Contents = ReadFileUpTo(File, MaxVariableFileSize);
   if (!Contents) {
     Entry.FileError = Contents.Failure();
     return Entry;
@@ -171,4 +166,4 @@ host::Result<BootListing> ListBootEntries(const std::filesystem::path& Directory
   return Listing;
 }
 
-} // namespace devpath
+} // namespace host

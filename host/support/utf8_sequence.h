@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace devpath {
+namespace host {
 
 struct Utf8Sequence {
   char32_t Char = 0;
@@ -42,4 +42,4 @@ inline Utf8Sequence ReadUtf8Sequence(std::span<const uint8_t> Bytes, size_t Inde
   return {Char, Length};
 }
 
-} // namespace devpath
+} // namespace host

@@ -1,20 +1,16 @@
-#include "tools/devpath/efi_variable.h"
+// Variable files, names and the small variables of the boot manager, from arbitrary bytes.
+#include "host/bootvar/efi_variable.h"
 
-#include <fmt/format.h>
-
+#include "base/char_class.h"
+#include "host/support/byte_builder.h"
 #include "host/support/byte_reader.h"
-#include "tools/devpath/utf8_sequence.h"
+#include "host/support/utf8_sequence.h"
 
-namespace devpath {
+namespace host {
 namespace {
 
 constexpr size_t AttributeWordSize = 4;
 constexpr size_t GuidTextLength = 36;
-
-bool IsHexDigit(char Char) {
-  return (Char >= '0' && Char <= '9') || (Char >= 'a' && Char <= 'f') ||
-         (Char >= 'A' && Char <= 'F');
-}
 
 char Lower(char Char) {
   return Char >= 'A' && Char <= 'Z' ? static_cast<char>(Char - 'A' + 'a') : Char;
@@ -39,8 +35,8 @@ struct KindPrefix {
   std::string_view Prefix;
 };
 constexpr KindPrefix KindPrefixes[] = {
-    {LoadOptionKind::Boot, "Boot"},
-    {LoadOptionKind::Driver, "Driver"},
+    {LoadOptionKind::Boot, BootVariableName::BootPrefix},
+    {LoadOptionKind::Driver, BootVariableName::DriverPrefix},
 };
 
 bool IsTextControl(char32_t Char) {
@@ -93,20 +89,14 @@ std::optional<std::string> EightBitText(std::span<const uint8_t> Data) {
 
 host::Result<VariableFile> SplitVariableFile(std::span<const uint8_t> File) {
   if (File.size() < AttributeWordSize) {
-    return host::Error(0, "the file ends inside its 4-byte attribute word (" +
-                              std::to_string(File.size()) + " bytes)");
+    return Error(0, "the file ends inside its 4-byte attribute word (" +
+                        std::to_string(File.size()) + " bytes)");
   }
-  return VariableFile{host::ByteReader(File).U32(0), File.subspan(AttributeWordSize)};
+  return VariableFile{ByteReader(File).U32(0), File.subspan(AttributeWordSize)};
 }
 
 std::vector<uint8_t> MakeVariableFile(uint32_t Attributes, std::span<const uint8_t> Data) {
-  std::vector<uint8_t> File;
-  File.reserve(AttributeWordSize + Data.size());
-  for (size_t Index = 0; Index < AttributeWordSize; ++Index) {
-    File.push_back(static_cast<uint8_t>(Attributes >> (8 * Index)));
-  }
-  File.insert(File.end(), Data.begin(), Data.end());
-  return File;
+  return ByteBuilder(AttributeWordSize + Data.size()).U32(Attributes).Bytes(Data).Take();
 }
 
 std::optional<VariableName> SplitVariableFileName(std::string_view FileName) {
@@ -122,30 +112,35 @@ std::optional<VariableName> SplitVariableFileName(std::string_view FileName) {
                       std::string(Guid)};
 }
 
-bool IsGlobalVariableGuid(std::string_view Guid) {
-  if (Guid.size() != GlobalVariableGuidText.size()) {
+bool SameGuidText(std::string_view Left, std::string_view Right) {
+  if (Left.size() != Right.size()) {
     return false;
   }
-  for (size_t Index = 0; Index < Guid.size(); ++Index) {
-    if (Lower(Guid[Index]) != GlobalVariableGuidText[Index]) {
+  for (size_t Index = 0; Index < Left.size(); ++Index) {
+    if (Lower(Left[Index]) != Lower(Right[Index])) {
       return false;
     }
   }
   return true;
 }
 
+bool IsGlobalVariableGuid(std::string_view Guid) {
+  return SameGuidText(Guid, GlobalVariableGuidText);
+}
+
 std::optional<LoadOptionName> ParseLoadOptionName(std::string_view Name) {
   for (const KindPrefix& Row : KindPrefixes) {
-    if (Name.size() != Row.Prefix.size() + 4 || Name.substr(0, Row.Prefix.size()) != Row.Prefix) {
+    if (Name.size() != Row.Prefix.size() + BootVariableName::LoadOptionNumberDigits ||
+        Name.substr(0, Row.Prefix.size()) != Row.Prefix) {
       continue;
     }
     uint16_t Number = 0;
     for (char Char : Name.substr(Row.Prefix.size())) {
-      bool Digit = Char >= '0' && Char <= '9';
-      if (!Digit && !(Char >= 'A' && Char <= 'F')) {
+      // Upper case only: "boot000a" names no option.
+      if (!IsHexDigit(Char) || (Char >= 'a' && Char <= 'f')) {
         return std::nullopt;
       }
-      Number = static_cast<uint16_t>(Number * 16 + (Digit ? Char - '0' : Char - 'A' + 10));
+      Number = static_cast<uint16_t>(Number * 16 + HexValueOf(Char));
     }
     return LoadOptionName{Row.Kind, Number};
   }
@@ -153,44 +148,52 @@ std::optional<LoadOptionName> ParseLoadOptionName(std::string_view Name) {
 }
 
 std::string LoadOptionVariableName(LoadOptionName Name) {
-  return fmt::format("{}{:04X}", LoadOptionKindName(Name.Kind), Name.Number);
+  std::string Text = LoadOptionKindName(Name.Kind);
+  for (int Shift = 12; Shift >= 0; Shift -= 4) {
+    Text.push_back("0123456789ABCDEF"[(Name.Number >> Shift) & 0xF]);
+  }
+  return Text;
 }
 
 const char* LoadOptionKindName(LoadOptionKind Kind) {
-  return Kind == LoadOptionKind::Boot ? "Boot" : "Driver";
+  return Kind == LoadOptionKind::Boot ? BootVariableName::BootPrefix
+                                      : BootVariableName::DriverPrefix;
 }
 
 OptionOrder DecodeOptionOrder(std::span<const uint8_t> Data) {
   OptionOrder Order;
+  ByteReader Reader(Data);
   for (size_t Offset = 0; Offset + 2 <= Data.size(); Offset += 2) {
-    Order.Numbers.push_back(host::ByteReader(Data).U16(Offset));
+    Order.Numbers.push_back(Reader.U16(Offset));
   }
   if (Data.size() % 2 != 0) {
-    Order.Error = host::Error(Data.size() - 1, "odd size " + std::to_string(Data.size()) +
-                                                   ": the last byte is half an option number");
+    Order.Error = Error(Data.size() - 1, "odd size " + std::to_string(Data.size()) +
+                                             ": the last byte is half an option number");
   }
   return Order;
 }
 
 std::vector<uint8_t> EncodeOptionOrder(std::span<const uint16_t> Numbers) {
-  std::vector<uint8_t> Data(2 * Numbers.size());
-  for (size_t Index = 0; Index < Numbers.size(); ++Index) {
-    host::ByteWriter(Data).PutU16(2 * Index, Numbers[Index]);
+  ByteBuilder Data(2 * Numbers.size());
+  for (uint16_t Number : Numbers) {
+    Data.U16(Number);
   }
-  return Data;
+  return Data.Take();
 }
 
 VariableNumber DecodeVariableNumber(std::span<const uint8_t> Data) {
   VariableNumber Number;
   if (Data.size() < 2) {
-    Number.Error = host::Error(0, fmt::format("the data ends inside its 2-byte number ({} {})",
-                                              Data.size(), Data.size() == 1 ? "byte" : "bytes"));
+    Number.Error =
+        Error(0, "the data ends inside its 2-byte number (" + std::to_string(Data.size()) +
+                     (Data.size() == 1 ? " byte)" : " bytes)"));
     return Number;
   }
-  Number.Value = host::ByteReader(Data).U16(0);
+  Number.Value = ByteReader(Data).U16(0);
   if (size_t Extra = Data.size() - 2; Extra != 0) {
-    Number.Error = host::Error(2, fmt::format("{} {} its 2-byte number", Extra,
-                                              Extra == 1 ? "byte follows" : "bytes follow"));
+    Number.Error =
+        Error(2, std::to_string(Extra) + (Extra == 1 ? " byte follows" : " bytes follow") +
+                     " its 2-byte number");
   }
   return Number;
 }
@@ -201,8 +204,9 @@ std::optional<std::u16string> OptionalDataText(std::span<const uint8_t> Data) {
   }
   std::u16string Text;
   size_t Count = Data.size() / 2;
+  ByteReader Reader(Data);
   for (size_t Index = 0; Index < Count; ++Index) {
-    char16_t Char = host::ByteReader(Data).U16(2 * Index);
+    char16_t Char = Reader.U16(2 * Index);
     if (Char == 0 && Index + 1 == Count && Index != 0) {
       break;
     }
@@ -229,4 +233,4 @@ std::optional<OptionalText> OptionalDataAsText(std::span<const uint8_t> Data) {
   return OptionalText{std::move(*Text), Ascii ? "ASCII" : "UTF-8"};
 }
 
-} // namespace devpath
+} // namespace host

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/devpath/efi_variable.h"
-#include "tools/devpath/load_option.h"
+#include "host/bootvar/efi_variable.h"
+#include "host/bootvar/load_option.h"
 
-namespace devpath {
+namespace host {
 
-// Where the tool looks by default.
+// Where Linux shows the firmware's variables, and the tools look by default.
 constexpr const char* DefaultVariableDirectory = "/sys/firmware/efi/efivars";
 
 // The most the tool reads of a variable's file (or of a load option's, or of optional data):
@@ -70,9 +70,4 @@ struct BootListing {
 // Fails when the directory cannot be read, with a message that names it.
 host::Result<BootListing> ListBootEntries(const std::filesystem::path& Directory);
 
-// The whole contents of a file, or a message naming it: "FILE: cannot open: REASON", "FILE:
-// cannot read: REASON" (a folder, a read error) or "FILE: larger than MaxBytes bytes".
-host::Result<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& File,
-                                                 uint64_t MaxBytes = MaxVariableFileSize);
-
-} // namespace devpath
+} // namespace host

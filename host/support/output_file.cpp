@@ -1,5 +1,5 @@
-// Output files written through a temporary and a rename, or in one write for efivarfs.
-#include "tools/common/output_file.h"
+// Output files written through a temporary and a rename.
+#include "host/support/output_file.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -11,7 +11,7 @@
 #include <climits>
 #include <cstring>
 
-namespace tool_io {
+namespace host {
 namespace {
 
 host::Error Failed(const std::string& Path, const char* What, int Errno) {
@@ -32,29 +32,6 @@ bool WriteAll(int File, std::span<const uint8_t> Bytes) {
     Bytes = Bytes.subspan(static_cast<size_t>(Written));
   }
   return true;
-}
-
-// efivarfs takes a variable in one write of the attribute word and the data, and cannot
-// truncate: a rename or a second write would be a different variable update.
-host::Outcome WriteEfivarfsFile(const std::string& Path, std::span<const uint8_t> Bytes) {
-  int File = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (File < 0) {
-    // Linux marks most efivarfs files immutable, so that a stray write cannot brick a machine.
-    bool Immutable = errno == EPERM;
-    return host::Error(Path + ": cannot open for writing: " + std::strerror(errno) +
-                       (Immutable ? " (an existing variable is immutable until chattr -i)" : ""));
-  }
-  ssize_t Written = ::write(File, Bytes.data(), Bytes.size());
-  int WriteErrno = errno;
-  if (::close(File) != 0 && Written >= 0) {
-    return host::Error(Path + ": write failed: " + std::strerror(errno));
-  }
-  if (Written < 0 || static_cast<size_t>(Written) != Bytes.size()) {
-    return host::Error(
-        Path + ": write failed: " +
-        (Written < 0 ? std::string(std::strerror(WriteErrno)) : "only part was written"));
-  }
-  return host::Done{};
 }
 
 // A device or a pipe named as output has no folder to put a temporary in.
@@ -79,10 +56,20 @@ mode_t NewFileMode() {
 
 host::Outcome ReplaceAtomically(const std::string& Path, const std::string& Target,
                                 std::span<const uint8_t> Bytes, mode_t Mode) {
+  if (std::optional<FileWriteFault> Fault = ReplaceFile(Target, Bytes, Mode)) {
+    return Failed(Path, Fault->Step, Fault->Errno);
+  }
+  return host::Done{};
+}
+
+} // namespace
+
+std::optional<FileWriteFault> ReplaceFile(const std::string& Target, std::span<const uint8_t> Bytes,
+                                          mode_t Mode) {
   std::string Temporary = Target + ".tmp.XXXXXX";
   int File = ::mkostemp(Temporary.data(), O_CLOEXEC);
   if (File < 0) {
-    return Failed(Path, "cannot write", errno);
+    return FileWriteFault{"cannot write", errno};
   }
   const char* Step = nullptr;
   int StepErrno = 0;
@@ -102,12 +89,10 @@ host::Outcome ReplaceAtomically(const std::string& Path, const std::string& Targ
   }
   if (Step != nullptr) {
     ::unlink(Temporary.c_str());
-    return Failed(Path, Step, StepErrno);
+    return FileWriteFault{Step, StepErrno};
   }
-  return host::Done{};
+  return std::nullopt;
 }
-
-} // namespace
 
 bool OnEfivarfs(const std::filesystem::path& Path) {
   std::filesystem::path Folder = Path.parent_path();
@@ -120,7 +105,8 @@ bool OnEfivarfs(const std::filesystem::path& Path) {
 
 host::Outcome WriteOutputFile(const std::string& Path, std::span<const uint8_t> Bytes) {
   if (OnEfivarfs(Path)) {
-    return WriteEfivarfsFile(Path, Bytes);
+    return host::Error(Path + ": not written: a file of efivarfs is a firmware variable, which "
+                              "only the variable store writes");
   }
   struct stat Status {};
   if (::stat(Path.c_str(), &Status) != 0) {
@@ -143,4 +129,4 @@ host::Outcome WriteOutputFile(const std::string& Path, std::span<const uint8_t> 
   return ReplaceAtomically(Path, Resolved, Bytes, Status.st_mode & 07777);
 }
 
-} // namespace tool_io
+} // namespace host

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "host/bootvar/efi_variable.h"
+#include "host/bootvar/load_option.h"
+#include "host/support/guid.h"
 #include "testing/load_option_writer.h"
-#include "tools/devpath/efi_variable.h"
-#include "tools/devpath/load_option.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST(LoadOptionTest, DecodesWhatTheWriterWritesAndEncodesItBack) {
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     Bytes Written = WriteLoadOption(C.Attributes, C.Description, C.Paths, C.Optional);
-    devpath::LoadOption Option = devpath::DecodeLoadOption(Written);
+    host::LoadOption Option = host::DecodeLoadOption(Written);
     ASSERT_FALSE(Option.Error) << Option.Error->Message;
     EXPECT_EQ(Option.Attributes, C.Attributes);
     EXPECT_EQ(Option.Description, C.Description);
@@ -64,7 +65,7 @@ TEST(LoadOptionTest, DecodesWhatTheWriterWritesAndEncodesItBack) {
     }
     EXPECT_EQ(Option.OptionalData, C.Optional);
     EXPECT_EQ(Option.OptionalDataOffset, Offset);
-    host::Result<Bytes> Encoded = devpath::EncodeLoadOption(Option);
+    host::Result<Bytes> Encoded = host::EncodeLoadOption(Option);
     ASSERT_TRUE(Encoded.Ok()) << Encoded.Message();
     EXPECT_EQ(*Encoded, Written);
   }
@@ -125,10 +126,10 @@ TEST(LoadOptionTest, MalformedOptionsStopAtTheirOffsetAndKeepWhatWasValid) {
                        {}),
        22, "below 4", 1, true, true},
   };
-  ASSERT_FALSE(devpath::DecodeLoadOption(Good).Error);
+  ASSERT_FALSE(host::DecodeLoadOption(Good).Error);
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    devpath::LoadOption Option = devpath::DecodeLoadOption(C.Data);
+    host::LoadOption Option = host::DecodeLoadOption(C.Data);
     ASSERT_TRUE(Option.Error);
     EXPECT_EQ(Option.Error->Offset, C.Offset) << Option.Error->Message;
     EXPECT_NE(Option.Error->Message.find(C.Says), std::string::npos) << Option.Error->Message;
@@ -138,7 +139,7 @@ TEST(LoadOptionTest, MalformedOptionsStopAtTheirOffsetAndKeepWhatWasValid) {
     }
     EXPECT_EQ(Option.OptionalDataOffset != 0, C.OptionalLocated);
     if (C.Paths != 0 && !C.LastClosed) {
-      EXPECT_FALSE(devpath::EncodeLoadOption(Option).Ok()) << "a cut path is never encoded";
+      EXPECT_FALSE(host::EncodeLoadOption(Option).Ok()) << "a cut path is never encoded";
     }
   }
 }
@@ -149,7 +150,7 @@ TEST(LoadOptionTest, TheWholeNodesOfACutPathAreKept) {
                                     "010106000002"
                                     "01010000")},
                                {});
-  devpath::LoadOption Option = devpath::DecodeLoadOption(Data);
+  host::LoadOption Option = host::DecodeLoadOption(Data);
   ASSERT_EQ(Option.FilePaths.size(), 1u);
   EXPECT_EQ(Option.FilePaths[0].Bytes, Hex("010106000001"
                                            "010106000002"));
@@ -187,35 +188,44 @@ TEST(LoadOptionTest, EncoderRefusesWhatNoLoadOptionCanHold) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    devpath::LoadOption Option;
+    host::LoadOption Option;
     Option.Description = C.Description;
     for (const Bytes& Path : C.Paths) {
       Option.FilePaths.push_back({0, Path, true});
     }
-    host::Result<Bytes> Encoded = devpath::EncodeLoadOption(Option);
+    host::Result<Bytes> Encoded = host::EncodeLoadOption(Option);
     ASSERT_FALSE(Encoded.Ok());
     EXPECT_NE(Encoded.Message().find(C.Says), std::string::npos) << Encoded.Message();
   }
 }
 
 TEST(EfiVariableTest, FilesSplitIntoAttributeWordAndData) {
-  Bytes File = devpath::MakeVariableFile(7, Hex("0102"));
+  Bytes File = host::MakeVariableFile(7, Hex("0102"));
   EXPECT_EQ(File, testing_writer::WriteVariableFile(7, Hex("0102")));
-  host::Result<devpath::VariableFile> Split = devpath::SplitVariableFile(File);
+  host::Result<host::VariableFile> Split = host::SplitVariableFile(File);
   ASSERT_TRUE(Split.Ok());
   EXPECT_EQ(Split->Attributes, 7u);
   EXPECT_EQ(Bytes(Split->Data.begin(), Split->Data.end()), Hex("0102"));
   Bytes WordOnly = Hex("07000000");
-  host::Result<devpath::VariableFile> Empty = devpath::SplitVariableFile(WordOnly);
+  host::Result<host::VariableFile> Empty = host::SplitVariableFile(WordOnly);
   ASSERT_TRUE(Empty.Ok());
   EXPECT_TRUE(Empty->Data.empty());
   for (size_t Size = 0; Size < 4; ++Size) {
     SCOPED_TRACE(Size);
     Bytes Cut(Size, 7);
-    host::Result<devpath::VariableFile> Short = devpath::SplitVariableFile(Cut);
+    host::Result<host::VariableFile> Short = host::SplitVariableFile(Cut);
     ASSERT_FALSE(Short.Ok());
     EXPECT_EQ(Short.Failure().Offset, 0u);
   }
+}
+
+// The file-name form of the GUID is the text of the one in base/uefi.
+TEST(EfiVariableTest, TheGlobalVariableGuidTextIsTheGuid) {
+  EXPECT_TRUE(host::IsGlobalVariableGuid(host::GuidText(EfiGlobalVariableGuid)));
+  EXPECT_TRUE(
+      host::SameGuidText(host::GlobalVariableGuidText, "8BE4DF61-93CA-11D2-AA0D-00E098032B8C"));
+  EXPECT_FALSE(
+      host::SameGuidText(host::GlobalVariableGuidText, "8BE4DF61-93CA-11D2-AA0D-00E098032B8D"));
 }
 
 TEST(EfiVariableTest, NamesOfLoadOptionsAndTheirFiles) {
@@ -224,15 +234,15 @@ TEST(EfiVariableTest, NamesOfLoadOptionsAndTheirFiles) {
     bool Split;
     bool Global;
     bool Option;
-    devpath::LoadOptionKind Kind;
+    host::LoadOptionKind Kind;
     uint16_t Number;
   } const Cases[] = {
       {"Boot0001-8be4df61-93ca-11d2-aa0d-00e098032b8c", true, true, true,
-       devpath::LoadOptionKind::Boot, 1},
+       host::LoadOptionKind::Boot, 1},
       {"Driver00FF-8BE4DF61-93CA-11D2-AA0D-00E098032B8C", true, true, true,
-       devpath::LoadOptionKind::Driver, 0xFF},
+       host::LoadOptionKind::Driver, 0xFF},
       {"BootFFFF-8be4df61-93ca-11d2-aa0d-00e098032b8c", true, true, true,
-       devpath::LoadOptionKind::Boot, 0xFFFF},
+       host::LoadOptionKind::Boot, 0xFFFF},
       // Lower-case digits: UEFI names load options with upper-case ones.
       {"Boot000a-8be4df61-93ca-11d2-aa0d-00e098032b8c", true, true, false, {}, 0},
       // Three digits.
@@ -240,7 +250,7 @@ TEST(EfiVariableTest, NamesOfLoadOptionsAndTheirFiles) {
       {"BootOrder-8be4df61-93ca-11d2-aa0d-00e098032b8c", true, true, false, {}, 0},
       // Another vendor's GUID.
       {"Boot0001-12345678-93ca-11d2-aa0d-00e098032b8c", true, false, true,
-       devpath::LoadOptionKind::Boot, 1},
+       host::LoadOptionKind::Boot, 1},
       // No GUID at all.
       {"Boot0001", false, false, false, {}, 0},
       // A GUID with a letter that is no hexadecimal digit.
@@ -248,32 +258,32 @@ TEST(EfiVariableTest, NamesOfLoadOptionsAndTheirFiles) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.FileName);
-    std::optional<devpath::VariableName> Name = devpath::SplitVariableFileName(C.FileName);
+    std::optional<host::VariableName> Name = host::SplitVariableFileName(C.FileName);
     ASSERT_EQ(Name.has_value(), C.Split);
     if (!Name) {
       continue;
     }
-    EXPECT_EQ(devpath::IsGlobalVariableGuid(Name->Guid), C.Global);
-    std::optional<devpath::LoadOptionName> Option = devpath::ParseLoadOptionName(Name->Name);
+    EXPECT_EQ(host::IsGlobalVariableGuid(Name->Guid), C.Global);
+    std::optional<host::LoadOptionName> Option = host::ParseLoadOptionName(Name->Name);
     ASSERT_EQ(Option.has_value(), C.Option);
     if (Option) {
       EXPECT_EQ(Option->Kind, C.Kind);
       EXPECT_EQ(Option->Number, C.Number);
-      EXPECT_EQ(devpath::LoadOptionVariableName(*Option), Name->Name);
+      EXPECT_EQ(host::LoadOptionVariableName(*Option), Name->Name);
     }
   }
 }
 
 TEST(EfiVariableTest, OrderVariablesAreArraysOf16BitNumbers) {
-  devpath::OptionOrder Order = devpath::DecodeOptionOrder(Hex("01000300FFFF"));
+  host::OptionOrder Order = host::DecodeOptionOrder(Hex("01000300FFFF"));
   EXPECT_FALSE(Order.Error);
   EXPECT_EQ(Order.Numbers, (std::vector<uint16_t>{1, 3, 0xFFFF}));
-  EXPECT_EQ(devpath::EncodeOptionOrder(Order.Numbers), Hex("01000300FFFF"));
-  devpath::OptionOrder Odd = devpath::DecodeOptionOrder(Hex("0100030002"));
+  EXPECT_EQ(host::EncodeOptionOrder(Order.Numbers), Hex("01000300FFFF"));
+  host::OptionOrder Odd = host::DecodeOptionOrder(Hex("0100030002"));
   ASSERT_TRUE(Odd.Error);
   EXPECT_EQ(Odd.Error->Offset, 4u);
   EXPECT_EQ(Odd.Numbers, (std::vector<uint16_t>{1, 3}));
-  EXPECT_TRUE(devpath::DecodeOptionOrder({}).Numbers.empty());
+  EXPECT_TRUE(host::DecodeOptionOrder({}).Numbers.empty());
 }
 
 TEST(EfiVariableTest, OptionalDataReadsAsTextOnlyWhenItDecodesCleanly) {
@@ -302,7 +312,7 @@ TEST(EfiVariableTest, OptionalDataReadsAsTextOnlyWhenItDecodesCleanly) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    EXPECT_EQ(devpath::OptionalDataText(C.Data), C.Text);
+    EXPECT_EQ(host::OptionalDataText(C.Data), C.Text);
   }
 }
 

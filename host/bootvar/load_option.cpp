@@ -1,12 +1,13 @@
-#include "tools/devpath/load_option.h"
-
-#include <fmt/format.h>
+// Load options split into their fields and paths, and put together again.
+#include "host/bootvar/load_option.h"
 
 #include "devicepath/model/device_path_node.h"
 #include "devicepath/path/node_walker.h"
+#include "host/support/byte_builder.h"
 #include "host/support/byte_reader.h"
+#include "host/support/hex_text.h"
 
-namespace devpath {
+namespace host {
 namespace {
 
 constexpr uint64_t AttributesOffset = 0;
@@ -14,16 +15,15 @@ constexpr uint64_t FilePathListLengthOffset = 4;
 constexpr uint64_t DescriptionOffset = 6;
 constexpr uint64_t MaxFilePathListLength = 0xFFFF;
 
-host::Error Fault(uint64_t Offset, std::string Message) {
-  return host::Error(Offset, std::move(Message));
+Error Fault(uint64_t Offset, std::string Message) {
+  return Error(Offset, std::move(Message));
 }
 
 // Splits the bytes [Start, End) of Data into device paths, appending them to Paths. Data is the
 // whole input, so that a node that runs past End but not past the data can be named as such.
-std::optional<host::Error> SplitPathList(std::span<const uint8_t> Data, uint64_t Start,
-                                         uint64_t End, const char* EndName,
-                                         std::vector<LoadOptionPath>* Paths) {
-  std::string Where = fmt::format("{} (offset 0x{:X})", EndName, End);
+Outcome SplitPathList(std::span<const uint8_t> Data, uint64_t Start, uint64_t End,
+                      const char* EndName, std::vector<LoadOptionPath>* Paths) {
+  std::string Where = std::string(EndName) + " (offset " + HexText(End) + ")";
   NodeWalker Walker(Data.data(), End, Start);
   while (!Walker.AtEnd()) {
     LoadOptionPath Path;
@@ -49,8 +49,8 @@ std::optional<host::Error> SplitPathList(std::span<const uint8_t> Data, uint64_t
         return CutShort("node length " + std::to_string(Length) + " is below 4");
       case NodeStep::LengthPastEnd: {
         bool FitsData = Length <= Data.size() - Offset;
-        return CutShort(fmt::format("node of length 0x{:X} runs past {}{}", Length, Where,
-                                    FitsData ? ", though not past the data" : ""));
+        return CutShort("node of length " + HexText(Length) + " runs past " + Where +
+                        (FitsData ? ", though not past the data" : ""));
       }
       case NodeStep::Node:
       case NodeStep::EndOfPath:
@@ -63,45 +63,36 @@ std::optional<host::Error> SplitPathList(std::span<const uint8_t> Data, uint64_t
     }
     Paths->push_back(std::move(Path));
   }
-  return std::nullopt;
-}
-
-void PutLe(std::vector<uint8_t>* Bytes, uint64_t Value, unsigned Width) {
-  for (unsigned Index = 0; Index < Width; ++Index) {
-    Bytes->push_back(static_cast<uint8_t>(Value >> (8 * Index)));
-  }
+  return Done{};
 }
 
 } // namespace
 
 LoadOption DecodeLoadOption(std::span<const uint8_t> Data) {
   LoadOption Option;
-  Option.HasAttributes = Data.size() >= FilePathListLengthOffset;
+  ByteReader Reader(Data);
+  Option.Attributes = Reader.U32(AttributesOffset);
+  Option.HasAttributes = !Reader.Failed();
+  Option.FilePathListLength = Reader.U16(FilePathListLengthOffset);
   Option.HasDescription = false;
-  if (Data.size() < FilePathListLengthOffset) {
-    Option.Error = Fault(AttributesOffset, "the data ends inside the 4-byte Attributes (" +
-                                               std::to_string(Data.size()) + " bytes)");
+  if (Reader.Failed()) {
+    Option.Error = Option.HasAttributes
+                       ? Fault(FilePathListLengthOffset, "the data ends inside FilePathListLength")
+                       : Fault(AttributesOffset, "the data ends inside the 4-byte Attributes (" +
+                                                     std::to_string(Data.size()) + " bytes)");
     return Option;
   }
-  Option.Attributes = host::ByteReader(Data).U32(AttributesOffset);
-  if (Data.size() < DescriptionOffset) {
-    Option.Error = Fault(FilePathListLengthOffset, "the data ends inside FilePathListLength");
-    return Option;
-  }
-  Option.FilePathListLength = host::ByteReader(Data).U16(FilePathListLengthOffset);
 
   uint64_t Offset = DescriptionOffset;
   std::u16string Description;
-  for (;; Offset += 2) {
-    if (Data.size() - Offset < 2) {
-      Option.Error = Fault(DescriptionOffset, "Description has no terminating 0 character");
-      return Option;
-    }
-    char16_t Char = host::ByteReader(Data).U16(Offset);
-    if (Char == 0) {
-      break;
-    }
+  for (char16_t Char = Reader.U16(Offset); !Reader.Failed() && Char != 0;
+       Char = Reader.U16(Offset)) {
     Description.push_back(Char);
+    Offset += 2;
+  }
+  if (Reader.Failed()) {
+    Option.Error = Fault(DescriptionOffset, "Description has no terminating 0 character");
+    return Option;
   }
   Option.Description = std::move(Description);
   Option.HasDescription = true;
@@ -110,36 +101,35 @@ LoadOption DecodeLoadOption(std::span<const uint8_t> Data) {
   uint64_t Following = Data.size() - ListStart;
   bool ListFits = Option.FilePathListLength <= Following;
   uint64_t ListEnd = ListStart + (ListFits ? Option.FilePathListLength : Following);
-  std::optional<host::Error> ListFault = SplitPathList(
+  Outcome ListFault = SplitPathList(
       Data, ListStart, ListEnd, ListFits ? "the end of the file-path list" : "the end of the data",
       &Option.FilePaths);
   if (ListFits) {
+    std::span<const uint8_t> Optional = Reader.Bytes(ListEnd, Data.size() - ListEnd);
     Option.OptionalDataOffset = ListEnd;
-    Option.OptionalData.assign(Data.begin() + ListEnd, Data.end());
+    Option.OptionalData.assign(Optional.begin(), Optional.end());
   }
   if (!ListFits) {
     Option.Error =
-        Fault(FilePathListLengthOffset,
-              fmt::format("FilePathListLength 0x{:X} runs past the data: 0x{:X} bytes follow the "
-                          "description",
-                          Option.FilePathListLength, Following));
+        Fault(FilePathListLengthOffset, "FilePathListLength " + HexText(Option.FilePathListLength) +
+                                            " runs past the data: " + HexText(Following) +
+                                            " bytes follow the description");
   } else if (Option.FilePathListLength == 0) {
     Option.Error = Fault(FilePathListLengthOffset, "FilePathListLength is 0: no device path");
-  } else {
-    Option.Error = std::move(ListFault);
+  } else if (!ListFault) {
+    Option.Error = ListFault.Failure();
   }
   return Option;
 }
 
 host::Outcome CheckDevicePath(std::span<const uint8_t> Path) {
   std::vector<LoadOptionPath> Paths;
-  std::optional<host::Error> Error =
-      SplitPathList(Path, 0, Path.size(), "the end of the path", &Paths);
+  Outcome Split = SplitPathList(Path, 0, Path.size(), "the end of the path", &Paths);
   if (Paths.size() > 1) {
     return Fault(Paths[1].Offset, "bytes follow the end-of-path node");
   }
-  if (Error) {
-    return *Error;
+  if (!Split) {
+    return Split;
   }
   if (Paths.empty()) {
     return Fault(0, "the path is empty: no end-of-path node");
@@ -155,15 +145,14 @@ host::Result<std::vector<uint8_t>> EncodeLoadOption(const LoadOption& Option) {
   for (size_t Index = 0; Index < Option.FilePaths.size(); ++Index) {
     if (host::Outcome Checked = CheckDevicePath(Option.FilePaths[Index].Bytes); !Checked) {
       const host::Error& Error = Checked.Failure();
-      return host::Error(fmt::format("device path {}: offset 0x{:X}: {}", Index + 1, *Error.Offset,
-                                     Error.Message));
+      return host::Error("device path " + std::to_string(Index + 1) + ": offset " +
+                         HexText(Error.Offset.value_or(0)) + ": " + Error.Message);
     }
     ListLength += Option.FilePaths[Index].Bytes.size();
   }
   if (ListLength > MaxFilePathListLength) {
-    return host::Error(fmt::format(
-        "the device paths take 0x{:X} bytes, more than FilePathListLength can hold (0xFFFF)",
-        ListLength));
+    return host::Error("the device paths take " + HexText(ListLength) +
+                       " bytes, more than FilePathListLength can hold (0xFFFF)");
   }
   for (size_t Index = 0; Index < Option.Description.size(); ++Index) {
     if (Option.Description[Index] == 0) {
@@ -171,18 +160,16 @@ host::Result<std::vector<uint8_t>> EncodeLoadOption(const LoadOption& Option) {
                          std::to_string(Index));
     }
   }
-  std::vector<uint8_t> Bytes;
-  PutLe(&Bytes, Option.Attributes, 4);
-  PutLe(&Bytes, ListLength, 2);
+  ByteBuilder Bytes;
+  Bytes.U32(Option.Attributes).U16(static_cast<uint16_t>(ListLength));
   for (char16_t Char : Option.Description) {
-    PutLe(&Bytes, Char, 2);
+    Bytes.U16(Char);
   }
-  PutLe(&Bytes, 0, 2);
+  Bytes.U16(0);
   for (const LoadOptionPath& Path : Option.FilePaths) {
-    Bytes.insert(Bytes.end(), Path.Bytes.begin(), Path.Bytes.end());
+    Bytes.Bytes(Path.Bytes);
   }
-  Bytes.insert(Bytes.end(), Option.OptionalData.begin(), Option.OptionalData.end());
-  return Bytes;
+  return Bytes.Bytes(Option.OptionalData).Take();
 }
 
-} // namespace devpath
+} // namespace host

@@ -1,0 +1,59 @@
+// Boot variables by kind, and whether their data decodes as that kind.
+#include "host/bootvar/boot_variables.h"
+
+#include "base/char_class.h"
+#include "host/bootvar/load_option.h"
+
+namespace host {
+
+BootVariableKind ClassifyBootVariable(const std::string& Name) {
+  if (ParseLoadOptionName(Name)) {
+    return BootVariableKind::Entry;
+  }
+  if (Name == BootVariableName::BootOrder || Name == BootVariableName::DriverOrder) {
+    return BootVariableKind::Order;
+  }
+  if (Name == BootVariableName::BootNext) {
+    return BootVariableKind::Next;
+  }
+  return Name == BootVariableName::Timeout ? BootVariableKind::Timeout : BootVariableKind::Other;
+}
+
+namespace {
+
+Outcome Checked(const std::optional<Error>& Fault) {
+  return Fault ? Outcome(*Fault) : Outcome(Done{});
+}
+
+} // namespace
+
+Outcome CheckBootVariable(const std::string& Name, std::span<const uint8_t> Data) {
+  switch (ClassifyBootVariable(Name)) {
+  case BootVariableKind::Entry:
+    return Checked(DecodeLoadOption(Data).Error);
+  case BootVariableKind::Order:
+    return Checked(DecodeOptionOrder(Data).Error);
+  case BootVariableKind::Next:
+  case BootVariableKind::Timeout:
+    return Checked(DecodeVariableNumber(Data).Error);
+  case BootVariableKind::Other:
+    break;
+  }
+  return Error(Name + " is not a boot variable");
+}
+
+std::optional<uint16_t> ParseOptionNumber(const std::string& Text) {
+  if (Text.empty() || Text.size() > 4) {
+    return std::nullopt;
+  }
+  uint16_t Number = 0;
+  for (char Char : Text) {
+    if (!IsHexDigit(Char)) {
+      return std::nullopt;
+    }
+    Number = static_cast<uint16_t>(Number * 16 + HexValueOf(Char));
+  }
+  return Number;
+}
+
+} // namespace host
