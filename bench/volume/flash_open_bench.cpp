@@ -90,8 +90,10 @@ const Inputs& MadeInputs() {
 
 void BM_OpenFlashImage(benchmark::State& State) {
   const Inputs& In = MadeInputs();
+  // As a file is read once: the volumes view these bytes.
+  const host::SharedBytes Flash = host::SharedBytes::CopyOf(In.Flash);
   for (auto _ : State) {
-    auto Found = host::ScanFlashImage(In.Flash, "flash.bin");
+    auto Found = host::ScanFlashImage(Flash, "flash.bin");
     if (!Found || Found->size() != 3 || !Found->back().Volume) {
       State.SkipWithError("the image did not open");
       break;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/support/result.h"
+#include "host/support/shared_bytes.h"
 
 namespace host {
 
@@ -23,9 +24,11 @@ struct LzmaLimits {
 // is wrong with Offset relative to the payload's first byte: the size field (0x5) for a size not
 // stated or past the cap, the dictionary field (0x1) for a decoder past the memory cap, the end of
 // the payload for a stream cut short, the first byte left over for one that goes on past the
-// stated size, and where the decoder stopped for damaged data.
-Result<std::vector<uint8_t>> DecodeLzmaPayload(std::span<const uint8_t> Payload,
-                                               const LzmaLimits& Limits = {});
+// stated size, and where the decoder stopped for damaged data. The stream is decoded once, into
+// the buffer the result views: one of the stated size, taken once the header has been checked and
+// left unwritten, so that it costs memory only as far as the stream fills it.
+Result<SharedBytes> DecodeLzmaPayload(std::span<const uint8_t> Payload,
+                                      const LzmaLimits& Limits = {});
 
 // Data compressed into an ".lzma" payload that DecodeLzmaPayload and firmware decoders read:
 // liblzma's preset 6 in LZMA1, the uncompressed size in the header and no end mark.
