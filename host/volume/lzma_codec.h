@@ -15,7 +15,7 @@ namespace host {
 // What decoding may cost. The defaults hold any real platform image (a few MiB per section).
 struct LzmaLimits {
   uint64_t MaxDecoderMemory = uint64_t(256) << 20; // liblzma's dictionary and state, one stream
-  uint64_t MaxDecodedSize = uint64_t(256) << 20;   // the size a payload may state
+  uint64_t MaxDecodedSize = uint64_t(256) << 20;   // the size a payload may state, and take
 };
 
 // Decodes an ".lzma" payload (13-byte header, then the LZMA1 stream). The header must state the

@@ -3,6 +3,7 @@
 #include <lzma.h>
 
 #include <memory>
+#include <new>
 
 #include "host/support/byte_reader.h"
 #include "host/support/hex_text.h"
@@ -50,7 +51,11 @@ Result<SharedBytes> DecodeLzmaPayload(std::span<const uint8_t> Payload, const Lz
   // to go on: it stops at the stated size by itself, and with no room it would stop before it
   // checks the stream's end.
   const uint64_t Room = Stated + 1;
-  std::unique_ptr<uint8_t[]> Out(new uint8_t[Room]);
+  std::unique_ptr<uint8_t[]> Out(new (std::nothrow) uint8_t[Room]);
+  if (!Out) {
+    return Error(A::UncompressedSize, "the LZMA header states " + HexText(Stated) +
+                                          " decompressed bytes, more than this machine can hold");
+  }
   Stream.next_in = Payload.data();
   Stream.avail_in = Payload.size();
   Stream.next_out = Out.get();
