@@ -38,6 +38,9 @@ public:
   friend bool operator==(const SharedBytes& Left, std::span<const uint8_t> Right) {
     return std::ranges::equal(Left.View, Right);
   }
+  friend bool operator==(const SharedBytes& Left, const SharedBytes& Right) {
+    return std::ranges::equal(Left.View, Right.View);
+  }
 
 private:
   SharedBytes(std::shared_ptr<const void> Owner, std::span<const uint8_t> View)
