@@ -21,10 +21,15 @@ Error TooLarge(const std::string& Name, uint64_t MaxBytes) {
 } // namespace
 
 Result<std::vector<uint8_t>> ReadDescriptorUpTo(int Descriptor, const std::string& Name,
-                                                uint64_t MaxBytes) {
+                                                uint64_t MaxBytes, uint64_t ExpectedSize) {
   // One byte past the ceiling tells a file of exactly MaxBytes from a longer one.
   const uint64_t Wanted = MaxBytes == UINT64_MAX ? MaxBytes : MaxBytes + 1;
   std::vector<uint8_t> Bytes;
+  // Room for the expected bytes and the read that finds the end, so that the buffer is taken
+  // once rather than doubled, and copied, up to the size.
+  if (ExpectedSize != 0) {
+    Bytes.reserve(std::min(ExpectedSize < UINT64_MAX ? ExpectedSize + 1 : ExpectedSize, Wanted));
+  }
   for (;;) {
     if (Bytes.size() == Bytes.capacity()) {
       // Grown by hand so that the buffer never holds more than Wanted, whatever the doubling.
@@ -65,7 +70,9 @@ Result<std::vector<uint8_t>> ReadFileUpTo(const std::filesystem::path& Path, uin
       static_cast<uint64_t>(Status.st_size) > MaxBytes) {
     Bytes = TooLarge(Name, MaxBytes);
   } else {
-    Bytes = ReadDescriptorUpTo(Descriptor, Name, MaxBytes);
+    const bool Regular = S_ISREG(Status.st_mode) && Status.st_size > 0;
+    Bytes = ReadDescriptorUpTo(Descriptor, Name, MaxBytes,
+                               Regular ? static_cast<uint64_t>(Status.st_size) : 0);
   }
   ::close(Descriptor);
   return Bytes;
