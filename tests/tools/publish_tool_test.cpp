@@ -212,6 +212,24 @@ const Case Cases[] = {
      {"ssdt-publish: warning: --fail InstallAcpiTable:1:EFI_DEVICE_ERROR never fired: the driver "
       "made no InstallAcpiTable call"},
      {"--fail ReadFile:1:EFI_DEVICE_ERROR never fired"}},
+    // A failed release of the pool above 4 GiB, on the area's line and among the injected
+    // failures with what the driver did next: it went on to pages below 4 GiB.
+    {"the area's release fails",
+     "--fail FreePool:2",
+     0,
+     {"at or above 4 GiB, given back, but FreePool returned EFI_INVALID_PARAMETER (injected by "
+      "--fail)\n",
+      "\ninjected failures\n  FreePool call 2 failed with EFI_INVALID_PARAMETER; the next "
+      "firmware call was AllocatePages (call 1)\n",
+      "AllocatePages(EfiACPIMemoryNVS): EFI_SUCCESS", "returned EFI_SUCCESS"}},
+    // The table's release is the driver's last call, and its status the driver's result.
+    {"the table's release fails",
+     "--fail FreePool:3:EFI_DEVICE_ERROR",
+     1,
+     {"\ninjected failures\n  FreePool call 3 failed with EFI_DEVICE_ERROR; no firmware call "
+      "came after it; DriverEntry returned EFI_DEVICE_ERROR\n"},
+     {"but FreePool returned"}},
+    {"no injected failure, no section", "", 0, {"returned EFI_SUCCESS"}, {"injected failures"}},
     {"a failure that fired is not named",
      "--fail InstallAcpiTable:1",
      1,
