@@ -26,6 +26,7 @@
 #include "tools/publish/pack.h"
 #include "tools/publish/processor_options.h"
 #include "tools/publish/publish_run.h"
+#include "tools/publish/run_limits.h"
 #include "tools/publish/run_report.h"
 
 namespace {
@@ -42,7 +43,8 @@ struct Inputs {
   std::string Cpu = "host";
   std::vector<std::string> Failures;
   std::string Image;
-  uint64_t MaxInputSize = host::DefaultMaxImageFileSize;
+  std::string MaxInputSizeText = std::to_string(host::DefaultMaxImageFileSize);
+  uint64_t MaxInputSize = host::DefaultMaxImageFileSize; // MaxInputSizeText, read
 };
 
 struct PackInputs {
@@ -56,7 +58,8 @@ struct PackInputs {
   std::string BlockSize = "4096";
   std::string Attributes = fmt::format("0x{:X}", host::VolumeLayout{}.Attributes);
   bool Lzma = false;
-  uint64_t MaxInputSize = host::DefaultMaxImageFileSize;
+  std::string MaxInputSizeText = std::to_string(host::DefaultMaxImageFileSize);
+  uint64_t MaxInputSize = host::DefaultMaxImageFileSize; // MaxInputSizeText, read
 };
 
 int Fail(const std::string& Message) {
@@ -76,10 +79,23 @@ void AddRunOptions(CLI::App& App, Inputs& In, const std::string& CpuHelp) {
   App.add_option("--fail", In.Failures, publish::FailOptionHelp());
 }
 
-void AddMaxInputSize(CLI::App& App, uint64_t& MaxInputSize, const char* What) {
+void AddMaxInputSize(CLI::App& App, std::string& MaxInputSize, const char* What) {
   App.add_option("--max-input-size", MaxInputSize,
-                 std::string("refuse ") + What + " larger than this many bytes")
+                 std::string("refuse ") + What +
+                     " larger than this many bytes (a positive number, decimal or 0x "
+                     "hexadecimal)")
+      ->type_name("BYTES")
       ->capture_default_str();
+}
+
+// --max-input-size read into MaxInputSize; an exit status when it is refused.
+std::optional<int> ReadMaxInputSize(const std::string& Text, uint64_t& MaxInputSize) {
+  auto Size = publish::ParseInputSize(Text);
+  if (!Size) {
+    return Fail("--max-input-size " + Text + ": " + Size.Message());
+  }
+  MaxInputSize = Size.Value();
+  return std::nullopt;
 }
 
 // The options checked into Options; an exit status when one is refused. RunsImage: the code that
@@ -349,7 +365,7 @@ int Run(int ArgumentCount, char** Arguments) {
   App.footer(publish::CpuValuesHelp());
   App.add_option("--image", In.Image,
                  "run this .efi image of the driver (PE32+, x86-64) instead of the linked-in one");
-  AddMaxInputSize(App, In.MaxInputSize, "a volume, --aml or --image file");
+  AddMaxInputSize(App, In.MaxInputSizeText, "a volume, --aml or --image file");
   App.set_version_flag("--version", std::string("ssdt-publish ") + tool_io::Version());
 
   Inputs RunIn;
@@ -366,7 +382,7 @@ int Run(int ArgumentCount, char** Arguments) {
   AddRunOptions(*RunCommand, RunIn,
                 "host only (the default): the images run CPUID natively on this machine");
   RunCommand->footer("");
-  AddMaxInputSize(*RunCommand, RunIn.MaxInputSize, "a volume file");
+  AddMaxInputSize(*RunCommand, RunIn.MaxInputSizeText, "a volume file");
 
   PackInputs PackIn;
   CLI::App* PackCommand = App.add_subcommand(
@@ -403,7 +419,7 @@ int Run(int ArgumentCount, char** Arguments) {
                         "the table file's raw section inside an LZMA-compressed GUID-defined "
                         "section (EE4E5898-3914-4259-9D6E-DC7BD79403CF), as platform images keep "
                         "their files");
-  AddMaxInputSize(*PackCommand, PackIn.MaxInputSize, "a --driver or --aml file");
+  AddMaxInputSize(*PackCommand, PackIn.MaxInputSizeText, "a --driver or --aml file");
   PackCommand->footer("");
   try {
     App.parse(ArgumentCount, Arguments);
@@ -411,13 +427,22 @@ int Run(int ArgumentCount, char** Arguments) {
     return tool_io::ExitForParseError("ssdt-publish", App, Error, false);
   }
   if (*RunCommand) {
+    if (auto Refused = ReadMaxInputSize(RunIn.MaxInputSizeText, RunIn.MaxInputSize)) {
+      return *Refused;
+    }
     return RunDispatch(RunIn);
   }
   if (*PackCommand) {
     if (PackIn.Output.empty() && PackIn.FfsDir.empty()) {
       return Fail("pack: -o VOLUME or --ffs-dir DIR is needed");
     }
+    if (auto Refused = ReadMaxInputSize(PackIn.MaxInputSizeText, PackIn.MaxInputSize)) {
+      return *Refused;
+    }
     return RunPack(PackIn);
+  }
+  if (auto Refused = ReadMaxInputSize(In.MaxInputSizeText, In.MaxInputSize)) {
+    return *Refused;
   }
   return RunPlain(In);
 }
