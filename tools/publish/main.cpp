@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -26,6 +27,7 @@
 #include "tools/publish/pack.h"
 #include "tools/publish/processor_options.h"
 #include "tools/publish/publish_run.h"
+#include "tools/publish/run_apart.h"
 #include "tools/publish/run_limits.h"
 #include "tools/publish/run_report.h"
 
@@ -45,6 +47,8 @@ struct Inputs {
   std::string Image;
   std::string MaxInputSizeText = std::to_string(host::DefaultMaxImageFileSize);
   uint64_t MaxInputSize = host::DefaultMaxImageFileSize; // MaxInputSizeText, read
+  std::string TimeoutText = std::to_string(publish::DefaultImageTimeout.count());
+  std::chrono::seconds Timeout = publish::DefaultImageTimeout; // TimeoutText, read
 };
 
 struct PackInputs {
@@ -77,6 +81,13 @@ void AddRunOptions(CLI::App& App, Inputs& In, const std::string& CpuHelp) {
       ->type_name("UINT64");
   App.add_option("--cpu", In.Cpu, CpuHelp)->type_name("intel|amd|host");
   App.add_option("--fail", In.Failures, publish::FailOptionHelp());
+  App.add_option("--timeout", In.TimeoutText,
+                 "an image runs in a process of its own: one that faults anywhere ends the run "
+                 "with the signal and the address, and one that has not returned after this many "
+                 "seconds (1 to 86400) is stopped; either is reported as the result, exit 1. The "
+                 "linked-in driver runs in this process")
+      ->type_name("SECONDS")
+      ->capture_default_str();
 }
 
 void AddMaxInputSize(CLI::App& App, std::string& MaxInputSize, const char* What) {
@@ -95,6 +106,19 @@ std::optional<int> ReadMaxInputSize(const std::string& Text, uint64_t& MaxInputS
     return Fail("--max-input-size " + Text + ": " + Size.Message());
   }
   MaxInputSize = Size.Value();
+  return std::nullopt;
+}
+
+// The limits of a run read into In; an exit status when one is refused.
+std::optional<int> ReadRunLimits(Inputs& In) {
+  if (auto Refused = ReadMaxInputSize(In.MaxInputSizeText, In.MaxInputSize)) {
+    return Refused;
+  }
+  auto Seconds = publish::ParseTimeoutSeconds(In.TimeoutText);
+  if (!Seconds) {
+    return Fail("--timeout " + In.TimeoutText + ": " + Seconds.Message());
+  }
+  In.Timeout = std::chrono::seconds(Seconds.Value());
   return std::nullopt;
 }
 
@@ -138,10 +162,37 @@ std::optional<int> ReadRunOptions(const Inputs& In, bool RunsImage, publish::Run
   return std::nullopt;
 }
 
+// A run whose process ended before it could send its record: the result line says how, and no
+// output file is written.
+int ReportRunWithoutRecord(const Inputs& In, const std::string& Ended) {
+  fmt::print("\nresult: {}\n", Ended);
+  tool_io::FlushStandardOutput();
+  for (const std::string* Output : {&In.TableOut, &In.AreaOut}) {
+    if (!Output->empty()) {
+      fmt::print(stderr, "ssdt-publish: {} not written: the run ended without a record\n", *Output);
+    }
+  }
+  return ExitDriverFailed;
+}
+
 // Runs what Options names, prints the report and writes the outputs: the exit status.
 int RunAndReport(const Inputs& In, publish::RunOptions& Options, const std::string& Running) {
   fmt::print("ssdt-publish: {} on this machine against the host firmware substitute\n", Running);
-  publish::RunRecord Record = publish::RunDriver(Options);
+  publish::RunRecord Record;
+  if (Options.Image != nullptr || Options.Dispatch) {
+    // What was printed goes out once, from this process, whatever the image does.
+    tool_io::FlushStandardOutput();
+    auto Apart = publish::RunApart(Options, In.Timeout);
+    if (!Apart) {
+      return Fail(Apart.Message());
+    }
+    if (!Apart->Record) {
+      return ReportRunWithoutRecord(In, Apart->Ended);
+    }
+    Record = std::move(*Apart->Record);
+  } else {
+    Record = publish::RunDriver(Options);
+  }
   publish::PrintRunReport(Options, Record);
   // The warnings come after the report, also where both streams go to one file.
   tool_io::FlushStandardOutput();
@@ -427,7 +478,7 @@ int Run(int ArgumentCount, char** Arguments) {
     return tool_io::ExitForParseError("ssdt-publish", App, Error, false);
   }
   if (*RunCommand) {
-    if (auto Refused = ReadMaxInputSize(RunIn.MaxInputSizeText, RunIn.MaxInputSize)) {
+    if (auto Refused = ReadRunLimits(RunIn)) {
       return *Refused;
     }
     return RunDispatch(RunIn);
@@ -441,7 +492,7 @@ int Run(int ArgumentCount, char** Arguments) {
     }
     return RunPack(PackIn);
   }
-  if (auto Refused = ReadMaxInputSize(In.MaxInputSizeText, In.MaxInputSize)) {
+  if (auto Refused = ReadRunLimits(In)) {
     return *Refused;
   }
   return RunPlain(In);

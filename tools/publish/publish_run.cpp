@@ -183,7 +183,7 @@ const SectionRead* RunRecord::TableSection() const {
   return nullptr;
 }
 
-RunRecord RunDriver(const RunOptions& Options) {
+RunRecord RunDriver(const RunOptions& Options, const host::BeforeDriverRun& BeforeRun) {
   RunRecord Record;
   host::Firmware Firmware;
   for (const host::ParsedVolume& Volume : Options.Volumes) {
@@ -200,7 +200,7 @@ RunRecord RunDriver(const RunOptions& Options) {
   Intercept(Firmware, Record);
 
   if (Options.Dispatch) {
-    Record.Dispatched = host::DispatchDrivers(Firmware);
+    Record.Dispatched = host::DispatchDrivers(Firmware, BeforeRun);
     Record.Status = DispatchStatus(Record.Dispatched, Record.ImageFault);
   } else if (Options.Image != nullptr) {
     host::ImageRun Run =

@@ -110,6 +110,8 @@ struct RunRecord {
   const SectionRead* TableSection() const;
 };
 
-RunRecord RunDriver(const RunOptions& Options);
+// One run as Options says; BeforeRun is called before each dispatched driver's entry point (see
+// host::DispatchDrivers).
+RunRecord RunDriver(const RunOptions& Options, const host::BeforeDriverRun& BeforeRun = {});
 
 } // namespace publish

@@ -1,5 +1,5 @@
 // ssdt-publish's limits, read strictly: --max-input-size, the most bytes an input file may
-// hold.
+// hold, and --timeout, the seconds an image may run.
 #pragma once
 
 #include <cstdint>
@@ -13,5 +13,10 @@ namespace publish {
 // sign, other characters and values past 64 bits are refused with why. The caller names the
 // option.
 host::Result<uint64_t> ParseInputSize(std::string_view Text);
+
+// The longest --timeout: a day.
+constexpr uint64_t MaxTimeoutSeconds = 86400;
+// A whole number of seconds, decimal, from 1 to MaxTimeoutSeconds.
+host::Result<uint64_t> ParseTimeoutSeconds(std::string_view Text);
 
 } // namespace publish
