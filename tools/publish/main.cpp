@@ -18,6 +18,7 @@
 
 #include "driver/ssdt_table.h"
 #include "host/firmware/volume_file.h"
+#include "host/support/guid.h"
 #include "tools/common/output_file.h"
 #include "tools/common/tool_main.h"
 #include "tools/publish/aml_volume.h"
@@ -329,9 +330,18 @@ int RunPack(const PackInputs& In) {
   if (!Guid) {
     return Fail("--guid " + In.Guid + ": not a GUID (8-4-4-4-12 hexadecimal digits)");
   }
+  // run and the plain command would find two files of that name and refuse the volume.
+  if (host::SameGuid(*Guid, SsdtFileGuid)) {
+    return Fail("--guid " + In.Guid + ": the table file's GUID; the driver file needs another");
+  }
   auto BlockSize = U32Option(In.BlockSize);
   if (!BlockSize || *BlockSize == 0 || (*BlockSize & (*BlockSize - 1)) != 0) {
     return Fail("--block-size " + In.BlockSize + ": not a power of two of 32 bits");
+  }
+  if (*BlockSize > publish::MaxPackedVolumeSize) {
+    return Fail(fmt::format("--block-size {}: larger than 0x{:X} bytes, the largest volume run "
+                            "and the plain command read by default",
+                            In.BlockSize, publish::MaxPackedVolumeSize));
   }
   auto Attributes = U32Option(In.Attributes);
   if (!Attributes) {
@@ -368,6 +378,11 @@ int RunPack(const PackInputs& In) {
     auto Volume = publish::PackVolume(Files, Options);
     if (!Volume) {
       return Fail(In.Output + ": " + Volume.Message());
+    }
+    if (Volume.Value().size() > publish::MaxPackedVolumeSize) {
+      return Fail(fmt::format("{}: the volume would be 0x{:X} bytes, larger than 0x{:X}, the "
+                              "largest run and the plain command read by default",
+                              In.Output, Volume.Value().size(), publish::MaxPackedVolumeSize));
     }
     if (auto Written = tool_io::WriteOutputFile(In.Output, Volume.Value()); !Written) {
       return Fail(Written.Message());
@@ -453,12 +468,20 @@ int Run(int ArgumentCount, char** Arguments) {
       ->capture_default_str();
   PackCommand->add_option("--version", PackIn.Version, "the driver file's version text")
       ->capture_default_str();
-  PackCommand->add_option("--guid", PackIn.Guid, "the driver file's GUID")->capture_default_str();
+  PackCommand
+      ->add_option("--guid", PackIn.Guid,
+                   "the driver file's GUID; not the table file's, "
+                   "DEADBEEF-DEAD-DEAD-DEAD-DEADBEEF0000")
+      ->capture_default_str();
   auto* Output = PackCommand->add_option("-o,--output", PackIn.Output, "the volume to write");
   auto* FfsDir = PackCommand->add_option("--ffs-dir", PackIn.FfsDir,
                                          "write the two files as <GUID>.ffs in this folder");
   Output->excludes(FfsDir);
-  PackCommand->add_option("--block-size", PackIn.BlockSize, "the volume's block size")
+  PackCommand
+      ->add_option("--block-size", PackIn.BlockSize,
+                   "the volume's block size, a power of two up to 0x10000000 (256 MiB); the "
+                   "volume is whole blocks and at most 256 MiB, the largest run and the plain "
+                   "command read by default")
       ->capture_default_str();
   PackCommand
       ->add_option("--attributes", PackIn.Attributes,
