@@ -257,7 +257,9 @@ host::Result<RunRecord> DecodeRunRecord(std::span<const uint8_t> Bytes) {
     Area.BlockSize = In.U64();
     std::vector<uint8_t> Bytes = In.Bytes();
     Known = Known && Bytes.size() == Area.Bytes.size();
-    std::memcpy(Area.Bytes.data(), Bytes.data(), std::min(Bytes.size(), Area.Bytes.size()));
+    if (Bytes.size() == Area.Bytes.size()) {
+      std::memcpy(Area.Bytes.data(), Bytes.data(), Area.Bytes.size());
+    }
     Record.Area = Area;
   }
   Record.Processor.Vendor = In.Text();
