@@ -331,6 +331,17 @@ TEST(PackRun, RefusesWhatItCannotPack) {
       {"a bad GUID", DriverImage, ExampleAml, Out + " --guid 1234", "--guid 1234: not a GUID"},
       {"a block size not a power of two", DriverImage, ExampleAml, Out + " --block-size 3000",
        "--block-size 3000: not a power of two"},
+      // run and the plain command refuse a volume with two files of the table's name.
+      {"the table file's GUID", DriverImage, ExampleAml,
+       Out + " --guid deadbeef-dead-dead-dead-deadbeef0000",
+       "--guid deadbeef-dead-dead-dead-deadbeef0000: the table file's GUID"},
+      // A volume of 2 GiB, past what the readers take.
+      {"a block size past the readers' cap", DriverImage, ExampleAml,
+       Out + " --block-size 0x80000000",
+       "--block-size 0x80000000: larger than 0x10000000 bytes, the largest volume run and the "
+       "plain command read by default"},
+      {"the next power of two past the cap", DriverImage, ExampleAml,
+       Out + " --block-size 0x20000000", "--block-size 0x20000000: larger than 0x10000000"},
       {"a name beyond ASCII", DriverImage, ExampleAml, Out + " --name \"$(printf '\\303\\251')\"",
        "not a text of printable ASCII characters"},
   };
