@@ -11,8 +11,9 @@
 #include "base/saved_tables.h"
 #include "base/text_length.h"
 #include "base/uefi/efi_types.h"
-#include "devicepath/fromtext/text_to_device_node.h"
+#include "devicepath/fromtext/node_parser.h"
 #include "devicepath/model/device_path_node.h"
+#include "devicepath/path/path_builder.h"
 #include "devicepath/path/path_fault.h"
 #include "devicepath/path/pool_buffer.h"
 #include "devicepath/totext/device_node_to_text.h"
@@ -70,24 +71,28 @@ inline bool IsNameCharacter(char16_t Char) {
 
 } // namespace detail
 
-// TextToDevicePath(Text) for a Text that it converts: the copy of the text, then for each node
-// its parser's allocations (refused: the node is not built) or its file path node's appends,
-// then the end-of-instance node at each ",", then the end-of-path node. Runs on the current host
-// firmware, whose injector must plan no failure; leaves nothing allocated.
+// TextToDevicePath(Text) for a Text that it converts: the path's block, sized from the text,
+// then for each node: a named node's parameters' block when its parameter text is too long for
+// the stack (made for the first such node, grown for a longer one), its parser's allocations
+// (refused: the node is not built) and the path's growth for its bytes; a file path node's
+// growth; then the end-of-instance node at each ",", then the end-of-path node. Runs on the
+// current host firmware, whose injector must plan no failure; leaves nothing allocated.
 inline std::vector<RefusedAllocation> TextToDevicePathAllocations(const std::u16string& Text) {
   std::vector<RefusedAllocation> Allocations;
   auto OutOfPool = [](uint64_t Offset, std::string Who) {
     return RefusedAllocation{EFI_OUT_OF_RESOURCES, PathFault::OutOfResources, Offset,
                              std::move(Who)};
   };
-  Allocations.push_back(OutOfPool(0, "the copy of the text"));
   detail::ReplayedBuffer Path;
+  detail::ReplayedBuffer Parameters;
+  Path.Reserve(PathCapacityForText(Text.size()), OutOfPool(0, "the path's block"), &Allocations);
   size_t Position = 0;
   while (Position < Text.size()) {
     size_t End = Position;
     while (End < Text.size() && detail::IsNameCharacter(Text[End])) {
       ++End;
     }
+    const size_t NameLength = End - Position;
     bool Named = End > Position && End < Text.size() && Text[End] == u'(';
     if (Named) {
       // The ")" that closes the node's "(".
@@ -106,9 +111,15 @@ inline std::vector<RefusedAllocation> TextToDevicePathAllocations(const std::u16
     }
     std::string At = " of the node at character " + std::to_string(Position);
     if (Named) {
-      std::u16string NodeText = Text.substr(Position, End - Position);
+      // The parser on a writable copy of the parameters, as the path hands them over.
+      std::u16string Copy = Text.substr(Position + NameLength + 1, End - Position - NameLength - 2);
+      if (ParametersNeedBlock(Copy.size())) {
+        Parameters.Reserve(2 * (Copy.size() + 1), OutOfPool(Position, "the parameters' block" + At),
+                           &Allocations);
+      }
+      NodeParser Parser = FindNodeParser(Text.data() + Position, NameLength);
       uint64_t Before = detail::AllocationsSoFar();
-      EFI_DEVICE_PATH_PROTOCOL* Node = TextToDeviceNode(NodeText.c_str(), nullptr);
+      EFI_DEVICE_PATH_PROTOCOL* Node = Parser == nullptr ? nullptr : Parser(Copy.data());
       for (uint64_t Call = Before; Call < detail::AllocationsSoFar(); ++Call) {
         Allocations.push_back(RefusedAllocation{EFI_INVALID_PARAMETER, PathFault::NodeNotBuilt,
                                                 Position, "the parser" + At});
@@ -119,10 +130,9 @@ inline std::vector<RefusedAllocation> TextToDevicePathAllocations(const std::u16
         SavedBootServices->FreePool(Node);
       }
     } else {
-      // Header, name, 0 character: three appends.
-      for (uint64_t Count : {uint64_t(4), 2 * uint64_t(End - Position), uint64_t(2)}) {
-        Path.Append(Count, OutOfPool(Position, "the path's growth" + At), &Allocations);
-      }
+      // Header, name, 0 character: one append.
+      Path.Append(4 + 2 * uint64_t(End - Position) + 2,
+                  OutOfPool(Position, "the path's growth" + At), &Allocations);
     }
     if (End < Text.size() && Text[End] == u',') {
       Path.Append(NodeHeaderLength,

@@ -14,6 +14,11 @@ struct PoolBuffer {
 // refuses to grow it.
 bool AppendBytes(PoolBuffer* Buffer, const void* Source, uint64_t Count);
 
+// Makes room for Count bytes that the caller writes itself, growing the block as AppendBytes
+// does, and returns where they go: the size already counts them. Returns nullptr, leaving the
+// buffer as it was, when the pool refuses to grow it.
+uint8_t* AppendRoom(PoolBuffer* Buffer, uint64_t Count);
+
 // Grows the block to at least Capacity bytes before the appends, when the size they come to is
 // known roughly. Returns false, leaving the buffer as it was, when the pool refuses.
 bool ReservePoolBuffer(PoolBuffer* Buffer, uint64_t Capacity);
