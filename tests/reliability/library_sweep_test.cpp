@@ -209,6 +209,7 @@ TEST(LibrarySweep, TextToDevicePathOverRealPaths) {
 TEST(LibrarySweep, DevicePathToTextOverRealPaths) {
   for (const std::u16string& Text : RealPaths()) {
     Bytes Binary;
+    uint64_t ModelCalls = 0;
     {
       host::Firmware Firmware;
       EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
@@ -217,6 +218,9 @@ TEST(LibrarySweep, DevicePathToTextOverRealPaths) {
       const auto* Start = reinterpret_cast<const uint8_t*>(Path);
       Binary.assign(Start, Start + Size);
       SavedBootServices->FreePool(Path);
+      ModelCalls =
+          model::DevicePathToTextAllocations(Binary.data(), Binary.size(), false, true).size();
+      ASSERT_EQ(Firmware.Leaks(), "") << "the model left pool blocks behind";
     }
     sweep::EntryPoint Entry{
         std::string(Text.begin(), Text.end()),
@@ -235,7 +239,7 @@ TEST(LibrarySweep, DevicePathToTextOverRealPaths) {
           return !Result.Made && Result.Status == EFI_OUT_OF_RESOURCES &&
                  static_cast<PathFault>(Result.Detail) == PathFault::OutOfResources;
         }};
-    EXPECT_GE(sweep::Sweep(Entry, "AllocatePool"), 2u);
+    EXPECT_EQ(sweep::Sweep(Entry, "AllocatePool"), ModelCalls) << "the model's count";
   }
 }
 
