@@ -33,6 +33,9 @@ bool SameName(const char16_t* A, uint64_t Length, const char16_t* B, bool AnyCas
 uint64_t ClosingParenthesis(const char16_t* Text, uint64_t Open) {
   uint64_t Depth = 0;
   for (uint64_t Cursor = Open; Text[Cursor] != 0; ++Cursor) {
+    if (Text[Cursor] > u')') {
+      continue; // nearly every character: one test
+    }
     if (Text[Cursor] == u'(') {
       ++Depth;
     } else if (Text[Cursor] == u')' && --Depth == 0) {
@@ -89,6 +92,9 @@ bool SplitParameters(const char16_t* Text, uint64_t Open, uint64_t Close, Dialec
   uint64_t Depth = 0;
   for (uint64_t Cursor = Open + 1; Cursor <= Close; ++Cursor) {
     char16_t Char = Text[Cursor];
+    if (Char > u',') {
+      continue; // nearly every character, and never the ")" at Close: one test
+    }
     if (Char == u'(') {
       ++Depth;
     } else if (Char == u')' && Cursor != Close) {

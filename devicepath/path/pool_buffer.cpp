@@ -30,7 +30,7 @@ bool ReservePoolBuffer(PoolBuffer* Buffer, uint64_t Capacity) {
   return Capacity <= Buffer->Capacity || Regrow(Buffer, Capacity);
 }
 
-uint8_t* AppendRoom(PoolBuffer* Buffer, uint64_t Count) {
+uint8_t* GrowAndAppendRoom(PoolBuffer* Buffer, uint64_t Count) {
   if (Count > UINT64_MAX / 2 - Buffer->Size) {
     return nullptr;
   }
