@@ -67,6 +67,9 @@ bool SplitParameters(const char16_t* Text, uint64_t Open, uint64_t Close, Dialec
   uint64_t Depth = 0;
   for (uint64_t Cursor = Open + 1; Cursor <= Close; ++Cursor) {
     char16_t Char = Text[Cursor];
+    if (Char > u',') {
+      continue; // nearly every character, and never the ")" at Close: one test
+    }
     if (Char == u'(') {
       ++Depth;
     } else if (Char == u')' && Cursor != Close) {
@@ -195,7 +198,8 @@ const DialectNodeEntry* TableOf(Dialect Which) {
 
 bool ReadNamedNode(const char16_t* Text, uint64_t Position, uint64_t Open, uint64_t Close,
                    Dialect Which, CanonicalOut* Out) {
-  DialectNode Node = {};
+  // Only the parameters that SplitParameters counts are read: the table is left unfilled.
+  DialectNode Node;
   Node.Name = Text + Position;
   Node.NameLength = Open - Position;
   Node.Offset = Position;
@@ -263,7 +267,37 @@ struct OffsetPair {
   uint64_t Written;
 };
 
-bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffer* Map) {
+// The path read from the canonical text as it is made: each node's canonical text goes to the
+// core's walk once the node is read. Its first fault stops the walk and waits: a text that then
+// fails to read reports that failure, as it would before any canonical text were parsed.
+struct CanonicalPath {
+  PathBuilder Builder;
+  uint64_t Walked;  // bytes of the canonical text handed to the walk
+  PathFault Fault;  // the walk's first fault
+  uint64_t FaultAt; // its character of the canonical text
+};
+
+// Hands the canonical text made since the last call to the walk, ended by a 0 written past it.
+bool WalkCanonical(CanonicalOut* Out, CanonicalPath* Path) {
+  if (Path->Fault == PathFault::None && Out->Text.Size > Path->Walked &&
+      Out->Text.Size / 2 <= MaxTextLength) {
+    if (Out->Text.Size + 2 <= Out->Text.Capacity) {
+      Out->Text.Bytes[Out->Text.Size] = 0;
+      Out->Text.Bytes[Out->Text.Size + 1] = 0;
+    } else if (PutChars(Out, u"", 1)) {
+      Out->Text.Size -= 2;
+    } else {
+      return false;
+    }
+    Path->Fault = ReadNodeTexts(&Path->Builder, reinterpret_cast<const char16_t*>(Out->Text.Bytes),
+                                Path->Walked / 2, &Path->FaultAt);
+  }
+  Path->Walked = Out->Text.Size;
+  return true;
+}
+
+bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffer* Map,
+               CanonicalPath* Path) {
   uint64_t Position = Text[0] == u'/' ? 1 : 0; // a leading "/" is a slip
   // Whether "\" separates nodes, worked out when a "\" first follows a node's ")".
   int Backslashes = -1;
@@ -314,6 +348,9 @@ bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffe
     if (Ends != 0) {
       Out->Text.Size = Before; // an end node stands for a separator, not after one
     }
+    if (!WalkCanonical(Out, Path)) {
+      return false;
+    }
     const char16_t Next = Text[Position];
     if (Ends == 2) {
       return Next == 0 || Refuse(Out, DialectFault::TrailingText, Position);
@@ -358,9 +395,10 @@ uint64_t WrittenOffset(const PoolBuffer& Map, uint64_t Canonical) {
   return Written;
 }
 
-EFI_STATUS Fail(CanonicalOut* Out, PoolBuffer* Map, DialectFaultAt* Fault) {
+EFI_STATUS Fail(CanonicalOut* Out, PoolBuffer* Map, CanonicalPath* Path, DialectFaultAt* Fault) {
   ReleasePoolBuffer(&Out->Text);
   ReleasePoolBuffer(Map);
+  ReleasePathBuilder(&Path->Builder);
   if (Fault != nullptr) {
     *Fault = Out->Fault;
   }
@@ -428,32 +466,43 @@ EFI_STATUS DialectTextToDevicePath(const char16_t* Text, Dialect Which,
   }
   CanonicalOut Out = {};
   PoolBuffer Map = {};
+  CanonicalPath Read = {};
   const uint64_t Length = Ucs2LengthBounded(Text, MaxTextLength + 1);
   if (Length > MaxTextLength) {
     Refuse(&Out, DialectFault::MalformedNode, MaxTextLength);
-    return Fail(&Out, &Map, Fault);
+    return Fail(&Out, &Map, &Read, Fault);
   }
   // Room for a canonical text somewhat longer than the written one, and a node's offsets for
-  // every few characters, so that the buffers rarely grow.
-  if (!Reserve(&Out.Text, 2 * (Length + Length / 2 + 16)) ||
-      !Reserve(&Map, sizeof(OffsetPair) * (Length / 4 + 4))) {
+  // every few characters, so that the buffers rarely grow; the path's block for that text.
+  const uint64_t CanonicalLength = Length + Length / 2 + 16;
+  if (!Reserve(&Out.Text, 2 * CanonicalLength) ||
+      !Reserve(&Map, sizeof(OffsetPair) * (Length / 4 + 4)) ||
+      !StartPathBuilder(&Read.Builder, CanonicalLength)) {
     Refuse(&Out, DialectFault::OutOfResources, 0);
-    return Fail(&Out, &Map, Fault);
+    return Fail(&Out, &Map, &Read, Fault);
   }
-  if (!ReadNodes(Text, Which, &Out, &Map) || !PutChars(&Out, u"", 1)) {
-    return Fail(&Out, &Map, Fault);
+  if (!ReadNodes(Text, Which, &Out, &Map, &Read) || !PutChars(&Out, u"", 1)) {
+    return Fail(&Out, &Map, &Read, Fault);
   }
-  const auto* CanonicalText = reinterpret_cast<const char16_t*>(Out.Text.Bytes);
-  PathFaultAt Stop = {};
-  EFI_STATUS Status = TextToDevicePath(CanonicalText, Path, PathSize, &Stop);
-  if (EFI_ERROR(Status)) {
+  // What the canonical reader says of the whole text: too long, the walk's fault, or the end node.
+  const uint64_t ReadLength = Out.Text.Size / 2 - 1;
+  if (ReadLength > MaxTextLength) {
+    Read.Fault = PathFault::MalformedText;
+    Read.FaultAt = MaxTextLength;
+  } else if (Read.Fault == PathFault::None && !AppendEndNode(&Read.Builder, EndSubType::Entire)) {
+    Read.Fault = PathFault::OutOfResources;
+    Read.FaultAt = ReadLength;
+  }
+  if (Read.Fault != PathFault::None) {
     Refuse(&Out,
-           Status == EFI_OUT_OF_RESOURCES             ? DialectFault::OutOfResources
-           : Stop.Fault == PathFault::UnknownNodeName ? DialectFault::UnknownNode
+           Read.Fault == PathFault::OutOfResources    ? DialectFault::OutOfResources
+           : Read.Fault == PathFault::UnknownNodeName ? DialectFault::UnknownNode
                                                       : DialectFault::NodeNotBuilt,
-           WrittenOffset(Map, Stop.Offset));
-    return Fail(&Out, &Map, Fault);
+           WrittenOffset(Map, Read.FaultAt));
+    return Fail(&Out, &Map, &Read, Fault);
   }
+  *PathSize = Read.Builder.Path.Size;
+  *Path = reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(FinishPathBuilder(&Read.Builder));
   ReleasePoolBuffer(&Map);
   if (Canonical != nullptr) {
     *Canonical = reinterpret_cast<char16_t*>(Out.Text.Bytes);
