@@ -36,6 +36,23 @@ void PutDigits(Output& Out, const FormatItem& Item) {
     return;
   }
   uint64_t Phase = Item.GroupPhase;
+  if constexpr (!Output::Counting) {
+    // All of it fits: straight into the output, with no check per character.
+    if (Out.Room() >= Item.Count - (Item.Prefix != 0 ? 1 : 0)) {
+      uint8_t* To = Out.Position;
+      for (; Index > 0; --Index) {
+        To = Output::StoreAt(To, static_cast<uint8_t>(Digits[Index - 1]));
+        if (++Phase == 3) {
+          Phase = 0;
+          if (Index > 1) {
+            To = Output::StoreAt(To, ',');
+          }
+        }
+      }
+      Out.Position = To;
+      return;
+    }
+  }
   for (; Index > 0; --Index) {
     Out.Put(static_cast<uint8_t>(Digits[Index - 1]));
     if (++Phase == 3) {
