@@ -78,16 +78,15 @@ uint8_t SumOfBytes(const TableBytes& Table) {
     Fourth += Lanes[3];
   }
   const ByteLanes All = (First + Second) + (Third + Fourth);
-  uint64_t Halves[2];
-  __builtin_memcpy(Halves, &All, sizeof Halves);
-  // The eight lanes of each half as four 16-bit sums of byte pairs, which one multiplication
-  // adds into its top 16 bits.
-  constexpr uint64_t EvenBytes = 0x00FF00FF00FF00FFULL;
-  constexpr uint64_t LaneSum = 0x0001000100010001ULL;
+  uint8_t Lanes[LaneCount];
+  __builtin_memcpy(Lanes, &All, sizeof Lanes);
   uint64_t Total = 0;
-  for (uint64_t Half : Halves) {
-    Total += (((Half & EvenBytes) + ((Half >> 8) & EvenBytes)) * LaneSum) >> 48;
+#pragma GCC unroll 1
+  for (uint8_t Lane : Lanes) {
+    Total += Lane;
   }
+  // Fewer than 64 bytes: left as a loop, not unrolled.
+#pragma GCC unroll 1
   for (uint64_t Offset = Steps * Step; Offset < Table.Length; ++Offset) {
     Total += Table.U8(Offset);
   }

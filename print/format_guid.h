@@ -56,9 +56,10 @@ constexpr uint64_t GuidTextLength = 36;
 
 // Writes the text of Guid at To, Step bytes a character (1, or 2 for little-endian UCS-2), with
 // no terminating 0, and returns the position after it. UEFI 2.10, Appendix A: 8-4-4-4-12
-// digits, the first three fields as numbers and the last eight bytes in their order.
+// digits, the first three fields as numbers and the last eight bytes in their order. Out of line:
+// one copy per width serves the engine and the record texts.
 template <uint64_t Step>
-uint8_t* StoreGuidText(uint8_t* To, const EFI_GUID* Guid) {
+[[gnu::noinline]] uint8_t* StoreGuidText(uint8_t* To, const EFI_GUID* Guid) {
   using namespace format_guid;
   // The first three fields in text order: big-endian.
   const uint64_t Fields = static_cast<uint64_t>(__builtin_bswap32(Guid->Data1)) |
