@@ -78,6 +78,8 @@ uint8_t SumOfBytes(const TableBytes& Table) {
     Fourth += Lanes[3];
   }
   const ByteLanes All = (First + Second) + (Third + Fourth);
+  // The sixteen lanes, then the last bytes (fewer than 64), as short loops: unrolled, they would
+  // cost the image more code than their time is worth.
   uint8_t Lanes[LaneCount];
   __builtin_memcpy(Lanes, &All, sizeof Lanes);
   uint64_t Total = 0;
@@ -85,7 +87,6 @@ uint8_t SumOfBytes(const TableBytes& Table) {
   for (uint8_t Lane : Lanes) {
     Total += Lane;
   }
-  // Fewer than 64 bytes: left as a loop, not unrolled.
 #pragma GCC unroll 1
   for (uint64_t Offset = Steps * Step; Offset < Table.Length; ++Offset) {
     Total += Table.U8(Offset);

@@ -1,11 +1,11 @@
 // The region patch and the checksum on the example table of tools/publish and on 1 MiB tables,
 // each beside the other way of writing it: the patch (16 lanes at a time) beside a byte-at-a-time
-// scan that gives the same bytes, the checksum (eight bytes a step) beside a
-// 16-lane sum. Then the whole patch beside glibc's memmem looking for the same six-byte
-// DefOpRegion head (5B 80 "GGGT"), and beside the naive loop of both (byte-at-a-time patch,
-// byte-loop checksum) and glibc's memchr stopping at every 0x5B. Two 1 MiB contents: random
-// bytes, and compiled-AML-like text where 0x80 and 'G' are common. Arguments: 0 random, 1
-// AML-like, 2 the example table.
+// scan that gives the same bytes, the checksum (64 bytes a step in four sets of lanes) beside one
+// 16-lane sum and the plain byte loop. Then the whole patch beside glibc's memmem looking for the
+// same six-byte DefOpRegion head (5B 80 "GGGT"), the whole job beside its naive loop
+// (byte-at-a-time patch, byte-loop checksum), and glibc's memchr stopping at every 0x5B. Two
+// 1 MiB contents: random bytes, and compiled-AML-like text where 0x80 and 'G' are common.
+// Arguments: 0 random, 1 AML-like, 2 the example table.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
