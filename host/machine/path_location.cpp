@@ -6,6 +6,7 @@
 
 #include "devicepath/model/device_path_node.h"
 #include "devicepath/model/media_bbs_layouts.h"
+#include "host/disk/disk_device.h"
 #include "host/machine/block_device.h"
 #include "host/machine/firmware_prefix.h"
 #include "host/pathtext/path_text.h"
@@ -144,7 +145,18 @@ host::Result<PathLocation> LocateDevicePath(const MachineRoot& Root,
     if (!Disk || Disk->Partition) {
       continue;
     }
-    for (const std::string& PartitionName : PartitionNames(Root, Disk->Folder)) {
+    const std::vector<std::string> Partitions = PartitionNames(Root, Disk->Folder);
+    if (Partitions.empty()) {
+      continue;
+    }
+    // A disk that cannot be opened (without root, most often) is named once, not per partition.
+    if (host::Result<host::DiskDevice> Opened =
+            host::DiskDevice::Open(Root.Under("/dev/" + Disk->Name).string());
+        !Opened) {
+      Location.Unreadable.push_back(Opened.Message());
+      continue;
+    }
+    for (const std::string& PartitionName : Partitions) {
       host::Result<BlockDevice> Block = BlockByName(Root, PartitionName);
       if (!Block) {
         continue;
@@ -153,9 +165,6 @@ host::Result<PathLocation> LocateDevicePath(const MachineRoot& Root,
       host::Result<host::DiskPartition> Entry = PartitionEntryOf(Root, *Block, Notes);
       if (!Entry) {
         Location.Unreadable.push_back(Entry.Message());
-        if (!Entry.Failure().Offset) {
-          break; // the disk itself cannot be read
-        }
         continue;
       }
       const bool Same =

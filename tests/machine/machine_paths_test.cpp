@@ -227,7 +227,7 @@ TEST_F(MachinePathsTest, LocateLooksFilesUpRegardlessOfCaseAndSaysWhatIsMissing)
 namespace {
 
 // A disk cloned onto another: both partitions answer to the path. The clone's partition table
-// then changes under a kernel that has not read it again.
+// then changes under a kernel that has not read it again, and at last cannot be opened.
 TEST_F(FirmwareTest, AClonedDiskIsAmbiguousAndAStaleKernelViewIsRefused) {
   MachineTree Tree;
   Tree.HostBridge("pci0000:00", 0);
@@ -256,6 +256,14 @@ TEST_F(FirmwareTest, AClonedDiskIsAmbiguousAndAStaleKernelViewIsRefused) {
   ASSERT_FALSE(Stale);
   EXPECT_NE(Stale.Message().find("the table changed since the kernel read it"), std::string::npos)
       << Stale.Message();
+
+  // A disk that cannot be opened is named among the unread, and the search goes on.
+  std::filesystem::remove(Tree.At("/dev/vdb"));
+  host::Result<machine::PathLocation> Fewer = machine::LocateDevicePath(Root, *Bytes);
+  ASSERT_TRUE(Fewer) << Fewer.Message();
+  ASSERT_EQ(Fewer->Matches.size(), 1u);
+  ASSERT_EQ(Fewer->Unreadable.size(), 1u);
+  EXPECT_NE(Fewer->Unreadable[0].find("/dev/vdb"), std::string::npos) << Fewer->Unreadable[0];
 }
 
 } // namespace
