@@ -25,6 +25,7 @@ constexpr const char* ScsiGuid = "A1B2C3D4-E5F6-4718-892A-3B4C5D6E7F80";
 constexpr const char* VirtioGuid = "C0FFEE00-1234-4567-89AB-CDEF01234567";
 constexpr const char* UsbGuid = "DEADBEEF-0000-4111-8222-333344445555";
 constexpr const char* EmmcGuid = "12345678-9ABC-4DEF-8123-456789ABCDEF";
+constexpr const char* MultiplierGuid = "0F1E2D3C-4B5A-4968-8776-A5B4C3D2E1F0";
 constexpr const char* LoopGuid = "FEDCBA98-7654-4321-8FED-CBA987654321";
 
 // Every fixture device of the machine, as the kernel lays them out.
@@ -64,13 +65,19 @@ inline std::string BuildMachine(MachineTree& Tree) {
 
   // AHCI at 00:17.0: a GPT disk on port 1 (ata1), an MBR disk of two partitions on port 2.
   const std::string Ahci = "/sys/devices/pci0000:00/0000:00:17.0";
-  for (int Port : {1, 2}) {
+  for (int Port : {1, 2, 3}) {
     const std::string Ata = "ata" + std::to_string(Port);
     Tree.Write(Ahci + "/" + Ata + "/ata_port/" + Ata + "/port_no", std::to_string(Port) + "\n");
     Tree.Link("/sys/class/ata_port/" + Ata, Ahci + "/" + Ata + "/ata_port/" + Ata);
     Tree.MakeFolder(Ahci + "/" + Ata + "/link" + std::to_string(Port) + "/dev" +
                     std::to_string(Port) + ".0");
   }
+  // Port 3 has a port multiplier: a link for each of its ports, the disk on its port 1, which
+  // libata gives as the SCSI channel.
+  Tree.MakeFolder(Ahci + "/ata3/link3.0");
+  Tree.MakeFolder(Ahci + "/ata3/link3.1/dev3.1.0");
+  Failure += Tree.Disk(Ahci + "/ata3/host5/target5:1:0/5:1:0:0/block/sde",
+                       GptScript(MultiplierGuid), 8, 64);
   Failure +=
       Tree.Disk(Ahci + "/ata1/host0/target0:0:0/0:0:0:0/block/sda", GptScript(SataGuid), 8, 0);
   Failure += Tree.Disk(Ahci + "/ata2/host1/target1:0:0/1:0:0:0/block/sdb",

@@ -74,7 +74,100 @@ std::string PartitionOf(const std::string& Device) {
   return "";
 }
 
-class MachineLoopTest : public FirmwareTest {};
+struct LoopCase {
+  uint32_t SectorSize;
+  std::string Extent;          // of the partition, in the disk's sectors
+  std::string HardDriveExtent; // start and size in HD(), in the same, after "0x"
+};
+
+class MachineLoopTest : public FirmwareTest {
+protected:
+  void RunCase(const LoopCase& C) {
+    sfdisk_image::TempFolder Folder;
+    const fs::path Image = Folder.Path() / "esp.img";
+    std::ofstream(Image).close();
+    fs::resize_file(Image, 16 << 20);
+    LoopSetup Loop;
+    Loop.MountPoint = Folder.Path() / "esp";
+    fs::create_directory(Loop.MountPoint);
+    testing_run::ProgramRun Attached = RunProgram(
+        "sh", "-c " + ShellQuote("PATH=$PATH:/sbin:/usr/sbin; losetup -P --show -f -b " +
+                                 std::to_string(C.SectorSize) + " " + ShellQuote(Image.string())));
+    if (Attached.Exit != 0 || Attached.Output.empty()) {
+      GTEST_SKIP() << "losetup cannot attach a loop device here: " << Attached.Errors;
+    }
+    Loop.Device = Attached.Output.substr(0, Attached.Output.find('\n'));
+    // Partitioned through the loop device, which alone has the sector size.
+    ASSERT_EQ(sfdisk_image::Partition(
+                  sfdisk_image::SfdiskProgram(), Loop.Device,
+                  "label: gpt\n" + C.Extent +
+                      ", type=C12A7328-F81F-11D2-BA4B-00A0C93EC93B, uuid=" + PartitionGuid + "\n",
+                  Folder.Path()),
+              "");
+    const std::string Partition = PartitionOf(Loop.Device);
+    if (Partition.empty()) {
+      GTEST_SKIP() << "the kernel shows no partition of " << Loop.Device;
+    }
+    // A kernel without FAT (some virtual machines' own) still mounts ext2: the same partition and
+    // mount, only without FAT's case-insensitive names.
+    bool Fat = true;
+    ASSERT_EQ(Shell("mkfs.vfat " + ShellQuote(Partition) + " >/dev/null"), "");
+    const std::string Mount =
+        "mount " + ShellQuote(Partition) + " " + ShellQuote(Loop.MountPoint.string());
+    if (std::string Failure = Shell(Mount + " -t vfat"); !Failure.empty()) {
+      Fat = false;
+      std::cout << "[   NOTE   ] this kernel cannot mount vfat; ext2 instead\n";
+      if (std::string Other = Shell("mkfs.ext2 -q " + ShellQuote(Partition) + " && " + Mount);
+          !Other.empty()) {
+        GTEST_SKIP() << "cannot mount here: " << Failure << Other;
+      }
+    }
+    Loop.Mounted = true;
+    fs::create_directories(Loop.MountPoint / "EFI" / "debian");
+    std::ofstream(Loop.MountPoint / "EFI" / "debian" / "shimx64.efi") << "MZ";
+
+    const machine::MachineRoot Root;
+    // vfat finds the file whatever case it is asked in; the path carries the stored case.
+    host::Result<machine::ObjectPaths> Paths = machine::DevicePathsOf(
+        Root,
+        (Loop.MountPoint / (Fat ? "efi/DEBIAN/SHIMX64.EFI" : "EFI/debian/shimx64.efi")).string());
+    ASSERT_TRUE(Paths) << Paths.Message();
+    const std::string Expected = std::string("HD(1,GPT,") + PartitionGuid + ",0x" +
+                                 C.HardDriveExtent + ")/\\EFI\\debian\\shimx64.efi";
+    ASSERT_TRUE(Paths->Short);
+    EXPECT_EQ(Paths->Short->Text, Expected);
+    EXPECT_FALSE(Paths->Full);
+    EXPECT_NE(Paths->FullRefusal.find("is a loop device"), std::string::npos) << Paths->FullRefusal;
+
+    // The way back looks names up regardless of case on any file system, as firmware does on FAT.
+    const std::string Asked = std::string("HD(1,GPT,") + PartitionGuid + ",0x" + C.HardDriveExtent +
+                              ")/\\efi\\DEBIAN\\shimx64.EFI";
+    host::Result<std::vector<uint8_t>> Bytes =
+        devpath::PathTextToBytes(host::Utf8ToUcs2(Asked).Value());
+    ASSERT_TRUE(Bytes);
+    host::Result<machine::PathLocation> Location = machine::LocateDevicePath(Root, *Bytes);
+    ASSERT_TRUE(Location) << Location.Message();
+    ASSERT_EQ(Location->Matches.size(), 1u);
+    EXPECT_EQ(Location->Matches[0].Partition, Partition);
+    EXPECT_EQ(Location->Matches[0].MountPoint, Loop.MountPoint.string());
+    EXPECT_EQ(Location->Matches[0].File, (Loop.MountPoint / "EFI/debian/shimx64.efi").string());
+    EXPECT_EQ(Location->Matches[0].FileExists, std::optional<bool>(true));
+
+#ifdef DEVPATH
+    testing_run::ProgramRun Device =
+        RunProgram(DEVPATH, "device " + ShellQuote((Loop.MountPoint / "EFI/debian").string()));
+    EXPECT_EQ(Device.Exit, 0) << Device.Errors;
+    EXPECT_EQ(Device.Output, std::string("HD(1,GPT,") + PartitionGuid + ",0x" + C.HardDriveExtent +
+                                 ")/\\EFI\\debian\n");
+    testing_run::ProgramRun Full = RunProgram(DEVPATH, "device --full " + ShellQuote(Partition));
+    EXPECT_EQ(Full.Exit, 1);
+    fs::remove(Loop.MountPoint / "EFI" / "debian" / "shimx64.efi");
+    testing_run::ProgramRun Gone = RunProgram(DEVPATH, "locate " + ShellQuote(Expected));
+    EXPECT_EQ(Gone.Exit, 0) << Gone.Errors;
+    EXPECT_NE(Gone.Output.find("shimx64.efi (missing)"), std::string::npos) << Gone.Output;
+#endif
+  }
+};
 
 TEST_F(MachineLoopTest, FileOnAMountedLoopPartitionAndBack) {
   if (geteuid() != 0) {
@@ -88,89 +181,18 @@ TEST_F(MachineLoopTest, FileOnAMountedLoopPartitionAndBack) {
       GTEST_SKIP() << Program << " is not installed";
     }
   }
-  sfdisk_image::TempFolder Folder;
-  const fs::path Image = Folder.Path() / "esp.img";
-  std::ofstream(Image).close();
-  fs::resize_file(Image, 16 << 20);
-  ASSERT_EQ(
-      sfdisk_image::Partition(sfdisk_image::SfdiskProgram(), Image.string(),
-                              std::string("label: gpt\nstart=2048, size=16384, "
-                                          "type=C12A7328-F81F-11D2-BA4B-00A0C93EC93B, uuid=") +
-                                  PartitionGuid + "\n",
-                              Folder.Path()),
-      "");
-  LoopSetup Loop;
-  Loop.MountPoint = Folder.Path() / "esp";
-  fs::create_directory(Loop.MountPoint);
-  testing_run::ProgramRun Attached =
-      RunProgram("sh", "-c " + ShellQuote("PATH=$PATH:/sbin:/usr/sbin; losetup -P --show -f " +
-                                          ShellQuote(Image.string())));
-  if (Attached.Exit != 0 || Attached.Output.empty()) {
-    GTEST_SKIP() << "losetup cannot attach a loop device here: " << Attached.Errors;
-  }
-  Loop.Device = Attached.Output.substr(0, Attached.Output.find('\n'));
-  const std::string Partition = PartitionOf(Loop.Device);
-  if (Partition.empty()) {
-    GTEST_SKIP() << "the kernel shows no partition of " << Loop.Device;
-  }
-  // A kernel without FAT (some virtual machines' own) still mounts ext2: the same partition and
-  // mount, only without FAT's case-insensitive names.
-  bool Fat = true;
-  ASSERT_EQ(Shell("mkfs.vfat " + ShellQuote(Partition) + " >/dev/null"), "");
-  const std::string Mount =
-      "mount " + ShellQuote(Partition) + " " + ShellQuote(Loop.MountPoint.string());
-  if (std::string Failure = Shell(Mount + " -t vfat"); !Failure.empty()) {
-    Fat = false;
-    std::cout << "[   NOTE   ] vfat cannot be mounted here, ext2 instead: " << Failure;
-    if (std::string Other = Shell("mkfs.ext2 -q " + ShellQuote(Partition) + " && " + Mount);
-        !Other.empty()) {
-      GTEST_SKIP() << "cannot mount here: " << Failure << Other;
+  const LoopCase Cases[] = {
+      {512, "start=2048, size=16384", "800,0x4000"},
+      // 1 MiB from the start, 8 MiB long: LBAs of 4096 bytes, whatever sysfs counts in.
+      {4096, "start=256, size=2048", "100,0x800"},
+  };
+  for (const LoopCase& C : Cases) {
+    SCOPED_TRACE(std::to_string(C.SectorSize) + "-byte sectors");
+    RunCase(C);
+    if (HasFatalFailure() || IsSkipped()) {
+      return;
     }
   }
-  Loop.Mounted = true;
-  fs::create_directories(Loop.MountPoint / "EFI" / "debian");
-  std::ofstream(Loop.MountPoint / "EFI" / "debian" / "shimx64.efi") << "MZ";
-
-  const machine::MachineRoot Root;
-  // vfat finds the file whatever case it is asked in; the path carries the stored case.
-  host::Result<machine::ObjectPaths> Paths = machine::DevicePathsOf(
-      Root,
-      (Loop.MountPoint / (Fat ? "efi/DEBIAN/SHIMX64.EFI" : "EFI/debian/shimx64.efi")).string());
-  ASSERT_TRUE(Paths) << Paths.Message();
-  const std::string Expected =
-      std::string("HD(1,GPT,") + PartitionGuid + ",0x800,0x4000)/\\EFI\\debian\\shimx64.efi";
-  ASSERT_TRUE(Paths->Short);
-  EXPECT_EQ(Paths->Short->Text, Expected);
-  EXPECT_FALSE(Paths->Full);
-  EXPECT_NE(Paths->FullRefusal.find("is a loop device"), std::string::npos) << Paths->FullRefusal;
-
-  // The way back looks names up regardless of case on any file system, as firmware does on FAT.
-  const std::string Asked =
-      std::string("HD(1,GPT,") + PartitionGuid + ",0x800,0x4000)/\\efi\\DEBIAN\\shimx64.EFI";
-  host::Result<std::vector<uint8_t>> Bytes =
-      devpath::PathTextToBytes(host::Utf8ToUcs2(Asked).Value());
-  ASSERT_TRUE(Bytes);
-  host::Result<machine::PathLocation> Location = machine::LocateDevicePath(Root, *Bytes);
-  ASSERT_TRUE(Location) << Location.Message();
-  ASSERT_EQ(Location->Matches.size(), 1u);
-  EXPECT_EQ(Location->Matches[0].Partition, Partition);
-  EXPECT_EQ(Location->Matches[0].MountPoint, Loop.MountPoint.string());
-  EXPECT_EQ(Location->Matches[0].File, (Loop.MountPoint / "EFI/debian/shimx64.efi").string());
-  EXPECT_EQ(Location->Matches[0].FileExists, std::optional<bool>(true));
-
-#ifdef DEVPATH
-  testing_run::ProgramRun Device =
-      RunProgram(DEVPATH, "device " + ShellQuote((Loop.MountPoint / "EFI/debian").string()));
-  EXPECT_EQ(Device.Exit, 0) << Device.Errors;
-  EXPECT_EQ(Device.Output,
-            std::string("HD(1,GPT,") + PartitionGuid + ",0x800,0x4000)/\\EFI\\debian\n");
-  testing_run::ProgramRun Full = RunProgram(DEVPATH, "device --full " + ShellQuote(Partition));
-  EXPECT_EQ(Full.Exit, 1);
-  fs::remove(Loop.MountPoint / "EFI" / "debian" / "shimx64.efi");
-  testing_run::ProgramRun Gone = RunProgram(DEVPATH, "locate " + ShellQuote(Expected));
-  EXPECT_EQ(Gone.Exit, 0) << Gone.Errors;
-  EXPECT_NE(Gone.Output.find("shimx64.efi (missing)"), std::string::npos) << Gone.Output;
-#endif
 }
 
 } // namespace

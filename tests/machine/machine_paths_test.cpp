@@ -77,6 +77,8 @@ std::vector<Case> Cases() {
        Root + "/Pci(0x17,0x0)/Sata(0x0,0xFFFF,0x0)/" + Hd(1, SataGuid), "/dev/sda1"},
       {"sata port 2, MBR partition 2", "/dev/sdb2", "HD(2,MBR,0x1234ABCD,0x1000,0x800)",
        Root + "/Pci(0x17,0x0)/Sata(0x1,0xFFFF,0x0)/HD(2,MBR,0x1234ABCD,0x1000,0x800)", "/dev/sdb2"},
+      {"sata port 3 behind a port multiplier", "/dev/sde1", Hd(1, MultiplierGuid),
+       Root + "/Pci(0x17,0x0)/Sata(0x2,0x1,0x0)/" + Hd(1, MultiplierGuid), "/dev/sde1"},
       {"scsi target 1", "/dev/sdc1", Hd(1, ScsiGuid),
        Root + "/Pci(0x5,0x0)/Scsi(0x1,0x0)/" + Hd(1, ScsiGuid), "/dev/sdc1"},
       {"virtio-blk, host bridge without _UID", "/dev/vda1", Hd(1, VirtioGuid),
