@@ -20,10 +20,10 @@ bool AllDigits(const std::string& Text) {
          std::all_of(Text.begin(), Text.end(), [](char C) { return C >= '0' && C <= '9'; });
 }
 
-// NAME followed by a decimal number: "ata3", "host0", "usb1", "mmc0", "virtio2".
+// NAME followed by a decimal number of up to 9 digits: "ata3", "host0", "usb1", "mmc0".
 bool IsNumbered(const std::string& Name, const std::string& Prefix) {
-  return Name.size() > Prefix.size() && Name.compare(0, Prefix.size(), Prefix) == 0 &&
-         AllDigits(Name.substr(Prefix.size()));
+  return Name.size() > Prefix.size() && Name.size() <= Prefix.size() + 9 &&
+         Name.compare(0, Prefix.size(), Prefix) == 0 && AllDigits(Name.substr(Prefix.size()));
 }
 
 std::optional<uint64_t> Decimal(const std::optional<std::string>& Text) {
