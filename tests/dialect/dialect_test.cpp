@@ -146,10 +146,14 @@ const Refusal kRefusals[] = {
     {"missing )", Efibootmgr, "PciRoot(0x0)/Pci(0x1F,0x2", DialectFault::MalformedNode, 13},
     {"separator with nothing after it", Efibootmgr, "PciRoot(0x0)/", DialectFault::MalformedNode,
      12},
-    // Every piece but one is a named node: the "\" belongs to the file path, which then holds
-    // "Pci(" text that no canonical text separates.
-    {"backslash into a file path", Efibootmgr, "PciRoot(0x0)\\EFI\\x.efi",
-     DialectFault::TrailingText, 12},
+    // After the "\" a file path, whose last piece reads as a node too: a file named so, or a
+    // node after the file path.
+    {"backslash file path ending in a node", Efibootmgr,
+     "HD(1,MBR,0x1,0x800,0x1000)\\EFI\\x.efi\\Pci(0x1,0x0)", DialectFault::AmbiguousPath, 37},
+    {"backslash file path with a node inside", Efibootmgr, "PciRoot(0x0)\\EFI\\Pci(0x1,0x0)\\x.efi",
+     DialectFault::AmbiguousPath, 17},
+    // Old efibootmgr wrote no file path outside File(...).
+    {"legacy backslash into a file path", Legacy, "PCI(1,0)\\EFI", DialectFault::TrailingText, 8},
 };
 
 TEST_F(DialectTest, RefusedFormsNameTheirCharacter) {
