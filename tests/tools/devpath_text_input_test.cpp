@@ -124,6 +124,29 @@ TEST_F(DevpathTextInputTest, WhiteSpaceAndAByteOrderMarkAroundATextAreIgnored) {
   EXPECT_EQ(Document["hex"], PciRootHex);
 }
 
+TEST_F(DevpathTextInputTest, APathTextGivenToTextIsNamedAsOne) {
+  const std::string Hint = "this looks like a device-path text; `devpath bytes` reads texts";
+  struct Case {
+    const char* Name;
+    std::string Arguments;
+    std::string Input; // standard input
+    bool Hinted;
+  } const Cases[] = {
+      {"piped", "text", "PciRoot(0x0)/Pci(0x1F,0x2)\n", true},
+      {"on the command line", "text 'PciRoot(0x0)/Pci(0x1F,0x2)'", "", true},
+      {"a dialect text", "text -f -", "ACPI(a0341d0,0)PCI(1f,2)", true},
+      // Any word reads as a file path: only a text with a node is named one.
+      {"no node", "text", "0201\n", false},
+      {"bad hex", "text 02GG", "", false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ProgramRun Result = Run(C.Arguments, "", C.Input);
+    EXPECT_EQ(Result.Exit, 1);
+    EXPECT_EQ(Result.Errors.find(Hint) != std::string::npos, C.Hinted) << Result.Errors;
+  }
+}
+
 TEST_F(DevpathTextInputTest, FileNamesHoldingACommaOrSlashAreNamed) {
   const std::string Root = "02010C00D041030A00000000";
   const std::string Comma = Root + FilePathHex(u"\\EFI\\a,b.efi") + "7FFF0400";
