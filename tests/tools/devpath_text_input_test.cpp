@@ -25,6 +25,17 @@ using testing_writer::Hex;
 const std::string PciRootHex = "02010C00D041030A000000007FFF0400";
 const std::string Bom = "\xEF\xBB\xBF";
 
+// Text in UTF-16 after its byte-order mark, as Windows editors and PowerShell write it.
+std::string Utf16(const std::u16string& Text, bool BigEndian) {
+  std::string Bytes;
+  for (char16_t Char : u"\uFEFF" + Text) {
+    const char High = static_cast<char>(Char >> 8);
+    const char Low = static_cast<char>(Char & 0xFF);
+    Bytes += BigEndian ? std::string{High, Low} : std::string{Low, High};
+  }
+  return Bytes;
+}
+
 // A file path node holding Name, as hexadecimal.
 std::string FilePathHex(const std::u16string& Name) {
   Bytes Node = {0x04, 0x04, 0, 0};
@@ -97,6 +108,11 @@ TEST_F(DevpathTextInputTest, WhiteSpaceAndAByteOrderMarkAroundATextAreIgnored) {
       {"standard input with a mark", "bytes", "", Bom + "PciRoot(0x0)\n", PciRootHex + "\n"},
       {"check", "check ' PciRoot(0) '", "", "", "PciRoot(0x0)\n"},
       {"check a file with a mark", "check -f @", Bom + "PciRoot(0)\r\n", "", "PciRoot(0x0)\n"},
+      {"a UTF-16LE file", "bytes -f @", Utf16(u"PciRoot(0x0)\r\n", false), "", PciRootHex + "\n"},
+      {"UTF-16BE on standard input", "bytes", "", Utf16(u"\tPciRoot(0x0)\n", true),
+       PciRootHex + "\n"},
+      {"check a UTF-16LE file", "check -f @", Utf16(u"PciRoot(0)/\\\u00E9.efi", false), "",
+       "PciRoot(0x0)/\\\xC3\xA9.efi\n"},
       {"boot make --path", "boot make --raw --description x --path ' PciRoot(0x0)\t'", "", "",
        Option + "\n"},
       // White space inside the text is the text's: here the start of a file name.
