@@ -30,7 +30,9 @@ class DialectTest : public FirmwareTest {
 protected:
   // The hex of the path read in Which, or "" with the fault.
   std::string Read(const std::string& Text, Dialect Which, DialectFaultAt* Fault = nullptr) {
-    std::u16string Wide = Widen(Text);
+    return Read(Widen(Text), Which, Fault);
+  }
+  std::string Read(const std::u16string& Wide, Dialect Which, DialectFaultAt* Fault = nullptr) {
     EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
     uint64_t Size = 0;
     char16_t* Canonical = nullptr;
@@ -99,61 +101,177 @@ TEST_F(DialectTest, EveryFormReadsAsItsCanonicalText) {
 struct Refusal {
   const char* Name;
   Dialect Which;
-  const char* Text;
+  const char16_t* Text;
   DialectFault Fault;
   uint64_t Offset;
 };
 
 const Refusal kRefusals[] = {
     // A placeholder for the signature: the shell printed no value.
-    {"shell HD with Sigxxx", Shell, "HD(Part4,Sigxxx,800,1000)", DialectFault::Placeholder, 12},
+    {"shell HD with Sigxxx", Shell, u"HD(Part4,Sigxxx,800,1000)", DialectFault::Placeholder, 12},
     // The short form shows neither start nor size.
-    {"shell HD without start and size", Shell, "HD(Part1,Sig12345678)", DialectFault::Placeholder,
+    {"shell HD without start and size", Shell, u"HD(Part1,Sig12345678)", DialectFault::Placeholder,
      0},
     // The boot entry's start and size are missing.
-    {"shell CD without start and size", Shell, "CD(Entry0)", DialectFault::Placeholder, 0},
+    {"shell CD without start and size", Shell, u"CD(Entry0)", DialectFault::Placeholder, 0},
     // The IPv4 node runs into binary data: no ")" ever closes it.
     {"truncated IPv4 into binary", Efibootmgr,
-     "MAC(001122334455,1)/IPv4(0.0.0.0:0<->0.0.\x01\x7F\x02", DialectFault::MalformedNode, 20},
+     u"MAC(001122334455,1)/IPv4(0.0.0.0:0<->0.0.\x01\x7F\x02", DialectFault::MalformedNode, 20},
     // The same with a ")" further on: the remote address holds bytes that are no digits.
-    {"IPv4 address with binary bytes", Efibootmgr, "IPv4(0.0.0.0:0<->0.0.\x01\x02:0,0,0)",
+    {"IPv4 address with binary bytes", Efibootmgr, u"IPv4(0.0.0.0:0<->0.0.\x01\x02:0,0,0)",
      DialectFault::BadField, 21},
     // The vendor GUID's groups are misaligned (a digit moved over a dash).
-    {"misaligned vendor GUID", Efibootmgr, "VenHw(99E275E7-75A0-4B37-A2E6C-5385E6C00CB,01)",
+    {"misaligned vendor GUID", Efibootmgr, u"VenHw(99E275E7-75A0-4B37-A2E6C-5385E6C00CB,01)",
      DialectFault::BadField, 6},
     // The canonical IPv4 text has no place for a port.
-    {"IPv4 with a port", Efibootmgr, "IPv4(10.0.0.1:69<->10.0.0.2:0,17,1)",
+    {"IPv4 with a port", Efibootmgr, u"IPv4(10.0.0.1:69<->10.0.0.2:0,17,1)",
      DialectFault::NoCanonicalText, 14},
     // efibootmgr's optional data printed after the path.
-    {"optional data after the path", Efibootmgr, "File(\\EFI\\x.efi)WINDOWS....",
+    {"optional data after the path", Efibootmgr, u"File(\\EFI\\x.efi)WINDOWS....",
      DialectFault::TrailingText, 16},
     // A file name with "," would read back as two instances.
-    {"file name with a comma", Efibootmgr, "File(\\EFI\\a,b.efi)", DialectFault::NoCanonicalText,
+    {"file name with a comma", Efibootmgr, u"File(\\EFI\\a,b.efi)", DialectFault::NoCanonicalText,
      11},
     // A file name that reads as a node of that name.
-    {"file name like a node", Efibootmgr, "File(grub(1).efi)", DialectFault::NoCanonicalText, 5},
-    {"SCSI with a letter", Efibootmgr, "SCSI(1,x)", DialectFault::BadField, 7},
+    {"file name like a node", Efibootmgr, u"File(grub(1).efi)", DialectFault::NoCanonicalText, 5},
+    {"SCSI with a letter", Efibootmgr, u"SCSI(1,x)", DialectFault::BadField, 7},
     // The dump says 10 bytes and holds 6.
-    {"raw node cut short", Legacy, "PCI(1f,2)03120a000100", DialectFault::BadRawNode, 21},
+    {"raw node cut short", Legacy, u"PCI(1f,2)03120a000100", DialectFault::BadRawNode, 21},
     // Old efibootmgr had no Sata name; a canonical name would be read in the wrong base.
-    {"legacy with a canonical name", Legacy, "PCI(1f,2)Sata(1,0,0)", DialectFault::UnknownNode, 9},
-    {"legacy ACPI without UID", Legacy, "ACPI(a0341d0)", DialectFault::MissingField, 12},
-    {"legacy text after the end node", Legacy, "PCI(1f,2)7fff0400x", DialectFault::TrailingText,
+    {"legacy with a canonical name", Legacy, u"PCI(1f,2)Sata(1,0,0)", DialectFault::UnknownNode, 9},
+    {"legacy ACPI without UID", Legacy, u"ACPI(a0341d0)", DialectFault::MissingField, 12},
+    {"legacy text after the end node", Legacy, u"PCI(1f,2)7fff0400x", DialectFault::TrailingText,
      17},
-    {"shell Pci with a letter", Shell, "Pci(1G|2)", DialectFault::BadField, 5},
-    {"shell Pci without a bar", Shell, "Pci(1F)", DialectFault::MissingField, 6},
-    {"unknown name", Efibootmgr, "PciRoot(0x0)/Floppyish(1)", DialectFault::UnknownNode, 13},
-    {"missing )", Efibootmgr, "PciRoot(0x0)/Pci(0x1F,0x2", DialectFault::MalformedNode, 13},
-    {"separator with nothing after it", Efibootmgr, "PciRoot(0x0)/", DialectFault::MalformedNode,
+    {"shell Pci with a letter", Shell, u"Pci(1G|2)", DialectFault::BadField, 5},
+    {"shell Pci without a bar", Shell, u"Pci(1F)", DialectFault::MissingField, 6},
+    {"unknown name", Efibootmgr, u"PciRoot(0x0)/Floppyish(1)", DialectFault::UnknownNode, 13},
+    {"missing )", Efibootmgr, u"PciRoot(0x0)/Pci(0x1F,0x2", DialectFault::MalformedNode, 13},
+    {"separator with nothing after it", Efibootmgr, u"PciRoot(0x0)/", DialectFault::MalformedNode,
      12},
     // After the "\" a file path, whose last piece reads as a node too: a file named so, or a
     // node after the file path.
     {"backslash file path ending in a node", Efibootmgr,
-     "HD(1,MBR,0x1,0x800,0x1000)\\EFI\\x.efi\\Pci(0x1,0x0)", DialectFault::AmbiguousPath, 37},
-    {"backslash file path with a node inside", Efibootmgr, "PciRoot(0x0)\\EFI\\Pci(0x1,0x0)\\x.efi",
-     DialectFault::AmbiguousPath, 17},
+     u"HD(1,MBR,0x1,0x800,0x1000)\\EFI\\x.efi\\Pci(0x1,0x0)", DialectFault::AmbiguousPath, 37},
+    {"backslash file path with a node inside", Efibootmgr,
+     u"PciRoot(0x0)\\EFI\\Pci(0x1,0x0)\\x.efi", DialectFault::AmbiguousPath, 17},
     // Old efibootmgr wrote no file path outside File(...).
-    {"legacy backslash into a file path", Legacy, "PCI(1,0)\\EFI", DialectFault::TrailingText, 8},
+    {"legacy backslash into a file path", Legacy, u"PCI(1,0)\\EFI", DialectFault::TrailingText, 8},
+    {"FvVol without its GUID", Efibootmgr, u"FvVol()", DialectFault::MissingField, 6},
+    {"FvVol with a bad GUID", Efibootmgr, u"FvVol(7cb8bdc9-f8eb-4f34-aaea-3ee4af6516aZ)",
+     DialectFault::BadField, 6},
+    // FvVol holds one GUID and nothing else.
+    {"FvVol with a second parameter", Efibootmgr, u"FvVol(7cb8bdc9-f8eb-4f34-aaea-3ee4af6516a1,1)",
+     DialectFault::BadField, 43},
+    {"SCSI without its LUN", Efibootmgr, u"SCSI(1)", DialectFault::MissingField, 6},
+    {"SCSI with a third field", Efibootmgr, u"SCSI(1,0,0)", DialectFault::BadField, 9},
+    // efibootmgr writes SCSI's fields in decimal.
+    {"SCSI in hexadecimal", Efibootmgr, u"SCSI(1a,0)", DialectFault::BadField, 6},
+    {"SCSI past 16 bits", Efibootmgr, u"SCSI(65536,0)", DialectFault::BadField, 5},
+    {"IPv4 local without a port", Efibootmgr, u"IPv4(0.0.0.0<->0.0.0.0:0,0,0)",
+     DialectFault::MissingField, 12},
+    {"IPv4 port not decimal", Efibootmgr, u"IPv4(0.0.0.0:x<->0.0.0.0:0,0,0)",
+     DialectFault::BadField, 13},
+    // The canonical text has no place for a port.
+    {"IPv4 remote port", Efibootmgr, u"IPv4(0.0.0.0:0<->10.0.0.2:80,0,0)",
+     DialectFault::NoCanonicalText, 26},
+    // Malformed addresses: three numbers, a dot after four, a number past 255.
+    {"IPv4 three numbers", Efibootmgr, u"IPv4(1.2.3:0<->0.0.0.0:0,0,0)", DialectFault::BadField, 5},
+    {"IPv4 trailing dot", Efibootmgr, u"IPv4(1.2.3.4.:0<->0.0.0.0:0,0,0)", DialectFault::BadField,
+     5},
+    {"IPv4 number past 255", Efibootmgr, u"IPv4(400:0<->0.0.0.0:0,0,0)", DialectFault::BadField, 5},
+    {"IPv4 letter in address", Efibootmgr, u"IPv4(1.2.3.a:0<->0.0.0.0:0,0,0)",
+     DialectFault::BadField, 11},
+    {"IPv4 empty address", Efibootmgr, u"IPv4(:0<->0.0.0.0:0,0,0)", DialectFault::BadField, 5},
+    {"IPv4 bad static word", Efibootmgr, u"IPv4(0.0.0.0:0<->0.0.0.0:0,0,2)", DialectFault::BadField,
+     29},
+    {"IPv4 bad protocol", Efibootmgr, u"IPv4(0.0.0.0:0<->0.0.0.0:0,SCTP,0)", DialectFault::BadField,
+     27},
+    {"IPv4 without its static field", Efibootmgr, u"IPv4(0.0.0.0:0<->0.0.0.0:0,0)",
+     DialectFault::MissingField, 28},
+    {"IPv4 with a fourth field", Efibootmgr, u"IPv4(0.0.0.0:0<->0.0.0.0:0,0,0,0)",
+     DialectFault::BadField, 31},
+    {"IPv6 without brackets", Efibootmgr, u"IPv6(::1:0<->[::]:0,0,0)", DialectFault::BadField, 5},
+    {"IPv6 without closing bracket", Efibootmgr, u"IPv6([::1:0<->[::]:,0,0)",
+     DialectFault::BadField, 11},
+    {"IPv6 without colon after bracket", Efibootmgr, u"IPv6([::1]0<->[::]:,0,0)",
+     DialectFault::BadField, 9},
+    {"IPv6 remote port", Efibootmgr, u"IPv6([::]:<->[::1]:8080,0,0)", DialectFault::NoCanonicalText,
+     19},
+    // The conversion would stop after eight groups and drop the ninth.
+    {"IPv6 nine groups", Efibootmgr, u"IPv6([1:2:3:4:5:6:7:8:9]:<->[::]:,0,0)",
+     DialectFault::BadField, 6},
+    {"IPv6 bad origin", Efibootmgr, u"IPv6([::]:<->[::]:,0,3)", DialectFault::BadField, 21},
+    {"IPv6 letter in address", Efibootmgr, u"IPv6([::g]:<->[::]:,0,0)", DialectFault::BadField, 8},
+    {"BBS bad type", Efibootmgr, u"BBS(Tape,x,0)", DialectFault::BadField, 4},
+    {"BBS bad flags", Efibootmgr, u"BBS(HD,x,z)", DialectFault::BadField, 9},
+    // The node's description is 8-bit text.
+    {"BBS description above 0xFF", Efibootmgr, u"BBS(HD,x\u0100,0)", DialectFault::NoCanonicalText,
+     8},
+    {"BBS without fields", Efibootmgr, u"BBS()", DialectFault::MissingField, 4},
+    {"File without a name", Efibootmgr, u"File()", DialectFault::MissingField, 5},
+    {"File with a slash", Efibootmgr, u"File(a/b)", DialectFault::NoCanonicalText, 6},
+    // The canonical text would read the name as a node.
+    {"File holding a node", Efibootmgr, u"File(Pci(1))", DialectFault::NoCanonicalText, 5},
+    // A node holds at most 16 parameters: the 17th is refused.
+    {"more than 16 parameters", Efibootmgr, u"Pci(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17)",
+     DialectFault::BadField, 43},
+    // Bit 15 of a compressed EISA id is reserved: no EISA text carries it.
+    {"EISA id with the reserved bit", Legacy, u"ACPI(8000,0)", DialectFault::NoCanonicalText, 5},
+    // Raw dumps: a Length below the header's 4 bytes; an end node of 5 bytes or of subtype 2.
+    {"raw length below 4", Legacy, u"PCI(1f,2)03120200", DialectFault::BadRawNode, 13},
+    {"raw end node too long", Legacy, u"PCI(1f,2)7fff050000", DialectFault::BadRawNode, 9},
+    {"raw end node of another subtype", Legacy, u"PCI(1f,2)7f020400", DialectFault::BadRawNode, 9},
+    {"raw data not hex", Legacy, u"PCI(1f,2)03120a00010000zz0000", DialectFault::BadRawNode, 23},
+    {"MAC without its type", Legacy, u"MAC(001122334455)", DialectFault::MissingField, 16},
+    {"MAC with a third field", Legacy, u"MAC(001122334455,1,2)", DialectFault::BadField, 19},
+    {"MAC odd digits", Legacy, u"MAC(0011223344556,1)", DialectFault::BadField, 17},
+    {"HD without signature", Legacy, u"HD(1,800,100000)", DialectFault::MissingField, 15},
+    {"HD with a fifth field", Legacy, u"HD(1,800,100000,12345678,1)", DialectFault::BadField, 25},
+    {"HD bad signature", Legacy, u"HD(1,800,100000,xyz)", DialectFault::BadField, 16},
+    {"BIOS odd description", Legacy, u"BIOS(2,0,4c6)", DialectFault::BadField, 12},
+    {"BIOS description not hex", Legacy, u"BIOS(2,0,4g)", DialectFault::BadField, 9},
+    // The description 0x01 0x41 holds a control character.
+    {"BIOS description unprintable", Legacy, u"BIOS(2,0,0141)", DialectFault::NoCanonicalText, 9},
+    {"BIOS without flags", Legacy, u"BIOS(2)", DialectFault::MissingField, 6},
+    {"BIOS with a fourth field", Legacy, u"BIOS(2,0,41,1)", DialectFault::BadField, 12},
+    // ATAPI's channel and device are 0 or 1, as Primary/Secondary and Master/Slave.
+    {"ATAPI channel 2", Legacy, u"ATAPI(2,0,0)", DialectFault::BadField, 6},
+    {"ATAPI without lun", Legacy, u"ATAPI(0,0)", DialectFault::MissingField, 9},
+    {"SATA without lun", Legacy, u"SATA(0,0)", DialectFault::MissingField, 8},
+    {"USBClass without protocol", Legacy, u"USBClass(46d,c52b,3,1)", DialectFault::MissingField,
+     21},
+    {"USBClass with a sixth field", Legacy, u"USBClass(46d,c52b,3,1,2,0)", DialectFault::BadField,
+     24},
+    {"USBClass class past 8 bits", Legacy, u"USBClass(46d,c52b,103,1,2)", DialectFault::BadField,
+     18},
+    // Old efibootmgr wrote SATA in capitals; other spellings are not its own.
+    {"name in another case", Legacy, u"Sata(0,0,0)", DialectFault::UnknownNode, 0},
+    {"Acpi without UID", Shell, u"Acpi(PNP0A03)", DialectFault::MissingField, 12},
+    // The shell wrote the EISA id as text (PNP0A03).
+    {"Acpi with a number", Shell, u"Acpi(0A0341D0,0)", DialectFault::BadField, 5},
+    {"Pci without a bar", Shell, u"Pci(1F2)", DialectFault::MissingField, 7},
+    {"HD with a bad partition", Shell, u"HD(PartX,Sig12345678,800,1000)", DialectFault::BadField,
+     7},
+    // An MBR signature has 8 digits: this is no signature the shell printed.
+    {"HD signature of 9 digits", Shell, u"HD(Part1,Sig123456789,800,1000)",
+     DialectFault::Placeholder, 12},
+    {"HD with a fifth field", Shell, u"HD(Part1,Sig12345678,800,1000,1)", DialectFault::BadField,
+     30},
+    // The shell's CD starts with EntryN.
+    {"CD without Entry", Shell, u"CD(1,800,1000)", DialectFault::BadField, 3},
+    {"CD without fields", Shell, u"CD()", DialectFault::MissingField, 3},
+    {"Ata bad channel", Shell, u"Ata(Tertiary,Master)", DialectFault::BadField, 4},
+    {"Ata bad device", Shell, u"Ata(Primary,Boss)", DialectFault::BadField, 12},
+    {"Ata bad lun", Shell, u"Ata(Primary,Master,LunX)", DialectFault::BadField, 22},
+    {"Ata without device", Shell, u"Ata(Primary)", DialectFault::MissingField, 11},
+    {"Scsi bad Pun", Shell, u"Scsi(PunX,Lun0)", DialectFault::BadField, 8},
+    {"Usb with a third field", Shell, u"Usb(Port1,Interface0,1)", DialectFault::BadField, 21},
+    {"Mac with a bad type", Shell, u"Mac(00306E4C4F1A,xyz)", DialectFault::BadField, 17},
+    {"MAC separator mismatch", Shell, u"Mac(00:30-6E:4C:4F:1A)", DialectFault::BadField, 9},
+    {"unknown name", Shell, u"Acpi(PNP0A03,0)/Floppy2(0)", DialectFault::UnknownNode, 16},
+    // The conversion would stop after eight groups and drop the ninth.
+    {"IPv6 nine groups", Efibootmgr, u"IPv6([1:2:3:4:5:6:7:8:9]:<->[::]:,0,0)",
+     DialectFault::BadField, 6},
 };
 
 TEST_F(DialectTest, RefusedFormsNameTheirCharacter) {
