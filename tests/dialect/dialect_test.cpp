@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/saved_tables.h"
+#include "base/text_length.h"
 #include "devicepath/path/device_path_to_text.h"
 #include "devicepath/path/text_to_device_path.h"
 #include "dialect/dialect_text.h"
@@ -285,23 +286,109 @@ TEST_F(DialectTest, RefusedFormsNameTheirCharacter) {
 }
 
 TEST_F(DialectTest, AbsentArgumentsAreRefusedBeforeAnythingIsRead) {
-  EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
-  uint64_t Size = 0;
-  EXPECT_EQ(DialectTextToDevicePath(nullptr, Efibootmgr, &Path, &Size, nullptr, nullptr),
+  EFI_DEVICE_PATH_PROTOCOL* Path = reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(this);
+  uint64_t Size = 1;
+  char16_t* Canonical = reinterpret_cast<char16_t*>(this);
+  DialectFaultAt Fault = {DialectFault::BadField, 7};
+  EXPECT_EQ(DialectTextToDevicePath(nullptr, Efibootmgr, &Path, &Size, &Canonical, &Fault),
             EFI_INVALID_PARAMETER);
+  // Every output present is emptied, even when the call is refused.
+  EXPECT_EQ(Path, nullptr);
+  EXPECT_EQ(Size, 0u);
+  EXPECT_EQ(Canonical, nullptr);
   EXPECT_EQ(DialectTextToDevicePath(u"Pci(0,0)", Efibootmgr, nullptr, &Size, nullptr, nullptr),
+            EFI_INVALID_PARAMETER);
+  EXPECT_EQ(DialectTextToDevicePath(u"Pci(0,0)", Efibootmgr, &Path, nullptr, nullptr, nullptr),
             EFI_INVALID_PARAMETER);
   EXPECT_EQ(Path, nullptr);
 }
 
-TEST_F(DialectTest, EveryPoolFailureIsRefusedWithoutLeaks) {
-  for (uint64_t Call = 1; Call < 40; ++Call) {
-    SCOPED_TRACE(Call);
+// Without Canonical the path alone is given; without Fault a refusal is still one.
+TEST_F(DialectTest, CanonicalAndFaultAreOptional) {
+  EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
+  uint64_t Size = 0;
+  ASSERT_EQ(DialectTextToDevicePath(u"PCI(1f,2)", Legacy, &Path, &Size, nullptr, nullptr),
+            EFI_SUCCESS);
+  EXPECT_EQ(HexOf(reinterpret_cast<const uint8_t*>(Path), Size), "01010600021F7FFF0400");
+  SavedBootServices->FreePool(Path);
+  EXPECT_EQ(DialectTextToDevicePath(u"PCI(1g,2)", Legacy, &Path, &Size, nullptr, nullptr),
+            EFI_INVALID_PARAMETER);
+  EXPECT_EQ(Path, nullptr);
+}
+
+TEST_F(DialectTest, ATextPastTheLimitIsRefusedAtTheLimit) {
+  std::u16string Long(MaxTextLength + 1, u'a');
+  DialectFaultAt Fault = {};
+  EXPECT_EQ(Read(Long, Efibootmgr, &Fault), "");
+  EXPECT_EQ(Fault.Fault, DialectFault::MalformedNode);
+  EXPECT_EQ(Fault.Offset, MaxTextLength);
+}
+
+// Each allocation of reading each form fails in turn, alone (out of resources) and with every
+// later one (nothing left in the pool): the reading is refused, with every output empty and no
+// block left behind (the fixture checks). The reader's own blocks, the first two, and the path's
+// give out of resources; a node the core's parser could not allocate is a node not built, as the
+// core says it.
+TEST_F(DialectTest, EveryAllocationFailedInTurnIsRefused) {
+  for (const Form& Row : kForms) {
+    SCOPED_TRACE(Row.Name);
+    const std::u16string Text = Widen(Row.Text);
     Firmware.Injector().Reset();
-    Firmware.Injector().Fail("AllocatePool", Call, EFI_OUT_OF_RESOURCES);
-    Read("ACPI(a0341d0,0)PCI(1f,2)03120a00010000000000File(\\EFI\\x.efi)", Legacy);
-    Firmware.Injector().Reset();
+    ASSERT_NE(Read(Row.Text, Row.Which), "");
+    const uint64_t Calls = Firmware.Injector().Calls("AllocatePool");
+    for (uint64_t Call = 1; Call <= Calls; ++Call) {
+      for (uint64_t Count : {uint64_t{1}, UINT64_MAX}) {
+        SCOPED_TRACE(testing::Message() << "allocation " << Call << " of " << Count);
+        Firmware.Injector().Reset();
+        Firmware.Injector().Fail("AllocatePool", Call, EFI_OUT_OF_RESOURCES, Count);
+        EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
+        uint64_t Size = 0;
+        char16_t* Canonical = nullptr;
+        DialectFaultAt Fault = {};
+        EFI_STATUS Status =
+            DialectTextToDevicePath(Text.c_str(), Row.Which, &Path, &Size, &Canonical, &Fault);
+        if (Call <= 2) {
+          EXPECT_EQ(Status, EFI_OUT_OF_RESOURCES);
+        }
+        EXPECT_TRUE(Status == EFI_OUT_OF_RESOURCES ? Fault.Fault == DialectFault::OutOfResources
+                                                   : Status == EFI_INVALID_PARAMETER &&
+                                                         Fault.Fault == DialectFault::NodeNotBuilt)
+            << Status;
+        EXPECT_EQ(Path, nullptr);
+        EXPECT_EQ(Canonical, nullptr);
+      }
+    }
   }
+  Firmware.Injector().Reset();
+}
+
+// The canonical text of old efibootmgr's nodes is longer than the text read ("USB(0,0)" is
+// "USB(0x0,0x0)/"), so behind enough of them it outgrows the room first given to it. With
+// growing refused, the reading is refused as out of resources wherever the growth falls: before
+// each form, behind 0 to as many such nodes as it takes to pass the form's last character.
+// (Without a growth the third allocation is the path's, refused the same way.)
+TEST_F(DialectTest, ACanonicalTextThatCannotGrowIsOutOfResources) {
+  for (const Form& Row : kForms) {
+    if (Row.Which != Legacy) {
+      continue;
+    }
+    SCOPED_TRACE(Row.Name);
+    const std::string Text = Row.Text;
+    const uint64_t Nodes = Text.size() + Text.size() / 2 + 20;
+    for (uint64_t Count = 0; Count <= Nodes; ++Count) {
+      std::string Grown;
+      for (uint64_t Index = 0; Index < Count; ++Index) {
+        Grown += "USB(0,0)";
+      }
+      Grown += Text[0] == '/' ? Text.substr(1) : Text;
+      Firmware.Injector().Reset();
+      Firmware.Injector().Fail("AllocatePool", 3, EFI_OUT_OF_RESOURCES);
+      DialectFaultAt Fault = {};
+      EXPECT_EQ(Read(Grown, Legacy, &Fault), "") << Count;
+      EXPECT_EQ(Fault.Fault, DialectFault::OutOfResources) << Count;
+    }
+  }
+  Firmware.Injector().Reset();
 }
 
 } // namespace
