@@ -59,19 +59,16 @@ bool SplitEndpoint(const DialectParameter& Endpoint, bool Bracketed, DialectPara
   return Value == 0 || Refuse(Out, DialectFault::NoCanonicalText, Port.Offset);
 }
 
-// Groups of at most four digits: eight, or fewer with one "::" for the zeros left out. The
-// conversion stops after eight groups, so more would be lost.
+// Eight groups, or fewer with one "::" for the zeros left out. The conversion stops after eight
+// groups, so more would be lost.
 bool IsWholeIpv6Address(const DialectParameter& Address, CanonicalOut* Out) {
   unsigned Groups = 0;
   unsigned Elisions = 0;
-  uint64_t Digits = 0;
+  uint64_t Digits = 0; // of the group being read; the conversion refused groups of more than 4
   for (uint64_t Index = 0; Index <= Address.Length; ++Index) {
     if (Index < Address.Length && Address.Text[Index] != u':') {
       ++Digits;
       continue;
-    }
-    if (Digits > 4) {
-      return Refuse(Out, DialectFault::BadField, Address.Offset + Index - Digits);
     }
     Groups += Digits != 0 ? 1 : 0;
     Elisions += Index + 1 < Address.Length && Address.Text[Index + 1] == u':' ? 1 : 0;

@@ -1,5 +1,6 @@
 // The dialect reader: every form of each dialect against the canonical text of the same meaning
 // and its exact bytes, and the forms it refuses, with the character where it stops.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,15 @@ const Refusal kRefusals[] = {
     // The conversion would stop after eight groups and drop the ninth.
     {"IPv6 nine groups", Efibootmgr, u"IPv6([1:2:3:4:5:6:7:8:9]:<->[::]:,0,0)",
      DialectFault::BadField, 6},
+    // Where a canonical node holds a GUID, it must be one: the canonical parser would read zeros.
+    {"RamDisk without a GUID", Efibootmgr, u"RamDisk(0x1000,0x1FFF,0,notaguid)",
+     DialectFault::BadField, 24},
+    {"MAC address with letters", Efibootmgr, u"MAC(0011zz,1)", DialectFault::BadField, 8},
+    {"MAC without an address", Efibootmgr, u"MAC(,0x1)", DialectFault::MissingField, 4},
+    {"two separators", Efibootmgr, u"Pci(0x0,0x0)//x", DialectFault::MalformedNode, 13},
+    {"shell Mac with an empty type", Shell, u"Mac(00306E4C4F1A,)", DialectFault::MissingField, 17},
+    // The shell wrote EISA ids in capitals.
+    {"shell Acpi in lower case", Shell, u"Acpi(pnp0a03,0)", DialectFault::BadField, 5},
 };
 
 TEST_F(DialectTest, RefusedFormsNameTheirCharacter) {
@@ -282,6 +292,105 @@ TEST_F(DialectTest, RefusedFormsNameTheirCharacter) {
     EXPECT_EQ(Read(Row.Text, Row.Which, &Fault), "");
     EXPECT_EQ(Fault.Fault, Row.Fault) << DialectFaultName(Fault.Fault);
     EXPECT_EQ(Fault.Offset, Row.Offset);
+  }
+}
+
+// Each parameter of each dialect's own nodes blanked, spoilt by a control character, and one
+// parameter too many: refused (a blank where the parameter is optional, a spoilt free text,
+// read), and the one too many refused at its character. A parameter that tells the dialect's
+// form from the canonical one (the shell's PartN, efibootmgr's "<->") is not changed: without it
+// the node is the canonical text's, whose loose reading the commands check.
+struct NodeCase {
+  Dialect Which;
+  const char* Text;
+  unsigned Optional = 0; // bit N: parameter N may be blank
+  unsigned FreeText = 0; // bit N: parameter N holds any text
+  unsigned Form = 0;     // bit N: parameter N tells the form
+};
+
+const NodeCase kNodeCases[] = {
+    {Legacy, "ACPI(a0341d0,0)"},
+    {Legacy, "PCI(1f,2)"},
+    {Legacy, "USB(1,0)"},
+    {Legacy, "SCSI(1,0)"},
+    {Legacy, "MAC(001122334455,1)"},
+    {Legacy, "HD(1,800,100000,12345678)"},
+    {Legacy, "HD(1,800,100000,8a9bd85f-ee0f-4ff0-9c24-4bea9d79b8f6)"},
+    {Legacy, "BIOS(2,0,4142)", 0b100, 0},
+    {Legacy, "ATAPI(0,1,0)"},
+    {Legacy, "SATA(0,ffff,0)"},
+    {Legacy, "USBClass(46d,c52b,3,1,2)"},
+    {Shell, "Acpi(PNP0A03,0)"},
+    {Shell, "Pci(1F,2)"},
+    {Shell, "Usb(Port1,Interface0)"},
+    {Shell, "Scsi(Pun1,Lun0)"},
+    {Shell, "Ata(Primary,Master,Lun0)"},
+    {Shell, "Mac(00306E4C4F1A,1)"},
+    {Shell, "HD(Part1,Sig12345678,800,1000)", 0, 0, 0b11},
+    {Shell, "CD(Entry0,1a4,2000)"},
+    {Efibootmgr, "FvVol(7cb8bdc9-f8eb-4f34-aaea-3ee4af6516a1)"},
+    {Efibootmgr, "SCSI(1,0)"},
+    {Efibootmgr, "IPv4(0.0.0.0:0<->0.0.0.0:0,0,0)", 0, 0, 0b1},
+    {Efibootmgr, "IPv6([::]:<->[::]:,6,0)", 0, 0, 0b1},
+    {Efibootmgr, "BBS(HD,disk,0)", 0b110, 0b010},
+};
+
+TEST_F(DialectTest, EachParameterBlankedSpoiltOrOneTooMany) {
+  for (const NodeCase& Row : kNodeCases) {
+    SCOPED_TRACE(Row.Text);
+    const std::string Text = Row.Text;
+    ASSERT_NE(Read(Text, Row.Which), "");
+    // The parameters' starts and ends.
+    std::vector<std::pair<size_t, size_t>> Parameters;
+    size_t Start = Text.find('(') + 1;
+    for (size_t At = Start; At < Text.size(); ++At) {
+      if (Text[At] == ',' || At + 1 == Text.size()) {
+        Parameters.emplace_back(Start, At);
+        Start = At + 1;
+      }
+    }
+    for (size_t Index = 0; Index < Parameters.size(); ++Index) {
+      if ((Row.Form >> Index & 1) != 0) {
+        continue;
+      }
+      SCOPED_TRACE(Index);
+      auto [From, To] = Parameters[Index];
+      const std::string Before = Text.substr(0, From);
+      const std::string After = Text.substr(To);
+      DialectFaultAt Fault = {};
+      EXPECT_EQ(Read(Before + After, Row.Which, &Fault) != "", (Row.Optional >> Index & 1) != 0)
+          << DialectFaultName(Fault.Fault);
+      EXPECT_NE(Fault.Fault, DialectFault::OutOfResources);
+      EXPECT_EQ(Read(Before + "\x01" + After, Row.Which, &Fault) != "",
+                (Row.FreeText >> Index & 1) != 0)
+          << DialectFaultName(Fault.Fault);
+      EXPECT_NE(Fault.Fault, DialectFault::OutOfResources);
+    }
+    DialectFaultAt Fault = {};
+    EXPECT_EQ(Read(Text.substr(0, Text.size() - 1) + ",0)", Row.Which, &Fault), "");
+    EXPECT_EQ(Fault.Fault, DialectFault::BadField);
+    EXPECT_EQ(Fault.Offset, Text.size());
+  }
+}
+
+TEST_F(DialectTest, EveryFaultAndDialectHasItsOwnName) {
+  std::set<std::string> Names;
+  for (unsigned Fault = 0; Fault <= static_cast<unsigned>(DialectFault::OutOfResources); ++Fault) {
+    Names.insert(DialectFaultName(static_cast<DialectFault>(Fault)));
+  }
+  EXPECT_EQ(Names.size(), static_cast<size_t>(DialectFault::OutOfResources) + 1);
+  EXPECT_STREQ(DialectFaultName(static_cast<DialectFault>(200)), "unknown fault");
+  EXPECT_STREQ(DialectName(Efibootmgr), "efibootmgr");
+  EXPECT_STREQ(DialectName(Legacy), "legacy");
+  EXPECT_STREQ(DialectName(Shell), "shell");
+}
+
+// As in the canonical text, nothing is the path of its end node alone; the commands that need a
+// device refuse it themselves.
+TEST_F(DialectTest, TheEmptyTextIsThePathOfItsEnd) {
+  for (Dialect Which : {Efibootmgr, Legacy, Shell}) {
+    SCOPED_TRACE(DialectName(Which));
+    EXPECT_EQ(Read("", Which), "7FFF0400");
   }
 }
 
@@ -388,6 +497,16 @@ TEST_F(DialectTest, ACanonicalTextThatCannotGrowIsOutOfResources) {
       EXPECT_EQ(Fault.Fault, DialectFault::OutOfResources) << Count;
     }
   }
+  // One-letter file names: more nodes than the room first given to their offsets.
+  std::string Names = "x";
+  for (int Index = 0; Index < 100; ++Index) {
+    Names += "/x";
+  }
+  Firmware.Injector().Reset();
+  Firmware.Injector().Fail("AllocatePool", 3, EFI_OUT_OF_RESOURCES);
+  DialectFaultAt Fault = {};
+  EXPECT_EQ(Read(Names, Efibootmgr, &Fault), "");
+  EXPECT_EQ(Fault.Fault, DialectFault::OutOfResources);
   Firmware.Injector().Reset();
 }
 
