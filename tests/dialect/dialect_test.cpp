@@ -471,30 +471,45 @@ TEST_F(DialectTest, EveryAllocationFailedInTurnIsRefused) {
   Firmware.Injector().Reset();
 }
 
-// The canonical text of old efibootmgr's nodes is longer than the text read ("USB(0,0)" is
-// "USB(0x0,0x0)/"), so behind enough of them it outgrows the room first given to it. With
-// growing refused, the reading is refused as out of resources wherever the growth falls: before
-// each form, behind 0 to as many such nodes as it takes to pass the form's last character.
-// (Without a growth the third allocation is the path's, refused the same way.)
+// The canonical text of some nodes is longer than the text read ("USB(0,0)" of old efibootmgr
+// is "USB(0x0,0x0)/", efibootmgr's "BBS(1)/" is "BBS(0x1,,0x0)/"), so behind enough of them it
+// outgrows the room first given to it. With growing refused, the reading is refused as out of
+// resources wherever the growth falls: before each form, behind 0 to as many such nodes as it
+// takes to pass the form's last character, the second prefix shifting where the first's steps
+// fall. (Without a growth the third allocation is the path's, refused the same way.) The shell's
+// nodes are never longer in the canonical text by half.
 TEST_F(DialectTest, ACanonicalTextThatCannotGrowIsOutOfResources) {
-  for (const Form& Row : kForms) {
-    if (Row.Which != Legacy) {
-      continue;
-    }
-    SCOPED_TRACE(Row.Name);
-    const std::string Text = Row.Text;
-    const uint64_t Nodes = Text.size() + Text.size() / 2 + 20;
-    for (uint64_t Count = 0; Count <= Nodes; ++Count) {
-      std::string Grown;
-      for (uint64_t Index = 0; Index < Count; ++Index) {
-        Grown += "USB(0,0)";
+  struct Growth {
+    Dialect Which;
+    const char* Long;  // gains a character or more
+    const char* Short; // gains half a character
+  } const Growths[] = {{Legacy, "USB(0,0)", ""}, {Efibootmgr, "BBS(1)/", "BBS(1,)/"}};
+  for (const Growth& By : Growths) {
+    for (const Form& Row : kForms) {
+      if (Row.Which != By.Which) {
+        continue;
       }
-      Grown += Text[0] == '/' ? Text.substr(1) : Text;
-      Firmware.Injector().Reset();
-      Firmware.Injector().Fail("AllocatePool", 3, EFI_OUT_OF_RESOURCES);
-      DialectFaultAt Fault = {};
-      EXPECT_EQ(Read(Grown, Legacy, &Fault), "") << Count;
-      EXPECT_EQ(Fault.Fault, DialectFault::OutOfResources) << Count;
+      SCOPED_TRACE(Row.Name);
+      const std::string Text = Row.Text[0] == '/' ? Row.Text + 1 : Row.Text;
+      const uint64_t Nodes = Text.size() + Text.size() / 2 + 20;
+      for (uint64_t Shorts = 0; Shorts < (By.Short[0] != 0 ? 8 : 1); ++Shorts) {
+        std::string Shifted;
+        for (uint64_t Index = 0; Index < Shorts; ++Index) {
+          Shifted += By.Short;
+        }
+        for (uint64_t Count = 0; Count <= Nodes; ++Count) {
+          std::string Grown = Shifted;
+          for (uint64_t Index = 0; Index < Count; ++Index) {
+            Grown += By.Long;
+          }
+          Grown += Text;
+          Firmware.Injector().Reset();
+          Firmware.Injector().Fail("AllocatePool", 3, EFI_OUT_OF_RESOURCES);
+          DialectFaultAt Fault = {};
+          EXPECT_EQ(Read(Grown, By.Which, &Fault), "") << Count;
+          EXPECT_EQ(Fault.Fault, DialectFault::OutOfResources) << Grown;
+        }
+      }
     }
   }
   // One-letter file names: more nodes than the room first given to their offsets.
