@@ -283,6 +283,33 @@ const Refusal kRefusals[] = {
     {"shell Mac with an empty type", Shell, u"Mac(00306E4C4F1A,)", DialectFault::MissingField, 17},
     // The shell wrote EISA ids in capitals.
     {"shell Acpi in lower case", Shell, u"Acpi(pnp0a03,0)", DialectFault::BadField, 5},
+    {"GUID with an opening brace alone", Efibootmgr,
+     u"FvVol({7cb8bdc9-f8eb-4f34-aaea-3ee4af6516a1x)", DialectFault::BadField, 6},
+    // The BBS description is a text of printable characters; the canonical text cannot hold
+    // ",", "(" or ")".
+    {"BIOS description with a comma", Legacy, u"BIOS(2,0,412c)", DialectFault::NoCanonicalText, 11},
+    {"BIOS description with a parenthesis", Legacy, u"BIOS(2,0,4128)",
+     DialectFault::NoCanonicalText, 11},
+    {"BIOS description with a closing parenthesis", Legacy, u"BIOS(2,0,4129)",
+     DialectFault::NoCanonicalText, 11},
+    {"BIOS description with DEL", Legacy, u"BIOS(2,0,7f)", DialectFault::NoCanonicalText, 9},
+    {"BIOS description with a letter first", Legacy, u"BIOS(2,0,g4)", DialectFault::BadField, 9},
+    {"BIOS description with a 0 inside", Legacy, u"BIOS(2,0,004100)", DialectFault::NoCanonicalText,
+     9},
+    {"IPv6 address past 47 characters", Efibootmgr,
+     u"IPv6([0000:0000:0000:0000:0000:0000:0000:00000000000]:<->[::]:,0,0)", DialectFault::BadField,
+     6},
+    {"IPv4 trailing dot after three", Efibootmgr, u"IPv4(1.2.3.:0<->0.0.0.0:0,0,0)",
+     DialectFault::BadField, 5},
+    {"IPv6 empty brackets", Efibootmgr, u"IPv6([]<->[::]:,0,0)", DialectFault::BadField, 5},
+    {"IPv6 two elisions", Efibootmgr, u"IPv6([1::2::3]:<->[::]:,0,0)", DialectFault::BadField, 6},
+    {"IPv6 eight groups and an elision", Efibootmgr, u"IPv6([1:2:3:4:5:6:7:8::]:<->[::]:,0,0)",
+     DialectFault::BadField, 6},
+    // A node inside the file path, before the "/" or "," that ends it.
+    {"backslash file path with a node before a slash", Efibootmgr,
+     u"PciRoot(0x0)\\EFI\\Pci(0x1,0x0)/x", DialectFault::AmbiguousPath, 17},
+    {"backslash file path with a node before a comma", Efibootmgr,
+     u"PciRoot(0x0)\\a\\Pci(0x1,0x0),Pci(0x2,0x0)", DialectFault::AmbiguousPath, 15},
 };
 
 TEST_F(DialectTest, RefusedFormsNameTheirCharacter) {
