@@ -30,33 +30,28 @@ NodeTextSpan NodeAt(const char16_t* Text, uint64_t Position) {
   return ScanNodeText(Text, UINT64_MAX, Position);
 }
 
-// Whether "\" separates the nodes of Text: only when every piece between separators is a named
-// node; otherwise a "\" belongs to a file path.
-bool BackslashesSeparateNodes(const char16_t* Text, uint64_t Position) {
-  bool Seen = false;
-  while (Text[Position] != 0) {
-    NodeTextSpan Node = NodeAt(Text, Position);
-    if (!Node.Closed) {
-      return false;
-    }
-    char16_t After = Text[Node.End];
-    if (After == 0) {
-      break;
-    }
-    if (After != u'/' && After != u',' && After != u'\\') {
-      return false;
-    }
-    Seen = Seen || After == u'\\';
-    Position = Node.End + 1;
-  }
-  return Seen;
+// Whether the "\" at Slash separates nodes: a boot loader's log writes "\" between nodes as
+// between the names of the file path after them, so it does where a named node follows it.
+bool SeparatesNodes(const char16_t* Text, uint64_t Slash) {
+  return NodeAt(Text, Slash + 1).Named;
 }
 
-bool SeparatesNodes(const char16_t* Text, uint64_t First, int* Known) {
-  if (*Known < 0) {
-    *Known = BackslashesSeparateNodes(Text, First) ? 1 : 0;
+// A file path reached through a "\\" after a node runs to a "/" or the text's end; a piece of it
+// that reads as a whole node ("\\EFI\\x.efi\\Pci(0x1,0x0)") could as well be a node after the
+// file path, and is refused rather than guessed.
+bool IsUnambiguousFilePath(const char16_t* Text, uint64_t Start, CanonicalOut* Out) {
+  for (uint64_t Slash = Start; Text[Slash] != 0 && Text[Slash] != u'/'; ++Slash) {
+    if (Text[Slash] != u'\\') {
+      continue;
+    }
+    NodeTextSpan Node = NodeAt(Text, Slash + 1);
+    const char16_t After = Text[Node.End];
+    if (Node.Named && Node.Closed &&
+        (After == 0 || After == u'\\' || After == u'/' || After == u',')) {
+      return Refuse(Out, DialectFault::AmbiguousPath, Slash + 1);
+    }
   }
-  return *Known == 1;
+  return true;
 }
 
 bool SplitParameters(const char16_t* Text, uint64_t Open, uint64_t Close, DialectNode* Node,
@@ -206,7 +201,8 @@ bool ReadNamedNode(const char16_t* Text, uint64_t Position, uint64_t Open, uint6
   if (!SplitParameters(Text, Open, Close, &Node, Out)) {
     return false;
   }
-  const bool AnyCase = Which != Dialect::Efibootmgr;
+  // Old efibootmgr wrote its names in one case ("SATA", "USBClass"): only the shell's are in any.
+  const bool AnyCase = Which == Dialect::Shell;
   for (const DialectNodeEntry* Entry = TableOf(Which); Entry->Name != nullptr; ++Entry) {
     if (SameName(Node.Name, Node.NameLength, Entry->Name, AnyCase)) {
       return Entry->Reader(Node, Out);
@@ -299,9 +295,8 @@ bool WalkCanonical(CanonicalOut* Out, CanonicalPath* Path) {
 bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffer* Map,
                CanonicalPath* Path) {
   uint64_t Position = Text[0] == u'/' ? 1 : 0; // a leading "/" is a slip
-  // Whether "\" separates nodes, worked out when a "\" first follows a node's ")".
-  int Backslashes = -1;
-  const uint64_t First = Position;
+  // Whether the file path being read began at a "\" right after a node.
+  bool AfterNode = false;
   const char16_t* Separator = nullptr;
   while (Text[Position] != 0) {
     const uint64_t Before = Out->Text.Size;
@@ -340,7 +335,8 @@ bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffe
       if (End == Position) {
         return Refuse(Out, DialectFault::MalformedNode, Position);
       }
-      if (!PutFileName({Text + Position, End - Position, Position}, Out)) {
+      if ((AfterNode && !IsUnambiguousFilePath(Text, Position, Out)) ||
+          !PutFileName({Text + Position, End - Position, Position}, Out)) {
         return false;
       }
     }
@@ -359,8 +355,11 @@ bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffe
     if (Next == 0) {
       break;
     }
-    if (Next == u'/' || Next == u',' ||
-        (Next == u'\\' && SeparatesNodes(Text, First, &Backslashes))) {
+    AfterNode = Next == u'\\' && !SeparatesNodes(Text, Position);
+    if (AfterNode) {
+      continue; // the "\" is the file path's first character
+    }
+    if (Next == u'/' || Next == u',' || Next == u'\\') {
       if (Ends == 0 && Next == u',') {
         Separator = u",";
       }
@@ -443,6 +442,9 @@ const char* DialectFaultName(DialectFault Fault) {
            "data right after the path)";
   case DialectFault::NodeNotBuilt:
     return "the node text read does not make a node";
+  case DialectFault::AmbiguousPath:
+    return "after a \"\\\" this reads as a file name and as a node: write \"/\" between the "
+           "nodes";
   case DialectFault::OutOfResources:
     return "out of pool memory";
   }
