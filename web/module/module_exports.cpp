@@ -24,10 +24,10 @@ struct ModuleResult {
   uint32_t Status;
   uint32_t Fault;
   uint32_t Offset;
-  uint32_t Consumed;    // bytes of a binary path up to and including its end node
-  uint32_t Output;      // the text's UTF-8 or the path's bytes
+  uint32_t Consumed; // bytes of a binary path up to and including its end node
+  uint32_t Output;   // the text's UTF-8 or the path's bytes
   uint32_t OutputSize;
-  uint32_t Canonical;   // a dialect reading's canonical text, UTF-8
+  uint32_t Canonical; // a dialect reading's canonical text, UTF-8
   uint32_t CanonicalSize;
 };
 

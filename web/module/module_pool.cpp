@@ -13,7 +13,7 @@ extern "C" unsigned char __heap_base; // wasm-ld: the first byte after the stack
 namespace {
 
 constexpr uint32_t PageSize = 65536;
-constexpr uint32_t HeaderSize = 8; // the class index, and 8-byte alignment for the block
+constexpr uint32_t HeaderSize = 8;    // the class index, and 8-byte alignment for the block
 constexpr uint32_t SmallestClass = 4; // 16 bytes
 constexpr uint32_t ClassCount = 21;   // up to 16 MiB a block
 constexpr uint32_t MostMemory = 64u << 20;
@@ -27,11 +27,12 @@ uintptr_t Bump;  // the next byte never handed out
 uintptr_t Limit; // the end of the memory grown so far
 
 uint32_t ClassOf(uint64_t Size) {
-  uint32_t Class = 0;
-  while (Class < ClassCount && (uint64_t{1} << (Class + SmallestClass)) < Size + HeaderSize) {
-    ++Class;
+  if (Size > (uint64_t{1} << (ClassCount - 1 + SmallestClass)) - HeaderSize) {
+    return ClassCount;
   }
-  return Class;
+  uint32_t Bytes = static_cast<uint32_t>(Size) + HeaderSize - 1;
+  uint32_t Bits = Bytes == 0 ? 0 : 32 - __builtin_clz(Bytes); // the class that holds Bytes + 1
+  return Bits <= SmallestClass ? 0 : Bits - SmallestClass;
 }
 
 // Room for Bytes more at Bump, growing the memory when it is short; false past the cap.

@@ -36,7 +36,8 @@ constexpr NodeFieldRow Kind(uint8_t Type, uint8_t SubType, const char* Name) {
 }
 
 // One field of the layout namespace Layout, named as the layout names it.
-#define FIELD(Type, SubType, Layout, Name, ...) Field(Type, SubType, #Name, Layout::Name, ##__VA_ARGS__)
+#define FIELD(Type, SubType, Layout, Name, ...)                                                    \
+  Field(Type, SubType, #Name, Layout::Name, ##__VA_ARGS__)
 
 namespace H = HardwareSubType;
 namespace A = AcpiSubType;

@@ -2,7 +2,6 @@
 
 #include "base/pool.h"
 #include "base/saved_tables.h"
-#include "base/text_length.h"
 
 namespace {
 
@@ -51,17 +50,57 @@ char16_t* Utf8ToPoolUcs2(const uint8_t* Utf8, uint32_t Size, uint32_t* BadByte) 
   return Text;
 }
 
+namespace {
+
+constexpr uint64_t LowBits = 0x0001000100010001;
+constexpr uint64_t HighBits = 0x8000800080008000;
+constexpr uint64_t NonAscii = 0xFF80FF80FF80FF80;
+
+// Whether one of the four code units of Word is 0.
+bool HasZero(uint64_t Word) {
+  return ((Word - LowBits) & ~Word & HighBits) != 0;
+}
+
+// The four ASCII code units of Word as four bytes, in order.
+uint32_t Narrowed(uint64_t Word) {
+  return static_cast<uint32_t>((Word & 0xFF) | ((Word >> 8) & 0xFF00) | ((Word >> 16) & 0xFF0000) |
+                               ((Word >> 24) & 0xFF000000));
+}
+
+} // namespace
+
 uint8_t* Ucs2ToPoolUtf8(const char16_t* Text, uint32_t* Size) {
-  uint64_t Length = Ucs2LengthBounded(Text, UINT64_MAX);
-  uint8_t* Utf8 = static_cast<uint8_t*>(PoolAlloc(Length * 3 + 1));
+  // The library's texts are mostly ASCII: four code units at a time while they are, up to the
+  // word that holds the 0. Text is the start of a pool block (8-byte aligned, a power of two
+  // long), so that word lies inside the block.
+  uint64_t Length = 0;
+  for (;; Length += 4) {
+    uint64_t Word;
+    __builtin_memcpy(&Word, Text + Length, 8);
+    if (HasZero(Word) || (Word & NonAscii) != 0) {
+      break;
+    }
+  }
+  uint64_t AsciiWords = Length / 4;
+  uint64_t Extra = 0;
+  for (; Text[Length] != 0; ++Length) {
+    Extra += (Text[Length] >= 0x80) + (Text[Length] >= 0x800);
+  }
+  uint8_t* Utf8 = static_cast<uint8_t*>(PoolAlloc(Length + Extra + 1));
   if (Utf8 == nullptr) {
     return nullptr;
   }
   uint32_t Out = 0;
-  for (uint64_t At = 0; At < Length; ++At) {
+  for (uint64_t Index = 0; Index < AsciiWords; ++Index, Out += 4) {
+    uint64_t Word;
+    __builtin_memcpy(&Word, Text + Out, 8);
+    uint32_t Bytes = Narrowed(Word);
+    __builtin_memcpy(Utf8 + Out, &Bytes, 4);
+  }
+  for (uint64_t At = Out; At < Length; ++At) {
     uint32_t Code = Text[At];
     if (Code >= 0xD800 && Code <= 0xDFFF) {
-      Code = 0xFFFD;
+      Code = 0xFFFD; // as wide as the surrogate it stands for
     }
     if (Code < 0x80) {
       Utf8[Out++] = static_cast<uint8_t>(Code);

@@ -8,7 +8,7 @@
 // character (*BadByte is then its offset, else Size).
 char16_t* Utf8ToPoolUcs2(const uint8_t* Utf8, uint32_t Size, uint32_t* BadByte);
 
-// The UTF-8 of the 0-terminated UCS-2 Text, in pool the caller releases, its length in *Size (no
-// terminator is counted, one is written); a surrogate code unit becomes U+FFFD, as the tools
-// print it. nullptr when the pool refuses.
+// The UTF-8 of the 0-terminated UCS-2 Text, a text the library made: the start of a pool block, in
+// pool the caller releases, its length in *Size (no terminator is counted, one is written); a
+// surrogate code unit becomes U+FFFD, as the tools print it. nullptr when the pool refuses.
 uint8_t* Ucs2ToPoolUtf8(const char16_t* Text, uint32_t* Size);

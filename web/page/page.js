@@ -10,38 +10,59 @@ const Library = (() => {
   const exports = new WebAssembly.Instance(new WebAssembly.Module(binary), {}).exports;
   const utf8 = new TextEncoder();
   const fromUtf8 = new TextDecoder("utf-8");
-  const memory = () => new Uint8Array(exports.memory.buffer);
+  // Views of the memory, made again when it grows (growing replaces its buffer).
+  let buffer = null;
+  let bytes8 = null;
+  let words32 = null;
+  function views() {
+    if (buffer !== exports.memory.buffer) {
+      buffer = exports.memory.buffer;
+      bytes8 = new Uint8Array(buffer);
+      words32 = new Uint32Array(buffer);
+    }
+  }
 
   // The record each call fills (ModuleResult in web/module/module_exports.cpp).
   function result(address) {
-    const w = new Uint32Array(exports.memory.buffer, address, 8);
-    return { status: w[0], fault: w[1], offset: w[2], consumed: w[3],
-             output: w[4], outputSize: w[5], canonical: w[6], canonicalSize: w[7] };
+    views();
+    const w = address >>> 2;
+    return { status: words32[w], fault: words32[w + 1], offset: words32[w + 2], consumed: words32[w + 3],
+             output: words32[w + 4], outputSize: words32[w + 5], canonical: words32[w + 6], canonicalSize: words32[w + 7] };
   }
-  function put(bytes) {
-    const at = exports.input_buffer(Math.max(bytes.length, 1));
-    if (at === 0) throw new Error("the module's pool refused the input");
-    memory().set(bytes, at);
+  let inputAt = 0;
+  let inputCapacity = 0;
+  function put(data) {
+    if (data.length > inputCapacity) {
+      const capacity = Math.max(data.length, 256);
+      inputAt = exports.input_buffer(capacity);
+      if (inputAt === 0) throw new Error("the module's pool refused the input");
+      inputCapacity = capacity;
+    }
+    views();
+    bytes8.set(data, inputAt);
   }
-  const text = (at, size) => fromUtf8.decode(memory().subarray(at, at + size));
-  const bytes = (at, size) => memory().slice(at, at + size);
+  const text = (at, size) => fromUtf8.decode(new Uint8Array(buffer, at, size));
+  const bytes = (at, size) => bytes8.slice(at, at + size);
   function cString(at) {
-    const m = memory();
+    views();
     let end = at;
-    while (m[end] !== 0) end++;
-    return fromUtf8.decode(m.subarray(at, end));
+    while (bytes8[end] !== 0) end++;
+    return fromUtf8.decode(bytes8.subarray(at, end));
   }
   const NoMemory = "out of the module's memory";
 
   return {
     size: binary.length,
     // Bytes to text: {text, consumed} or {fault, offset} (a byte of the path).
+    // The page's most frequent call reads the record's words in place.
     pathToText(path, displayOnly, shortcuts) {
       put(path);
-      const r = result(exports.path_to_text(path.length, (displayOnly ? 1 : 0) | (shortcuts ? 2 : 0)));
-      if (r.status === 1) return { fault: cString(exports.path_fault_name(r.fault)), offset: r.offset };
-      if (r.status !== 0) return { fault: NoMemory, offset: 0 };
-      return { text: text(r.output, r.outputSize), consumed: r.consumed };
+      const at = exports.path_to_text(path.length, (displayOnly ? 1 : 0) | (shortcuts ? 2 : 0));
+      views();
+      const w = at >>> 2;
+      if (words32[w] === 1) return { fault: cString(exports.path_fault_name(words32[w + 1])), offset: words32[w + 2] };
+      if (words32[w] !== 0) return { fault: NoMemory, offset: 0 };
+      return { text: text(words32[w + 4], words32[w + 5]), consumed: words32[w + 3] };
     },
     nodeToText(node, displayOnly) {
       put(node);
@@ -50,8 +71,9 @@ const Library = (() => {
     },
     // Text to bytes: {bytes} or {fault, offset} (a character of the text).
     textToPath(source) {
-      put(utf8.encode(source));
-      const r = result(exports.text_to_path(utf8.encode(source).length));
+      const encoded = utf8.encode(source);
+      put(encoded);
+      const r = result(exports.text_to_path(encoded.length));
       if (r.status === 1) return { fault: cString(exports.path_fault_name(r.fault)), offset: r.offset };
       if (r.status !== 0) return { fault: NoMemory, offset: 0 };
       return { bytes: bytes(r.output, r.outputSize) };
@@ -69,7 +91,8 @@ const Library = (() => {
     fields() {
       const kinds = new Map();
       const base = exports.node_field_rows();
-      const view = new DataView(exports.memory.buffer);
+      views();
+      const view = new DataView(buffer);
       for (let i = 0; i < exports.node_field_row_count(); i++) {
         const at = base + i * 12;
         const key = view.getUint8(at) + "," + view.getUint8(at + 1);
