@@ -176,6 +176,13 @@ try {
   check("the mouse over a field highlights its 8 bytes", marked === 8, `${marked} bytes`);
   const shot = await page.send("Page.captureScreenshot", { format: "png", captureBeyondViewport: true });
   writeFileSync(join(options.artifacts, "boot-entry.png"), Buffer.from(shot.data, "base64"));
+  // The decoded part alone, smaller, as the README shows it (docs/web-page.png is one of these).
+  const clip = await page.evaluate(`(() => {
+    const r = document.getElementById("decoded").getBoundingClientRect();
+    return { x: r.left + scrollX, y: r.top + scrollY, width: r.width, height: Math.min(r.height, 1400) };
+  })()`);
+  const small = await page.send("Page.captureScreenshot", { format: "png", captureBeyondViewport: true, clip: { ...clip, scale: 0.7 } });
+  writeFileSync(join(options.artifacts, "boot-entry-small.png"), Buffer.from(small.data, "base64"));
 
   // At a phone's width nothing runs off the side.
   await page.send("Emulation.setDeviceMetricsOverride", { width: 375, height: 800, deviceScaleFactor: 2, mobile: true });
@@ -216,6 +223,6 @@ try {
   await browser.close();
 }
 
-console.log(`screenshots: ${join(options.artifacts, "boot-entry.png")}, boot-entry-phone.png`);
+console.log(`screenshots: ${join(options.artifacts, "boot-entry.png")}, boot-entry-small.png, boot-entry-phone.png`);
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);
