@@ -116,6 +116,27 @@ try {
     const shown = await show(page, "pathtext", text);
     check(`bytes of ${text}`, tool.status === 0 && shown.hex === tool.out, `page ${shown.hex} (${shown.dialect}; ${shown.encodeFault}), devpath ${tool.out}`);
   }
+  // A canonical reading that a dialect reads otherwise stands with a note (the meaning check is
+  // the tool's); the dialect chosen gives devpath's bytes.
+  {
+    const text = "MAC(00:11:22:33:44:55,1)";
+    const tool = devpath("bytes", text);
+    const shown = await page.evaluate(`(() => {
+      document.getElementById("dialect").value = "auto";
+      const input = document.getElementById("pathtext");
+      input.value = ${JSON.stringify(text)};
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+      const note = (document.getElementById("encode-other") || {}).textContent || "";
+      const select = document.getElementById("dialect");
+      select.value = "0";
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+      const hex = document.getElementById("encode-hex").textContent;
+      select.value = "auto";
+      return { note, hex };
+    })()`);
+    check("a reading another dialect makes is named", shown.note.includes("efibootmgr") && shown.note.includes(tool.out), shown.note);
+    check("the dialect chosen reads as devpath", shown.hex === tool.out, `page ${shown.hex}, devpath ${tool.out}`);
+  }
   // A refusal names the character and shows a caret under it, as devpath bytes does.
   {
     const text = "PciRoot(0x0)/Bogus(1)";

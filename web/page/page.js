@@ -558,26 +558,39 @@ function decodeInput() {
 // ---- Text to bytes ------------------------------------------------------------------------
 
 // --dialect auto, as devpath reads it: the canonical reader, and where it refuses, each dialect;
-// two dialects that read the text to different paths refuse it. The host tool also refuses a
-// canonical reading that changed a parameter (its meaning check); that check is host code.
-function readPathText(source) {
+// two dialects that read the text to different paths refuse it. devpath also sends a canonical
+// reading that changed a written parameter to the dialects (its meaning check, host code that the
+// module does not hold): here, where the canonical text of the bytes is not the text written and
+// a dialect reads it to other bytes, the canonical reading stands with a note naming the other,
+// and the dialect can be chosen. Choice: "auto", "canonical" or a dialect's number.
+function readPathText(source, choice) {
   const lead = source.length - source.replace(/^[\uFEFF\s]+/, "").length;
   const text = source.trim().replace(/^\uFEFF/, "");
   const zero = text.indexOf("\0");
   if (zero >= 0) return { fault: "a 0 character cannot stand in a path text", offset: lead + zero };
   const astral = text.search(/[\u{10000}-\u{10FFFF}]/u);
   if (astral >= 0) return { fault: "a character above U+FFFF, which UCS-2 has none of", offset: lead + astral };
+  const at = (r) => (r.fault !== undefined ? { fault: r.fault, offset: lead + r.offset } : r);
+  if (choice !== "auto" && choice !== "canonical") {
+    const r = Library.dialectToPath(text, +choice);
+    return at(r.bytes ? { ...r, dialect: Library.dialectName(+choice) } : r);
+  }
   const canonical = Library.textToPath(text);
-  if (canonical.bytes) return { bytes: canonical.bytes, dialect: "canonical" };
+  if (choice === "canonical") return at(canonical.bytes ? { ...canonical, dialect: "canonical" } : canonical);
   const read = [];
   for (const which of [0, 1, 2]) {
     const r = Library.dialectToPath(text, which);
     if (r.bytes) read.push({ ...r, dialect: Library.dialectName(which) });
   }
-  const differ = read.some((r) => hexOf(r.bytes) !== hexOf(read[0].bytes));
-  if (read.length > 0 && !differ) return read[0];
-  if (differ) return { fault: `the ${read[0].dialect} and ${read[1].dialect} dialects read this text to different paths; name one (devpath --dialect)`, offset: lead };
-  return { fault: canonical.fault, offset: lead + canonical.offset };
+  if (canonical.bytes) {
+    const rendered = Library.pathToText(canonical.bytes, false, false).text;
+    const other = rendered === text ? undefined : read.find((r) => hexOf(r.bytes) !== hexOf(canonical.bytes));
+    return { bytes: canonical.bytes, dialect: "canonical", other };
+  }
+  if (read.some((r) => hexOf(r.bytes) !== hexOf(read[0].bytes)))
+    return { fault: `the ${read[0].dialect} and ${read[1].dialect} dialects read this text to different paths; choose one`, offset: lead };
+  if (read.length > 0) return read[0];
+  return at(canonical);
 }
 
 function encode() {
@@ -585,7 +598,7 @@ function encode() {
   out.replaceChildren();
   const source = $("pathtext").value;
   if (source.trim() === "") return;
-  const r = readPathText(source);
+  const r = readPathText(source, $("dialect").value);
   if (r.fault !== undefined) {
     out.append(el("p", { class: "fault", id: "encode-fault" }, `character ${r.offset}: ${r.fault}`),
                el("pre", { class: "caret", id: "encode-caret" }, source + "\n" + " ".repeat(r.offset) + "^"));
@@ -597,6 +610,10 @@ function encode() {
   const block = (label, id, text) => el("div", { class: "out" }, el("h4", {}, label), el("pre", { id, class: "mono" }, text));
   out.append(el("p", { id: "encode-dialect", class: "note" },
                 `Read as ${r.dialect} text, ${r.bytes.length} bytes.` + (r.canonical ? ` Canonical: ${r.canonical}` : "")),
+             r.other ? el("p", { class: "fault", id: "encode-other" },
+               `The ${r.other.dialect} dialect reads this text to other bytes (${hexOf(r.other.bytes)}, canonically ` +
+               `${r.other.canonical}). devpath reads it so where the canonical reading changes a parameter ` +
+               "as written, which only devpath check can tell; choose the reading above.") : null,
              block("Hexadecimal", "encode-hex", hexOf(r.bytes)),
              block("C array", "encode-c", `const uint8_t DevicePath[${r.bytes.length}] = {\n${lines.join("\n")}\n};`),
              block("Base64", "encode-base64", base64Of(r.bytes)));
@@ -613,6 +630,7 @@ function saveFragment() {
     params.set("in", $("input").value);
   }
   if ($("pathtext").value.trim() !== "") params.set("text", $("pathtext").value);
+  if ($("dialect").value !== "auto") params.set("dialect", $("dialect").value);
   const fragment = params.toString();
   history.replaceState(null, "", fragment ? "#" + fragment : location.pathname + location.search);
 }
@@ -628,6 +646,7 @@ function loadFragment() {
   $("input").value = lastFile ? "" : params.get("in") || "";
   $("input").placeholder = lastFile ? `(the file ${lastFile.name}: type here to replace it)` : "02 01 0C 00 D0 41 03 0A 00 00 00 00 7F FF 04 00";
   $("pathtext").value = params.get("text") || "";
+  $("dialect").value = ["canonical", "0", "1", "2"].includes(params.get("dialect")) ? params.get("dialect") : "auto";
   decodeInput();
   encode();
 }
@@ -649,6 +668,7 @@ function takeFile(file) {
 
 $("input").addEventListener("input", () => { lastFile = null; decodeInput(); saveFragment(); });
 $("pathtext").addEventListener("input", () => { encode(); saveFragment(); });
+$("dialect").addEventListener("change", () => { encode(); saveFragment(); });
 $("file").addEventListener("change", (event) => takeFile(event.target.files[0]));
 $("clear").addEventListener("click", () => {
   lastFile = null;
