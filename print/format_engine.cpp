@@ -1,8 +1,11 @@
-// The format engine: the entry checks and the walk over the format. The walk is built for each
-// format width (1 or 2 bytes) and each kind of output (counting, 8-bit, UCS-2); directives and
-// items are read and emitted by format_directives and format_emit.
+// The format engine: the entry checks and the walk over the format. The walk is built for the
+// pairs of format width and output kind that callers make (8-bit into 8-bit, UCS-2 counted or
+// into UCS-2), each with its output in registers, and once per format width over AnyOutput for
+// the other three; directives and items are read and emitted by format_directives and
+// format_emit.
 #include "base/text_length.h"
 #include "print/format.h"
+#include "print/format_any_output.h"
 #include "print/format_directives.h"
 #include "print/format_emit.h"
 #include "print/format_item.h"
@@ -40,12 +43,17 @@ const uint8_t* Walk(const uint8_t* Position, Output& Out, ArgumentList& Argument
   }
 }
 
-template <typename Output>
-const uint8_t* WalkFormat(const void* Format, uint64_t FormatStep, Output& Out,
-                          ArgumentList& Arguments, uint64_t CallerFlags) {
-  const uint8_t* Start = static_cast<const uint8_t*>(Format);
-  return FormatStep == 2 ? Walk<2>(Start, Out, Arguments, CallerFlags)
-                         : Walk<1>(Start, Out, Arguments, CallerFlags);
+// The 8-bit walk into 8-bit output, kept out of line: the engine and FormatScratch share it.
+[[gnu::noinline]] void WalkNarrow(const uint8_t* Format, WritingOutput<1>& Out,
+                                  ArgumentList& Arguments, uint64_t CallerFlags) {
+  Walk<1>(Format, Out, Arguments, CallerFlags);
+}
+
+// The walk of a pair that no caller in the core makes, kept out of line and small.
+template <uint64_t Step>
+[[gnu::noinline]] const uint8_t* WalkAny(const uint8_t* Format, AnyOutput& Out,
+                                         ArgumentList& Arguments, uint64_t CallerFlags) {
+  return Walk<Step>(Format, Out, Arguments, CallerFlags);
 }
 
 // The characters of Format before its 0 character, or MaxTextLength + 1 when there are more:
@@ -99,22 +107,40 @@ uint64_t FormatEngine(void* Buffer, uint64_t BufferSize, uint64_t Flags, const v
   ArgumentList List;
   va_copy(List.List, Arguments);
   uint64_t Result;
+  const bool WideFormat = FormatStep == 2;
+  const uint8_t* Start = static_cast<const uint8_t*>(Format);
   if ((Flags & FmtCountOnly) != 0) {
-    CountingOutput Out;
-    const uint8_t* Stop = WalkFormat(Format, FormatStep, Out, List, CallerFlags);
+    const uint8_t* Stop;
+    uint64_t Count;
+    if (WideFormat) {
+      CountingOutput Out;
+      Stop = Walk<2>(Start, Out, List, CallerFlags);
+      Count = Out.Count;
+    } else {
+      AnyOutput Out(nullptr, 0, 1);
+      Stop = WalkAny<1>(Start, Out, List, CallerFlags);
+      Count = Out.Finish(Buffer);
+    }
     // The walk of a counting call ends at the format's 0 character: that is its length.
-    const uint64_t Length =
-        static_cast<uint64_t>(Stop - static_cast<const uint8_t*>(Format)) / FormatStep;
-    Result = Length > MaxTextLength ? 0 : Out.Count;
-  } else if ((Flags & FmtOutputUcs2) != 0) {
+    const uint64_t Length = static_cast<uint64_t>(Stop - Start) / FormatStep;
+    Result = Length > MaxTextLength ? 0 : Count;
+  } else if ((Flags & FmtOutputUcs2) != 0 && WideFormat) {
     WritingOutput<2> Out{static_cast<uint8_t*>(Buffer),
                          static_cast<uint8_t*>(Buffer) + (BufferSize - 1) * 2};
-    WalkFormat(Format, FormatStep, Out, List, CallerFlags);
+    Walk<2>(Start, Out, List, CallerFlags);
     Result = Out.Finish(Buffer);
-  } else {
+  } else if ((Flags & FmtOutputUcs2) == 0 && !WideFormat) {
     WritingOutput<1> Out{static_cast<uint8_t*>(Buffer),
                          static_cast<uint8_t*>(Buffer) + (BufferSize - 1)};
-    WalkFormat(Format, FormatStep, Out, List, CallerFlags);
+    WalkNarrow(Start, Out, List, CallerFlags);
+    Result = Out.Finish(Buffer);
+  } else {
+    AnyOutput Out(Buffer, BufferSize, (Flags & FmtOutputUcs2) != 0 ? 2 : 1);
+    if (WideFormat) {
+      WalkAny<2>(Start, Out, List, CallerFlags);
+    } else {
+      WalkAny<1>(Start, Out, List, CallerFlags);
+    }
     Result = Out.Finish(Buffer);
   }
   va_end(List.List);
@@ -128,7 +154,7 @@ uint64_t FormatScratch(char* Scratch, const char* Template, ...) {
   va_copy(List.List, Arguments);
   uint8_t* Start = reinterpret_cast<uint8_t*>(Scratch);
   WritingOutput<1> Out{Start, Start + (ScratchLength - 1)};
-  Walk<1>(reinterpret_cast<const uint8_t*>(Template), Out, List, 0);
+  WalkNarrow(reinterpret_cast<const uint8_t*>(Template), Out, List, 0);
   va_end(List.List);
   va_end(Arguments);
   return Out.Finish(Scratch);
