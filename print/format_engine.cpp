@@ -13,6 +13,14 @@
 
 namespace {
 
+// Built for size (-Os, -Oz), every pair of format width and output kind takes the two walks over
+// AnyOutput, and the separate walks are not built.
+#if defined(__OPTIMIZE_SIZE__)
+constexpr bool SeparateWalks = false;
+#else
+constexpr bool SeparateWalks = true;
+#endif
+
 // A character that is an item of exactly itself: no width, precision 1, one character out.
 bool IsPlain(uint16_t Char) {
   return Char > '%' || (Char != 0 && Char != '%' && Char != '\n' && Char != '\r');
@@ -49,11 +57,17 @@ const uint8_t* Walk(const uint8_t* Position, Output& Out, ArgumentList& Argument
   Walk<1>(Format, Out, Arguments, CallerFlags);
 }
 
-// The walk of a pair that no caller in the core makes, kept out of line and small.
+// The walk of a pair that no caller in the core makes (of every pair when built for size), kept
+// out of line and small.
 template <uint64_t Step>
 [[gnu::noinline]] const uint8_t* WalkAny(const uint8_t* Format, AnyOutput& Out,
                                          ArgumentList& Arguments, uint64_t CallerFlags) {
   return Walk<Step>(Format, Out, Arguments, CallerFlags);
+}
+
+// The walk of a counting call ends at the format's 0 character: its length in characters.
+uint64_t CountedLength(const uint8_t* Start, const uint8_t* Stop, uint64_t FormatStep) {
+  return static_cast<uint64_t>(Stop - Start) / FormatStep;
 }
 
 // The characters of Format before its 0 character, or MaxTextLength + 1 when there are more:
@@ -108,40 +122,31 @@ uint64_t FormatEngine(void* Buffer, uint64_t BufferSize, uint64_t Flags, const v
   va_copy(List.List, Arguments);
   uint64_t Result;
   const bool WideFormat = FormatStep == 2;
+  const bool Counting = (Flags & FmtCountOnly) != 0;
+  const bool WideOutput = (Flags & FmtOutputUcs2) != 0;
   const uint8_t* Start = static_cast<const uint8_t*>(Format);
-  if ((Flags & FmtCountOnly) != 0) {
-    const uint8_t* Stop;
-    uint64_t Count;
-    if (WideFormat) {
-      CountingOutput Out;
-      Stop = Walk<2>(Start, Out, List, CallerFlags);
-      Count = Out.Count;
-    } else {
-      AnyOutput Out(nullptr, 0, 1);
-      Stop = WalkAny<1>(Start, Out, List, CallerFlags);
-      Count = Out.Finish(Buffer);
-    }
-    // The walk of a counting call ends at the format's 0 character: that is its length.
-    const uint64_t Length = static_cast<uint64_t>(Stop - Start) / FormatStep;
-    Result = Length > MaxTextLength ? 0 : Count;
-  } else if ((Flags & FmtOutputUcs2) != 0 && WideFormat) {
+  if (SeparateWalks && Counting && WideFormat) {
+    CountingOutput Out;
+    const uint8_t* Stop = Walk<2>(Start, Out, List, CallerFlags);
+    Result = CountedLength(Start, Stop, FormatStep) > MaxTextLength ? 0 : Out.Count;
+  } else if (SeparateWalks && !Counting && WideOutput && WideFormat) {
     WritingOutput<2> Out{static_cast<uint8_t*>(Buffer),
                          static_cast<uint8_t*>(Buffer) + (BufferSize - 1) * 2};
     Walk<2>(Start, Out, List, CallerFlags);
     Result = Out.Finish(Buffer);
-  } else if ((Flags & FmtOutputUcs2) == 0 && !WideFormat) {
+  } else if (SeparateWalks && !Counting && !WideOutput && !WideFormat) {
     WritingOutput<1> Out{static_cast<uint8_t*>(Buffer),
                          static_cast<uint8_t*>(Buffer) + (BufferSize - 1)};
     WalkNarrow(Start, Out, List, CallerFlags);
     Result = Out.Finish(Buffer);
   } else {
-    AnyOutput Out(Buffer, BufferSize, (Flags & FmtOutputUcs2) != 0 ? 2 : 1);
-    if (WideFormat) {
-      WalkAny<2>(Start, Out, List, CallerFlags);
-    } else {
-      WalkAny<1>(Start, Out, List, CallerFlags);
-    }
+    AnyOutput Out(Counting ? nullptr : Buffer, BufferSize, WideOutput ? 2 : 1);
+    const uint8_t* Stop = WideFormat ? WalkAny<2>(Start, Out, List, CallerFlags)
+                                     : WalkAny<1>(Start, Out, List, CallerFlags);
     Result = Out.Finish(Buffer);
+    if (Counting && CountedLength(Start, Stop, FormatStep) > MaxTextLength) {
+      Result = 0;
+    }
   }
   va_end(List.List);
   return Result;
@@ -153,9 +158,17 @@ uint64_t FormatScratch(char* Scratch, const char* Template, ...) {
   ArgumentList List;
   va_copy(List.List, Arguments);
   uint8_t* Start = reinterpret_cast<uint8_t*>(Scratch);
-  WritingOutput<1> Out{Start, Start + (ScratchLength - 1)};
-  WalkNarrow(reinterpret_cast<const uint8_t*>(Template), Out, List, 0);
+  uint64_t Length;
+  if constexpr (SeparateWalks) {
+    WritingOutput<1> Out{Start, Start + (ScratchLength - 1)};
+    WalkNarrow(reinterpret_cast<const uint8_t*>(Template), Out, List, 0);
+    Length = Out.Finish(Scratch);
+  } else {
+    AnyOutput Out(Start, ScratchLength, 1);
+    WalkAny<1>(reinterpret_cast<const uint8_t*>(Template), Out, List, 0);
+    Length = Out.Finish(Scratch);
+  }
   va_end(List.List);
   va_end(Arguments);
-  return Out.Finish(Scratch);
+  return Length;
 }
