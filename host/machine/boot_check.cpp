@@ -220,12 +220,12 @@ public:
         NoteIdentical(*Other, Entry);
         return;
       }
-      if (Label == nullptr && Other->Decoded.Description == Entry.Decoded.Description &&
-          !SamePaths(*Other, Entry)) {
+      if (Label == nullptr && Other->Decoded.Description == Entry.Decoded.Description) {
         Label = Other;
       }
     }
-    if (Label != nullptr) {
+    // Against the first of its label only: the same path with other data is a variant of it.
+    if (Label != nullptr && !SamePaths(*Label, Entry)) {
       Add(FindingKind::SameLabel, Entry.Name,
           "labelled \"" + host::Ucs2ToUtf8(Entry.Decoded.Description) + "\" as " + Label->Name +
               " is, with another path");
