@@ -17,6 +17,15 @@ std::string NumberText(uint16_t Number) {
   return Text.substr(4);
 }
 
+std::string ByteText(uint64_t Offset) {
+  std::string Digits;
+  do {
+    Digits.insert(Digits.begin(), "0123456789ABCDEF"[Offset & 0xF]);
+    Offset >>= 4;
+  } while (Offset != 0);
+  return "0x" + Digits;
+}
+
 std::string OrderSummary(const std::vector<uint16_t>& Numbers) {
   std::string Text;
   for (uint16_t Number : Numbers) {
@@ -126,11 +135,10 @@ host::Result<host::ChangePlan> PlanBootFix(const BootCheck& Check, const FixChoi
       continue;
     }
     if (Variable.Order.Error) {
-      return host::Error(
-          Variable.Name + ": byte 0x" +
-          NumberText(static_cast<uint16_t>(4 + Variable.Order.Error->Offset.value_or(0))) + ": " +
-          Variable.Order.Error->Message +
-          "; nothing fixed: boot order NUMBERS (or --delete) rewrites it");
+      const host::Error& Fault = *Variable.Order.Error;
+      return host::Error(Variable.Name + ": byte " + ByteText(4 + Fault.Offset.value_or(0)) + ": " +
+                         Fault.Message +
+                         "; nothing fixed: boot order NUMBERS (or --delete) rewrites it");
     }
     Plan.Steps.push_back(
         Fixed.empty()

@@ -322,8 +322,8 @@ TEST_F(BootCheckTest, AFixOverAnOrderThatDoesNotDecodeIsRefused) {
       Check(MakeFolder({{"Boot0001", Entry(u"old disk", Gone)}, {"BootOrder", {Bytes{1, 0, 2}}}}));
   host::Result<host::ChangePlan> Plan = machine::PlanBootFix(Checked, machine::FixChoice{true});
   ASSERT_FALSE(Plan.Ok());
-  EXPECT_EQ(Plan.Message(), "BootOrder: byte 0x0006: the order's size, 3 bytes, is odd; nothing "
-                            "fixed: boot order NUMBERS (or --delete) rewrites it");
+  EXPECT_EQ(Plan.Message(), "BootOrder: byte 0x6: odd size 3: the last byte is half an option "
+                            "number; nothing fixed: boot order NUMBERS (or --delete) rewrites it");
 }
 
 // Every number an order or BootNext names after a fix stopped at any step names an entry, or
@@ -369,9 +369,7 @@ TEST_F(BootCheckTest, AFailureAtEachStepLeavesNoOrderNamingARemovedEntry) {
       EXPECT_EQ(Was.count(Named), 1u) << Named << ": named by no order before the fix";
     }
     if (Failing > Expected.size()) {
-      EXPECT_EQ(Lines(Check(Dir), ""),
-                std::vector<std::string>{"note same-label Boot0004: labelled \"stick\" as "
-                                         "Boot0002 is, with another path"});
+      EXPECT_EQ(Lines(Check(Dir), ""), std::vector<std::string>()) << "all done: nothing left";
     }
   }
 }
