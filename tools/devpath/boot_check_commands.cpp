@@ -91,8 +91,10 @@ int RunBootCheck(const BootCheckOptions& Options) {
       fmt::print("{}\n", FindingLine(Finding));
     }
     const json Counts = FindingsJson(*Check);
-    fmt::print("{} warnings, {} notes in {}\n", Counts["warnings"].get<size_t>(),
-               Counts["notes"].get<size_t>(), Options.Change.Directory);
+    const size_t Warnings = Counts["warnings"].get<size_t>();
+    const size_t Notes = Counts["notes"].get<size_t>();
+    fmt::print("{} warning{}, {} note{} in {}\n", Warnings, Warnings == 1 ? "" : "s", Notes,
+               Notes == 1 ? "" : "s", Options.Change.Directory);
     return Status;
   }
   machine::FixChoice Choice;
