@@ -26,7 +26,6 @@ struct KindRow {
 constexpr KindRow KindRows[] = {
 #define BOOT_FINDING(Kind, Name, Level) {FindingKind::Kind, Name, FindingLevel::Level},
 #include "host/machine/boot_findings.def"
-#undef BOOT_FINDING
 };
 
 static_assert(sizeof(KindRows) / sizeof(KindRows[0]) ==

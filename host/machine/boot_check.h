@@ -20,7 +20,6 @@ enum class FindingLevel { Warning, Note };
 enum class FindingKind {
 #define BOOT_FINDING(Kind, Name, Level) Kind,
 #include "host/machine/boot_findings.def"
-#undef BOOT_FINDING
 };
 
 // "partition-missing", and the level every finding of the kind has.
