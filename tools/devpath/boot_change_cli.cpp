@@ -16,7 +16,9 @@ at any point cannot turn into a dangling reference: an entry is written before
 BootOrder names it, and BootOrder and BootNext stop naming an entry before it
 is deleted. When a step fails, the message says which steps were done and which
 were not. An immutable efivarfs file has its flag cleared only for its own
-change and put back after. --dry-run prints every write (with its bytes) and
+change and put back after. One change at a time: each takes a lock on the folder
+for its whole read, plan and write, and waits up to --wait seconds for another.
+--dry-run prints every write (with its bytes) and
 delete in order, and changes nothing.)";
 
 void AddChangeOptions(CLI::App* Command, ChangeOptions* Options) {
@@ -26,6 +28,11 @@ void AddChangeOptions(CLI::App* Command, ChangeOptions* Options) {
   Command->add_flag("--dry-run", Options->DryRun,
                     "print what would be written and deleted, in order, and change nothing");
   Command->add_flag("--json", Options->Json, "one JSON document on standard output");
+  Command
+      ->add_option("--wait", Options->WaitSeconds,
+                   "seconds to wait while another process changes the folder (0: do not wait)")
+      ->check(CLI::Range(0.0, 86400.0))
+      ->capture_default_str();
   Command->footer(SafetyFooter);
 }
 

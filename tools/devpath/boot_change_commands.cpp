@@ -29,8 +29,9 @@ using json = nlohmann::ordered_json;
 // What the folder holds of one kind of entry.
 struct KindState {
   LoadOptionKind Kind = LoadOptionKind::Boot;
-  std::string OrderName; // "BootOrder"
-  std::set<uint16_t> Entries;
+  std::string OrderName;      // "BootOrder"
+  std::set<uint16_t> Entries; // regular files: a symbolic link is no entry
+  std::set<uint16_t> Taken;   // numbers whose name any file has
   std::optional<StoredVariable> Order;
   std::vector<uint16_t> OrderNumbers;
   std::optional<host::Error> OrderFault;
@@ -44,10 +45,17 @@ host::Result<KindState> LoadKind(const VariableStore& Store, bool Driver) {
   if (!Names) {
     return Names.Failure();
   }
-  for (const std::string& Name : *Names) {
-    std::optional<LoadOptionName> Option = ParseLoadOptionName(Name);
-    if (Option && Option->Kind == State.Kind) {
-      State.Entries.insert(Option->Number);
+  host::Result<std::vector<std::string>> AnyNames = Store.Names(true);
+  if (!AnyNames) {
+    return AnyNames.Failure();
+  }
+  for (const auto& [List, Into] :
+       {std::pair(&*Names, &State.Entries), std::pair(&*AnyNames, &State.Taken)}) {
+    for (const std::string& Name : *List) {
+      std::optional<LoadOptionName> Option = ParseLoadOptionName(Name);
+      if (Option && Option->Kind == State.Kind) {
+        Into->insert(Option->Number);
+      }
     }
   }
   host::Result<std::optional<StoredVariable>> Order = Store.Read(State.OrderName);
@@ -237,6 +245,9 @@ int RunBootCreate(const BootCreateOptions& Options) {
   }
 
   VariableStore Store(Options.Change.Directory);
+  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
+    return Report.Fail(Locked.Failure());
+  }
   host::Result<KindState> State = LoadKind(Store, Options.Driver);
   if (!State) {
     return Report.Fail(State.Failure());
@@ -253,7 +264,7 @@ int RunBootCreate(const BootCreateOptions& Options) {
       return Report.Fail(Given.Failure());
     }
     Number = *Given;
-    if (State->Entries.count(Number) != 0) {
+    if (State->Taken.count(Number) != 0) {
       return Report.Fail(host::Error(EntryName(*State, Number) +
                                      " exists: boot set changes it, boot delete removes it"));
     }
@@ -261,7 +272,7 @@ int RunBootCreate(const BootCreateOptions& Options) {
     // The lowest number that neither an entry nor the order holds: a number the order names
     // without its entry would otherwise come back to life as the new one.
     uint32_t Free = 0;
-    while (Free <= 0xFFFF && (State->Entries.count(static_cast<uint16_t>(Free)) != 0 ||
+    while (Free <= 0xFFFF && (State->Taken.count(static_cast<uint16_t>(Free)) != 0 ||
                               std::find(State->OrderNumbers.begin(), State->OrderNumbers.end(),
                                         Free) != State->OrderNumbers.end())) {
       ++Free;
@@ -276,6 +287,7 @@ int RunBootCreate(const BootCreateOptions& Options) {
 
   ChangePlan Plan;
   Plan.Steps.push_back(EntryStep(Name, DefaultVariableAttributes, *Encoded));
+  Plan.Steps.back().MustBeNew = true;
   std::vector<uint16_t> Order = State->OrderNumbers;
   if (!Options.CreateOnly) {
     Order.erase(std::remove(Order.begin(), Order.end(), Number), Order.end());
@@ -302,6 +314,9 @@ int RunBootDelete(const BootDeleteOptions& Options) {
     return Report.Fail(Number.Failure());
   }
   VariableStore Store(Options.Change.Directory);
+  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
+    return Report.Fail(Locked.Failure());
+  }
   host::Result<KindState> State = LoadKind(Store, Options.Driver);
   if (!State) {
     return Report.Fail(State.Failure());
@@ -345,6 +360,9 @@ int RunBootOrder(const BootOrderOptions& Options) {
     return Report.Fail(host::Error("boot order needs one of NUMBERS, --remove-dups or --delete"));
   }
   VariableStore Store(Options.Change.Directory);
+  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
+    return Report.Fail(Locked.Failure());
+  }
   host::Result<KindState> State = LoadKind(Store, Options.Driver);
   if (!State) {
     return Report.Fail(State.Failure());
@@ -410,6 +428,9 @@ int RunBootNext(const BootNumberOptions& Options) {
     return Report.Fail(host::Error("boot next needs a NUMBER or --delete"));
   }
   VariableStore Store(Options.Change.Directory);
+  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
+    return Report.Fail(Locked.Failure());
+  }
   host::Result<std::optional<StoredVariable>> Next = Store.Read("BootNext");
   if (!Next) {
     return Report.Fail(Next.Failure());
@@ -452,6 +473,9 @@ int RunBootTimeout(const BootNumberOptions& Options) {
     return Report.Fail(host::Error("boot timeout needs SECONDS or --delete"));
   }
   VariableStore Store(Options.Change.Directory);
+  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
+    return Report.Fail(Locked.Failure());
+  }
   host::Result<std::optional<StoredVariable>> Timeout = Store.Read("Timeout");
   if (!Timeout) {
     return Report.Fail(Timeout.Failure());
@@ -505,6 +529,9 @@ int RunBootSet(const BootSetOptions& Options) {
         "--data-file or --data-hex"));
   }
   VariableStore Store(Options.Change.Directory);
+  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
+    return Report.Fail(Locked.Failure());
+  }
   std::string Name = LoadOptionVariableName(
       {Options.Driver ? LoadOptionKind::Driver : LoadOptionKind::Boot, *Number});
   host::Result<std::optional<StoredVariable>> Stored = Store.Read(Name);

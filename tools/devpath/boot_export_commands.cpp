@@ -221,6 +221,9 @@ int RunBootImport(const BootImportOptions& Options) {
     return ExitBadData;
   }
   VariableStore Store(Options.Change.Directory);
+  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
+    return Report.Fail(Locked.Failure());
+  }
   host::Result<std::vector<std::string>> Names = Store.Names();
   if (!Names) {
     return Report.Fail(Names.Failure());
