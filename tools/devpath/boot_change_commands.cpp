@@ -75,6 +75,18 @@ std::string EntryName(const KindState& State, uint16_t Number) {
   return LoadOptionVariableName(LoadOptionName{State.Kind, Number});
 }
 
+// A number whose name a symbolic link or another file that is not a variable has: refused with
+// what it is, rather than taken as an entry or as none.
+host::Outcome NotAnEntryFile(const VariableStore& Store, const KindState& State, uint16_t Number) {
+  if (State.Taken.count(Number) != 0 && State.Entries.count(Number) == 0) {
+    host::Outcome Checked = Store.CheckChange(EntryName(State, Number), false, false);
+    return host::Error((Checked ? Store.FileOf(EntryName(State, Number)) + ": not a regular file"
+                                : Checked.Message()) +
+                       "; nothing changed");
+  }
+  return host::Done{};
+}
+
 // An order that would be written over a malformed one would drop what the bad byte meant.
 host::Outcome OrderUsable(const KindState& State) {
   if (State.OrderFault) {
@@ -322,6 +334,9 @@ int RunBootDelete(const BootDeleteOptions& Options) {
     return Report.Fail(State.Failure());
   }
   std::string Name = EntryName(*State, *Number);
+  if (host::Outcome Usable = NotAnEntryFile(Store, *State, *Number); !Usable) {
+    return Report.Fail(Usable.Failure());
+  }
   ChangePlan Plan;
   // First nothing may name the entry any more, then it goes.
   if (State->Kind == LoadOptionKind::Boot) {
@@ -398,6 +413,9 @@ int RunBootOrder(const BootOrderOptions& Options) {
       host::Result<uint16_t> Number = NumberArgument(Word, "order entry");
       if (!Number) {
         return Report.Fail(Number.Failure());
+      }
+      if (host::Outcome Usable = NotAnEntryFile(Store, *State, *Number); !Usable) {
+        return Report.Fail(Usable.Failure());
       }
       if (State->Entries.count(*Number) == 0) {
         return Report.Fail(host::Error(EntryName(*State, *Number) + ": no such entry; " +
