@@ -187,12 +187,12 @@ host::Result<std::optional<std::vector<uint8_t>>> OptionalData(const OptionalDat
   return std::optional<std::vector<uint8_t>>();
 }
 
-// The device path text of the new entry.
-// The entry's path text: --path as given, or HD(...)/LOADER for a partition of --disk, the short
-// form efibootmgr builds, read from the disk's own GPT or MBR.
-host::Result<std::string> CreatePathText(const BootCreateOptions& Options) {
+// The new entry's device path: --path's text, or for a partition of --disk the short form
+// efibootmgr builds, HD(...) read from the disk's own GPT or MBR, then --loader as one file-path
+// node of its characters (a "," or "/" in it is part of the name, not path text).
+host::Result<std::vector<uint8_t>> CreatePath(const BootCreateOptions& Options) {
   if (Options.Path) {
-    return *Options.Path;
+    return PathBytes(*Options.Path, Options.Lenient);
   }
   if (!Options.Disk || !Options.Partition || !Options.Loader) {
     return host::Error("boot create needs --path, or --disk, --part and --loader");
@@ -219,7 +219,22 @@ host::Result<std::string> CreatePathText(const BootCreateOptions& Options) {
     return host::Error("--loader " + *Options.Loader +
                        ": a loader is a file path on the partition, starting with \"\\\"");
   }
-  return host::HardDriveNodeText(Read->Partition) + "/" + *Options.Loader;
+  host::Result<std::vector<uint8_t>> Partition =
+      PathBytes(host::HardDriveNodeText(Read->Partition), false);
+  if (!Partition) {
+    return Partition.Failure();
+  }
+  host::Result<std::u16string> Loader = Utf8ToUcs2(*Options.Loader);
+  if (!Loader) {
+    return host::Error("--loader: " + Loader.Message());
+  }
+  host::Result<std::vector<uint8_t>> Path = host::AppendFilePathNode(*Partition, *Loader);
+  if (!Path) {
+    return host::Error(Path.Failure().Offset ? fmt::format("--loader: character {}: {}",
+                                                           *Path.Failure().Offset, Path.Message())
+                                             : "--loader: " + Path.Message());
+  }
+  return Path;
 }
 
 json NumberResult(const std::string& Name, uint16_t Number) {
@@ -230,9 +245,9 @@ json NumberResult(const std::string& Name, uint16_t Number) {
 
 int RunBootCreate(const BootCreateOptions& Options) {
   Reporter Report(Options.Change.Json);
-  host::Result<std::string> PathText = CreatePathText(Options);
-  if (!PathText) {
-    return Report.Fail(PathText.Failure());
+  host::Result<std::vector<uint8_t>> Path = CreatePath(Options);
+  if (!Path) {
+    return Report.Fail(Path.Failure());
   }
   LoadOption Option;
   Option.Attributes = Options.Inactive ? 0 : LoadOptionAttribute::Active;
@@ -241,10 +256,6 @@ int RunBootCreate(const BootCreateOptions& Options) {
     return Report.Fail(host::Error("--label: " + Label.Message()));
   }
   Option.Description = std::move(*Label);
-  host::Result<std::vector<uint8_t>> Path = PathBytes(*PathText, Options.Lenient);
-  if (!Path) {
-    return Report.Fail(Path.Failure());
-  }
   Option.FilePaths.push_back(LoadOptionPath{0, std::move(*Path), true});
   host::Result<std::optional<std::vector<uint8_t>>> Data = OptionalData(Options.Data);
   if (!Data) {
