@@ -78,6 +78,7 @@ std::vector<MultiStep> MultiStepChanges() {
          };
          std::ofstream(File)
              << json{{"format", "devpath boot export"},
+                     {"version", 1},
                      {"variables",
                       {Variable("BootNext", Le16({3})), Variable("BootOrder", Le16({3, 4, 1})),
                        Variable("Timeout", Le16({9})), Variable("Boot0004", Entry(u"Four")),
