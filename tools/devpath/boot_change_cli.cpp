@@ -42,7 +42,8 @@ void AddDataOptions(CLI::App* Command, OptionalDataOptions* Data) {
                                    "passes a loader's arguments");
   auto* Ucs2 = Command->add_option("--data-ucs2", Data->Ucs2,
                                    "optional data: this text in UCS-2 (efibootmgr -u)");
-  auto* File = Command->add_option("--data-file", Data->File, "optional data: this file's bytes");
+  auto* File = Command->add_option("--data-file", Data->File,
+                                   "optional data: this file's bytes (- for standard input)");
   auto* Hex = Command->add_option("--data-hex", Data->Hex, "optional data: hexadecimal bytes");
   Text->excludes(Ucs2)->excludes(File)->excludes(Hex);
   Ucs2->excludes(File)->excludes(Hex);
@@ -115,7 +116,8 @@ void BootChangeCommandLine::Add(CLI::App* Boot) {
   ExportCommand = Boot->add_subcommand(
       "export", "write every boot variable, with its attributes, to one JSON file");
   Export.Directory = DefaultVariableDirectory;
-  ExportCommand->add_option("file", Export.File, "the JSON file")->required();
+  ExportCommand->add_option("file", Export.File, "the JSON file (- for standard output)")
+      ->required();
   ExportCommand->add_option("-d,--dir", Export.Directory, "the efivarfs directory")
       ->capture_default_str();
   ExportCommand->add_flag("--json", Export.Json, "one JSON document on standard output");
@@ -123,7 +125,9 @@ void BootChangeCommandLine::Add(CLI::App* Boot) {
   ImportCommand = Boot->add_subcommand(
       "import", "write the variables of an export file back, showing the difference first");
   AddChangeOptions(ImportCommand, &Import.Change);
-  ImportCommand->add_option("file", Import.File, "the JSON file of boot export")->required();
+  ImportCommand
+      ->add_option("file", Import.File, "the JSON file of boot export (- for standard input)")
+      ->required();
 }
 
 std::optional<int> BootChangeCommandLine::Run() const {

@@ -171,11 +171,11 @@ host::Result<std::optional<std::vector<uint8_t>>> OptionalData(const OptionalDat
     return std::optional(std::move(Bytes));
   }
   if (Data.File) {
-    host::Result<std::vector<uint8_t>> Bytes = ReadFileUpTo(*Data.File, MaxVariableFileSize);
+    host::Result<Input> Bytes = ReadInput(*Data.File, MaxVariableFileSize); // "-": standard input
     if (!Bytes) {
       return Bytes.Failure();
     }
-    return std::optional(std::move(*Bytes));
+    return std::optional(std::move(Bytes->Bytes));
   }
   if (Data.Hex) {
     host::Result<std::vector<uint8_t>> Bytes = ParseHex(*Data.Hex);

@@ -186,6 +186,10 @@ int BadImport(Reporter& Report, const std::string& File, const std::string& Mess
 
 int RunBootExport(const BootExportOptions& Options) {
   Reporter Report(Options.Json);
+  if (host::Outcome Usable = RefuseJsonOnStandardOutput("file", Options.File, Options.Json);
+      !Usable) {
+    return Report.Fail(Usable.Failure());
+  }
   VariableStore Store(Options.Directory);
   host::Result<std::vector<std::string>> Names = Store.Names();
   if (!Names) {
@@ -236,8 +240,10 @@ int RunBootExport(const BootExportOptions& Options) {
                       {"undecoded", Undecoded}});
     return ExitSuccess;
   }
-  fmt::print("exported {} variables from {} to {}\n", Exported.size(), Options.Directory,
-             Options.File);
+  // With the export on standard output, what was done goes to standard error.
+  fmt::print(IsStandardStream(Options.File) ? stderr : stdout,
+             "exported {} variables from {} to {}\n", Exported.size(), Options.Directory,
+             OutputName(Options.File));
   for (const std::string& Name : Undecoded) {
     fmt::print(stderr, "devpath: warning: {} does not decode; import refuses a file holding it\n",
                Name);
@@ -247,13 +253,15 @@ int RunBootExport(const BootExportOptions& Options) {
 
 int RunBootImport(const BootImportOptions& Options) {
   Reporter Report(Options.Change.Json);
-  host::Result<std::vector<uint8_t>> Bytes = ReadFileUpTo(Options.File, MaxExportFileSize);
-  if (!Bytes) {
-    return Report.Fail(Bytes.Failure());
+  // "-": standard input.
+  host::Result<Input> In = ReadInput(Options.File, MaxExportFileSize);
+  if (!In) {
+    return Report.Fail(In.Failure());
   }
-  host::Result<std::vector<ImportedVariable>> Imported = ParseExport(Options.File, *Bytes);
+  const std::string& File = In->Name;
+  host::Result<std::vector<ImportedVariable>> Imported = ParseExport(File, In->Bytes);
   if (!Imported) {
-    return BadImport(Report, Options.File, Imported.Message());
+    return BadImport(Report, File, Imported.Message());
   }
   VariableStore Store(Options.Change.Directory);
   if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
@@ -278,8 +286,8 @@ int RunBootImport(const BootImportOptions& Options) {
     for (uint16_t Number : DecodeOptionOrder(Variable.Data).Numbers) {
       std::string Entry = LoadOptionVariableName({Entries, Number});
       if (After.count(Entry) == 0) {
-        return BadImport(Report, Options.File,
-                         Options.File + ": " + Variable.Name + " names " + Entry +
+        return BadImport(Report, File,
+                         File + ": " + Variable.Name + " names " + Entry +
                              ", which neither the file nor " + Store.Directory() + " holds");
       }
     }
@@ -320,7 +328,7 @@ int RunBootImport(const BootImportOptions& Options) {
     }
   }
   if (!Options.Change.Json) {
-    fmt::print("difference between {} and {}:\n", Options.File, Store.Directory());
+    fmt::print("difference between {} and {}:\n", File, Store.Directory());
     for (const json& Row : Difference) {
       std::string Change = Row["change"].get<std::string>();
       std::string Name = Row["variable"].get<std::string>();
@@ -340,7 +348,7 @@ int RunBootImport(const BootImportOptions& Options) {
     Plan.Notes.push_back("the folder already holds every variable of the file: nothing to write");
   }
   return CarryOut("import", &Store, Plan, Options.Change,
-                  {{"file", Options.File}, {"difference", Difference}});
+                  {{"file", File}, {"difference", Difference}});
 }
 
 } // namespace devpath

@@ -129,6 +129,10 @@ int RunText(const TextOptions& Options) {
 
 int RunBytes(const BytesOptions& Options) {
   Reporter Report(Options.Json);
+  if (host::Outcome Usable = RefuseJsonOnStandardOutput("-o", Options.Output, Options.Json);
+      !Usable) {
+    return Report.Fail(Usable.Failure());
+  }
   PathTextInput In = ReadPathText(Options.Text, Options.File);
   if (!In.Text) {
     return Report.Fail(In.Name, In.Text.Failure());
@@ -161,7 +165,7 @@ int RunBytes(const BytesOptions& Options) {
   } else if (Options.Output.empty()) {
     fmt::print("{}\n", Hex);
   } else {
-    fmt::print(stderr, "wrote {} bytes to {}\n", Path->size(), Options.Output);
+    fmt::print(stderr, "wrote {} bytes to {}\n", Path->size(), OutputName(Options.Output));
   }
   return ExitSuccess;
 }
