@@ -21,6 +21,15 @@ for its whole read, plan and write, and waits up to --wait seconds for another.
 --dry-run prints every write (with its bytes) and
 delete in order, and changes nothing.)";
 
+constexpr const char* ExportFooter =
+    R"(Writes Boot####, Driver####, BootOrder, DriverOrder, BootNext and Timeout of the
+folder, each with its attribute word, its bytes in hexadecimal and their decoded
+form, to one JSON file ("-": standard output), written through a temporary and a
+rename. devpath boot import writes such a file back, and refuses one whose
+decoded form no longer says what its bytes hold.
+Example:
+  devpath boot export efivars.json)";
+
 void AddChangeOptions(CLI::App* Command, ChangeOptions* Options) {
   Options->Directory = DefaultVariableDirectory;
   Command->add_option("-d,--dir", Options->Directory, "the efivarfs directory")
@@ -121,6 +130,8 @@ void BootChangeCommandLine::Add(CLI::App* Boot) {
   ExportCommand->add_option("-d,--dir", Export.Directory, "the efivarfs directory")
       ->capture_default_str();
   ExportCommand->add_flag("--json", Export.Json, "one JSON document on standard output");
+  // Its own help, not the listing's that a subcommand would inherit.
+  ExportCommand->footer(ExportFooter);
 
   ImportCommand = Boot->add_subcommand(
       "import", "write the variables of an export file back, showing the difference first");

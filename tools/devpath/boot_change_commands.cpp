@@ -1,6 +1,7 @@
 // devpath boot create, delete, order, next, timeout and set: each reads what the folder holds,
 // plans its writes and deletes in the order change_plan.h keeps, and carries them out.
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <set>
@@ -381,9 +382,21 @@ int RunBootDelete(const BootDeleteOptions& Options) {
 
 int RunBootOrder(const BootOrderOptions& Options) {
   Reporter Report(Options.Change.Json);
-  int Ways = Options.Numbers.has_value() + Options.RemoveDuplicates + Options.Delete;
-  if (Ways != 1) {
+  std::vector<std::string> Given;
+  for (const auto& [Was, Name] : {std::pair(Options.Numbers.has_value(), "NUMBERS"),
+                                  std::pair(Options.RemoveDuplicates, "--remove-dups"),
+                                  std::pair(Options.Delete, "--delete")}) {
+    if (Was) {
+      Given.push_back(Name);
+    }
+  }
+  if (Given.empty()) {
     return Report.Fail(host::Error("boot order needs one of NUMBERS, --remove-dups or --delete"));
+  }
+  if (Given.size() > 1) {
+    return Report.Fail(host::Error(
+        fmt::format("boot order takes one of NUMBERS, --remove-dups and --delete; it was given {}",
+                    fmt::join(Given, " and "))));
   }
   VariableStore Store(Options.Change.Directory);
   if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
@@ -454,7 +467,8 @@ int RunBootOrder(const BootOrderOptions& Options) {
 int RunBootNext(const BootNumberOptions& Options) {
   Reporter Report(Options.Change.Json);
   if (Options.Number.has_value() == Options.Delete) {
-    return Report.Fail(host::Error("boot next needs a NUMBER or --delete"));
+    return Report.Fail(host::Error(Options.Delete ? "boot next takes NUMBER or --delete, not both"
+                                                  : "boot next needs a NUMBER or --delete"));
   }
   VariableStore Store(Options.Change.Directory);
   if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
@@ -499,7 +513,9 @@ int RunBootNext(const BootNumberOptions& Options) {
 int RunBootTimeout(const BootNumberOptions& Options) {
   Reporter Report(Options.Change.Json);
   if (Options.Number.has_value() == Options.Delete) {
-    return Report.Fail(host::Error("boot timeout needs SECONDS or --delete"));
+    return Report.Fail(host::Error(Options.Delete
+                                       ? "boot timeout takes SECONDS or --delete, not both"
+                                       : "boot timeout needs SECONDS or --delete"));
   }
   VariableStore Store(Options.Change.Directory);
   if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {

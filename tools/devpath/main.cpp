@@ -218,6 +218,19 @@ int Run(int ArgumentCount, char** Arguments) {
     fmt::print(stderr, "{}", App.help());
     return devpath::ExitBadUsage;
   }
+  // A first word that names no command is named, with the commands there are, rather than
+  // taken for a missing one.
+  std::string Commands;
+  bool Known = Arguments[1][0] == '-';
+  for (const CLI::App* Command : App.get_subcommands({})) {
+    Commands += (Commands.empty() ? "" : ", ") + Command->get_name();
+    Known = Known || Command->check_name(Arguments[1]);
+  }
+  if (!Known) {
+    return devpath::Reporter(tool_io::AsksForJson(ArgumentCount, Arguments))
+        .Fail(host::Error(std::string(Arguments[1]) + ": not a devpath command; the commands are " +
+                          Commands + " (devpath --help)"));
+  }
   try {
     App.parse(ArgumentCount, Arguments);
   } catch (const CLI::ParseError& Error) {
