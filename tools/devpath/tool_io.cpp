@@ -89,6 +89,11 @@ host::Outcome WriteVariableFile(const std::string& Path, const VariableName& Nam
     return host::Error(Path + ": not written: " + Split.Message());
   }
   VariableStore Store(std::filesystem::path(Path).parent_path().string(), Name.Guid);
+  // A change of the folder like any other: not while another process changes it.
+  constexpr double LockWaitSeconds = 10;
+  if (host::Outcome Locked = Store.Lock(LockWaitSeconds); !Locked) {
+    return Locked.Failure();
+  }
   if (Seam != nullptr) {
     Store.Apply(*Seam);
   }
