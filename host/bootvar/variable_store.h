@@ -71,10 +71,11 @@ public:
 
   // Sets Name to Attributes and Data in one write() of both, as efivarfs takes a variable update:
   // into the file on efivarfs (a new file is removed again when its write fails), and elsewhere
-  // into NAME.tmp.XXXXXX renamed over the file once on disk. An immutable file has its flag
-  // cleared for the write and put back after. A symbolic link is not followed. Fails, with a
-  // message naming the file, when the name is refused, the flag cannot be cleared, or the write
-  // fails (ENOSPC: "the firmware's variable store is full"); the old variable then stays.
+  // through ReplaceFile (output_file.h: a file without a name until it is on disk, renamed over
+  // the variable's). An immutable file has its flag cleared for the write and put back after. A
+  // symbolic link is not followed. Fails, with a message naming the file, when the name is
+  // refused, the flag cannot be cleared, or the write fails (ENOSPC on efivarfs: "the firmware's
+  // variable store is full"; elsewhere the system's words); the old variable then stays.
   host::Outcome Write(const std::string& Name, uint32_t Attributes, std::span<const uint8_t> Data);
   // As Write, for a variable that must be new: fails ("exists") rather than write over a file of
   // that name (O_EXCL on efivarfs, link() elsewhere), whoever made it in the meantime.
