@@ -34,7 +34,7 @@ const std::string Entry = std::string("\x07\x00\x00\x00"
                                       "A\x00\x00\x00"
                                       "\x02\x01\x0C\x00\xD0\x41\x03\x0A\x00\x00\x00\x00"
                                       "\x7F\xFF\x04\x00",
-                                      32);
+                                      30);
 
 std::string ReadFile(const std::string& Path) {
   std::ifstream Stream(Path, std::ios::binary);
