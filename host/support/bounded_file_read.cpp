@@ -78,4 +78,42 @@ Result<std::vector<uint8_t>> ReadFileUpTo(const std::filesystem::path& Path, uin
   return Bytes;
 }
 
+namespace {
+
+const char* FileKind(mode_t Mode) {
+  return S_ISFIFO(Mode)   ? "a FIFO"
+         : S_ISCHR(Mode)  ? "a character device"
+         : S_ISBLK(Mode)  ? "a block device"
+         : S_ISSOCK(Mode) ? "a socket"
+         : S_ISDIR(Mode)  ? "a folder"
+                          : "not a file";
+}
+
+} // namespace
+
+Result<std::vector<uint8_t>> ReadRegularFileUpTo(const std::filesystem::path& Path,
+                                                 uint64_t MaxBytes) {
+  const std::string Name = Path.string();
+  int Descriptor = ::open(Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (Descriptor < 0) {
+    if (errno == ELOOP) {
+      return Error(Name + ": a symbolic link, not followed");
+    }
+    return Error(Name + ": cannot open: " + std::strerror(errno));
+  }
+  struct stat Status {};
+  Result<std::vector<uint8_t>> Bytes = std::vector<uint8_t>();
+  if (::fstat(Descriptor, &Status) != 0) {
+    Bytes = Error(Name + ": cannot read: " + std::strerror(errno));
+  } else if (!S_ISREG(Status.st_mode)) {
+    Bytes = Error(Name + ": not a regular file (" + FileKind(Status.st_mode) + "), not read");
+  } else if (static_cast<uint64_t>(Status.st_size) > MaxBytes) {
+    Bytes = TooLarge(Name, MaxBytes);
+  } else {
+    Bytes = ReadDescriptorUpTo(Descriptor, Name, MaxBytes, static_cast<uint64_t>(Status.st_size));
+  }
+  ::close(Descriptor);
+  return Bytes;
+}
+
 } // namespace host

@@ -30,4 +30,12 @@ Result<std::vector<uint8_t>> ReadDescriptorUpTo(int Descriptor, const std::strin
 Result<std::vector<uint8_t>> ReadFileUpTo(const std::filesystem::path& Path, uint64_t MaxBytes,
                                           const std::string& OpenFailure = "cannot open");
 
+// The same for a file that must be a regular file reached without a symbolic link, as a folder's
+// entries are read where anything may lie (efivarfs copies, hand-made folders): opened with
+// O_NOFOLLOW and O_NONBLOCK, so that a link is not followed and a FIFO does not block, and read
+// only when fstat says it is a regular file. Fails with "PATH: a symbolic link, not followed" or
+// "PATH: not a regular file (a FIFO), not read" (a device, a socket, a folder).
+Result<std::vector<uint8_t>> ReadRegularFileUpTo(const std::filesystem::path& Path,
+                                                 uint64_t MaxBytes);
+
 } // namespace host

@@ -17,8 +17,19 @@ at any point cannot turn into a dangling reference: an entry is written before
 BootOrder names it, and BootOrder and BootNext stop naming an entry before it
 is deleted. When a step fails, the message says which steps were done and which
 were not. An immutable efivarfs file has its flag cleared only for its own
-change and put back after. --dry-run prints every write (with its bytes) and
+change and put back after. One change at a time: each takes a lock on the folder
+for its whole read, plan and write, and waits up to --wait seconds for another.
+--dry-run prints every write (with its bytes) and
 delete in order, and changes nothing.)";
+
+constexpr const char* ExportFooter =
+    R"(Writes Boot####, Driver####, BootOrder, DriverOrder, BootNext and Timeout of the
+folder, each with its attribute word, its bytes in hexadecimal and their decoded
+form, to one JSON file ("-": standard output), written through a temporary and a
+rename. devpath boot import writes such a file back, and refuses one whose
+decoded form no longer says what its bytes hold.
+Example:
+  devpath boot export efivars.json)";
 
 void AddChangeOptions(CLI::App* Command, ChangeOptions* Options) {
   Options->Directory = DefaultVariableDirectory;
@@ -27,6 +38,11 @@ void AddChangeOptions(CLI::App* Command, ChangeOptions* Options) {
   Command->add_flag("--dry-run", Options->DryRun,
                     "print what would be written and deleted, in order, and change nothing");
   Command->add_flag("--json", Options->Json, "one JSON document on standard output");
+  Command
+      ->add_option("--wait", Options->WaitSeconds,
+                   "seconds to wait while another process changes the folder (0: do not wait)")
+      ->check(CLI::Range(0.0, 86400.0))
+      ->capture_default_str();
   Command->footer(SafetyFooter);
 }
 
@@ -36,7 +52,8 @@ void AddDataOptions(CLI::App* Command, OptionalDataOptions* Data) {
                                    "passes a loader's arguments");
   auto* Ucs2 = Command->add_option("--data-ucs2", Data->Ucs2,
                                    "optional data: this text in UCS-2 (efibootmgr -u)");
-  auto* File = Command->add_option("--data-file", Data->File, "optional data: this file's bytes");
+  auto* File = Command->add_option("--data-file", Data->File,
+                                   "optional data: this file's bytes (- for standard input)");
   auto* Hex = Command->add_option("--data-hex", Data->Hex, "optional data: hexadecimal bytes");
   Text->excludes(Ucs2)->excludes(File)->excludes(Hex);
   Ucs2->excludes(File)->excludes(Hex);
@@ -112,15 +129,20 @@ void BootChangeCommandLine::Add(CLI::App* Boot) {
   ExportCommand = Boot->add_subcommand(
       "export", "write every boot variable, with its attributes, to one JSON file");
   Export.Directory = DefaultVariableDirectory;
-  ExportCommand->add_option("file", Export.File, "the JSON file")->required();
+  ExportCommand->add_option("file", Export.File, "the JSON file (- for standard output)")
+      ->required();
   ExportCommand->add_option("-d,--dir", Export.Directory, "the efivarfs directory")
       ->capture_default_str();
   ExportCommand->add_flag("--json", Export.Json, "one JSON document on standard output");
+  // Its own help, not the listing's that a subcommand would inherit.
+  ExportCommand->footer(ExportFooter);
 
   ImportCommand = Boot->add_subcommand(
       "import", "write the variables of an export file back, showing the difference first");
   AddChangeOptions(ImportCommand, &Import.Change);
-  ImportCommand->add_option("file", Import.File, "the JSON file of boot export")->required();
+  ImportCommand
+      ->add_option("file", Import.File, "the JSON file of boot export (- for standard input)")
+      ->required();
 }
 
 std::optional<int> BootChangeCommandLine::Run() const {

@@ -1,6 +1,7 @@
 // devpath boot create, delete, order, next, timeout and set: each reads what the folder holds,
 // plans its writes and deletes in the order change_plan.h keeps, and carries them out.
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <set>
@@ -29,8 +30,9 @@ using json = nlohmann::ordered_json;
 // What the folder holds of one kind of entry.
 struct KindState {
   LoadOptionKind Kind = LoadOptionKind::Boot;
-  std::string OrderName; // "BootOrder"
-  std::set<uint16_t> Entries;
+  std::string OrderName;      // "BootOrder"
+  std::set<uint16_t> Entries; // regular files: a symbolic link is no entry
+  std::set<uint16_t> Taken;   // numbers whose name any file has
   std::optional<StoredVariable> Order;
   std::vector<uint16_t> OrderNumbers;
   std::optional<host::Error> OrderFault;
@@ -44,10 +46,17 @@ host::Result<KindState> LoadKind(const VariableStore& Store, bool Driver) {
   if (!Names) {
     return Names.Failure();
   }
-  for (const std::string& Name : *Names) {
-    std::optional<LoadOptionName> Option = ParseLoadOptionName(Name);
-    if (Option && Option->Kind == State.Kind) {
-      State.Entries.insert(Option->Number);
+  host::Result<std::vector<std::string>> AnyNames = Store.Names(true);
+  if (!AnyNames) {
+    return AnyNames.Failure();
+  }
+  for (const auto& [List, Into] :
+       {std::pair(&*Names, &State.Entries), std::pair(&*AnyNames, &State.Taken)}) {
+    for (const std::string& Name : *List) {
+      std::optional<LoadOptionName> Option = ParseLoadOptionName(Name);
+      if (Option && Option->Kind == State.Kind) {
+        Into->insert(Option->Number);
+      }
     }
   }
   host::Result<std::optional<StoredVariable>> Order = Store.Read(State.OrderName);
@@ -65,6 +74,18 @@ host::Result<KindState> LoadKind(const VariableStore& Store, bool Driver) {
 
 std::string EntryName(const KindState& State, uint16_t Number) {
   return LoadOptionVariableName(LoadOptionName{State.Kind, Number});
+}
+
+// A number whose name a symbolic link or another file that is not a variable has: refused with
+// what it is, rather than taken as an entry or as none.
+host::Outcome NotAnEntryFile(const VariableStore& Store, const KindState& State, uint16_t Number) {
+  if (State.Taken.count(Number) != 0 && State.Entries.count(Number) == 0) {
+    host::Outcome Checked = Store.CheckChange(EntryName(State, Number), false, false);
+    return host::Error((Checked ? Store.FileOf(EntryName(State, Number)) + ": not a regular file"
+                                : Checked.Message()) +
+                       "; nothing changed");
+  }
+  return host::Done{};
 }
 
 // An order that would be written over a malformed one would drop what the bad byte meant.
@@ -151,11 +172,11 @@ host::Result<std::optional<std::vector<uint8_t>>> OptionalData(const OptionalDat
     return std::optional(std::move(Bytes));
   }
   if (Data.File) {
-    host::Result<std::vector<uint8_t>> Bytes = ReadFileUpTo(*Data.File, MaxVariableFileSize);
+    host::Result<Input> Bytes = ReadInput(*Data.File, MaxVariableFileSize); // "-": standard input
     if (!Bytes) {
       return Bytes.Failure();
     }
-    return std::optional(std::move(*Bytes));
+    return std::optional(std::move(Bytes->Bytes));
   }
   if (Data.Hex) {
     host::Result<std::vector<uint8_t>> Bytes = ParseHex(*Data.Hex);
@@ -167,12 +188,12 @@ host::Result<std::optional<std::vector<uint8_t>>> OptionalData(const OptionalDat
   return std::optional<std::vector<uint8_t>>();
 }
 
-// The device path text of the new entry.
-// The entry's path text: --path as given, or HD(...)/LOADER for a partition of --disk, the short
-// form efibootmgr builds, read from the disk's own GPT or MBR.
-host::Result<std::string> CreatePathText(const BootCreateOptions& Options) {
+// The new entry's device path: --path's text, or for a partition of --disk the short form
+// efibootmgr builds, HD(...) read from the disk's own GPT or MBR, then --loader as one file-path
+// node of its characters (a "," or "/" in it is part of the name, not path text).
+host::Result<std::vector<uint8_t>> CreatePath(const BootCreateOptions& Options) {
   if (Options.Path) {
-    return *Options.Path;
+    return PathBytes(*Options.Path, Options.Lenient);
   }
   if (!Options.Disk || !Options.Partition || !Options.Loader) {
     return host::Error("boot create needs --path, or --disk, --part and --loader");
@@ -199,7 +220,22 @@ host::Result<std::string> CreatePathText(const BootCreateOptions& Options) {
     return host::Error("--loader " + *Options.Loader +
                        ": a loader is a file path on the partition, starting with \"\\\"");
   }
-  return host::HardDriveNodeText(Read->Partition) + "/" + *Options.Loader;
+  host::Result<std::vector<uint8_t>> Partition =
+      PathBytes(host::HardDriveNodeText(Read->Partition), false);
+  if (!Partition) {
+    return Partition.Failure();
+  }
+  host::Result<std::u16string> Loader = Utf8ToUcs2(*Options.Loader);
+  if (!Loader) {
+    return host::Error("--loader: " + Loader.Message());
+  }
+  host::Result<std::vector<uint8_t>> Path = host::AppendFilePathNode(*Partition, *Loader);
+  if (!Path) {
+    return host::Error(Path.Failure().Offset ? fmt::format("--loader: character {}: {}",
+                                                           *Path.Failure().Offset, Path.Message())
+                                             : "--loader: " + Path.Message());
+  }
+  return Path;
 }
 
 json NumberResult(const std::string& Name, uint16_t Number) {
@@ -210,9 +246,9 @@ json NumberResult(const std::string& Name, uint16_t Number) {
 
 int RunBootCreate(const BootCreateOptions& Options) {
   Reporter Report(Options.Change.Json);
-  host::Result<std::string> PathText = CreatePathText(Options);
-  if (!PathText) {
-    return Report.Fail(PathText.Failure());
+  host::Result<std::vector<uint8_t>> Path = CreatePath(Options);
+  if (!Path) {
+    return Report.Fail(Path.Failure());
   }
   LoadOption Option;
   Option.Attributes = Options.Inactive ? 0 : LoadOptionAttribute::Active;
@@ -221,10 +257,6 @@ int RunBootCreate(const BootCreateOptions& Options) {
     return Report.Fail(host::Error("--label: " + Label.Message()));
   }
   Option.Description = std::move(*Label);
-  host::Result<std::vector<uint8_t>> Path = PathBytes(*PathText, Options.Lenient);
-  if (!Path) {
-    return Report.Fail(Path.Failure());
-  }
   Option.FilePaths.push_back(LoadOptionPath{0, std::move(*Path), true});
   host::Result<std::optional<std::vector<uint8_t>>> Data = OptionalData(Options.Data);
   if (!Data) {
@@ -237,6 +269,9 @@ int RunBootCreate(const BootCreateOptions& Options) {
   }
 
   VariableStore Store(Options.Change.Directory);
+  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
+    return Report.Fail(Locked.Failure());
+  }
   host::Result<KindState> State = LoadKind(Store, Options.Driver);
   if (!State) {
     return Report.Fail(State.Failure());
@@ -253,7 +288,7 @@ int RunBootCreate(const BootCreateOptions& Options) {
       return Report.Fail(Given.Failure());
     }
     Number = *Given;
-    if (State->Entries.count(Number) != 0) {
+    if (State->Taken.count(Number) != 0) {
       return Report.Fail(host::Error(EntryName(*State, Number) +
                                      " exists: boot set changes it, boot delete removes it"));
     }
@@ -261,7 +296,7 @@ int RunBootCreate(const BootCreateOptions& Options) {
     // The lowest number that neither an entry nor the order holds: a number the order names
     // without its entry would otherwise come back to life as the new one.
     uint32_t Free = 0;
-    while (Free <= 0xFFFF && (State->Entries.count(static_cast<uint16_t>(Free)) != 0 ||
+    while (Free <= 0xFFFF && (State->Taken.count(static_cast<uint16_t>(Free)) != 0 ||
                               std::find(State->OrderNumbers.begin(), State->OrderNumbers.end(),
                                         Free) != State->OrderNumbers.end())) {
       ++Free;
@@ -276,6 +311,7 @@ int RunBootCreate(const BootCreateOptions& Options) {
 
   ChangePlan Plan;
   Plan.Steps.push_back(EntryStep(Name, DefaultVariableAttributes, *Encoded));
+  Plan.Steps.back().MustBeNew = true;
   std::vector<uint16_t> Order = State->OrderNumbers;
   if (!Options.CreateOnly) {
     Order.erase(std::remove(Order.begin(), Order.end(), Number), Order.end());
@@ -302,11 +338,17 @@ int RunBootDelete(const BootDeleteOptions& Options) {
     return Report.Fail(Number.Failure());
   }
   VariableStore Store(Options.Change.Directory);
+  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
+    return Report.Fail(Locked.Failure());
+  }
   host::Result<KindState> State = LoadKind(Store, Options.Driver);
   if (!State) {
     return Report.Fail(State.Failure());
   }
   std::string Name = EntryName(*State, *Number);
+  if (host::Outcome Usable = NotAnEntryFile(Store, *State, *Number); !Usable) {
+    return Report.Fail(Usable.Failure());
+  }
   ChangePlan Plan;
   // First nothing may name the entry any more, then it goes.
   if (State->Kind == LoadOptionKind::Boot) {
@@ -340,11 +382,26 @@ int RunBootDelete(const BootDeleteOptions& Options) {
 
 int RunBootOrder(const BootOrderOptions& Options) {
   Reporter Report(Options.Change.Json);
-  int Ways = Options.Numbers.has_value() + Options.RemoveDuplicates + Options.Delete;
-  if (Ways != 1) {
+  std::vector<std::string> Given;
+  for (const auto& [Was, Name] : {std::pair(Options.Numbers.has_value(), "NUMBERS"),
+                                  std::pair(Options.RemoveDuplicates, "--remove-dups"),
+                                  std::pair(Options.Delete, "--delete")}) {
+    if (Was) {
+      Given.push_back(Name);
+    }
+  }
+  if (Given.empty()) {
     return Report.Fail(host::Error("boot order needs one of NUMBERS, --remove-dups or --delete"));
   }
+  if (Given.size() > 1) {
+    return Report.Fail(host::Error(
+        fmt::format("boot order takes one of NUMBERS, --remove-dups and --delete; it was given {}",
+                    fmt::join(Given, " and "))));
+  }
   VariableStore Store(Options.Change.Directory);
+  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
+    return Report.Fail(Locked.Failure());
+  }
   host::Result<KindState> State = LoadKind(Store, Options.Driver);
   if (!State) {
     return Report.Fail(State.Failure());
@@ -381,6 +438,9 @@ int RunBootOrder(const BootOrderOptions& Options) {
       if (!Number) {
         return Report.Fail(Number.Failure());
       }
+      if (host::Outcome Usable = NotAnEntryFile(Store, *State, *Number); !Usable) {
+        return Report.Fail(Usable.Failure());
+      }
       if (State->Entries.count(*Number) == 0) {
         return Report.Fail(host::Error(EntryName(*State, *Number) + ": no such entry; " +
                                        State->OrderName +
@@ -407,9 +467,13 @@ int RunBootOrder(const BootOrderOptions& Options) {
 int RunBootNext(const BootNumberOptions& Options) {
   Reporter Report(Options.Change.Json);
   if (Options.Number.has_value() == Options.Delete) {
-    return Report.Fail(host::Error("boot next needs a NUMBER or --delete"));
+    return Report.Fail(host::Error(Options.Delete ? "boot next takes NUMBER or --delete, not both"
+                                                  : "boot next needs a NUMBER or --delete"));
   }
   VariableStore Store(Options.Change.Directory);
+  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
+    return Report.Fail(Locked.Failure());
+  }
   host::Result<std::optional<StoredVariable>> Next = Store.Read("BootNext");
   if (!Next) {
     return Report.Fail(Next.Failure());
@@ -449,9 +513,14 @@ int RunBootNext(const BootNumberOptions& Options) {
 int RunBootTimeout(const BootNumberOptions& Options) {
   Reporter Report(Options.Change.Json);
   if (Options.Number.has_value() == Options.Delete) {
-    return Report.Fail(host::Error("boot timeout needs SECONDS or --delete"));
+    return Report.Fail(host::Error(Options.Delete
+                                       ? "boot timeout takes SECONDS or --delete, not both"
+                                       : "boot timeout needs SECONDS or --delete"));
   }
   VariableStore Store(Options.Change.Directory);
+  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
+    return Report.Fail(Locked.Failure());
+  }
   host::Result<std::optional<StoredVariable>> Timeout = Store.Read("Timeout");
   if (!Timeout) {
     return Report.Fail(Timeout.Failure());
@@ -505,6 +574,9 @@ int RunBootSet(const BootSetOptions& Options) {
         "--data-file or --data-hex"));
   }
   VariableStore Store(Options.Change.Directory);
+  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
+    return Report.Fail(Locked.Failure());
+  }
   std::string Name = LoadOptionVariableName(
       {Options.Driver ? LoadOptionKind::Driver : LoadOptionKind::Boot, *Number});
   host::Result<std::optional<StoredVariable>> Stored = Store.Read(Name);

@@ -163,6 +163,10 @@ int RunBoot(const BootOptions& Options) {
 
 int RunBootMake(const BootMakeOptions& Options) {
   Reporter Report(Options.Json);
+  if (host::Outcome Usable = RefuseJsonOnStandardOutput("-o", Options.Output, Options.Json);
+      !Usable) {
+    return Report.Fail(Usable.Failure());
+  }
   LoadOption Option;
   Option.Attributes = LoadOptionAttribute::Active;
   uint32_t VariableAttributes = DefaultVariableAttributes;
@@ -236,11 +240,11 @@ int RunBootMake(const BootMakeOptions& Options) {
     }
     Option.OptionalData = Ucs2Bytes(*Text);
   } else if (Options.DataFile) {
-    host::Result<std::vector<uint8_t>> Data = ReadFileUpTo(*Options.DataFile, MaxVariableFileSize);
+    host::Result<Input> Data = ReadInput(*Options.DataFile, MaxVariableFileSize);
     if (!Data) {
       return Report.Fail(Data.Failure());
     }
-    Option.OptionalData = std::move(*Data);
+    Option.OptionalData = std::move(Data->Bytes);
   }
   VariableAttributes = Options.VariableAttributes.value_or(VariableAttributes);
   constexpr uint32_t Required =
@@ -279,7 +283,7 @@ int RunBootMake(const BootMakeOptions& Options) {
   } else if (Options.Output.empty()) {
     fmt::print("{}\n", HexText(Bytes));
   } else {
-    fmt::print(stderr, "wrote {} bytes to {}\n", Bytes.size(), Options.Output);
+    fmt::print(stderr, "wrote {} bytes to {}\n", Bytes.size(), OutputName(Options.Output));
   }
   return ExitSuccess;
 }

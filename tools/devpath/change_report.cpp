@@ -84,7 +84,7 @@ int CarryOut(const std::string& Command, VariableStore* Store, const ChangePlan&
   for (const std::string& Note : Plan.Notes) {
     fmt::print("{}\n", Note);
   }
-  if (Options.DryRun) {
+  if (Options.DryRun && !Failure) {
     for (size_t Index = 0; Index < Plan.Steps.size(); ++Index) {
       const ChangeStep& Step = Plan.Steps[Index];
       fmt::print("would {}\n", StepText(Step));

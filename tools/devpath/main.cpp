@@ -153,7 +153,8 @@ int Run(int ArgumentCount, char** Arguments) {
   BytesCommand
       ->add_option("-f,--file", Bytes.File, "read the text from a file (- for standard input)")
       ->excludes("text");
-  BytesCommand->add_option("-o,--output", Bytes.Output, "write the bytes to this file, in binary");
+  BytesCommand->add_option("-o,--output", Bytes.Output,
+                           "write the bytes to this file, in binary (- for standard output)");
   AddLenientFlag(BytesCommand, &Bytes.Lenient);
   AddDialectOption(BytesCommand, &Bytes.Dialect, "the text");
   BytesCommand->add_flag("--json", Bytes.Json, "one JSON document on standard output");
@@ -200,13 +201,13 @@ int Run(int ArgumentCount, char** Arguments) {
   auto* DataHex = MakeCommand->add_option("--data-hex", Make.DataHex, "optional data, hexadecimal");
   auto* DataText =
       MakeCommand->add_option("--data-text", Make.DataText, "optional data: this text in UCS-2");
-  auto* DataFile =
-      MakeCommand->add_option("--data-file", Make.DataFile, "optional data: this file's bytes");
+  auto* DataFile = MakeCommand->add_option(
+      "--data-file", Make.DataFile, "optional data: this file's bytes (- for standard input)");
   DataHex->excludes(DataText)->excludes(DataFile);
   DataText->excludes(DataFile);
   MakeCommand->add_option("--variable-attributes", Make.VariableAttributes,
                           "the file's attribute word (default 7: NV+BS+RT, or --from's)");
-  MakeCommand->add_option("-o,--output", Make.Output, "write to this file");
+  MakeCommand->add_option("-o,--output", Make.Output, "write to this file (- for standard output)");
   MakeCommand->add_flag("--raw", Make.Raw, "write the load option alone, without attribute word");
   AddLenientFlag(MakeCommand, &Make.Lenient);
   MakeCommand->add_flag("--json", Make.Json, "one JSON document on standard output");
@@ -222,6 +223,19 @@ int Run(int ArgumentCount, char** Arguments) {
     // Nothing asked: what can be asked, as a usage error.
     fmt::print(stderr, "{}", App.help());
     return devpath::ExitBadUsage;
+  }
+  // A first word that names no command is named, with the commands there are, rather than
+  // taken for a missing one.
+  std::string Commands;
+  bool Known = Arguments[1][0] == '-';
+  for (const CLI::App* Command : App.get_subcommands({})) {
+    Commands += (Commands.empty() ? "" : ", ") + Command->get_name();
+    Known = Known || Command->check_name(Arguments[1]);
+  }
+  if (!Known) {
+    return devpath::Reporter(tool_io::AsksForJson(ArgumentCount, Arguments))
+        .Fail(host::Error(std::string(Arguments[1]) + ": not a devpath command; the commands are " +
+                          Commands + " (devpath --help)"));
   }
   try {
     App.parse(ArgumentCount, Arguments);

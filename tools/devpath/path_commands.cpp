@@ -1,6 +1,8 @@
 // devpath text, bytes and check: one device path between its bytes and its text.
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 #include <span>
 #include <string>
@@ -71,6 +73,12 @@ int RunText(const TextOptions& Options) {
   }
   std::vector<uint8_t> Bytes = In->Bytes;
   const bool FromCommandLine = !Options.Hex.empty();
+  // Nothing, or white space alone, is one fault whichever it is: no path given.
+  if (!Options.ForceBinary &&
+      std::all_of(Bytes.begin(), Bytes.end(), [](uint8_t Byte) { return std::isspace(Byte); })) {
+    return Report.Fail(In->Name, host::Error(0, "no device path: the input is empty or holds "
+                                                "white space alone"));
+  }
   const HexLikeness Likeness = ClassifyHexText(Bytes);
   if (!Options.ForceBinary &&
       (FromCommandLine || Options.ForceHex || Likeness != HexLikeness::NotHex)) {
@@ -127,11 +135,14 @@ int RunText(const TextOptions& Options) {
   }
   fmt::print("{}\n", Text);
   if (Back && !Back->Survived) {
+    // A node without text of its own (an end node) is named by its number alone.
+    std::string Shown = Back->LostNodeText.empty()
+                            ? std::string()
+                            : fmt::format(", \"{}\"", Ucs2ToUtf8(Back->LostNodeText));
     fmt::print(stderr,
                "devpath: {}: byte 0x{:X}: warning: this path's text does not parse back to these "
-               "bytes: node {}, \"{}\": {}\n",
-               In->Name, Back->LostNodeOffset, Back->LostNode + 1, Ucs2ToUtf8(Back->LostNodeText),
-               Back->Why);
+               "bytes: node {}{}: {}\n",
+               In->Name, Back->LostNodeOffset, Back->LostNode + 1, Shown, Back->Why);
   }
   if (Trailing != 0) {
     fmt::print(stderr, "devpath: {}: byte 0x{:X}: {} bytes after the end-of-path node ignored\n",
@@ -142,6 +153,10 @@ int RunText(const TextOptions& Options) {
 
 int RunBytes(const BytesOptions& Options) {
   Reporter Report(Options.Json);
+  if (host::Outcome Usable = RefuseJsonOnStandardOutput("-o", Options.Output, Options.Json);
+      !Usable) {
+    return Report.Fail(Usable.Failure());
+  }
   PathTextInput In = ReadPathText(Options.Text, Options.File);
   if (!In.Text) {
     return Report.Fail(In.Name, In.Text.Failure());
@@ -174,7 +189,7 @@ int RunBytes(const BytesOptions& Options) {
   } else if (Options.Output.empty()) {
     fmt::print("{}\n", Hex);
   } else {
-    fmt::print(stderr, "wrote {} bytes to {}\n", Path->size(), Options.Output);
+    fmt::print(stderr, "wrote {} bytes to {}\n", Path->size(), OutputName(Options.Output));
   }
   return ExitSuccess;
 }
