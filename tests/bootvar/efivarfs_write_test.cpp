@@ -113,21 +113,28 @@ TEST_F(EfivarfsWrite, OneWriteHoldsTheAttributeWordAndTheData) {
     const char* Variable;
     Bytes Data;
     std::string Expected;
+    bool Hooked = true; // false: the store's own write() call, unobserved
   } const Cases[] = {
       {"new variable", "Boot0004", Bytes{0x01, 0x00, 0x02, 0x00},
        std::string("\x07\x00\x00\x00\x01\x00\x02\x00", 8)},
       {"existing variable", "Timeout", Bytes{0x09, 0x00},
        std::string("\x07\x00\x00\x00\x09\x00", 6)},
+      {"new variable, the system's write()", "Boot0005", Bytes{0x03, 0x00},
+       std::string("\x07\x00\x00\x00\x03\x00", 6), false},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     const ino_t Before = InodeOf(File(C.Variable));
     WriteCalls Calls;
     host::VariableStore Store(Dir);
-    Store.Apply(Seam(Calls));
+    host::StoreTestSeam Efivarfs;
+    Efivarfs.Efivarfs = true;
+    Store.Apply(C.Hooked ? Seam(Calls) : Efivarfs);
     host::Outcome Written = Store.Write(C.Variable, 7, C.Data);
     ASSERT_TRUE(Written.Ok()) << Written.Message();
-    EXPECT_EQ(Calls.Asked, std::vector<std::string>{C.Expected});
+    if (C.Hooked) {
+      EXPECT_EQ(Calls.Asked, std::vector<std::string>{C.Expected});
+    }
     EXPECT_EQ(ReadFile(File(C.Variable)), C.Expected);
     if (Before != 0) {
       EXPECT_EQ(InodeOf(File(C.Variable)), Before) << "written into the file, not renamed over it";
@@ -137,7 +144,7 @@ TEST_F(EfivarfsWrite, OneWriteHoldsTheAttributeWordAndTheData) {
   // Nothing beside the variables: no temporary of a plain folder's write.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir),
                           std::filesystem::directory_iterator()),
-            2);
+            3);
 }
 
 // efivarfs answers a write the firmware refuses with an error; a short count is said too. A new
