@@ -126,9 +126,10 @@ private:
 // efivarfs takes a variable update as one write() of attribute word and data into the file, and
 // cannot truncate. A variable file created for a write that then fails is removed, so that no
 // empty variable stays behind.
-// InjectedErrno, when not 0, stands for the write's failure.
+// InjectedErrno, when not 0, stands for the write's failure; WriteCall, when set, for write().
 host::Outcome WriteEfivarfs(const std::string& File, std::span<const uint8_t> Bytes, bool Existed,
-                            int InjectedErrno, bool MustBeNew) {
+                            int InjectedErrno, bool MustBeNew,
+                            const std::function<ssize_t(int, const void*, size_t)>& WriteCall) {
   FileHandle Out(::open(
       File.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (MustBeNew ? O_EXCL : 0), 0644));
   if (Out.Get() < 0) {
@@ -137,7 +138,9 @@ host::Outcome WriteEfivarfs(const std::string& File, std::span<const uint8_t> By
     }
     return host::Error(File + ": not written: cannot open: " + Reason(errno, true));
   }
-  ssize_t Written = InjectedErrno != 0 ? -1 : ::write(Out.Get(), Bytes.data(), Bytes.size());
+  ssize_t Written = InjectedErrno != 0 ? -1
+                    : WriteCall        ? WriteCall(Out.Get(), Bytes.data(), Bytes.size())
+                                       : ::write(Out.Get(), Bytes.data(), Bytes.size());
   int Errno = InjectedErrno != 0 ? InjectedErrno : errno;
   int Closed = Out.Close();
   int CloseErrno = errno;
@@ -343,7 +346,7 @@ host::Outcome VariableStore::Put(const std::string& Name, uint32_t Attributes,
   if (MustBeNew && Guard.Existed()) {
     Written = host::Error(*File + ": not written: exists (made since it was planned)");
   } else if (Efivarfs) {
-    Written = WriteEfivarfs(*File, Bytes, Guard.Existed(), InjectedErrno, MustBeNew);
+    Written = WriteEfivarfs(*File, Bytes, Guard.Existed(), InjectedErrno, MustBeNew, WriteCall);
   } else if (InjectedErrno != 0) {
     Written = host::Error(*File + ": not written: " + Reason(InjectedErrno));
   } else {
@@ -383,6 +386,7 @@ void VariableStore::Apply(const StoreTestSeam& Seam) {
   TreatAsEfivarfs = Seam.Efivarfs;
   FailWriteAt = Seam.FailWriteAt == 0 ? 0 : Changes + Seam.FailWriteAt;
   FailWriteErrno = Seam.FailErrno;
+  WriteCall = Seam.WriteCall;
 }
 
 } // namespace host

@@ -4,9 +4,12 @@
 // NAME-GUID form. The only code that writes a firmware variable.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,10 +34,13 @@ bool IsStorableVariableName(const std::string& Name);
 // For tests, no option sets it: a folder written as if it were efivarfs (one write, a new file
 // removed when its write fails), and the FailWriteAt-th change from now failing with FailErrno in
 // its write, after its file was opened, as efivarfs fails an update the firmware refuses.
+// WriteCall, when set, stands for the write() system call of an efivarfs write, so that a test
+// sees each call and can answer it short or failed.
 struct StoreTestSeam {
   bool Efivarfs = false;
   size_t FailWriteAt = 0;
   int FailErrno = EIO;
+  std::function<ssize_t(int Descriptor, const void* Data, size_t Size)> WriteCall = nullptr;
 };
 
 class VariableStore {
@@ -111,6 +117,7 @@ private:
   bool TreatAsEfivarfs = false;
   size_t FailWriteAt = 0;
   int FailWriteErrno = 0;
+  std::function<ssize_t(int, const void*, size_t)> WriteCall;
 };
 
 } // namespace host
