@@ -42,7 +42,7 @@ struct BoundedText {
 // The text at Start of at most Limit bytes.
 BoundedText TextWithin(const uint8_t* Start, uint64_t Limit);
 
-// The same for UCS-2 text, for "%.*s": at most Limit bytes, read as little-endian characters.
+// The same for UCS-2 text: at most Limit bytes, read as little-endian characters.
 struct BoundedUcs2Text {
   uint64_t Length;
   const char16_t* Text;

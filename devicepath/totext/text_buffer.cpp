@@ -71,12 +71,11 @@ bool StartText(TextBuffer* Buffer, uint64_t Size) {
 }
 
 char16_t* AppendFormatted(TextBuffer* Buffer, const char16_t* Format, ...) {
+  // The arguments are walked once for the common case; the rare passes that follow start them
+  // again with va_start rather than from copies made up front, as a copy of a list just started
+  // costs a stalled load on every piece.
   va_list Arguments;
   va_start(Arguments, Format);
-  va_list Again;
-  va_copy(Again, Arguments);
-  va_list Last;
-  va_copy(Last, Arguments);
 
   // Nearly every piece fits the room left, and then one pass is all it takes. A piece that
   // reaches the last slot may have been cut, so only a shorter one is kept.
@@ -87,39 +86,37 @@ char16_t* AppendFormatted(TextBuffer* Buffer, const char16_t* Format, ...) {
       Room = MaxTextLength; // the engine refuses larger sizes
     }
     uint64_t Written = FormatEngine(End, Room, WriteFlags, Format, Arguments);
+    va_end(Arguments);
     if (Written + 1 < Room) {
       Buffer->TextLength += Written;
-      va_end(Last);
-      va_end(Again);
-      va_end(Arguments);
       return Buffer->Text;
     }
     *End = 0; // whatever was written is no piece
+    va_start(Arguments, Format);
   }
 
-  uint64_t Count = FormatEngine(nullptr, 0, CountFlags, Format, Again);
+  uint64_t Count = FormatEngine(nullptr, 0, CountFlags, Format, Arguments);
+  va_end(Arguments);
   if (!MakeRoom(Buffer, Count)) {
     Buffer->Incomplete = true;
-  } else {
-    char16_t* End = Buffer->Text + Buffer->TextLength;
-    // The room left, in characters; the piece and its 0 need no more than Count + 1 of them,
-    // and the engine refuses sizes past its text limit, which a long text's room can exceed.
-    uint64_t Room = (Buffer->AllocatedSize - 2 * Buffer->TextLength) / 2;
-    if (Room > Count + 1) {
-      Room = Count + 1;
-    }
-    uint64_t Written = FormatEngine(End, Room, WriteFlags, Format, Last);
-    if (Written == Count) {
-      Buffer->TextLength += Count;
-    } else {
-      // The engine refused the piece (one longer than its text limit): drop it whole.
-      *End = 0;
-      Buffer->Incomplete = true;
-    }
+    return Buffer->Text;
   }
-
-  va_end(Last);
-  va_end(Again);
+  char16_t* End = Buffer->Text + Buffer->TextLength;
+  // The room left, in characters; the piece and its 0 need no more than Count + 1 of them, and
+  // the engine refuses sizes past its text limit, which a long text's room can exceed.
+  uint64_t Room = (Buffer->AllocatedSize - 2 * Buffer->TextLength) / 2;
+  if (Room > Count + 1) {
+    Room = Count + 1;
+  }
+  va_start(Arguments, Format);
+  uint64_t Written = FormatEngine(End, Room, WriteFlags, Format, Arguments);
   va_end(Arguments);
+  if (Written == Count) {
+    Buffer->TextLength += Count;
+  } else {
+    // The engine refused the piece (one longer than its text limit): drop it whole.
+    *End = 0;
+    Buffer->Incomplete = true;
+  }
   return Buffer->Text;
 }
