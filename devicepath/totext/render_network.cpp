@@ -6,14 +6,15 @@
 #include "devicepath/model/network_layouts.h"
 #include "devicepath/totext/node_renderer.h"
 #include "devicepath/totext/render_support.h"
+#include "devicepath/totext/short_piece.h"
 
 namespace {
 
 void AppendProtocol(TextBuffer* Buffer, uint16_t Protocol) {
   if (Protocol == 6) {
-    AppendFormatted(Buffer, u"TCP");
+    ShortPiece(Buffer).Text(u"TCP").Append();
   } else if (Protocol == 17) {
-    AppendFormatted(Buffer, u"UDP");
+    ShortPiece(Buffer).Text(u"UDP").Append();
   } else {
     AppendFormatted(Buffer, u"0x%x", Protocol);
   }
@@ -48,23 +49,23 @@ void RenderIpv4Node(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BO
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"IPv4(");
+  ShortPiece(Buffer).Text(u"IPv4(").Append();
   AppendIpv4Text(Buffer, Remote);
   if (FlagSet(DisplayOnly)) {
-    AppendFormatted(Buffer, u")");
+    ShortPiece(Buffer).Text(u")").Append();
     return;
   }
-  AppendFormatted(Buffer, u",");
+  ShortPiece(Buffer).Text(u",").Append();
   AppendProtocol(Buffer, Protocol);
-  AppendFormatted(Buffer, u",%s,", Static != 0 ? u"Static" : u"DHCP");
+  ShortPiece(Buffer).Text(u",").Text(Static != 0 ? u"Static" : u"DHCP").Text(u",").Append();
   AppendIpv4Text(Buffer, Local);
   if (Reader.Length() == Ipv4Node::Length) {
-    AppendFormatted(Buffer, u",");
+    ShortPiece(Buffer).Text(u",").Append();
     AppendIpv4Text(Buffer, Reader.Bytes(Ipv4Node::GatewayIpAddress));
-    AppendFormatted(Buffer, u",");
+    ShortPiece(Buffer).Text(u",").Append();
     AppendIpv4Text(Buffer, Reader.Bytes(Ipv4Node::SubnetMask));
   }
-  AppendFormatted(Buffer, u")");
+  ShortPiece(Buffer).Text(u")").Append();
 }
 // A node of the older revision ends after IpAddressOrigin (43 bytes); only a node of the full
 // length carries the prefix length and the gateway.

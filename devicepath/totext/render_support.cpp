@@ -1,5 +1,6 @@
 // Helpers shared by the node renderers.
 #include "devicepath/totext/render_support.h"
+#include "devicepath/totext/short_piece.h"
 
 #include "base/little_endian.h"
 
@@ -27,7 +28,15 @@ void AppendHexBytes(TextBuffer* Buffer, const uint8_t* Bytes, uint64_t Count) {
 }
 
 void AppendIpv4Text(TextBuffer* Buffer, const uint8_t* Address) {
-  AppendFormatted(Buffer, u"%d.%d.%d.%d", Address[0], Address[1], Address[2], Address[3]);
+  ShortPiece(Buffer)
+      .Decimal(Address[0])
+      .Text(u".")
+      .Decimal(Address[1])
+      .Text(u".")
+      .Decimal(Address[2])
+      .Text(u".")
+      .Decimal(Address[3])
+      .Append();
 }
 
 void AppendIpv6Text(TextBuffer* Buffer, const uint8_t* Address) {
