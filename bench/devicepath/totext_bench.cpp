@@ -297,7 +297,8 @@ void BM_SnprintfPoolBaseline(benchmark::State& State) {
 }
 BENCHMARK(BM_SnprintfPoolBaseline);
 
-// One kind of the mix at a time (the index into Mix), ours and the malloc baseline.
+// One kind of the mix at a time (the index into Mix): ours on the host pool, on the bare pool,
+// and the malloc baseline.
 void BM_DeviceNodeToTextKind(benchmark::State& State) {
   host::Firmware Firmware;
   MixNodes Nodes;
@@ -310,6 +311,25 @@ void BM_DeviceNodeToTextKind(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_DeviceNodeToTextKind)->DenseRange(0, MixSize - 1);
+
+// The same on malloc and free, as the image sees its pool and as the baseline has it: the
+// library's own cost per kind, the goal rows; the rows above add the host substitute's tracked
+// pool, which its tools pay.
+void BM_DeviceNodeToTextKind_BarePool(benchmark::State& State) {
+  host::Firmware Firmware; // makes the nodes; the rendering's blocks come from the bare pool
+  MixNodes Nodes;
+  N* Node = Nodes.Nodes[State.range(0)];
+  State.SetLabel(Mix[State.range(0)].Name);
+  {
+    BarePool Pool;
+    for (auto _ : State) {
+      char16_t* Text = DeviceNodeToText(Node, false, false);
+      benchmark::DoNotOptimize(Text);
+      SavedBootServices->FreePool(Text);
+    }
+  }
+}
+BENCHMARK(BM_DeviceNodeToTextKind_BarePool)->DenseRange(0, MixSize - 1);
 
 void BM_SnprintfMallocBaselineKind(benchmark::State& State) {
   host::Firmware Firmware;

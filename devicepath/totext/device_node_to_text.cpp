@@ -12,9 +12,18 @@ namespace {
 // longer texts grow from there.
 constexpr uint64_t InitialTextSize = 256;
 
+NodeRenderer FindRenderer(uint8_t Type, uint8_t SubType) {
+  for (const NodeRendererEntry* Entry = NodeRendererTable; Entry->Renderer != nullptr; ++Entry) {
+    if (Entry->Type == Type && Entry->SubType == SubType) {
+      return Entry->Renderer;
+    }
+  }
+  return nullptr;
+}
+
 void Render(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN DisplayOnly,
             BOOLEAN AllowShortcuts) {
-  NodeRenderer Renderer = FindNodeRenderer(Node->Type, Node->SubType);
+  NodeRenderer Renderer = FindRenderer(Node->Type, Node->SubType);
   if (Renderer != nullptr) {
     Renderer(Buffer, Node, DisplayOnly, AllowShortcuts);
   } else {

@@ -35,9 +35,6 @@ extern const NodeRendererEntry NodeRendererTable[NodeRendererCount + 1];
 // is 0 and whose Name is absent.
 extern const NodeTypeNameEntry NodeTypeNameTable[NodeTypeNameCount + 1];
 
-// The renderer of NodeRendererTable's row for (Type, SubType), or nullptr when it has none.
-NodeRenderer FindNodeRenderer(uint8_t Type, uint8_t SubType);
-
 // The renderers, one group per family of node kinds: render_<family>.cpp defines a group, over
 // the layouts of devicepath/model/<family>_layouts.h.
 

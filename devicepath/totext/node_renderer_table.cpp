@@ -1,4 +1,4 @@
-// The two registry tables of rendering. Lookup is a linear scan over the rows of the node's type.
+// The two registry tables of rendering. Lookup is a linear scan to the terminating entry.
 #include "devicepath/totext/node_renderer.h"
 
 using namespace DevicePathType;
@@ -88,69 +88,9 @@ constexpr bool TypeNamesAreDistinct() {
   return true;
 }
 
-// The rows of each type are kept together, so that a lookup starts at its type's first row
-// instead of scanning past the messaging kinds to reach a media one.
-constexpr uint8_t RenderedTypes[] = {Hardware, Acpi, Messaging, Media, Bbs, End};
-constexpr unsigned RenderedTypeCount = sizeof(RenderedTypes) / sizeof(RenderedTypes[0]);
-
-// The first row of Type, or NodeRendererCount when it has none.
-constexpr unsigned FirstRowOf(uint8_t Type) {
-  for (unsigned Row = 0; Row < NodeRendererCount; ++Row) {
-    if (NodeRendererTable[Row].Type == Type) {
-      return Row;
-    }
-  }
-  return NodeRendererCount;
-}
-
-constexpr bool RowsOfATypeAreTogether() {
-  for (unsigned Row = 0; Row < NodeRendererCount; ++Row) {
-    const uint8_t Type = NodeRendererTable[Row].Type;
-    bool Listed = false;
-    for (uint8_t Rendered : RenderedTypes) {
-      Listed = Listed || Rendered == Type;
-    }
-    if (!Listed) {
-      return false;
-    }
-    for (unsigned Between = FirstRowOf(Type); Between < Row; ++Between) {
-      if (NodeRendererTable[Between].Type != Type) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-struct TypeRows {
-  uint8_t Type;
-  uint8_t First;
-};
-constexpr TypeRows FirstRows[RenderedTypeCount] = {
-    {Hardware, FirstRowOf(Hardware)}, {Acpi, FirstRowOf(Acpi)}, {Messaging, FirstRowOf(Messaging)},
-    {Media, FirstRowOf(Media)},       {Bbs, FirstRowOf(Bbs)},   {End, FirstRowOf(End)},
-};
-
 } // namespace
 
-NodeRenderer FindNodeRenderer(uint8_t Type, uint8_t SubType) {
-  for (const TypeRows& Rows : FirstRows) {
-    if (Rows.Type != Type) {
-      continue;
-    }
-    for (unsigned Row = Rows.First; Row < NodeRendererCount && NodeRendererTable[Row].Type == Type;
-         ++Row) {
-      if (NodeRendererTable[Row].SubType == SubType) {
-        return NodeRendererTable[Row].Renderer;
-      }
-    }
-    return nullptr;
-  }
-  return nullptr;
-}
-
 static_assert(RendererKeysAreDistinct(), "one renderer per (Type, SubType), none of type 0");
-static_assert(RowsOfATypeAreTogether(), "every type's rows together, each type in FirstRows");
 static_assert(NodeRendererTable[NodeRendererCount].Type == 0 &&
                   NodeRendererTable[NodeRendererCount].SubType == 0 &&
                   NodeRendererTable[NodeRendererCount].Renderer == nullptr,

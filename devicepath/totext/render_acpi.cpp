@@ -3,7 +3,6 @@
 #include "devicepath/model/acpi_layouts.h"
 #include "devicepath/totext/node_renderer.h"
 #include "devicepath/totext/render_support.h"
-#include "devicepath/totext/short_piece.h"
 #include "print/format.h"
 
 namespace {
@@ -14,13 +13,13 @@ constexpr uint32_t PciRootId = 0x0A03;
 constexpr uint32_t PcieRootId = 0x0A08;
 
 struct PnpForm {
-  uint32_t Id;          // the identifier's upper half
-  const char16_t* Open; // the form's name and "(0x", before the UID in hexadecimal and ")"
+  uint32_t Id; // the identifier's upper half
+  const char16_t* Format;
 };
 
 constexpr PnpForm PnpForms[] = {
-    {PciRootId, u"PciRoot(0x"}, {PcieRootId, u"PcieRoot(0x"}, {0x0604, u"Floppy(0x"},
-    {0x0301, u"Keyboard(0x"},   {0x0501, u"Serial(0x"},       {0x0401, u"ParallelPort(0x"},
+    {PciRootId, u"PciRoot(0x%x)"}, {PcieRootId, u"PcieRoot(0x%x)"}, {0x0604, u"Floppy(0x%x)"},
+    {0x0301, u"Keyboard(0x%x)"},   {0x0501, u"Serial(0x%x)"},       {0x0401, u"ParallelPort(0x%x)"},
 };
 
 constexpr bool PnpIdsAreDistinct() {
@@ -109,7 +108,7 @@ void RenderAcpiNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BO
   }
   for (const PnpForm& Form : PnpForms) {
     if (Form.Id == Hid >> 16) {
-      ShortPiece(Buffer).Text(Form.Open).Hex(Uid).Text(u")").Append();
+      AppendFormatted(Buffer, Form.Format, Uid);
       return;
     }
   }

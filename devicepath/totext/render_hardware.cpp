@@ -2,7 +2,6 @@
 #include "devicepath/model/hardware_layouts.h"
 #include "devicepath/totext/node_renderer.h"
 #include "devicepath/totext/render_support.h"
-#include "devicepath/totext/short_piece.h"
 
 void RenderPciNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
   NodeReader Reader(Node);
@@ -12,7 +11,7 @@ void RenderPciNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOO
     AppendGenericNode(Buffer, Node);
     return;
   }
-  ShortPiece(Buffer).Text(u"Pci(0x").Hex(Device).Text(u",0x").Hex(Function).Text(u")").Append();
+  AppendFormatted(Buffer, u"Pci(0x%x,0x%x)", Device, Function);
 }
 
 void RenderPcCardNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {

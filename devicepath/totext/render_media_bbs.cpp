@@ -112,10 +112,10 @@ void RenderFilePathNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node
     AppendGenericNode(Buffer, Node);
     return;
   }
-  const BoundedUcs2Text Path = Ucs2TextWithin(PathName, Size);
-  char16_t* To = AppendRoom(Buffer, Path.Length);
+  const uint64_t Length = Ucs2LengthWithin(PathName, Size);
+  char16_t* To = AppendRoom(Buffer, Length);
   if (To != nullptr) {
-    MemMove(To, Path.Text, 2 * Path.Length);
+    MemMove(To, PathName, 2 * Length);
   }
 }
 

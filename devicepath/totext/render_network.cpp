@@ -6,15 +6,14 @@
 #include "devicepath/model/network_layouts.h"
 #include "devicepath/totext/node_renderer.h"
 #include "devicepath/totext/render_support.h"
-#include "devicepath/totext/short_piece.h"
 
 namespace {
 
 void AppendProtocol(TextBuffer* Buffer, uint16_t Protocol) {
   if (Protocol == 6) {
-    ShortPiece(Buffer).Text(u"TCP").Append();
+    AppendFormatted(Buffer, u"TCP");
   } else if (Protocol == 17) {
-    ShortPiece(Buffer).Text(u"UDP").Append();
+    AppendFormatted(Buffer, u"UDP");
   } else {
     AppendFormatted(Buffer, u"0x%x", Protocol);
   }
@@ -49,23 +48,23 @@ void RenderIpv4Node(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BO
     AppendGenericNode(Buffer, Node);
     return;
   }
-  ShortPiece(Buffer).Text(u"IPv4(").Append();
+  AppendFormatted(Buffer, u"IPv4(");
   AppendIpv4Text(Buffer, Remote);
   if (FlagSet(DisplayOnly)) {
-    ShortPiece(Buffer).Text(u")").Append();
+    AppendFormatted(Buffer, u")");
     return;
   }
-  ShortPiece(Buffer).Text(u",").Append();
+  AppendFormatted(Buffer, u",");
   AppendProtocol(Buffer, Protocol);
-  ShortPiece(Buffer).Text(u",").Text(Static != 0 ? u"Static" : u"DHCP").Text(u",").Append();
+  AppendFormatted(Buffer, u",%s,", Static != 0 ? u"Static" : u"DHCP");
   AppendIpv4Text(Buffer, Local);
   if (Reader.Length() == Ipv4Node::Length) {
-    ShortPiece(Buffer).Text(u",").Append();
+    AppendFormatted(Buffer, u",");
     AppendIpv4Text(Buffer, Reader.Bytes(Ipv4Node::GatewayIpAddress));
-    ShortPiece(Buffer).Text(u",").Append();
+    AppendFormatted(Buffer, u",");
     AppendIpv4Text(Buffer, Reader.Bytes(Ipv4Node::SubnetMask));
   }
-  ShortPiece(Buffer).Text(u")").Append();
+  AppendFormatted(Buffer, u")");
 }
 // A node of the older revision ends after IpAddressOrigin (43 bytes); only a node of the full
 // length carries the prefix length and the gateway.

@@ -3,7 +3,6 @@
 #include "devicepath/model/storage_layouts.h"
 #include "devicepath/totext/node_renderer.h"
 #include "devicepath/totext/render_support.h"
-#include "devicepath/totext/short_piece.h"
 
 void RenderAtaNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN DisplayOnly,
                    BOOLEAN) {
@@ -155,15 +154,7 @@ void RenderSataNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BO
     AppendGenericNode(Buffer, Node);
     return;
   }
-  ShortPiece(Buffer)
-      .Text(u"Sata(0x")
-      .Hex(HbaPort)
-      .Text(u",0x")
-      .Hex(MultiplierPort)
-      .Text(u",0x")
-      .Hex(Lun)
-      .Text(u")")
-      .Append();
+  AppendFormatted(Buffer, u"Sata(0x%x,0x%x,0x%x)", HbaPort, MultiplierPort, Lun);
 }
 
 void RenderI2oNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {

@@ -1,6 +1,5 @@
 // Helpers shared by the node renderers.
 #include "devicepath/totext/render_support.h"
-#include "devicepath/totext/short_piece.h"
 
 #include "base/little_endian.h"
 
@@ -28,15 +27,7 @@ void AppendHexBytes(TextBuffer* Buffer, const uint8_t* Bytes, uint64_t Count) {
 }
 
 void AppendIpv4Text(TextBuffer* Buffer, const uint8_t* Address) {
-  ShortPiece(Buffer)
-      .Decimal(Address[0])
-      .Text(u".")
-      .Decimal(Address[1])
-      .Text(u".")
-      .Decimal(Address[2])
-      .Text(u".")
-      .Decimal(Address[3])
-      .Append();
+  AppendFormatted(Buffer, u"%d.%d.%d.%d", Address[0], Address[1], Address[2], Address[3]);
 }
 
 void AppendIpv6Text(TextBuffer* Buffer, const uint8_t* Address) {
@@ -84,29 +75,10 @@ BoundedText TextWithin(const uint8_t* Start, uint64_t Limit) {
   return {Length, reinterpret_cast<const char*>(Start)};
 }
 
-BoundedUcs2Text Ucs2TextWithin(const uint8_t* Start, uint64_t Limit) {
-  // Four characters a step while a whole step lies inside the limit (a file path is a few dozen
-  // characters, scanned for every rendering), then one at a time. In a step, a 0 character sets
-  // the top bit of its lane of (Word - 1s) & ~Word; lanes below the first 0 never do, so the
-  // lowest bit set marks it.
-  constexpr uint64_t LaneOnes = 0x0001000100010001;
-  constexpr uint64_t LaneTops = 0x8000800080008000;
+uint64_t Ucs2LengthWithin(const uint8_t* Start, uint64_t Limit) {
   uint64_t Length = 0;
-  while (2 * Length + 8 <= Limit) {
-    const uint64_t Word = LoadLittleEndian<uint64_t>(Start + 2 * Length);
-    const uint64_t Zeros = (Word - LaneOnes) & ~Word & LaneTops;
-    if (Zeros != 0) {
-      Length += static_cast<uint64_t>(__builtin_ctzll(Zeros)) / 16;
-      return Length == 0 ? BoundedUcs2Text{0, u""}
-                         : BoundedUcs2Text{Length, reinterpret_cast<const char16_t*>(Start)};
-    }
-    Length += 4;
-  }
   while (2 * Length + 2 <= Limit && LoadLittleEndian<uint16_t>(Start + 2 * Length) != 0) {
     ++Length;
   }
-  if (Length == 0) {
-    return {0, u""};
-  }
-  return {Length, reinterpret_cast<const char16_t*>(Start)};
+  return Length;
 }

@@ -6,7 +6,6 @@
 #include "devicepath/model/usb_layouts.h"
 #include "devicepath/totext/node_renderer.h"
 #include "devicepath/totext/render_support.h"
-#include "devicepath/totext/short_piece.h"
 
 void RenderUsbNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
   NodeReader Reader(Node);
@@ -16,13 +15,7 @@ void RenderUsbNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOO
     AppendGenericNode(Buffer, Node);
     return;
   }
-  ShortPiece(Buffer)
-      .Text(u"USB(0x")
-      .Hex(ParentPortNumber)
-      .Text(u",0x")
-      .Hex(InterfaceNumber)
-      .Text(u")")
-      .Append();
+  AppendFormatted(Buffer, u"USB(0x%x,0x%x)", ParentPortNumber, InterfaceNumber);
 }
 
 // The serial number fills the node after the fixed fields, (Length - 10) / 2 characters. One
