@@ -45,22 +45,19 @@ constexpr uint64_t LeftToEngine = ~uint64_t(0);
 // engine writes as "\r\n") or a piece that does not fit give LeftToEngine, with whatever was
 // written and Arguments partly read.
 uint64_t WritePlainPiece(char16_t* To, uint64_t Room, const char16_t* Format, va_list Arguments) {
-  // A piece is kept while its length and two (its 0, the spare) stay within Room.
+  // A piece is kept while its length and two (its 0, the spare) stay within Room. Each step
+  // asks for room for the most it writes, a number's eight digits: a piece that would only just
+  // fit goes to the engine, as any piece may.
   uint64_t Length = 0;
   for (const char16_t* At = Format; *At != 0; ++At) {
+    if (Length + 10 > Room) {
+      return LeftToEngine;
+    }
     if (*At > u'%') {
-      if (Length + 3 > Room) {
-        return LeftToEngine;
-      }
       To[Length++] = *At;
       continue;
     }
     if (*At != u'%' || *++At != u'x') {
-      return LeftToEngine;
-    }
-    // Room for the most digits, eight, is asked for every number: a piece that would only just
-    // fit goes to the engine, as any piece may.
-    if (Length + 10 > Room) {
       return LeftToEngine;
     }
     uint32_t Value = va_arg(Arguments, unsigned);
