@@ -35,16 +35,6 @@ extern const NodeRendererEntry NodeRendererTable[NodeRendererCount + 1];
 // is 0 and whose Name is absent.
 extern const NodeTypeNameEntry NodeTypeNameTable[NodeTypeNameCount + 1];
 
-// Where each type's rows begin in NodeRendererTable, whose rows of one type are kept together:
-// a lookup scans from there to the first row of another type (at the latest the terminating
-// entry, of type 0, which no row has), instead of past the kinds of every type before. A type
-// without rows has row 0, which is not of its type (row 0 is a Hardware row, and a Hardware
-// node's scan starts there anyway).
-struct NodeRendererRowIndex {
-  uint8_t FirstRow[0x100];
-};
-extern const NodeRendererRowIndex NodeRendererRows;
-
 // The renderers, one group per family of node kinds: render_<family>.cpp defines a group, over
 // the layouts of devicepath/model/<family>_layouts.h.
 

@@ -1,5 +1,4 @@
-// The two registry tables of rendering, and the index of the first table by type. Lookup is a
-// linear scan over the rows of the node's type.
+// The two registry tables of rendering. Lookup is a linear scan to the terminating entry.
 #include "devicepath/totext/node_renderer.h"
 
 using namespace DevicePathType;
@@ -89,43 +88,9 @@ constexpr bool TypeNamesAreDistinct() {
   return true;
 }
 
-// The first row of Type, or NodeRendererCount when it has none.
-constexpr unsigned FirstRowOf(unsigned Type) {
-  for (unsigned Row = 0; Row < NodeRendererCount; ++Row) {
-    if (NodeRendererTable[Row].Type == Type) {
-      return Row;
-    }
-  }
-  return NodeRendererCount;
-}
-
-constexpr bool RowsOfATypeAreTogether() {
-  for (unsigned Row = 0; Row < NodeRendererCount; ++Row) {
-    for (unsigned Between = FirstRowOf(NodeRendererTable[Row].Type); Between < Row; ++Between) {
-      if (NodeRendererTable[Between].Type != NodeRendererTable[Row].Type) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-constexpr NodeRendererRowIndex MakeRowIndex() {
-  NodeRendererRowIndex Index = {};
-  for (unsigned Type = 0; Type < 0x100; ++Type) {
-    const unsigned First = FirstRowOf(Type);
-    Index.FirstRow[Type] = static_cast<uint8_t>(First == NodeRendererCount ? 0 : First);
-  }
-  return Index;
-}
-
 } // namespace
 
-constexpr NodeRendererRowIndex NodeRendererRows = MakeRowIndex();
-
 static_assert(RendererKeysAreDistinct(), "one renderer per (Type, SubType), none of type 0");
-static_assert(RowsOfATypeAreTogether(), "the rows of each type together");
-static_assert(NodeRendererTable[0].Type == DevicePathType::Hardware, "row 0 starts no other scan");
 static_assert(NodeRendererTable[NodeRendererCount].Type == 0 &&
                   NodeRendererTable[NodeRendererCount].SubType == 0 &&
                   NodeRendererTable[NodeRendererCount].Renderer == nullptr,
