@@ -1,8 +1,9 @@
 // DeviceNodeToText over a mix of common nodes, beside a plain rendering of the same texts: 8-bit
 // snprintf into a stack buffer, then a malloc'd copy (and, to show the pool's share, the same
-// with a pool copy). Then the growth of a long text: a hardware vendor node with 1,024 and with
-// 65,515 data bytes, whose cost per byte should stay flat, beside a plain hex loop over the same
-// bytes.
+// with a pool copy); per kind, ours on the host substitute's tracked pool and on a bare malloc
+// pool, beside the malloc baseline. Then the growth of a long text: a hardware vendor node with
+// 1,024 and with 65,515 data bytes, whose cost per byte should stay flat, beside a plain hex loop
+// over the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
