@@ -28,9 +28,9 @@ void FailureInjector::Fail(FailableOperation Operation, uint64_t Nth, EFI_STATUS
   Entry.Status = Status;
 }
 
-std::optional<EFI_STATUS> FailureInjector::Enter(FailableOperation Operation) {
-  Tally& Entry = Tallies[static_cast<size_t>(Operation)];
-  uint64_t Call = ++Entry.Calls;
+std::optional<EFI_STATUS> FailureInjector::EnterWithPlan(FailableOperation Operation,
+                                                         const Tally& Entry) {
+  const uint64_t Call = Entry.Calls;
   for (; AwaitingNext < FiredList.size(); ++AwaitingNext) {
     FiredList[AwaitingNext].Next = Operation;
     FiredList[AwaitingNext].NextCall = Call;

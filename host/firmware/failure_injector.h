@@ -27,8 +27,17 @@ class FailureInjector {
 public:
   // Fails calls Nth (counting from 1) to Nth + Count - 1 of Operation with Status.
   void Fail(FailableOperation Operation, uint64_t Nth, EFI_STATUS Status, uint64_t Count = 1);
-  // Counts one call of Operation; returns the status to fail it with, if it is to fail.
-  std::optional<EFI_STATUS> Enter(FailableOperation Operation);
+  // Counts one call of Operation; returns the status to fail it with, if it is to fail. Inline
+  // for the usual call, with no failure planned and none awaiting its next call: every pool
+  // block passes here twice.
+  std::optional<EFI_STATUS> Enter(FailableOperation Operation) {
+    Tally& Entry = Tallies[static_cast<size_t>(Operation)];
+    ++Entry.Calls;
+    if (Entry.First == 0 && AwaitingNext == FiredList.size()) {
+      return std::nullopt;
+    }
+    return EnterWithPlan(Operation, Entry);
+  }
   uint64_t Calls(FailableOperation Operation) const;
   // The failures that fired, in the order they fired; the first MaxFiredKept of them, so that a
   // caller looping on a failing call costs no memory.
@@ -48,6 +57,9 @@ private:
     uint64_t Count = 0;
     EFI_STATUS Status = 0;
   };
+
+  // Enter for a call already counted in Entry, when a failure is planned or awaits its next call.
+  std::optional<EFI_STATUS> EnterWithPlan(FailableOperation Operation, const Tally& Entry);
 
   std::array<Tally, FailableOperationCount> Tallies{};
   std::vector<FiredFailure> FiredList;
