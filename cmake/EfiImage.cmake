@@ -34,11 +34,11 @@ set_property(CACHE PROCSSDT_EFI_OPTIMIZE PROPERTY STRINGS speed size)
 if(PROCSSDT_EFI_OPTIMIZE STREQUAL "speed")
   set(PROCSSDT_EFI_OPTIMIZE_OPTIONS -O2)
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref)
-  set(PROCSSDT_EFI_IMAGE_BUDGET 69632) # 68 KiB
+  set(PROCSSDT_EFI_IMAGE_BUDGET 70656) # 69 KiB: whole paths built in one sized block cost 2 KiB
 elseif(PROCSSDT_EFI_OPTIMIZE STREQUAL "size")
   set(PROCSSDT_EFI_OPTIMIZE_OPTIONS -Oz -fno-jump-tables -ffunction-sections -fdata-sections)
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref,icf)
-  set(PROCSSDT_EFI_IMAGE_BUDGET 49152) # 48 KiB
+  set(PROCSSDT_EFI_IMAGE_BUDGET 50176) # 49 KiB
 else()
   message(FATAL_ERROR "PROCSSDT_EFI_OPTIMIZE is speed or size, not \"${PROCSSDT_EFI_OPTIMIZE}\"")
 endif()

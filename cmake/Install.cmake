@@ -1,6 +1,6 @@
 # cmake --install: the tools, the driver's .efi image, the host libraries (core, dialect, driver,
-# hostfacts, host_support, volume, firmware, pe, bootvar, disk, pathtext, and hostfw for all of the
-# host side) with their
+# hostfacts, host_support, volume, firmware, pe, bootvar, disk, pathtext, machine, and hostfw for
+# all of the host side) with their
 # public headers under include/procssdt (so "devicepath/path/device_path_to_text.h" keeps its
 # path), and the CMake package ProcessorSsdt, whose targets are ProcessorSsdt::<library>. The
 # library files carry the project prefix (libprocssdt_core.a, ...), so that they cannot clash with
@@ -21,7 +21,7 @@ endif()
 
 install(TARGETS procssdt_core procssdt_dialect procssdt_driver procssdt_hostfacts
                 procssdt_host_support procssdt_volume procssdt_firmware procssdt_pe
-                procssdt_bootvar procssdt_disk procssdt_pathtext procssdt_hostfw
+                procssdt_bootvar procssdt_disk procssdt_pathtext procssdt_machine procssdt_hostfw
   EXPORT ProcessorSsdtTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
 if(PROCSSDT_TOOLS)
@@ -62,6 +62,7 @@ set(PROCSSDT_PUBLIC_HEADERS
   host/disk/disk_device.h
   host/disk/disk_partition.h
   host/pathtext/*.h
+  host/machine/*.h
   host/support/text_encoding.h
   # host boot variables
   host/bootvar/*.h

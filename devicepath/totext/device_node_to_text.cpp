@@ -43,6 +43,11 @@ bool RenderNodeText(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BO
     Buffer->TextLength = 0;
     Buffer->Text[0] = 0;
   }
+  return AppendNodeText(Buffer, Node, DisplayOnly, AllowShortcuts);
+}
+
+bool AppendNodeText(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN DisplayOnly,
+                    BOOLEAN AllowShortcuts) {
   Buffer->Incomplete = false;
   // Renderers hand UCS-2 texts inside the node (file path names, USB serial numbers) to the
   // format engine as char16_t pointers, which must be aligned: a node at an odd address, as

@@ -129,7 +129,9 @@ EFI_STATUS TrackedPool::Allocate(EFI_MEMORY_TYPE Type, uint64_t Size, void** Buf
     return EFI_OUT_OF_RESOURCES;
   }
   Track(Block, PoolBlock{Type, Size, NextSerial++, false, IsMapped});
-  *Buffer = Block;
+  // Buffer is the caller's (an image's) pointer: stored through as bytes, a misaligned one faults
+  // as it would on firmware instead of stopping a sanitizer build at the alignment check.
+  std::memcpy(Buffer, &Block, sizeof Block);
   return EFI_SUCCESS;
 }
 

@@ -32,7 +32,7 @@ if(EXPECT_TOOLS)
 endif()
 foreach(Library IN ITEMS procssdt_core procssdt_dialect procssdt_driver procssdt_hostfacts
                         procssdt_host_support procssdt_volume procssdt_firmware procssdt_pe
-                        procssdt_pathtext)
+                        procssdt_pathtext procssdt_machine)
   file(GLOB_RECURSE Found "${Prefix}/*/lib${Library}.a")
   if(NOT Found)
     message(FATAL_ERROR "lib${Library}.a not installed under ${Prefix}")

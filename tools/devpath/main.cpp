@@ -15,6 +15,7 @@
 #include "tools/common/tool_main.h"
 #include "tools/devpath/boot_change_cli.h"
 #include "tools/devpath/commands.h"
+#include "tools/devpath/machine_commands.h"
 #include "tools/devpath/shown_text.h"
 #include "tools/devpath/tool_io.h"
 
@@ -211,6 +212,8 @@ int Run(int ArgumentCount, char** Arguments) {
   MakeCommand->footer(MakeFooter);
   devpath::BootChangeCommandLine BootChanges;
   BootChanges.Add(BootCommand);
+  devpath::MachineCommandLine Machine;
+  Machine.Add(&App);
 
   if (ArgumentCount <= 1) {
     // Nothing asked: what can be asked, as a usage error.
@@ -237,6 +240,9 @@ int Run(int ArgumentCount, char** Arguments) {
   }
   if (*MakeCommand) {
     return devpath::RunBootMake(Make);
+  }
+  if (std::optional<int> Ran = Machine.Run()) {
+    return *Ran;
   }
   if (std::optional<int> Changed = BootChanges.Run()) {
     return *Changed;

@@ -51,6 +51,16 @@ PathTextInput ReadPathText(const std::optional<std::string>& Argument, const std
   return In;
 }
 
+// A path text given to `text`, which reads bytes: the hint for a fault of its reading. Only a
+// text with a named node counts, as any line would read as a file path.
+void HintAtPathText(const std::vector<uint8_t>& Input, host::Error* Fault) {
+  const std::string Utf8(Input.begin(), Input.end());
+  host::Result<std::u16string> Text = Utf8ToUcs2(Utf8);
+  if (Utf8.find('(') != std::string::npos && Text && ReadDialectText(*Text, DialectChoice::Auto)) {
+    Fault->Message += "; this looks like a device-path text; `devpath bytes` reads texts";
+  }
+}
+
 } // namespace
 
 int RunText(const TextOptions& Options) {
@@ -59,7 +69,7 @@ int RunText(const TextOptions& Options) {
   if (!In) {
     return Report.Fail(In.Failure());
   }
-  std::vector<uint8_t> Bytes = std::move(In->Bytes);
+  std::vector<uint8_t> Bytes = In->Bytes;
   const bool FromCommandLine = !Options.Hex.empty();
   const HexLikeness Likeness = ClassifyHexText(Bytes);
   if (!Options.ForceBinary &&
@@ -76,6 +86,7 @@ int RunText(const TextOptions& Options) {
         Fault.Message += " (the input is read as hexadecimal text, as most of it is digits; "
                          "--binary reads its bytes as the path)";
       }
+      HintAtPathText(In->Bytes, &Fault);
       // Bytes that are no text are not shown as a line of text.
       const bool Text = FromCommandLine || Likeness != HexLikeness::NotHex;
       return Report.Fail(In->Name, Fault, Text ? &Hex : nullptr);
@@ -84,7 +95,9 @@ int RunText(const TextOptions& Options) {
   }
   host::Result<PathText> Path = BytesToPathText(Bytes, Options.DisplayOnly, Options.AllowShortcuts);
   if (!Path) {
-    return Report.Fail(In->Name, Path.Failure());
+    host::Error Fault = Path.Failure();
+    HintAtPathText(In->Bytes, &Fault);
+    return Report.Fail(In->Name, Fault);
   }
   uint64_t Trailing = Bytes.size() - Path->Consumed;
   const bool Efibootmgr = Options.Style == "efibootmgr";

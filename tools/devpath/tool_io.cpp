@@ -71,6 +71,12 @@ host::Result<Input> ReadTextInput(const std::optional<std::string>& Argument,
   }
   host::Result<Input> In = ReadInput(File);
   if (In) {
+    host::Result<std::string> Utf8 = host::TextBytesToUtf8(In->Bytes);
+    if (!Utf8) {
+      return host::Error(fmt::format("{}: byte 0x{:X}: {}", In->Name,
+                                     Utf8.Failure().Offset.value_or(0), Utf8.Message()));
+    }
+    In->Bytes.assign(Utf8->begin(), Utf8->end());
     std::vector<uint8_t>& Bytes = In->Bytes;
     while (!Bytes.empty() && (Bytes.back() == '\n' || Bytes.back() == '\r')) {
       Bytes.pop_back();

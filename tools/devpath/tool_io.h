@@ -39,7 +39,9 @@ host::Result<Input> ReadInput(const std::string& File, uint64_t MaxBytes);
 host::Result<Input> ReadInput(const std::string& File);
 
 // A text argument, or the contents of File, or standard input, with its trailing line breaks
-// dropped.
+// dropped. A file in UTF-16 with its byte-order mark is read as UTF-8 (host::TextBytesToUtf8);
+// one that does not decode is unusable, with a message naming it and the byte. (A command-line
+// argument cannot hold UTF-16: it has no 0 byte.)
 host::Result<Input> ReadTextInput(const std::optional<std::string>& Argument,
                                   const std::string& File);
 
