@@ -96,7 +96,7 @@ _procssdt_complete() {
           compopt -o nospace 2>/dev/null
           mapfile -t COMPREPLY < <(compgen -W "$Operations" -- "$Current")
           return ;;
-        --dir | -d | --ffs-dir)
+        --dir | -d | --ffs-dir | --root)
           compopt -o filenames 2>/dev/null
           mapfile -t COMPREPLY < <(compgen -d -- "$Current")
           return ;;
@@ -111,7 +111,7 @@ _procssdt_complete() {
         -b | --bootnum | --msr | --timeout | --max-input-size | --block-size | --attributes | \
           --at-index | -p | --part | --variable-attributes | --guid | --name | --version | \
           -L | --label | --description | --data-text | --data-ucs2 | --data-hex | --path | \
-          --loader | -l)
+          --loader | -l | --uri)
           COMPREPLY=()
           return ;;
       esac
@@ -142,7 +142,7 @@ _procssdt_complete() {
         mapfile -t COMPREPLY < <(compgen -W "$Numbers" -- "$Current")
       fi
       return ;;
-    "text" | "bytes" | "check")
+    "text" | "bytes" | "check" | "locate")
       COMPREPLY=() # a path as hexadecimal or as text
       return ;;
     "")

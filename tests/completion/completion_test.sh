@@ -33,7 +33,7 @@ expect() {
 }
 
 expect "boot" devpath bo
-expect "text bytes check boot" devpath ""
+expect "boot bytes" devpath b
 expect "0001 0003 000A" devpath boot delete --dir "$Work" ""
 expect "0002" devpath boot delete --driver --dir "$Work" ""
 expect "0001,0001 0001,0003 0001,000A" devpath boot order -d "$Work" 0001,
