@@ -32,7 +32,7 @@ template <typename Output>
 void PutDigits(Output& Out, const FormatItem& Item) {
   const char* Digits = static_cast<const char*>(Item.Text);
   char Grouped[32];
-  if (Item.Grouping && !Output::Counting) {
+  if (Item.Grouping && !Out.Counts()) {
     uint64_t Length = 0;
     for (uint64_t Index = 0; Index < Item.Digits; ++Index) {
       if (Index != 0 && Index % 3 == 0) {

@@ -4,7 +4,8 @@
 #           headers; driver/ also itself, and efi/ (what only the image needs) the driver too.
 #           These files build the UEFI image, which has no other header (-nostdlibinc
 #           -nostdinc++). dialect/ (the dialect reader, beside the core but not in the image)
-#           includes the core and itself, freestanding as the core.
+#           includes the core and itself, freestanding as the core. web/module/ (the
+#           WebAssembly module's pool and exports) includes the core, dialect/ and itself.
 #   host    host/ includes no driver/, testing/ or tools/ header: the substitute is the driver's
 #           platform, not a user of it. Nor {fmt}, CLI11 or nlohmann-json: the host libraries
 #           (disk/ among them) are installed for other programs, print nothing and leave
@@ -80,6 +81,7 @@ if(RULE STREQUAL "core")
   check(dialect "base/;print/;devicepath/;dialect/" FREESTANDING)
   check(driver "base/;print/;devicepath/;driver/" FREESTANDING)
   check(efi "base/;print/;devicepath/;driver/;efi/" FREESTANDING)
+  check(web/module "base/;print/;devicepath/;dialect/;web/module/" FREESTANDING)
 elseif(RULE STREQUAL "host")
   check(host "!driver/;!testing/;!tools/;!fmt/;!CLI/;!nlohmann/" ON "fmt/;CLI/;nlohmann/")
 elseif(RULE STREQUAL "shared")

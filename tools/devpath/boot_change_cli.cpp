@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/bootvar/boot_entries.h"
+#include "tools/devpath/boot_check_commands.h"
 
 namespace devpath {
 
@@ -71,7 +72,10 @@ void BootChangeCommandLine::Add(CLI::App* Boot) {
 
   DeleteCommand = Boot->add_subcommand("delete", "remove an entry and every mention of it (-B)");
   AddChangeOptions(DeleteCommand, &Delete.Change);
-  DeleteCommand->add_option("number", Delete.Number, "the entry's number, hexadecimal")->required();
+  DeleteCommand->add_option("number", Delete.Number, "the entry's number, hexadecimal")
+      ->excludes(DeleteCommand->add_option("--name", Delete.Name,
+                                           "a variable's whole name, as "
+                                           "boot check names it"));
   DeleteCommand->add_flag("--driver", Delete.Driver, "a Driver#### entry, in DriverOrder");
 
   OrderCommand = Boot->add_subcommand("order", "set BootOrder (-o, -D, -O)");
@@ -124,7 +128,7 @@ std::optional<int> BootChangeCommandLine::Run() const {
     return RunBootCreate(Create);
   }
   if (*DeleteCommand) {
-    return RunBootDelete(Delete);
+    return Delete.Number.empty() ? RunBootDeleteByName(Delete) : RunBootDelete(Delete);
   }
   if (*OrderCommand) {
     return RunBootOrder(Order);

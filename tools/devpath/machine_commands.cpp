@@ -3,10 +3,12 @@
 
 #include <fmt/format.h>
 
+#include "host/bootvar/boot_variables.h"
 #include "host/machine/object_paths.h"
 #include "host/machine/path_location.h"
 #include "host/pathtext/dialect_choice.h"
 #include "host/support/text_encoding.h"
+#include "tools/devpath/boot_check_commands.h"
 #include "tools/devpath/tool_io.h"
 
 namespace devpath {
@@ -35,7 +37,10 @@ path, looked up without regard to case as FAT does. For a full path also the PCI
 function of the disk and whether the nodes above HD() are this machine's.
 Exit status 0 when one partition matches, 1 when none does (not on this
 machine), when several do (a cloned disk: all are named) or for a bad text.
+BOOTNUM, 1 to 4 hexadecimal digits, takes the first path of entry Boot#### of
+--dir.
 Examples:
+  devpath locate 0003
   devpath locate 'HD(1,GPT,3E2B1C4D-5A6F-4B8C-9D0E-1F2A3B4C5D6E,0x800,0x100000)/\EFI\debian\shimx64.efi'
   devpath locate --root ./fixture --json 'PciRoot(0x0)/Pci(0x1D,0x0)/Pci(0x0,0x0)/NVMe(0x1,00-25-38-5B-71-B0-4E-1D)/HD(1,GPT,3E2B1C4D-5A6F-4B8C-9D0E-1F2A3B4C5D6E,0x800,0x1000)')";
 
@@ -154,17 +159,27 @@ int RunDevice(const DeviceOptions& Options) {
 
 int RunLocate(const LocateOptions& Options) {
   Reporter Report(Options.Json);
-  host::Result<std::u16string> Text = host::Utf8ToUcs2(Options.Text);
-  if (!Text) {
-    return Report.Fail("command line", Text.Failure());
-  }
-  host::Result<DialectReading> Read =
-      ReadDialectText(*Text, DialectChoiceOf(Options.Dialect).value_or(DialectChoice::Auto));
-  if (!Read) {
-    return Report.Fail("command line", Read.Failure(), &Options.Text);
+  std::vector<uint8_t> Path;
+  if (std::optional<uint16_t> Number = host::ParseOptionNumber(Options.Text)) {
+    host::Result<std::vector<uint8_t>> Entry = EntryPathBytes(Options.Directory, *Number);
+    if (!Entry) {
+      return NotHere(Report, Entry.Message());
+    }
+    Path = std::move(*Entry);
+  } else {
+    host::Result<std::u16string> Text = host::Utf8ToUcs2(Options.Text);
+    if (!Text) {
+      return Report.Fail("command line", Text.Failure());
+    }
+    host::Result<DialectReading> Read =
+        ReadDialectText(*Text, DialectChoiceOf(Options.Dialect).value_or(DialectChoice::Auto));
+    if (!Read) {
+      return Report.Fail("command line", Read.Failure(), &Options.Text);
+    }
+    Path = std::move(Read->Bytes);
   }
   host::Result<machine::PathLocation> Location =
-      machine::LocateDevicePath(machine::MachineRoot(Options.Root), Read->Bytes);
+      machine::LocateDevicePath(machine::MachineRoot(Options.Root), Path);
   if (!Location) {
     return NotHere(Report, Location.Message());
   }
@@ -228,7 +243,11 @@ void MachineCommandLine::Add(CLI::App* App) {
 
   LocateCommand =
       App->add_subcommand("locate", "name the partition and file a device path points at here");
-  LocateCommand->add_option("text", Locate.Text, "the path text")->required();
+  LocateCommand
+      ->add_option("text", Locate.Text, "the path text, or an entry's number (BOOTNUM) in --dir")
+      ->required();
+  LocateCommand->add_option("-d,--dir", Locate.Directory, "the efivarfs directory of BOOTNUM")
+      ->capture_default_str();
   LocateCommand
       ->add_option("--dialect", Locate.Dialect,
                    "how the text is written: canonical, efibootmgr, legacy, shell, or auto")

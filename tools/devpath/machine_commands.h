@@ -20,7 +20,8 @@ struct DeviceOptions {
 int RunDevice(const DeviceOptions& Options);
 
 struct LocateOptions {
-  std::string Text;
+  std::string Text; // a path text, or an entry's number (1 to 4 hexadecimal digits) in Directory
+  std::string Directory = "/sys/firmware/efi/efivars";
   std::string Dialect = "auto";
   std::string Root = "/";
   bool Json = false;

@@ -14,6 +14,7 @@
 #include "host/pathtext/dialect_choice.h"
 #include "tools/common/tool_main.h"
 #include "tools/devpath/boot_change_cli.h"
+#include "tools/devpath/boot_check_commands.h"
 #include "tools/devpath/commands.h"
 #include "tools/devpath/machine_commands.h"
 #include "tools/devpath/shown_text.h"
@@ -212,6 +213,8 @@ int Run(int ArgumentCount, char** Arguments) {
   MakeCommand->footer(MakeFooter);
   devpath::BootChangeCommandLine BootChanges;
   BootChanges.Add(BootCommand);
+  devpath::BootCheckCommandLine BootCheck;
+  BootCheck.Add(BootCommand);
   devpath::MachineCommandLine Machine;
   Machine.Add(&App);
 
@@ -243,6 +246,9 @@ int Run(int ArgumentCount, char** Arguments) {
   }
   if (std::optional<int> Ran = Machine.Run()) {
     return *Ran;
+  }
+  if (std::optional<int> Checked = BootCheck.Run()) {
+    return *Checked;
   }
   if (std::optional<int> Changed = BootChanges.Run()) {
     return *Changed;
