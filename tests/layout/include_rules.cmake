@@ -1,5 +1,5 @@
 # Run with cmake -P -DSOURCE_DIR=<root> -DRULE=<rule>: fails, naming each file and line, when a
-# source breaks the include rule of its library (README.md, "Architecture"):
+# source breaks the include rule of its library (docs/architecture.md):
 #   core    base/, print/, devicepath/ include only each other and the compiler's freestanding C
 #           headers; driver/ also itself, and efi/ (what only the image needs) the driver too.
 #           These files build the UEFI image, which has no other header (-nostdlibinc

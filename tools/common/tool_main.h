@@ -11,7 +11,8 @@ namespace tool_io {
 // Exit status of a tool that could not work: bad usage, or a file it cannot use.
 constexpr int ExitUnusable = 2;
 
-// The project version CMake's project() states, e.g. "0.1.0".
+// The project version CMake's project() states, with the commit when built from a git checkout:
+// "0.1.0", or "0.1.0 (git 5cb9571)".
 const char* Version();
 
 // Runs Body and returns its exit status, then flushes standard output. An exception that
