@@ -9,6 +9,8 @@
 #           platform, not a user of it. Nor {fmt}, CLI11 or nlohmann-json: the host libraries
 #           (disk/ among them) are installed for other programs, print nothing and leave
 #           messages, options and JSON to the tools.
+#   tools   tools/common/ but its CLI11 glue (command_line.*) includes no CLI11: the output
+#           library is for any program, whatever reads its command line.
 #   shared  fuzz/ and bench/ include headers of the source root or of their own folder, never
 #           one of tests/, whose support is the tests' own (shared code lives in testing/).
 cmake_minimum_required(VERSION 3.25)
@@ -46,7 +48,9 @@ function(check Folder Prefixes Standard)
         set(Header "${CMAKE_MATCH_1}")
         set(Allowed OFF)
         foreach(Prefix IN LISTS Prefixes)
-          if(Prefix STREQUAL "<resolvable>")
+          if(Prefix STREQUAL "<any>")
+            set(Allowed ON)
+          elseif(Prefix STREQUAL "<resolvable>")
             get_filename_component(Here "${SOURCE_DIR}/${File}" DIRECTORY)
             if(NOT Header MATCHES "^tests/" AND (EXISTS "${SOURCE_DIR}/${Header}" OR
                                                 EXISTS "${Here}/${Header}"))
@@ -82,6 +86,13 @@ if(RULE STREQUAL "core")
   check(efi "base/;print/;devicepath/;driver/;efi/" FREESTANDING)
 elseif(RULE STREQUAL "host")
   check(host "!driver/;!testing/;!tools/;!fmt/;!CLI/;!nlohmann/" ON "fmt/;CLI/;nlohmann/")
+elseif(RULE STREQUAL "tools")
+  file(GLOB Glue RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/tools/common/command_line.*")
+  set(Broken "")
+  check(tools/common "<any>" ON "CLI/")
+  foreach(File IN LISTS Glue)
+    string(REGEX REPLACE "  ${File}: <CLI/[^>]*>\n" "" Broken "${Broken}")
+  endforeach()
 elseif(RULE STREQUAL "shared")
   check(fuzz "<resolvable>" ON)
   check(bench "<resolvable>" ON)

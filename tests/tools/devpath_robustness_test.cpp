@@ -20,7 +20,7 @@
 #include "testing/firmware_test.h"
 #include "testing/load_option_writer.h"
 #include "tools/devpath/boot_report.h"
-#include "tools/devpath/shown_text.h"
+#include "tools/common/shown_text.h"
 #include "tools/devpath/text_encoding.h"
 
 namespace {
@@ -252,9 +252,9 @@ TEST_F(DevpathRobustnessTest, ShownTextHoldsNoControlBytes) {
     for (size_t Index = 0; Index + 1 < Data.size(); Index += 2) {
       Wide.push_back(static_cast<char16_t>(Data[Index] | Data[Index + 1] << 8));
     }
-    for (devpath::Backslash Slash : {devpath::Backslash::Kept, devpath::Backslash::Escaped}) {
-      EXPECT_TRUE(Clean(devpath::ShownText(Narrow, Slash)));
-      EXPECT_TRUE(Clean(devpath::ShownText(Wide, Slash)));
+    for (tool::Backslash Slash : {tool::Backslash::Kept, tool::Backslash::Escaped}) {
+      EXPECT_TRUE(Clean(tool::ShownText(Narrow, Slash)));
+      EXPECT_TRUE(Clean(tool::ShownText(Wide, Slash)));
     }
     if (std::optional<host::OptionalText> Text = host::OptionalDataAsText(Data)) {
       EXPECT_LE(Text->Utf8.size(), 2 * Data.size()) << Text->Encoding;

@@ -15,16 +15,15 @@
 #include "host/support/bounded_file_read.h"
 #include "tools/devpath/boot_change_commands.h"
 #include "tools/devpath/boot_variable_summary.h"
+#include "tools/devpath/command_files.h"
+#include "tools/devpath/devpath_reporter.h"
 #include "tools/devpath/path_reading_notes.h"
 #include "tools/devpath/text_encoding.h"
-#include "tools/devpath/tool_io.h"
 
 namespace devpath {
 
 using namespace host;
 namespace {
-
-using json = nlohmann::ordered_json;
 
 // What the folder holds of one kind of entry.
 struct KindState {

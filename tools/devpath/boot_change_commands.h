@@ -1,6 +1,6 @@
 // The devpath boot subcommands that change the firmware's boot variables in place (create,
 // delete, order, next, timeout, set, import) or save them (export), each from its parsed options
-// to an exit status (tool_io.h).
+// to an exit status (devpath_reporter.h).
 #pragma once
 
 #include <cstdint>

@@ -13,10 +13,11 @@
 #include "host/pathtext/path_text.h"
 #include "host/support/bounded_file_read.h"
 #include "tools/devpath/boot_report.h"
+#include "tools/devpath/command_files.h"
 #include "tools/devpath/commands.h"
+#include "tools/devpath/devpath_reporter.h"
 #include "tools/devpath/path_reading_notes.h"
 #include "tools/devpath/text_encoding.h"
-#include "tools/devpath/tool_io.h"
 
 namespace devpath {
 

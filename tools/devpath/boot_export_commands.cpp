@@ -14,8 +14,9 @@
 #include "tools/devpath/boot_change_commands.h"
 #include "tools/devpath/boot_report.h"
 #include "tools/devpath/boot_variable_summary.h"
+#include "tools/devpath/command_files.h"
+#include "tools/devpath/devpath_reporter.h"
 #include "tools/devpath/text_encoding.h"
-#include "tools/devpath/tool_io.h"
 
 namespace devpath {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/pathtext/path_text.h"
-#include "tools/devpath/shown_text.h"
+#include "tools/common/shown_text.h"
 #include "tools/devpath/text_encoding.h"
 
 namespace devpath {
@@ -117,11 +117,12 @@ host::Error InFile(const host::Error& Fault, uint64_t Base) {
 // that cannot be rendered in parentheses.
 std::string ShownPath(const LoadOptionPath& Path, RenderFlags Options) {
   host::Result<std::u16string> Rendered = RenderPath(Path, Options);
-  return Rendered ? ShownText(*Rendered, Backslash::Kept) : "(" + Rendered.Message() + ")";
+  return Rendered ? tool::ShownText(*Rendered, tool::Backslash::Kept)
+                  : "(" + Rendered.Message() + ")";
 }
 
 std::string ShownDescription(const LoadOption& Option) {
-  return ShownText(Option.Description, Backslash::Escaped);
+  return tool::ShownText(Option.Description, tool::Backslash::Escaped);
 }
 
 // The fault of a single-number variable, as an offset in its file.
@@ -248,8 +249,8 @@ void PrintEntry(const BootEntry& Entry, RenderFlags Options, bool Listed) {
                                            HexText(Option.OptionalData));
       fmt::print("  optional     {}\n", Data);
       if (std::optional<OptionalText> Text = OptionalDataAsText(Option.OptionalData)) {
-        fmt::print("  as text      \"{}\"  ({})\n", ShownText(Text->Utf8, Backslash::Escaped),
-                   Text->Encoding);
+        fmt::print("  as text      \"{}\"  ({})\n",
+                   tool::ShownText(Text->Utf8, tool::Backslash::Escaped), Text->Encoding);
       }
     }
   }

@@ -5,13 +5,13 @@
 
 #include <optional>
 
+#include "tools/devpath/command_files.h"
+#include "tools/devpath/devpath_reporter.h"
 #include "tools/devpath/text_encoding.h"
-#include "tools/devpath/tool_io.h"
 
 namespace devpath {
 namespace {
 
-using json = nlohmann::ordered_json;
 using host::ChangePlan;
 using host::ChangeStep;
 using host::VariableStore;

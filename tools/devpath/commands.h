@@ -1,4 +1,4 @@
-// The devpath subcommands, each from its parsed options to an exit status (tool_io.h).
+// The devpath subcommands, each from its parsed options to an exit status (devpath_reporter.h).
 #pragma once
 
 #include <cstdint>

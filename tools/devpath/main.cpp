@@ -12,11 +12,13 @@
 #include "host/bootvar/boot_entries.h"
 #include "host/firmware/firmware.h"
 #include "host/pathtext/dialect_choice.h"
-#include "tools/common/tool_main.h"
+#include "tools/common/command_line.h"
+#include "tools/common/run_main.h"
+#include "tools/common/shown_text.h"
 #include "tools/devpath/boot_change_cli.h"
+#include "tools/devpath/command_files.h"
 #include "tools/devpath/commands.h"
-#include "tools/devpath/shown_text.h"
-#include "tools/devpath/tool_io.h"
+#include "tools/devpath/devpath_reporter.h"
 
 namespace {
 
@@ -122,7 +124,7 @@ int Run(int ArgumentCount, char** Arguments) {
   CLI::App App{"UEFI device paths between bytes and text, and the firmware's boot entries.",
                "devpath"};
   App.require_subcommand(1);
-  App.set_version_flag("--version", std::string("devpath ") + tool_io::Version());
+  tool::AddVersionFlag(App, "devpath");
 
   devpath::TextOptions Text;
   CLI::App* TextCommand = App.add_subcommand("text", "print the text of a binary device path");
@@ -183,7 +185,7 @@ int Run(int ArgumentCount, char** Arguments) {
   BootCommand->add_flag("-v,--verbose", Boot.Verbose,
                         "every field of each entry, not one line an entry");
   BootCommand->add_flag("--json", Boot.Json, "one JSON document on standard output");
-  BootCommand->footer(std::string(BootFooter) + "\n" + devpath::ShownTextRule);
+  BootCommand->footer(std::string(BootFooter) + "\n" + tool::ShownTextRule);
 
   devpath::BootMakeOptions Make;
   CLI::App* MakeCommand = BootCommand->add_subcommand("make", "build a load option");
@@ -220,8 +222,8 @@ int Run(int ArgumentCount, char** Arguments) {
   try {
     App.parse(ArgumentCount, Arguments);
   } catch (const CLI::ParseError& Error) {
-    return tool_io::ExitForParseError("devpath", App, Error,
-                                      tool_io::AsksForJson(ArgumentCount, Arguments));
+    return tool::ExitForParseError("devpath", App, Error,
+                                   tool::AsksForJson(ArgumentCount, Arguments));
   }
 
   // The library's pool, for every conversion the commands make.
@@ -247,5 +249,5 @@ int Run(int ArgumentCount, char** Arguments) {
 } // namespace
 
 int main(int ArgumentCount, char** Arguments) {
-  return tool_io::RunMain("devpath", [&] { return Run(ArgumentCount, Arguments); });
+  return tool::RunMain("devpath", [&] { return Run(ArgumentCount, Arguments); });
 }

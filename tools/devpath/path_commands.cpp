@@ -8,10 +8,11 @@
 #include "host/pathtext/dialect_choice.h"
 #include "host/pathtext/efibootmgr_style.h"
 #include "host/pathtext/path_text.h"
+#include "tools/devpath/command_files.h"
 #include "tools/devpath/commands.h"
+#include "tools/devpath/devpath_reporter.h"
 #include "tools/devpath/path_reading_notes.h"
 #include "tools/devpath/text_encoding.h"
-#include "tools/devpath/tool_io.h"
 
 namespace devpath {
 namespace {

@@ -1,5 +1,5 @@
 // Escapes of text shown on a terminal (shown_text.h).
-#include "tools/devpath/shown_text.h"
+#include "tools/common/shown_text.h"
 
 #include <fmt/format.h>
 
@@ -8,7 +8,7 @@
 
 #include "host/support/utf8_sequence.h"
 
-namespace devpath {
+namespace tool {
 namespace {
 
 struct NamedEscape {
@@ -92,4 +92,4 @@ std::string ShownText(std::string_view Utf8, Backslash Slash) {
   return Out;
 }
 
-} // namespace devpath
+} // namespace tool
