@@ -1,5 +1,5 @@
 // The options and help of the boot subcommands that change or save the firmware's variables.
-#include "tools/devpath/boot_change_cli.h"
+#include "tools/devpath/boot_change_command_line.h"
 
 #include <string>
 
