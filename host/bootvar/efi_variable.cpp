@@ -181,6 +181,12 @@ std::vector<uint8_t> EncodeOptionOrder(std::span<const uint16_t> Numbers) {
   return Data.Take();
 }
 
+std::vector<uint8_t> EncodeVariableNumber(uint16_t Number) {
+  ByteBuilder Data(2);
+  Data.U16(Number);
+  return Data.Take();
+}
+
 VariableNumber DecodeVariableNumber(std::span<const uint8_t> Data) {
   VariableNumber Number;
   if (Data.size() < 2) {

@@ -69,6 +69,7 @@ struct VariableNumber {
   std::optional<host::Error> Error; // a size other than 2: where the number or the data ends
 };
 VariableNumber DecodeVariableNumber(std::span<const uint8_t> Data);
+std::vector<uint8_t> EncodeVariableNumber(uint16_t Number);
 
 // Optional data as UCS-2 text, when it decodes cleanly: an even, non-zero size; printable
 // characters of Latin-1 (U+0020 to U+007E, U+00A0 to U+00FF), tab and line breaks (LF, CR); at

@@ -7,6 +7,7 @@
 #include "host/bootvar/boot_entries.h"
 #include "host/bootvar/boot_variables.h"
 #include "host/bootvar/load_option.h"
+#include "host/support/number_text.h"
 #include "tools/devpath/boot_change_commands.h"
 #include "tools/devpath/boot_change_state.h"
 #include "tools/devpath/boot_variable_summary.h"
@@ -82,86 +83,111 @@ int RunBootOrder(const BootOrderOptions& Options) {
   return CarryOut("order", &Store, Plan, Options.Change, Result);
 }
 
-int RunBootNext(const BootNumberOptions& Options) {
+namespace {
+
+// A variable of one 16-bit number that a command sets or deletes: BootNext (an entry's number)
+// or Timeout (seconds).
+struct SmallNumberVariable {
+  const char* Name;         // "BootNext"
+  const char* Command;      // "next", for the report
+  const char* ResultMember; // the result's member holding the number
+  const char* Needs;        // the refusal when neither a number nor --delete is given
+  // The number of Text, or why it is none.
+  host::Result<uint16_t> (*Read)(const std::string& Text);
+  // Fails when the folder cannot take Number (BootNext naming an entry that is not there).
+  host::Outcome (*Fits)(const VariableStore& Store, uint16_t Number);
+  // The number as the result shows it.
+  json (*Shown)(uint16_t Number);
+};
+
+host::Result<uint16_t> EntryNumber(const std::string& Text) {
+  return NumberArgument(Text, "entry");
+}
+
+host::Outcome NamesAnEntry(const VariableStore& Store, uint16_t Number) {
+  host::Result<KindState> State = LoadKind(Store, false);
+  if (!State) {
+    return State.Failure();
+  }
+  if (State->Entries.count(Number) == 0) {
+    return host::Error(EntryName(*State, Number) +
+                       ": no such entry; BootNext would name an entry that is not there");
+  }
+  return host::Done{};
+}
+
+host::Result<uint16_t> Seconds(const std::string& Text) {
+  host::NumberReading Read = host::ReadNumber(Text, host::NumberBase::Decimal, 0xFFFF);
+  if (!Read) {
+    return host::Error("timeout " + Text + ": not a number of seconds from 0 to 65535");
+  }
+  return static_cast<uint16_t>(Read.Value);
+}
+
+host::Outcome AnyNumber(const VariableStore&, uint16_t) {
+  return host::Done{};
+}
+
+constexpr SmallNumberVariable BootNext = {
+    "BootNext",
+    "next",
+    "number",
+    "boot next needs a NUMBER or --delete",
+    EntryNumber,
+    NamesAnEntry,
+    [](uint16_t Number) { return json(fmt::format("{:04X}", Number)); }};
+constexpr SmallNumberVariable Timeout = {"Timeout",
+                                         "timeout",
+                                         "seconds",
+                                         "boot timeout needs SECONDS or --delete",
+                                         Seconds,
+                                         AnyNumber,
+                                         [](uint16_t Number) { return json(Number); }};
+
+// Sets Variable to the number Options give, or deletes it.
+int SetSmallNumber(const SmallNumberVariable& Variable, const BootNumberOptions& Options) {
   Reporter Report(Options.Change.Json);
   if (Options.Number.has_value() == Options.Delete) {
-    return Report.Fail(host::Error("boot next needs a NUMBER or --delete"));
+    return Report.Fail(host::Error(Variable.Needs));
   }
   VariableStore Store(Options.Change.Directory);
-  host::Result<std::optional<StoredVariable>> Next = Store.Read("BootNext");
-  if (!Next) {
-    return Report.Fail(Next.Failure());
+  host::Result<std::optional<StoredVariable>> Stored = Store.Read(Variable.Name);
+  if (!Stored) {
+    return Report.Fail(Stored.Failure());
   }
   ChangePlan Plan;
-  json Result = {{"variable", "BootNext"}, {"number", nullptr}};
+  json Result = {{"variable", Variable.Name}, {Variable.ResultMember, nullptr}};
   if (Options.Delete) {
-    if (*Next) {
-      Plan.Steps.push_back(ChangeStep{ChangeStep::Action::Delete, "BootNext", 0, {}, ""});
+    if (*Stored) {
+      Plan.Steps.push_back(ChangeStep{ChangeStep::Action::Delete, Variable.Name, 0, {}, ""});
     } else {
-      Plan.Notes.push_back("no BootNext: nothing to delete");
+      Plan.Notes.push_back(std::string("no ") + Variable.Name + ": nothing to delete");
     }
-    return CarryOut("next", &Store, Plan, Options.Change, Result);
+    return CarryOut(Variable.Command, &Store, Plan, Options.Change, Result);
   }
-  host::Result<uint16_t> Number = NumberArgument(*Options.Number, "entry");
+  host::Result<uint16_t> Number = Variable.Read(*Options.Number);
   if (!Number) {
     return Report.Fail(Number.Failure());
   }
-  host::Result<KindState> State = LoadKind(Store, false);
-  if (!State) {
-    return Report.Fail(State.Failure());
+  if (host::Outcome Fits = Variable.Fits(Store, *Number); !Fits) {
+    return Report.Fail(Fits.Failure());
   }
-  if (State->Entries.count(*Number) == 0) {
-    return Report.Fail(
-        host::Error(EntryName(*State, *Number) +
-                    ": no such entry; BootNext would name an entry that is not there"));
-  }
-  uint16_t Value = *Number;
-  std::vector<uint8_t> Data = EncodeOptionOrder(std::span<const uint16_t>(&Value, 1));
-  Plan.Steps.push_back(ChangeStep{ChangeStep::Action::Write, "BootNext",
-                                  *Next ? (*Next)->Attributes : DefaultVariableAttributes, Data,
-                                  BootVariableSummary("BootNext", Data)});
-  Result["number"] = fmt::format("{:04X}", Value);
-  return CarryOut("next", &Store, Plan, Options.Change, Result);
+  std::vector<uint8_t> Data = EncodeVariableNumber(*Number);
+  Plan.Steps.push_back(ChangeStep{ChangeStep::Action::Write, Variable.Name,
+                                  *Stored ? (*Stored)->Attributes : DefaultVariableAttributes, Data,
+                                  BootVariableSummary(Variable.Name, Data)});
+  Result[Variable.ResultMember] = Variable.Shown(*Number);
+  return CarryOut(Variable.Command, &Store, Plan, Options.Change, Result);
+}
+
+} // namespace
+
+int RunBootNext(const BootNumberOptions& Options) {
+  return SetSmallNumber(BootNext, Options);
 }
 
 int RunBootTimeout(const BootNumberOptions& Options) {
-  Reporter Report(Options.Change.Json);
-  if (Options.Number.has_value() == Options.Delete) {
-    return Report.Fail(host::Error("boot timeout needs SECONDS or --delete"));
-  }
-  VariableStore Store(Options.Change.Directory);
-  host::Result<std::optional<StoredVariable>> Timeout = Store.Read("Timeout");
-  if (!Timeout) {
-    return Report.Fail(Timeout.Failure());
-  }
-  ChangePlan Plan;
-  json Result = {{"variable", "Timeout"}, {"seconds", nullptr}};
-  if (Options.Delete) {
-    if (*Timeout) {
-      Plan.Steps.push_back(ChangeStep{ChangeStep::Action::Delete, "Timeout", 0, {}, ""});
-    } else {
-      Plan.Notes.push_back("no Timeout: nothing to delete");
-    }
-    return CarryOut("timeout", &Store, Plan, Options.Change, Result);
-  }
-  const std::string& Text = *Options.Number;
-  unsigned long Seconds = 0;
-  bool Digits = !Text.empty() && Text.size() <= 5 &&
-                Text.find_first_not_of("0123456789") == std::string::npos;
-  if (Digits) {
-    Seconds = std::stoul(Text);
-  }
-  if (!Digits || Seconds > 0xFFFF) {
-    return Report.Fail(
-        host::Error("timeout " + Text + ": not a number of seconds from 0 to 65535"));
-  }
-  uint16_t Value = static_cast<uint16_t>(Seconds);
-  std::vector<uint8_t> Data = EncodeOptionOrder(std::span<const uint16_t>(&Value, 1));
-  Plan.Steps.push_back(ChangeStep{ChangeStep::Action::Write, "Timeout",
-                                  *Timeout ? (*Timeout)->Attributes : DefaultVariableAttributes,
-                                  Data, BootVariableSummary("Timeout", Data)});
-  Result["seconds"] = Value;
-  return CarryOut("timeout", &Store, Plan, Options.Change, Result);
+  return SetSmallNumber(Timeout, Options);
 }
 
 } // namespace devpath
