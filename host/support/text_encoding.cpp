@@ -102,6 +102,16 @@ std::string Ucs2ToUtf8(std::u16string_view Text) {
   return Result;
 }
 
+std::vector<uint8_t> Ucs2Bytes(std::u16string_view Text) {
+  std::vector<uint8_t> Bytes;
+  Bytes.reserve(2 * Text.size());
+  for (char16_t Char : Text) {
+    Bytes.push_back(static_cast<uint8_t>(Char));
+    Bytes.push_back(static_cast<uint8_t>(Char >> 8));
+  }
+  return Bytes;
+}
+
 host::Result<std::vector<uint8_t>> ParseHex(std::string_view Text) {
   std::vector<uint8_t> Bytes;
   int High = -1;

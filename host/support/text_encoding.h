@@ -20,6 +20,10 @@ Result<std::u16string> Utf8ToUcs2(std::string_view Text);
 // UCS-2 to UTF-8; a surrogate code unit, which no UCS-2 text holds, becomes U+FFFD.
 std::string Ucs2ToUtf8(std::u16string_view Text);
 
+// UCS-2 code units as bytes, little-endian, without a terminating 0: the form of UCS-2 text in
+// load options and variables.
+std::vector<uint8_t> Ucs2Bytes(std::u16string_view Text);
+
 // Hexadecimal digits (either case) to bytes, two digits a byte; a leading UTF-8 byte-order mark,
 // white space and the separators ":" and "-" are ignored wherever they stand. Fails, with the
 // character offset (a byte's, as every character it accepts is one byte), at any other character

@@ -115,7 +115,7 @@ TEST_F(BootChangeTest, CreateOptionsTable) {
       {"a path that loses a parameter",
        {},
        [](auto* O) { O->Path = "Pci(0x100,2)"; },
-       2,
+       1,
        "is read as \"0x0\"",
        {},
        "BootOrder",
@@ -187,20 +187,8 @@ TEST_F(BootChangeTest, CreateOptionsTable) {
        {},
        "BootOrder",
        {}},
-      // Not a path text.
-      {"bad path", {}, [](auto* O) { O->Path = "Nonsense(("; }, 2, "--path", {}, "BootOrder", {}},
-      // Two optional data sources.
-      {"two data options",
-       {},
-       [](auto* O) {
-         O->Data.Hex = "00";
-         O->Data.Text = "x";
-       },
-       2,
-       "one at most",
-       {},
-       "BootOrder",
-       {}},
+      // Not a path text: bad data at its character, as devpath bytes reports it.
+      {"bad path", {}, [](auto* O) { O->Path = "Nonsense(("; }, 1, "missing", {}, "BootOrder", {}},
       // A BootOrder of odd size would lose its last byte's meaning.
       {"malformed BootOrder",
        {{"BootOrder", Bytes{1}}},

@@ -385,7 +385,8 @@ TEST_F(DevpathToolTest, BootMakeBuildsEntriesThatReadBack) {
   EXPECT_EQ(Entry["paths"][0]["text"], Corpus[1]);
   EXPECT_EQ(Entry["paths"][1]["text"], Corpus[2]);
   EXPECT_EQ(Entry["optionalData"]["text"], "quiet");
-  EXPECT_EQ(ReadFile(Out).size(), 4 + 6 + 14 + CorpusBytes[1].size() + CorpusBytes[2].size() + 10);
+  // --data-text is the text's own bytes, as efibootmgr passes a loader's arguments.
+  EXPECT_EQ(ReadFile(Out).size(), 4 + 6 + 14 + CorpusBytes[1].size() + CorpusBytes[2].size() + 5);
 
   // Read, change, write back: the paths and data stay.
   std::string Edited = Dir + "/made/Boot0005.edited";
@@ -456,6 +457,45 @@ TEST_F(DevpathToolTest, BootMakeRefusesBadInputAndSilentFirmwareWrites) {
     EXPECT_NE(Result.Errors.find(C.Errors), std::string::npos) << Result.Errors;
   }
   EXPECT_NE(access((Dir + "/never").c_str(), F_OK), 0);
+}
+
+// --data-text, --data-ucs2, --path and --dialect mean the same in boot make, create and set.
+TEST_F(DevpathToolTest, EntryOptionsMeanTheSameInEveryCommand) {
+  const std::string Efibootmgr = "'PciRoot(0x0)/Pci(0x1f,0x2)'";
+  const std::string Make = "boot make --json --description x ";
+  const std::string Create = "boot create --json --dry-run --dir @/efivars --label x ";
+  const std::string Set = "boot set --json --dry-run --dir @/efivars 0005 ";
+  struct Case {
+    const char* Name;
+    std::string Arguments;
+    std::string OptionalDataHex; // of the entry made or planned
+  } const Cases[] = {
+      {"make, text", Make + "--path " + Efibootmgr + " --data-text ab", "6162"},
+      {"make, UCS-2", Make + "--path " + Efibootmgr + " --data-ucs2 ab", "61006200"},
+      {"create, text", Create + "--path " + Efibootmgr + " --data-text ab", "6162"},
+      {"create, UCS-2", Create + "--path " + Efibootmgr + " --data-ucs2 ab", "61006200"},
+      {"set, text", Set + "--dialect efibootmgr --path " + Efibootmgr + " --data-text ab", "6162"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Outcome Result = Run(C.Arguments);
+    ASSERT_EQ(Result.Exit, 0) << Result.Errors;
+    json Document = json::parse(Result.Output);
+    std::string Hex = Document.contains("hex") ? Document["hex"].get<std::string>()
+                                               : Document["plan"][0]["hex"].get<std::string>();
+    EXPECT_EQ(Hex.substr(Hex.size() - C.OptionalDataHex.size()), C.OptionalDataHex);
+  }
+  // A --path fault is bad data at its character, the line shown with a caret under it.
+  for (const std::string& Command : {Make, Create, Set}) {
+    SCOPED_TRACE(Command);
+    Outcome Result = Run(Command.substr(0, Command.find("--json")) +
+                         Command.substr(Command.find("--json") + 7) + "--path 'Pci(0x1,0x0)/Foo()'");
+    EXPECT_EQ(Result.Exit, 1) << Result.Errors;
+    EXPECT_NE(Result.Errors.find("character 13: unknown node name"), std::string::npos)
+        << Result.Errors;
+    EXPECT_NE(Result.Errors.find("  Pci(0x1,0x0)/Foo()\n               ^\n"), std::string::npos)
+        << Result.Errors;
+  }
 }
 
 TEST_F(DevpathToolTest, UsageAndHelp) {

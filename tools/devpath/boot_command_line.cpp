@@ -66,13 +66,7 @@ void BootCommandLine::Add(CLI::App& App) {
   MakeCommand->add_option("--attributes", Make.Attributes,
                           "a number, or words: active, inactive, force-reconnect, hidden, boot, "
                           "app (default active)");
-  auto* DataHex = MakeCommand->add_option("--data-hex", Make.DataHex, "optional data, hexadecimal");
-  auto* DataText =
-      MakeCommand->add_option("--data-text", Make.DataText, "optional data: this text in UCS-2");
-  auto* DataFile =
-      MakeCommand->add_option("--data-file", Make.DataFile, "optional data: this file's bytes");
-  DataHex->excludes(DataText)->excludes(DataFile);
-  DataText->excludes(DataFile);
+  AddDataOptions(MakeCommand, &Make.Data);
   MakeCommand->add_option("--variable-attributes", Make.VariableAttributes,
                           "the file's attribute word (default 7: NV+BS+RT, or --from's)");
   MakeCommand->add_option("-o,--output", Make.Output, "write to this file");

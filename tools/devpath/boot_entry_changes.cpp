@@ -55,6 +55,15 @@ host::Result<std::string> CreatePathText(const BootCreateOptions& Options) {
   return host::HardDriveNodeText(Read->Partition) + "/" + *Options.Loader;
 }
 
+// A fault of the optional data as the change commands have always reported it: the option and
+// the message, without a place.
+int FailData(Reporter& Report, const DataFault& Fault, const host::Error& Failure) {
+  if (Fault.Option.empty()) {
+    return Report.Fail(Failure);
+  }
+  return Report.Fail(host::Error(Fault.Option + ": " + Failure.Message));
+}
+
 json NumberResult(const std::string& Name, uint16_t Number) {
   return {{"variable", Name}, {"number", fmt::format("{:04X}", Number)}};
 }
@@ -74,14 +83,16 @@ int RunBootCreate(const BootCreateOptions& Options) {
     return Report.Fail(host::Error("--label: " + Label.Message()));
   }
   Option.Description = std::move(*Label);
-  host::Result<std::vector<uint8_t>> Path = PathBytes(*PathText, Options.Lenient);
+  host::Result<std::vector<uint8_t>> Path =
+      ReadPathArgument("--path", *PathText, Options.Dialect, Options.Lenient);
   if (!Path) {
-    return Report.Fail(Path.Failure());
+    return FailPathArgument(Report, "--path", Path.Failure(), *PathText);
   }
   Option.FilePaths.push_back(LoadOptionPath{0, std::move(*Path), true});
-  host::Result<std::optional<std::vector<uint8_t>>> Data = OptionalData(Options.Data);
+  DataFault Fault;
+  host::Result<std::optional<std::vector<uint8_t>>> Data = OptionalData(Options.Data, &Fault);
   if (!Data) {
-    return Report.Fail(Data.Failure());
+    return FailData(Report, Fault, Data.Failure());
   }
   Option.OptionalData = Data->value_or(std::vector<uint8_t>());
   host::Result<std::vector<uint8_t>> Encoded = EncodeLoadOption(Option);
@@ -200,9 +211,10 @@ int RunBootSet(const BootSetOptions& Options) {
   if (!Number) {
     return Report.Fail(Number.Failure());
   }
-  host::Result<std::optional<std::vector<uint8_t>>> Data = OptionalData(Options.Data);
+  DataFault Fault;
+  host::Result<std::optional<std::vector<uint8_t>>> Data = OptionalData(Options.Data, &Fault);
   if (!Data) {
-    return Report.Fail(Data.Failure());
+    return FailData(Report, Fault, Data.Failure());
   }
   if (!Options.Active && !Options.Inactive && !Options.Label && !Options.Path && !*Data) {
     return Report.Fail(host::Error(
@@ -240,9 +252,10 @@ int RunBootSet(const BootSetOptions& Options) {
     Option.Description = std::move(*Label);
   }
   if (Options.Path) {
-    host::Result<std::vector<uint8_t>> Path = PathBytes(*Options.Path, Options.Lenient);
+    host::Result<std::vector<uint8_t>> Path =
+        ReadPathArgument("--path", *Options.Path, Options.Dialect, Options.Lenient);
     if (!Path) {
-      return Report.Fail(Path.Failure());
+      return FailPathArgument(Report, "--path", Path.Failure(), *Options.Path);
     }
     Option.FilePaths.assign(1, LoadOptionPath{0, std::move(*Path), true});
   }

@@ -1,22 +1,19 @@
 // devpath boot make: a load option built from its parts or from an entry to start from.
 #include <fmt/format.h>
 
-#include <cerrno>
-#include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/bootvar/boot_entries.h"
 #include "host/bootvar/efi_variable.h"
 #include "host/bootvar/load_option.h"
-#include "host/pathtext/dialect_choice.h"
-#include "host/pathtext/meaning_check.h"
-#include "host/pathtext/path_text.h"
-#include "host/support/bounded_file_read.h"
+#include "host/support/number_text.h"
 #include "tools/devpath/boot_report.h"
 #include "tools/devpath/command_files.h"
 #include "tools/devpath/commands.h"
 #include "tools/devpath/devpath_reporter.h"
-#include "tools/devpath/path_reading_notes.h"
+#include "tools/devpath/entry_arguments.h"
 #include "tools/devpath/text_encoding.h"
 
 namespace devpath {
@@ -38,24 +35,10 @@ constexpr AttributeWord AttributeWords[] = {
     {"app", LoadOptionAttribute::CategoryApp},
 };
 
-// A number (decimal or 0x hexadecimal) of at most 32 bits.
-std::optional<uint32_t> ParseNumber32(const std::string& Text) {
-  if (Text.empty() || Text[0] == '-' || Text[0] == '+' || Text[0] == ' ') {
-    return std::nullopt;
-  }
-  char* End = nullptr;
-  errno = 0;
-  unsigned long long Value = std::strtoull(Text.c_str(), &End, 0);
-  if (errno != 0 || End == Text.c_str() || *End != 0 || Value > UINT32_MAX) {
-    return std::nullopt;
-  }
-  return static_cast<uint32_t>(Value);
-}
-
 // "0x9", "9" or "active,hidden".
 std::optional<uint32_t> ParseAttributes(const std::string& Text) {
-  if (std::optional<uint32_t> Number = ParseNumber32(Text)) {
-    return Number;
+  if (host::NumberReading Number = host::ReadNumber(Text, host::NumberBase::C, UINT32_MAX)) {
+    return static_cast<uint32_t>(Number.Value);
   }
   uint32_t Bits = 0;
   size_t Start = 0;
@@ -77,37 +60,82 @@ std::optional<uint32_t> ParseAttributes(const std::string& Text) {
   }
 }
 
-// The UCS-2 code units of Text, little-endian, without a terminating 0.
-std::vector<uint8_t> Ucs2Bytes(std::u16string_view Text) {
-  std::vector<uint8_t> Bytes;
-  for (char16_t Char : Text) {
-    Bytes.push_back(static_cast<uint8_t>(Char));
-    Bytes.push_back(static_cast<uint8_t>(Char >> 8));
+// What boot make made: the bytes written (or to be printed) and what they hold.
+struct MadeOption {
+  std::string Output;                         // empty: standard output
+  std::optional<uint32_t> VariableAttributes; // none with --raw
+  std::vector<uint8_t> Bytes;                 // the file's bytes
+  std::vector<uint8_t> LoadOption;            // the load option in them
+};
+
+void PrintMade(Reporter& Report, const MadeOption& Made) {
+  if (Report.JsonOutput()) {
+    Report.PrintJson(
+        {{"output", Made.Output.empty() ? json() : json(Made.Output)},
+         {"variableAttributes", Made.VariableAttributes ? json(*Made.VariableAttributes) : json()},
+         {"size", Made.Bytes.size()},
+         {"hex", HexText(Made.Bytes)},
+         {"loadOption", DescribeLoadOption(DecodeLoadOption(Made.LoadOption),
+                                           Made.VariableAttributes ? 4 : 0, RenderFlags{})}});
+  } else if (Made.Output.empty()) {
+    fmt::print("{}\n", HexText(Made.Bytes));
+  } else {
+    fmt::print(stderr, "wrote {} bytes to {}\n", Made.Bytes.size(), Made.Output);
   }
-  return Bytes;
+}
+
+// Encodes Option, writes it where Options say and reports it.
+int WriteMade(Reporter& Report, const BootMakeOptions& Options, const LoadOption& Option,
+              uint32_t VariableAttributes) {
+  host::Result<std::vector<uint8_t>> Encoded = EncodeLoadOption(Option);
+  if (!Encoded) {
+    // What the encoder refuses is the load option as a whole: placed at its first byte.
+    return Report.Fail("load option", host::Error(0, Encoded.Message()));
+  }
+  MadeOption Made;
+  Made.Output = Options.Output;
+  if (!Options.Raw) {
+    Made.VariableAttributes = VariableAttributes;
+  }
+  Made.Bytes = Options.Raw ? *Encoded : MakeVariableFile(VariableAttributes, *Encoded);
+  Made.LoadOption = std::move(*Encoded);
+  if (!Options.Output.empty()) {
+    if (host::Outcome Written = WriteOutputFile(Options.Output, Made.Bytes, &Options.OutputSeam);
+        !Written) {
+      return Report.Fail(Written.Failure());
+    }
+  }
+  PrintMade(Report, Made);
+  return ExitSuccess;
 }
 
 } // namespace
 
+// The load option to start from: --from's, with the variable attributes of its file, or an
+// active one with none.
+struct Start {
+  LoadOption Option;
+  uint32_t VariableAttributes = DefaultVariableAttributes;
+};
+
 int RunBootMake(const BootMakeOptions& Options) {
   Reporter Report(Options.Json);
-  LoadOption Option;
-  Option.Attributes = LoadOptionAttribute::Active;
-  uint32_t VariableAttributes = DefaultVariableAttributes;
+  Start From;
+  From.Option.Attributes = LoadOptionAttribute::Active;
   if (Options.From) {
-    // The load option to start from, with the variable attributes of its file.
     BootEntry Entry = ReadLoadOptionFile(*Options.From, Options.FromRaw);
     if (std::optional<host::Error> Fault = EntryFault(Entry)) {
       return Report.Fail(*Options.From, *Fault);
     }
-    Option = std::move(Entry.Decoded);
+    From.Option = std::move(Entry.Decoded);
     if (!Options.FromRaw) {
-      VariableAttributes = Entry.VariableAttributes;
+      From.VariableAttributes = Entry.VariableAttributes;
     }
   } else if (!Options.Description || Options.Paths.empty()) {
     return Report.Fail(
         host::Error("boot make needs --description and at least one --path, or --from"));
   }
+  LoadOption& Option = From.Option;
   if (Options.Description) {
     host::Result<std::u16string> Text = Utf8ToUcs2(*Options.Description);
     if (!Text) {
@@ -120,24 +148,12 @@ int RunBootMake(const BootMakeOptions& Options) {
     for (size_t Index = 0; Index < Options.Paths.size(); ++Index) {
       const std::string& Utf8 = Options.Paths[Index];
       std::string Name = "--path " + std::to_string(Index + 1);
-      if (Utf8.find_first_not_of(" \t\r\n") == std::string::npos) {
-        // An empty text would be a path of its end node alone, which names no device.
-        return Report.Fail(host::Error(Name + ": an empty path text names no device"));
-      }
-      host::Result<std::u16string> Text = Utf8ToUcs2(Utf8);
-      if (!Text) {
-        return Report.Fail(Name, Text.Failure());
-      }
-      host::Result<DialectReading> Path =
-          ReadDialectText(*Text, DialectChoiceOf(Options.Dialect).value_or(DialectChoice::Auto));
+      host::Result<std::vector<uint8_t>> Path =
+          ReadPathArgument(Name, Utf8, Options.Dialect, Options.Lenient);
       if (!Path) {
-        return Report.Fail(Name, Path.Failure(), &Utf8);
+        return FailPathArgument(Report, Name, Path.Failure(), Utf8);
       }
-      ReportDialect(Name, Path->Dialect);
-      if (host::Outcome Kept = RefuseLosses(Name, Path->Losses, Options.Lenient); !Kept) {
-        return Report.Fail(Name, Kept.Failure(), &Utf8);
-      }
-      Option.FilePaths.push_back(LoadOptionPath{0, std::move(Path->Bytes), true});
+      Option.FilePaths.push_back(LoadOptionPath{0, std::move(*Path), true});
     }
   }
   if (Options.Attributes) {
@@ -149,28 +165,15 @@ int RunBootMake(const BootMakeOptions& Options) {
     }
     Option.Attributes = *Bits;
   }
-  // The optional data of --data-hex, --data-text (UCS-2, without a terminating 0) or
-  // --data-file; --from's when none of them gives it.
-  if (Options.DataHex) {
-    host::Result<std::vector<uint8_t>> Data = ParseHex(*Options.DataHex);
-    if (!Data) {
-      return Report.Fail("--data-hex", Data.Failure(), &*Options.DataHex);
-    }
-    Option.OptionalData = std::move(*Data);
-  } else if (Options.DataText) {
-    host::Result<std::u16string> Text = Utf8ToUcs2(*Options.DataText);
-    if (!Text) {
-      return Report.Fail("--data-text", Text.Failure());
-    }
-    Option.OptionalData = Ucs2Bytes(*Text);
-  } else if (Options.DataFile) {
-    host::Result<std::vector<uint8_t>> Data = ReadFileUpTo(*Options.DataFile, MaxVariableFileSize);
-    if (!Data) {
-      return Report.Fail(Data.Failure());
-    }
-    Option.OptionalData = std::move(*Data);
+  DataFault Fault;
+  host::Result<std::optional<std::vector<uint8_t>>> Data = OptionalData(Options.Data, &Fault);
+  if (!Data) {
+    return Report.Fail(Fault.Option, Data.Failure(), Fault.Text);
   }
-  VariableAttributes = Options.VariableAttributes.value_or(VariableAttributes);
+  if (*Data) {
+    Option.OptionalData = std::move(**Data);
+  }
+  const uint32_t VariableAttributes = Options.VariableAttributes.value_or(From.VariableAttributes);
   constexpr uint32_t Required =
       VariableAttribute::NonVolatile | VariableAttribute::BootserviceAccess;
   if (Options.VariableAttributes && (*Options.VariableAttributes & Required) != Required) {
@@ -182,34 +185,7 @@ int RunBootMake(const BootMakeOptions& Options) {
                     "BS (0x3)",
                     *Options.VariableAttributes)));
   }
-
-  host::Result<std::vector<uint8_t>> Encoded = EncodeLoadOption(Option);
-  if (!Encoded) {
-    // What the encoder refuses is the load option as a whole: placed at its first byte.
-    return Report.Fail("load option", host::Error(0, Encoded.Message()));
-  }
-  std::vector<uint8_t> Bytes =
-      Options.Raw ? *Encoded : MakeVariableFile(VariableAttributes, *Encoded);
-  if (!Options.Output.empty()) {
-    if (host::Outcome Written = WriteOutputFile(Options.Output, Bytes, &Options.OutputSeam);
-        !Written) {
-      return Report.Fail(Written.Failure());
-    }
-  }
-  if (Report.JsonOutput()) {
-    json Document = {{"output", Options.Output.empty() ? json() : json(Options.Output)},
-                     {"variableAttributes", Options.Raw ? json() : json(VariableAttributes)},
-                     {"size", Bytes.size()},
-                     {"hex", HexText(Bytes)},
-                     {"loadOption", DescribeLoadOption(DecodeLoadOption(*Encoded),
-                                                       Options.Raw ? 0 : 4, RenderFlags{})}};
-    Report.PrintJson(Document);
-  } else if (Options.Output.empty()) {
-    fmt::print("{}\n", HexText(Bytes));
-  } else {
-    fmt::print(stderr, "wrote {} bytes to {}\n", Bytes.size(), Options.Output);
-  }
-  return ExitSuccess;
+  return WriteMade(Report, Options, Option, VariableAttributes);
 }
 
 } // namespace devpath

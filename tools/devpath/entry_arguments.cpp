@@ -1,8 +1,6 @@
 // --path texts and optional data of the commands that build a load option (entry_arguments.h).
 #include "tools/devpath/entry_arguments.h"
 
-#include <fmt/format.h>
-
 #include "host/bootvar/boot_entries.h"
 #include "host/pathtext/dialect_choice.h"
 #include "host/support/bounded_file_read.h"
@@ -13,51 +11,52 @@ namespace devpath {
 
 using namespace host;
 
-host::Result<std::vector<uint8_t>> PathBytes(const std::string& Utf8, bool Lenient) {
+host::Result<std::vector<uint8_t>> ReadPathArgument(const std::string& Name,
+                                                    const std::string& Utf8,
+                                                    const std::string& Dialect, bool Lenient) {
   if (Utf8.find_first_not_of(" \t\r\n") == std::string::npos) {
-    return host::Error("--path: an empty path text names no device");
+    // An empty text would be a path of its end node alone, which names no device.
+    return host::Error(Name + ": an empty path text names no device");
   }
   host::Result<std::u16string> Text = Utf8ToUcs2(Utf8);
   if (!Text) {
-    return host::Error("--path: " + Text.Message());
+    return Text.Failure();
   }
-  host::Result<DialectReading> Read = ReadDialectText(*Text, DialectChoice::Auto);
-  if (!Read) {
-    return host::Error(
-        fmt::format("--path: character {}: {}", Read.Failure().Offset.value_or(0), Read.Message()));
+  host::Result<DialectReading> Path =
+      ReadDialectText(*Text, DialectChoiceOf(Dialect).value_or(DialectChoice::Auto));
+  if (!Path) {
+    return Path.Failure();
   }
-  ReportDialect("--path", Read->Dialect);
-  if (host::Outcome Kept = RefuseLosses("--path", Read->Losses, Lenient); !Kept) {
-    return host::Error(
-        fmt::format("--path: character {}: {}", Kept.Failure().Offset.value_or(0), Kept.Message()));
+  ReportDialect(Name, Path->Dialect);
+  if (host::Outcome Kept = RefuseLosses(Name, Path->Losses, Lenient); !Kept) {
+    return Kept.Failure();
   }
-  return std::move(Read->Bytes);
+  return std::move(Path->Bytes);
 }
 
-host::Result<std::optional<std::vector<uint8_t>>> OptionalData(const OptionalDataOptions& Data) {
-  int Given =
-      Data.Text.has_value() + Data.Ucs2.has_value() + Data.File.has_value() + Data.Hex.has_value();
-  if (Given > 1) {
-    return host::Error("--data-text, --data-ucs2, --data-file and --data-hex: one at most");
-  }
+int FailPathArgument(Reporter& Report, const std::string& Name, const host::Error& Fault,
+                     const std::string& Utf8) {
+  const bool InText = Fault.Unit == host::OffsetUnit::Character;
+  return Report.Fail(Name, Fault, InText ? &Utf8 : nullptr);
+}
+
+host::Result<std::optional<std::vector<uint8_t>>> OptionalData(const OptionalDataOptions& Data,
+                                                               DataFault* Fault) {
   if (Data.Text) {
     return std::optional(std::vector<uint8_t>(Data.Text->begin(), Data.Text->end()));
   }
   if (Data.Ucs2) {
     host::Result<std::u16string> Text = Utf8ToUcs2(*Data.Ucs2);
     if (!Text) {
-      return host::Error("--data-ucs2: " + Text.Message());
+      *Fault = DataFault{"--data-ucs2", nullptr};
+      return Text.Failure();
     }
-    std::vector<uint8_t> Bytes;
-    for (char16_t Char : *Text) {
-      Bytes.push_back(static_cast<uint8_t>(Char));
-      Bytes.push_back(static_cast<uint8_t>(Char >> 8));
-    }
-    return std::optional(std::move(Bytes));
+    return std::optional(Ucs2Bytes(*Text));
   }
   if (Data.File) {
     host::Result<std::vector<uint8_t>> Bytes = ReadFileUpTo(*Data.File, MaxVariableFileSize);
     if (!Bytes) {
+      *Fault = DataFault{};
       return Bytes.Failure();
     }
     return std::optional(std::move(*Bytes));
@@ -65,7 +64,8 @@ host::Result<std::optional<std::vector<uint8_t>>> OptionalData(const OptionalDat
   if (Data.Hex) {
     host::Result<std::vector<uint8_t>> Bytes = ParseHex(*Data.Hex);
     if (!Bytes) {
-      return host::Error("--data-hex: " + Bytes.Message());
+      *Fault = DataFault{"--data-hex", &*Data.Hex};
+      return Bytes.Failure();
     }
     return std::optional(std::move(*Bytes));
   }

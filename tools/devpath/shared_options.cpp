@@ -29,4 +29,17 @@ void AddLenientFlag(CLI::App* Command, bool* Lenient) {
                     "with a warning on standard error");
 }
 
+void AddDataOptions(CLI::App* Command, OptionalDataOptions* Data) {
+  auto* Text = Command->add_option("--data-text", Data->Text,
+                                   "optional data: this text's bytes (UTF-8), as efibootmgr "
+                                   "passes a loader's arguments");
+  auto* Ucs2 = Command->add_option("--data-ucs2", Data->Ucs2,
+                                   "optional data: this text in UCS-2 (efibootmgr -u)");
+  auto* File = Command->add_option("--data-file", Data->File, "optional data: this file's bytes");
+  auto* Hex = Command->add_option("--data-hex", Data->Hex, "optional data: hexadecimal bytes");
+  Text->excludes(Ucs2)->excludes(File)->excludes(Hex);
+  Ucs2->excludes(File)->excludes(Hex);
+  File->excludes(Hex);
+}
+
 } // namespace devpath
