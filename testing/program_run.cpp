@@ -1,6 +1,8 @@
 // Running a program through the shell with its streams in temporary files.
 #include "testing/program_run.h"
 
+#include "testing/json_capture.h"
+
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -50,6 +52,9 @@ ProgramRun RunProgram(const std::string& Program, const std::string& Arguments,
   }
   Result.Output = ReadWhole(Out);
   Result.Errors = ReadWhole(Err);
+  if (!Options.MergeErrors) {
+    testing_json::Capture(testing_json::SchemaOf(Program, Arguments), Result.Output);
+  }
   std::error_code Ignored;
   fs::remove_all(Folder, Ignored);
   return Result;

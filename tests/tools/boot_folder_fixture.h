@@ -19,6 +19,7 @@
 
 #include "host/bootvar/efi_variable.h"
 #include "host/firmware/firmware.h"
+#include "testing/json_capture.h"
 #include "testing/load_option_writer.h"
 #include "testing/program_run.h"
 #include "tools/devpath/boot_change_commands.h"
@@ -146,6 +147,11 @@ protected:
     std::string Errors = ::testing::internal::GetCapturedStderr();
     json Document = json::parse(Output, nullptr, false);
     EXPECT_FALSE(Document.is_discarded()) << Output << Errors;
+    if (Document.is_object()) {
+      testing_json::Capture(
+          Document.contains("command") ? "boot-" + Document["command"].get<std::string>() : "error",
+          Output);
+    }
     return {Exit, Document};
   }
 
