@@ -10,7 +10,7 @@
 #include "host/support/byte_reader.h"
 #include "host/support/guid.h"
 
-namespace devpath {
+namespace host {
 namespace {
 
 std::u16string Widen(const std::string& Text) {
@@ -209,4 +209,4 @@ std::u16string EfibootmgrPathText(std::span<const uint8_t> Path) {
   return Text;
 }
 
-} // namespace devpath
+} // namespace host

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-namespace devpath {
+namespace host {
 namespace {
 
 bool IsDecimalDigit(char16_t Char) {
@@ -206,4 +206,4 @@ bool SameSpelling(std::u16string_view Written, std::u16string_view Canonical) {
   return WrittenAddress && WrittenAddress == Ipv6Address(Canonical);
 }
 
-} // namespace devpath
+} // namespace host

@@ -16,12 +16,12 @@
 #include "host/bootvar/efi_variable.h"
 #include "host/bootvar/load_option.h"
 #include "host/pathtext/path_text.h"
+#include "host/support/text_encoding.h"
 #include "testing/corpus.h"
 #include "testing/firmware_test.h"
 #include "testing/load_option_writer.h"
-#include "tools/devpath/boot_report.h"
 #include "tools/common/shown_text.h"
-#include "tools/devpath/text_encoding.h"
+#include "tools/devpath/boot_report.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ class DevpathRobustnessTest : public FirmwareTest {
 protected:
   void SetUp() override {
     for (const std::string& Text : testing_corpus::DevicePathTexts()) {
-      host::Result<Bytes> Path = devpath::PathTextToBytes(std::u16string(Text.begin(), Text.end()));
+      host::Result<Bytes> Path = host::PathTextToBytes(std::u16string(Text.begin(), Text.end()));
       ASSERT_TRUE(Path.Ok()) << Text;
       Corpus.push_back(*Path);
       CorpusTexts.push_back(Text);
@@ -87,7 +87,7 @@ protected:
 TEST_F(DevpathRobustnessTest, LoadOptionDecoderTakesAnyBytes) {
   for (int Round = 0; Round < Rounds; ++Round) {
     Bytes Data = Damaged(SomeLoadOption());
-    SCOPED_TRACE(devpath::HexText(Data));
+    SCOPED_TRACE(host::HexBytes(Data));
     host::LoadOption Option = host::DecodeLoadOption(Data);
     for (const host::LoadOptionPath& Path : Option.FilePaths) {
       ASSERT_LE(Path.Offset + Path.Bytes.size(), Data.size());
@@ -134,10 +134,9 @@ TEST_F(DevpathRobustnessTest, VariableReadersTakeAnyBytes) {
 TEST_F(DevpathRobustnessTest, PathToTextTakesAnyBytes) {
   for (int Round = 0; Round < Rounds; ++Round) {
     Bytes Data = Damaged(Corpus[Random() % Corpus.size()]);
-    SCOPED_TRACE(devpath::HexText(Data));
+    SCOPED_TRACE(host::HexBytes(Data));
     bool DisplayOnly = Random() % 2 == 0;
-    host::Result<devpath::PathText> Text =
-        devpath::BytesToPathText(Data, DisplayOnly, Random() % 2 == 0);
+    host::Result<host::PathText> Text = host::BytesToPathText(Data, DisplayOnly, Random() % 2 == 0);
     if (!Text.Ok()) {
       ASSERT_TRUE(Text.Failure().Offset.has_value());
       EXPECT_LE(*Text.Failure().Offset, Data.size());
@@ -145,7 +144,7 @@ TEST_F(DevpathRobustnessTest, PathToTextTakesAnyBytes) {
     }
     ASSERT_LE(Text->Consumed, Data.size());
     // The text of any node parses to something or says where it stops.
-    host::Result<Bytes> Back = devpath::PathTextToBytes(Text->Text);
+    host::Result<Bytes> Back = host::PathTextToBytes(Text->Text);
     if (!Back.Ok()) {
       ASSERT_TRUE(Back.Failure().Offset.has_value());
       EXPECT_LE(*Back.Failure().Offset, Text->Text.size());
@@ -189,13 +188,13 @@ TEST_F(DevpathRobustnessTest, TextToPathAndRoundTripTakeAnyText) {
         Text += Pieces[Random() % Pieces.size()];
       }
     }
-    SCOPED_TRACE(devpath::Ucs2ToUtf8(Text));
-    host::Result<Bytes> Path = devpath::PathTextToBytes(Text);
+    SCOPED_TRACE(host::Ucs2ToUtf8(Text));
+    host::Result<Bytes> Path = host::PathTextToBytes(Text);
     if (!Path.Ok()) {
       ASSERT_TRUE(Path.Failure().Offset.has_value());
       EXPECT_LE(*Path.Failure().Offset, Text.size());
     }
-    host::Result<devpath::RoundTrip> Trip = devpath::CheckRoundTrip(Text);
+    host::Result<host::RoundTrip> Trip = host::CheckRoundTrip(Text);
     EXPECT_EQ(Trip.Ok(), Path.Ok());
     if (!Trip.Ok()) {
       continue;
@@ -206,7 +205,7 @@ TEST_F(DevpathRobustnessTest, TextToPathAndRoundTripTakeAnyText) {
       EXPECT_EQ(Trip->LostNodeText.substr(0, 9), u"Path(0x7F");
     }
     if (!Trip->Survived) {
-      EXPECT_LT(Trip->LostNode, devpath::PathNodes(Trip->Bytes).size());
+      EXPECT_LT(Trip->LostNode, host::PathNodes(Trip->Bytes).size());
       EXPECT_LE(Trip->CanonicalOffset, Trip->Canonical.size());
     }
   }
@@ -219,13 +218,13 @@ TEST_F(DevpathRobustnessTest, TextConversionsTakeAnyBytes) {
       Char =
           static_cast<char>(Round % 2 == 0 ? Random() : "0123456789aF \n\xC3\xA9xG"[Random() % 18]);
     }
-    if (host::Result<std::u16string> Wide = devpath::Utf8ToUcs2(Text)) {
-      EXPECT_EQ(devpath::Ucs2ToUtf8(*Wide), Text) << "UTF-8 of the BMP comes back the same";
+    if (host::Result<std::u16string> Wide = host::Utf8ToUcs2(Text)) {
+      EXPECT_EQ(host::Ucs2ToUtf8(*Wide), Text) << "UTF-8 of the BMP comes back the same";
     } else {
       ASSERT_TRUE(Wide.Failure().Offset.has_value());
       EXPECT_LT(*Wide.Failure().Offset, Text.size());
     }
-    if (host::Result<Bytes> Parsed = devpath::ParseHex(Text)) {
+    if (host::Result<Bytes> Parsed = host::ParseHex(Text)) {
       EXPECT_LE(2 * Parsed->size(), Text.size());
     } else {
       ASSERT_TRUE(Parsed.Failure().Offset.has_value());

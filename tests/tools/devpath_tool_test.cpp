@@ -14,10 +14,10 @@
 
 #include "host/firmware/firmware.h"
 #include "host/pathtext/path_text.h"
+#include "host/support/text_encoding.h"
 #include "testing/corpus.h"
 #include "testing/load_option_writer.h"
 #include "testing/program_run.h"
-#include "tools/devpath/text_encoding.h"
 
 namespace {
 
@@ -55,8 +55,7 @@ protected:
     {
       host::Firmware Firmware;
       for (const std::string& Text : Corpus) {
-        host::Result<Bytes> Path =
-            devpath::PathTextToBytes(std::u16string(Text.begin(), Text.end()));
+        host::Result<Bytes> Path = host::PathTextToBytes(std::u16string(Text.begin(), Text.end()));
         ASSERT_TRUE(Path.Ok()) << Text;
         CorpusBytes.push_back(*Path);
       }
@@ -96,7 +95,7 @@ protected:
 
     WriteFile(Dir + "/raw_option", WriteLoadOption(1, u"Raw", {Pci}, {}));
     WriteFile(Dir + "/path.bin", CorpusBytes[0]);
-    WriteFile(Dir + "/path.hex", devpath::HexText(CorpusBytes[0]) + "\n");
+    WriteFile(Dir + "/path.hex", host::HexBytes(CorpusBytes[0]) + "\n");
     WriteFile(Dir + "/path.txt", Corpus[0] + "\n");
   }
   static void TearDownTestSuite() { (void)!std::system(("rm -rf " + Dir).c_str()); }
@@ -235,7 +234,7 @@ TEST_F(DevpathToolTest, BootOnSingleFilesAndMissingInputs) {
 }
 
 TEST_F(DevpathToolTest, TextReadsHexFilesAndStandardInput) {
-  const std::string Hex0 = devpath::HexText(CorpusBytes[0]);
+  const std::string Hex0 = host::HexBytes(CorpusBytes[0]);
   const std::string Bin0(CorpusBytes[0].begin(), CorpusBytes[0].end());
   struct Case {
     const char* Name;
@@ -251,9 +250,9 @@ TEST_F(DevpathToolTest, TextReadsHexFilesAndStandardInput) {
       {"hex file", "text -f @/path.hex", "", 0, Corpus[0] + "\n", ""},
       {"binary on standard input", "text", Bin0, 0, Corpus[0] + "\n", ""},
       {"hex on standard input", "text -f -", Hex0 + "\n", 0, Corpus[0] + "\n", ""},
-      {"display only", "text --display-only " + devpath::HexText(CorpusBytes[6]), "", 0,
+      {"display only", "text --display-only " + host::HexBytes(CorpusBytes[6]), "", 0,
        "PciRoot(0x0)/Pci(0x1F,0x2)/Sata(0x2,0xFFFF,0x0)/CDROM(0x1)\n", ""},
-      {"shortcuts", "text --shortcuts " + devpath::HexText(CorpusBytes[12]), "", 0,
+      {"shortcuts", "text --shortcuts " + host::HexBytes(CorpusBytes[12]), "", 0,
        "PciRoot(0x0)/Pci(0x1F,0x0)/Serial(0x0)/Uart(115200,8,N,1)/VenUtf8()\n", ""},
       {"bytes after the end node", "text 7FFF0400AABB", "", 0, "\n",
        "command line: byte 0x4: 2 bytes after the end-of-path node ignored"},
@@ -295,7 +294,7 @@ TEST_F(DevpathToolTest, TextReadsHexFilesAndStandardInput) {
 TEST_F(DevpathToolTest, BytesWritesHexOrABinaryFile) {
   Outcome Hex = Run("bytes " + ShellQuote(Corpus[0]));
   EXPECT_EQ(Hex.Exit, 0);
-  EXPECT_EQ(Hex.Output, devpath::HexText(CorpusBytes[0]) + "\n");
+  EXPECT_EQ(Hex.Output, host::HexBytes(CorpusBytes[0]) + "\n");
   EXPECT_EQ(Run("bytes -f @/path.txt").Output, Hex.Output);
   EXPECT_EQ(Run("bytes", Corpus[0] + "\n").Output, Hex.Output);
 
@@ -306,7 +305,7 @@ TEST_F(DevpathToolTest, BytesWritesHexOrABinaryFile) {
   json Document = Json(Run("bytes --json " + ShellQuote(Corpus[1])));
   EXPECT_EQ(Document["text"], Corpus[1]);
   EXPECT_EQ(Document["size"], CorpusBytes[1].size());
-  EXPECT_EQ(Document["hex"], devpath::HexText(CorpusBytes[1]));
+  EXPECT_EQ(Document["hex"], host::HexBytes(CorpusBytes[1]));
 
   Outcome Unknown = Run("bytes 'Pci(0x1,0x0)/Foo(1)'");
   EXPECT_EQ(Unknown.Exit, 1);
@@ -408,7 +407,7 @@ TEST_F(DevpathToolTest, BootMakeBuildsEntriesThatReadBack) {
                     "--data-hex AABB");
   EXPECT_EQ(Raw.Exit, 0);
   EXPECT_EQ(Raw.Output,
-            devpath::HexText(WriteLoadOption(9, u"x", {Hex("0101060000017FFF0400")}, Hex("AABB"))) +
+            host::HexBytes(WriteLoadOption(9, u"x", {Hex("0101060000017FFF0400")}, Hex("AABB"))) +
                 "\n");
   json Document = Json(Run("boot make --json --description x --path 'Pci(0x1,0x0)' "
                            "--variable-attributes 0x27"));
@@ -488,8 +487,9 @@ TEST_F(DevpathToolTest, EntryOptionsMeanTheSameInEveryCommand) {
   // A --path fault is bad data at its character, the line shown with a caret under it.
   for (const std::string& Command : {Make, Create, Set}) {
     SCOPED_TRACE(Command);
-    Outcome Result = Run(Command.substr(0, Command.find("--json")) +
-                         Command.substr(Command.find("--json") + 7) + "--path 'Pci(0x1,0x0)/Foo()'");
+    Outcome Result =
+        Run(Command.substr(0, Command.find("--json")) + Command.substr(Command.find("--json") + 7) +
+            "--path 'Pci(0x1,0x0)/Foo()'");
     EXPECT_EQ(Result.Exit, 1) << Result.Errors;
     EXPECT_NE(Result.Errors.find("character 13: unknown node name"), std::string::npos)
         << Result.Errors;

@@ -8,12 +8,12 @@
 #include "host/bootvar/boot_variables.h"
 #include "host/bootvar/load_option.h"
 #include "host/disk/disk_partition.h"
+#include "host/support/text_encoding.h"
 #include "tools/devpath/boot_change_commands.h"
 #include "tools/devpath/boot_change_state.h"
 #include "tools/devpath/boot_variable_summary.h"
 #include "tools/devpath/devpath_reporter.h"
 #include "tools/devpath/entry_arguments.h"
-#include "tools/devpath/text_encoding.h"
 
 namespace devpath {
 

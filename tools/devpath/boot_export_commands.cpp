@@ -11,12 +11,12 @@
 #include "host/bootvar/boot_variables.h"
 #include "host/bootvar/load_option.h"
 #include "host/support/bounded_file_read.h"
+#include "host/support/text_encoding.h"
 #include "tools/devpath/boot_change_commands.h"
 #include "tools/devpath/boot_report.h"
 #include "tools/devpath/boot_variable_summary.h"
 #include "tools/devpath/command_files.h"
 #include "tools/devpath/devpath_reporter.h"
-#include "tools/devpath/text_encoding.h"
 
 namespace devpath {
 
@@ -170,7 +170,7 @@ int RunBootExport(const BootExportOptions& Options) {
     }
     Variables.push_back({{"name", Name},
                          {"attributes", Variable.Attributes},
-                         {"hex", HexText(Variable.Data)},
+                         {"hex", host::HexBytes(Variable.Data)},
                          {"decoded", Decoded(Name, Variable.Data)}});
   }
   json Document = {{"format", ExportFormat},

@@ -9,12 +9,12 @@
 #include "host/bootvar/efi_variable.h"
 #include "host/bootvar/load_option.h"
 #include "host/support/number_text.h"
+#include "host/support/text_encoding.h"
 #include "tools/devpath/boot_report.h"
 #include "tools/devpath/command_files.h"
 #include "tools/devpath/commands.h"
 #include "tools/devpath/devpath_reporter.h"
 #include "tools/devpath/entry_arguments.h"
-#include "tools/devpath/text_encoding.h"
 
 namespace devpath {
 
@@ -74,11 +74,11 @@ void PrintMade(Reporter& Report, const MadeOption& Made) {
         {{"output", Made.Output.empty() ? json() : json(Made.Output)},
          {"variableAttributes", Made.VariableAttributes ? json(*Made.VariableAttributes) : json()},
          {"size", Made.Bytes.size()},
-         {"hex", HexText(Made.Bytes)},
+         {"hex", host::HexBytes(Made.Bytes)},
          {"loadOption", DescribeLoadOption(DecodeLoadOption(Made.LoadOption),
                                            Made.VariableAttributes ? 4 : 0, RenderFlags{})}});
   } else if (Made.Output.empty()) {
-    fmt::print("{}\n", HexText(Made.Bytes));
+    fmt::print("{}\n", host::HexBytes(Made.Bytes));
   } else {
     fmt::print(stderr, "wrote {} bytes to {}\n", Made.Bytes.size(), Made.Output);
   }

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "host/pathtext/path_text.h"
+#include "host/support/text_encoding.h"
 #include "tools/common/shown_text.h"
-#include "tools/devpath/text_encoding.h"
 
 namespace devpath {
 
@@ -144,7 +144,7 @@ json DescribeLoadOption(const LoadOption& Option, uint64_t Base, RenderFlags Opt
     host::Result<std::string> Shown = ShowPath(Path, Options);
     Paths.push_back({{"offset", Base + Path.Offset},
                      {"size", Path.Bytes.size()},
-                     {"hex", HexText(Path.Bytes)},
+                     {"hex", host::HexBytes(Path.Bytes)},
                      {"text", Shown ? json(*Shown) : json()},
                      {"complete", Path.Closed}});
   }
@@ -154,7 +154,7 @@ json DescribeLoadOption(const LoadOption& Option, uint64_t Base, RenderFlags Opt
     std::optional<OptionalText> Text = OptionalDataAsText(Option.OptionalData);
     Optional = {{"offset", Base + Option.OptionalDataOffset},
                 {"size", Option.OptionalData.size()},
-                {"hex", HexText(Option.OptionalData)},
+                {"hex", host::HexBytes(Option.OptionalData)},
                 {"text", Text ? json(Text->Utf8) : json()},
                 {"encoding", Text ? json(Text->Encoding) : json()}};
   }
@@ -246,7 +246,7 @@ void PrintEntry(const BootEntry& Entry, RenderFlags Options, bool Listed) {
       std::string Data = Option.OptionalData.empty()
                              ? "none"
                              : fmt::format("0x{:X} bytes: {}", Option.OptionalData.size(),
-                                           HexText(Option.OptionalData));
+                                           host::HexBytes(Option.OptionalData));
       fmt::print("  optional     {}\n", Data);
       if (std::optional<OptionalText> Text = OptionalDataAsText(Option.OptionalData)) {
         fmt::print("  as text      \"{}\"  ({})\n",

@@ -5,9 +5,9 @@
 
 #include <optional>
 
+#include "host/support/text_encoding.h"
 #include "tools/devpath/command_files.h"
 #include "tools/devpath/devpath_reporter.h"
-#include "tools/devpath/text_encoding.h"
 
 namespace devpath {
 namespace {
@@ -24,7 +24,7 @@ json DescribeStep(const ChangeStep& Step, const VariableStore& Store) {
   if (Write) {
     Row["attributes"] = Step.Attributes;
     Row["size"] = Step.Data.size();
-    Row["hex"] = HexText(Step.Data);
+    Row["hex"] = host::HexBytes(Step.Data);
   }
   Row["summary"] = Step.Summary;
   return Row;
@@ -89,7 +89,7 @@ int CarryOut(const std::string& Command, VariableStore* Store, const ChangePlan&
       const ChangeStep& Step = Plan.Steps[Index];
       fmt::print("would {}\n", StepText(Step));
       if (Step.What == ChangeStep::Action::Write) {
-        fmt::print("  {}\n", HexText(Step.Data));
+        fmt::print("  {}\n", host::HexBytes(Step.Data));
       }
     }
     fmt::print("--dry-run: nothing changed in {}\n", Store->Directory());

@@ -18,7 +18,7 @@
 #include "host/bootvar/variable_store.h"
 #include "host/support/bounded_file_read.h"
 #include "host/support/output_file.h"
-#include "tools/devpath/text_encoding.h"
+#include "host/support/text_encoding.h"
 
 namespace devpath {
 

@@ -4,8 +4,8 @@
 #include "host/bootvar/boot_entries.h"
 #include "host/pathtext/dialect_choice.h"
 #include "host/support/bounded_file_read.h"
+#include "host/support/text_encoding.h"
 #include "tools/devpath/path_reading_notes.h"
-#include "tools/devpath/text_encoding.h"
 
 namespace devpath {
 

@@ -8,13 +8,34 @@
 #include "host/pathtext/dialect_choice.h"
 #include "host/pathtext/efibootmgr_style.h"
 #include "host/pathtext/path_text.h"
+#include "host/support/text_encoding.h"
 #include "tools/devpath/command_files.h"
 #include "tools/devpath/commands.h"
 #include "tools/devpath/devpath_reporter.h"
 #include "tools/devpath/path_reading_notes.h"
-#include "tools/devpath/text_encoding.h"
 
 namespace devpath {
+
+using host::BytesToPathText;
+using host::CheckDialectRoundTrip;
+using host::CheckTextParsesBack;
+using host::ClassifyHexText;
+using host::DescribeLoss;
+using host::DialectChoice;
+using host::DialectChoiceOf;
+using host::DialectReading;
+using host::EfibootmgrPathText;
+using host::FindSplitFileName;
+using host::HexLikeness;
+using host::ParameterLoss;
+using host::ParseHex;
+using host::PathText;
+using host::ReadDialectText;
+using host::RoundTrip;
+using host::SplitFileName;
+using host::Ucs2ToUtf8;
+using host::Utf8ToUcs2;
+
 namespace {
 
 // The input of a binary path: hexadecimal words from the command line, joined by blanks, or a
@@ -150,7 +171,7 @@ int RunBytes(const BytesOptions& Options) {
       return Report.Fail(Written.Failure());
     }
   }
-  std::string Hex = HexText(*Path);
+  std::string Hex = host::HexBytes(*Path);
   if (Report.JsonOutput()) {
     Report.PrintJson({{"input", In.Name},
                       {"text", In.Utf8},
@@ -200,10 +221,11 @@ int RunCheck(const CheckOptions& Options) {
   }
   const int Exit = Trip.Survived && !Split && !Refused ? ExitSuccess : ExitBadData;
   if (Report.JsonOutput()) {
-    nlohmann::ordered_json Document = {{"input", In.Name},        {"text", In.Utf8},
-                                       {"canonical", Canonical},  {"hex", HexText(Trip.Bytes)},
-                                       {"dialect", Read.Dialect}, {"survived", Trip.Survived},
-                                       {"lost", nullptr},         {"splitFileName", nullptr}};
+    nlohmann::ordered_json Document = {
+        {"input", In.Name},        {"text", In.Utf8},
+        {"canonical", Canonical},  {"hex", host::HexBytes(Trip.Bytes)},
+        {"dialect", Read.Dialect}, {"survived", Trip.Survived},
+        {"lost", nullptr},         {"splitFileName", nullptr}};
     if (Split) {
       Document["splitFileName"] = {{"nodeIndex", Split->Node},
                                    {"text", Ucs2ToUtf8(Split->NodeText)},
@@ -216,10 +238,10 @@ int RunCheck(const CheckOptions& Options) {
           {"nodeIndex", Trip.LostNode},
           {"text", NodeText},
           {"canonicalOffset", Trip.CanonicalOffset},
-          {"bytes", HexText(Trip.LostNodeBytes)},
+          {"bytes", host::HexBytes(Trip.LostNodeBytes)},
           {"returnedBytes", Trip.ReturnedNodeBytes.empty()
                                 ? nlohmann::ordered_json()
-                                : nlohmann::ordered_json(HexText(Trip.ReturnedNodeBytes))},
+                                : nlohmann::ordered_json(host::HexBytes(Trip.ReturnedNodeBytes))},
           {"why", Trip.Why}};
     }
     Document["meaningKept"] = Losses.empty();
@@ -245,9 +267,9 @@ int RunCheck(const CheckOptions& Options) {
   if (!Trip.Survived) {
     fmt::print("node {}, \"{}\" at character {} of that text, did not survive the round trip: {}\n",
                Trip.LostNode + 1, NodeText, Trip.CanonicalOffset, Trip.Why);
-    fmt::print("  bytes:    {}\n", HexText(Trip.LostNodeBytes));
+    fmt::print("  bytes:    {}\n", host::HexBytes(Trip.LostNodeBytes));
     if (!Trip.ReturnedNodeBytes.empty()) {
-      fmt::print("  returned: {}\n", HexText(Trip.ReturnedNodeBytes));
+      fmt::print("  returned: {}\n", host::HexBytes(Trip.ReturnedNodeBytes));
     }
   }
   if (Refused) {

@@ -12,7 +12,7 @@ void AddDialectOption(CLI::App* Command, std::string* Dialect, const char* What)
                        " is written: canonical, efibootmgr (as efibootmgr -v prints it), legacy "
                        "(efibootmgr before 0.11), shell (older UEFI shells), or auto: canonical, "
                        "and a dialect only where the canonical reading fails")
-      ->check(CLI::IsMember(devpath::DialectWordTexts()))
+      ->check(CLI::IsMember(host::DialectWordTexts()))
       ->capture_default_str();
 }
 
