@@ -204,7 +204,7 @@ VariableNumber DecodeVariableNumber(std::span<const uint8_t> Data) {
   return Number;
 }
 
-std::optional<std::u16string> OptionalDataText(std::span<const uint8_t> Data) {
+std::optional<std::u16string> OptionalDataAsUcs2(std::span<const uint8_t> Data) {
   if (Data.empty() || Data.size() % 2 != 0) {
     return std::nullopt;
   }
@@ -225,7 +225,7 @@ std::optional<std::u16string> OptionalDataText(std::span<const uint8_t> Data) {
 }
 
 std::optional<OptionalText> OptionalDataAsText(std::span<const uint8_t> Data) {
-  if (std::optional<std::u16string> Text = OptionalDataText(Data)) {
+  if (std::optional<std::u16string> Text = OptionalDataAsUcs2(Data)) {
     return OptionalText{Latin1ToUtf8(*Text), "UCS-2"};
   }
   std::optional<std::string> Text = EightBitText(Data);

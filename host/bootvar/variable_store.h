@@ -64,7 +64,7 @@ public:
   host::Outcome Delete(const std::string& Name);
 
   // What the store did besides the changes asked for: immutable flags cleared and restored.
-  const std::vector<std::string>& Notes() const { return Said; }
+  const std::vector<std::string>& Notes() const { return StoreNotes; }
 
   // For tests: the Nth change from now (1 for the next Write or Delete) fails with Errno, as if
   // the system call had, before the file is touched.
@@ -79,7 +79,7 @@ private:
 
   std::string Folder;
   std::string VendorGuid;
-  std::vector<std::string> Said;
+  std::vector<std::string> StoreNotes;
   size_t Changes = 0;
   size_t FailAt = 0;
   int FailErrno = 0;

@@ -56,7 +56,7 @@ inline std::string HexOf(const Bytes& Data) {
 inline Bytes Le16(std::vector<uint16_t> Numbers) {
   Bytes Out;
   for (uint16_t Number : Numbers) {
-    testing_writer::Put(&Out, Number, 2);
+    testing_writer::AppendLittleEndian(&Out, Number, 2);
   }
   return Out;
 }

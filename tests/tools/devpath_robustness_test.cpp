@@ -125,7 +125,7 @@ TEST_F(DevpathRobustnessTest, VariableReadersTakeAnyBytes) {
     }
     host::OptionOrder Order = host::DecodeOptionOrder(Data);
     EXPECT_EQ(Order.Numbers.size(), Data.size() / 2);
-    if (std::optional<std::u16string> Text = host::OptionalDataText(Data)) {
+    if (std::optional<std::u16string> Text = host::OptionalDataAsUcs2(Data)) {
       EXPECT_LE(2 * Text->size(), Data.size());
     }
   }

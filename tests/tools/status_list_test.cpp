@@ -63,10 +63,10 @@ TEST(StatusList, EveryTableAgrees) {
     EXPECT_STREQ(StatusName(Value), R.Text);
     if (R.Name == nullptr) {
       // A reserved code has a "%r" text but no name: the tool shows its value.
-      EXPECT_EQ(publish::StatusName(Value), Hex16(Value));
+      EXPECT_EQ(publish::StatusSymbol(Value), Hex16(Value));
       continue;
     }
-    EXPECT_EQ(publish::StatusName(Value), R.Name);
+    EXPECT_EQ(publish::StatusSymbol(Value), R.Name);
     EXPECT_EQ(publish::StatusFromText(R.Name), Value);
   }
 }
@@ -91,7 +91,7 @@ TEST(StatusList, KnownValues) {
     SCOPED_TRACE(C.Name);
     EXPECT_EQ(C.Constant, C.Value);
     EXPECT_STREQ(StatusName(C.Value), C.Text);
-    EXPECT_EQ(publish::StatusName(C.Value), C.Name);
+    EXPECT_EQ(publish::StatusSymbol(C.Value), C.Name);
   }
 }
 

@@ -90,7 +90,7 @@ int RunBootCreate(const BootCreateOptions& Options) {
   }
   Option.FilePaths.push_back(LoadOptionPath{0, std::move(*Path), true});
   DataFault Fault;
-  host::Result<std::optional<std::vector<uint8_t>>> Data = OptionalData(Options.Data, &Fault);
+  host::Result<std::optional<std::vector<uint8_t>>> Data = ReadOptionalData(Options.Data, &Fault);
   if (!Data) {
     return FailData(Report, Fault, Data.Failure());
   }
@@ -212,7 +212,7 @@ int RunBootSet(const BootSetOptions& Options) {
     return Report.Fail(Number.Failure());
   }
   DataFault Fault;
-  host::Result<std::optional<std::vector<uint8_t>>> Data = OptionalData(Options.Data, &Fault);
+  host::Result<std::optional<std::vector<uint8_t>>> Data = ReadOptionalData(Options.Data, &Fault);
   if (!Data) {
     return FailData(Report, Fault, Data.Failure());
   }

@@ -23,7 +23,7 @@ namespace {
 
 struct AttributeWord {
   const char* Word;
-  uint32_t Bits;
+  uint32_t Attributes;
 };
 // Words of --attributes; "boot" and "inactive" stand for no bit, for clarity.
 constexpr AttributeWord AttributeWords[] = {
@@ -40,7 +40,7 @@ std::optional<uint32_t> ParseAttributes(const std::string& Text) {
   if (host::NumberReading Number = host::ReadNumber(Text, host::NumberBase::C, UINT32_MAX)) {
     return static_cast<uint32_t>(Number.Value);
   }
-  uint32_t Bits = 0;
+  uint32_t Attributes = 0;
   size_t Start = 0;
   for (;;) {
     size_t Comma = Text.find(',', Start);
@@ -52,9 +52,9 @@ std::optional<uint32_t> ParseAttributes(const std::string& Text) {
     if (Found == nullptr) {
       return std::nullopt;
     }
-    Bits |= Found->Bits;
+    Attributes |= Found->Attributes;
     if (Comma == std::string::npos) {
-      return Bits;
+      return Attributes;
     }
     Start = Comma + 1;
   }
@@ -157,16 +157,16 @@ int RunBootMake(const BootMakeOptions& Options) {
     }
   }
   if (Options.Attributes) {
-    std::optional<uint32_t> Bits = ParseAttributes(*Options.Attributes);
-    if (!Bits) {
+    std::optional<uint32_t> Attributes = ParseAttributes(*Options.Attributes);
+    if (!Attributes) {
       return Report.Fail(host::Error("--attributes " + *Options.Attributes +
                                      ": neither a number nor words from active, inactive, "
                                      "force-reconnect, hidden, boot, app"));
     }
-    Option.Attributes = *Bits;
+    Option.Attributes = *Attributes;
   }
   DataFault Fault;
-  host::Result<std::optional<std::vector<uint8_t>>> Data = OptionalData(Options.Data, &Fault);
+  host::Result<std::optional<std::vector<uint8_t>>> Data = ReadOptionalData(Options.Data, &Fault);
   if (!Data) {
     return Report.Fail(Fault.Option, Data.Failure(), Fault.Text);
   }

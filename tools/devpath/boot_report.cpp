@@ -73,7 +73,7 @@ std::string VariableWords(uint32_t Attributes) {
 
 // One path of a file-path list in text; a path cut short by a fault is rendered up to it.
 // Fails when rendering does (offset into the path).
-host::Result<std::u16string> RenderPath(const LoadOptionPath& Path, RenderFlags Options) {
+host::Result<std::u16string> LoadOptionPathText(const LoadOptionPath& Path, RenderFlags Options) {
   std::vector<uint8_t> Bytes = Path.Bytes;
   if (!Path.Closed) {
     Bytes.insert(Bytes.end(), {0x7F, 0xFF, 0x04, 0x00});
@@ -87,8 +87,8 @@ host::Result<std::u16string> RenderPath(const LoadOptionPath& Path, RenderFlags 
 }
 
 // The same in UTF-8, for a script.
-host::Result<std::string> ShowPath(const LoadOptionPath& Path, RenderFlags Options) {
-  host::Result<std::u16string> Rendered = RenderPath(Path, Options);
+host::Result<std::string> LoadOptionPathUtf8(const LoadOptionPath& Path, RenderFlags Options) {
+  host::Result<std::u16string> Rendered = LoadOptionPathText(Path, Options);
   if (!Rendered) {
     return Rendered.Failure();
   }
@@ -115,8 +115,8 @@ host::Error InFile(const host::Error& Fault, uint64_t Base) {
 
 // A path as a person reads it: its text with control characters escaped, the fault of a path
 // that cannot be rendered in parentheses.
-std::string ShownPath(const LoadOptionPath& Path, RenderFlags Options) {
-  host::Result<std::u16string> Rendered = RenderPath(Path, Options);
+std::string EscapedPathText(const LoadOptionPath& Path, RenderFlags Options) {
+  host::Result<std::u16string> Rendered = LoadOptionPathText(Path, Options);
   return Rendered ? tool::ShownText(*Rendered, tool::Backslash::Kept)
                   : "(" + Rendered.Message() + ")";
 }
@@ -141,7 +141,7 @@ std::optional<host::Error> NumberFault(const NumberVariable& Variable) {
 json DescribeLoadOption(const LoadOption& Option, uint64_t Base, RenderFlags Options) {
   json Paths = json::array();
   for (const LoadOptionPath& Path : Option.FilePaths) {
-    host::Result<std::string> Shown = ShowPath(Path, Options);
+    host::Result<std::string> Shown = LoadOptionPathUtf8(Path, Options);
     Paths.push_back({{"offset", Base + Path.Offset},
                      {"size", Path.Bytes.size()},
                      {"hex", host::HexBytes(Path.Bytes)},
@@ -236,7 +236,7 @@ void PrintEntry(const BootEntry& Entry, RenderFlags Options, bool Listed) {
       const LoadOptionPath& Path = Option.FilePaths[Index];
       std::string Label =
           Option.FilePaths.size() == 1 ? "path" : "path " + std::to_string(Index + 1);
-      std::string Text = ShownPath(Path, Options);
+      std::string Text = EscapedPathText(Path, Options);
       if (!Path.Closed) {
         Text += "  (cut short: " + std::to_string(Path.Bytes.size()) + " valid bytes)";
       }
@@ -287,7 +287,7 @@ void PrintEntryLine(const BootEntry& Entry, RenderFlags Options) {
   }
   if (Read) {
     for (const LoadOptionPath& Path : Option.FilePaths) {
-      Line += "\t" + ShownPath(Path, Options);
+      Line += "\t" + EscapedPathText(Path, Options);
     }
   }
   fmt::print("{}\n", Line);

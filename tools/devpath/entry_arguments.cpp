@@ -40,8 +40,8 @@ int FailPathArgument(Reporter& Report, const std::string& Name, const host::Erro
   return Report.Fail(Name, Fault, InText ? &Utf8 : nullptr);
 }
 
-host::Result<std::optional<std::vector<uint8_t>>> OptionalData(const OptionalDataOptions& Data,
-                                                               DataFault* Fault) {
+host::Result<std::optional<std::vector<uint8_t>>> ReadOptionalData(const OptionalDataOptions& Data,
+                                                                   DataFault* Fault) {
   if (Data.Text) {
     return std::optional(std::vector<uint8_t>(Data.Text->begin(), Data.Text->end()));
   }

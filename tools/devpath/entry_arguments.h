@@ -43,7 +43,7 @@ struct DataFault {
 
 // The optional data an option gives, or none when no option gives it. A failure's place is in
 // Fault.
-host::Result<std::optional<std::vector<uint8_t>>> OptionalData(const OptionalDataOptions& Data,
-                                                               DataFault* Fault);
+host::Result<std::optional<std::vector<uint8_t>>> ReadOptionalData(const OptionalDataOptions& Data,
+                                                                   DataFault* Fault);
 
 } // namespace devpath

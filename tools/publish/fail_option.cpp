@@ -64,7 +64,7 @@ host::Result<PlannedFailure> ParseFailOption(std::string_view Text) {
     }
     // An injected failure returns at once and fills no output: only an error may say that.
     if (!EFI_ERROR(*Status)) {
-      return host::Error{"status " + StatusName(*Status) +
+      return host::Error{"status " + StatusSymbol(*Status) +
                          " is not an error; a failed call fills none of its outputs"};
     }
     Failure.Status = *Status;
@@ -90,7 +90,7 @@ std::string FailOptionHelp() {
                      "operation's own, ";
   for (const host::FailableOperationRow& Row : host::FailableOperations) {
     Help += std::string(Row.Operation == host::FailableOperation{} ? "" : ", ") + Row.Name + " " +
-            StatusName(Row.DefaultStatus);
+            StatusSymbol(Row.DefaultStatus);
   }
   return Help;
 }

@@ -39,7 +39,7 @@ public:
       fmt::print("\nresult: the image's entry point did not return: {}\n", Record.ImageFault);
       return;
     }
-    fmt::print("\nresult: DriverEntry returned {}\n", StatusName(Record.Status));
+    fmt::print("\nresult: DriverEntry returned {}\n", StatusSymbol(Record.Status));
   }
 
 private:
@@ -68,7 +68,7 @@ private:
     }
     for (const FileProbe& Probe : Record.Probes) {
       fmt::print("  ReadFile {} on volume {}: {}\n", host::GuidText(SsdtFileGuid), Probe.Volume + 1,
-                 StatusName(Probe.Status));
+                 StatusSymbol(Probe.Status));
     }
     for (const SectionRead& Read : Record.Sections) {
       std::string Detail;
@@ -81,7 +81,7 @@ private:
         Detail = fmt::format(", 0x{:X} bytes beginning \"{}\"", Read.Data.size(), Head);
       }
       fmt::print("  ReadSection raw #{} on volume {}: {}{}\n", Read.Instance, Read.Volume + 1,
-                 StatusName(Read.Status), Detail);
+                 StatusSymbol(Read.Status), Detail);
     }
   }
 
@@ -94,7 +94,7 @@ private:
         // The walk did not reach the end of the file: a table may lie beyond where it stopped.
         fmt::print("  the section walk stopped at raw section {} with {}; no raw section before "
                    "it begins with \"SSDT\"\n",
-                   Last->Instance, StatusName(Last->Status));
+                   Last->Instance, StatusSymbol(Last->Status));
         return;
       }
       fmt::print("  no raw section of {} begins with \"SSDT\"\n", host::GuidText(SsdtFileGuid));
@@ -180,7 +180,7 @@ private:
       std::string Note = !EFI_ERROR(Call.Status) && Call.Address > 0xFFFFFFFF
                              ? ": at or above 4 GiB, given back"
                              : "";
-      fmt::print("  {}(EfiACPIMemoryNVS): {}{}{}\n", Call.Service, StatusName(Call.Status), Where,
+      fmt::print("  {}(EfiACPIMemoryNVS): {}{}{}\n", Call.Service, StatusSymbol(Call.Status), Where,
                  Note);
     }
     if (!Record.Area) {
@@ -286,7 +286,7 @@ private:
       return;
     }
     fmt::print("  InstallAcpiTable(0x{:X} bytes): {}", Record.Install->Table.size(),
-               StatusName(Record.Install->Status));
+               StatusSymbol(Record.Install->Status));
     if (!EFI_ERROR(Record.Install->Status)) {
       fmt::print(", table key {}", Record.Install->Key);
     }
@@ -313,7 +313,7 @@ private:
         fmt::print("    run {}: the entry point did not return: {}\n", Driver.Order,
                    Driver.Run.Error);
       } else {
-        fmt::print("    run {}: returned {}\n", Driver.Order, StatusName(Driver.Run.Status));
+        fmt::print("    run {}: returned {}\n", Driver.Order, StatusSymbol(Driver.Run.Status));
       }
     }
   }
@@ -325,7 +325,7 @@ private:
     }
     std::string What = !Record.ImageFault.empty()
                            ? "a driver's entry point did not return: " + Record.ImageFault
-                           : StatusName(Record.Status);
+                           : StatusSymbol(Record.Status);
     fmt::print("\nresult: {} of {} driver files run; {}\n", Ran, Record.Dispatched.size(), What);
   }
 

@@ -33,7 +33,7 @@ static_assert(DistinctStatuses(), "each status once");
 
 } // namespace
 
-std::string StatusName(EFI_STATUS Status) {
+std::string StatusSymbol(EFI_STATUS Status) {
   for (const NamedStatus& Row : StatusTable) {
     if (Row.Status == Status) {
       return Row.Name;
