@@ -20,6 +20,7 @@
 
 #include "host/bootvar/variable_store.h"
 #include "testing/program_run.h"
+#include "testing/test_files.h"
 
 namespace {
 
@@ -28,10 +29,7 @@ using Bytes = std::vector<uint8_t>;
 
 const std::string Guid = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
 
-std::string ReadFile(const std::string& Path) {
-  std::ifstream Stream(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
-}
+using testing_files::ReadFile;
 
 void WriteFile(const std::string& Path, const std::string& Data) {
   std::ofstream(Path, std::ios::binary) << Data;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "testing/json_capture.h"
 #include "testing/load_option_writer.h"
 #include "testing/program_run.h"
+#include "testing/test_files.h"
 #include "tools/devpath/boot_change_commands.h"
 
 namespace boot_change_testing {
@@ -69,33 +71,26 @@ inline Bytes Entry(const std::u16string& Label, const Bytes& Path = Sata, uint32
 // Variables by name (without the GUID) and their data; every file gets attributes 7.
 using Folder = std::map<std::string, Bytes>;
 
-inline std::string ReadFile(const std::string& Path) {
-  std::ifstream Stream(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
-}
+using testing_files::ReadFile;
 
 class BootChangeTest : public ::testing::Test {
 protected:
-  void TearDown() override {
-    for (const std::string& Made : Made) {
-      std::filesystem::remove_all(Made);
-    }
-  }
-
   // A fresh folder holding Variables.
   std::string MakeFolder(const Folder& Variables) {
-    std::string Dir = ::testing::TempDir() + "boot_change_" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                      std::to_string(getpid()) + "_" + std::to_string(Made.size());
-    std::filesystem::remove_all(Dir);
-    std::filesystem::create_directories(Dir);
-    Made.push_back(Dir);
+    Made.push_back(std::make_unique<testing_files::TemporaryFolder>("boot_change"));
+    const std::string& Dir = Made.back()->Path();
     for (const auto& [Name, Data] : Variables) {
       Bytes File = WriteVariableFile(7, Data);
       std::ofstream(Dir + "/" + Name + "-" + Guid, std::ios::binary)
           << std::string(File.begin(), File.end());
     }
     return Dir;
+  }
+
+  // A path named Name in a fresh folder of its own, for a file that is no variable.
+  std::string FileBeside(const std::string& Name) {
+    Made.push_back(std::make_unique<testing_files::TemporaryFolder>("boot_file"));
+    return *Made.back() / Name;
   }
 
   // What the folder holds: variables by name, data without the attribute word (which must be 7
@@ -164,6 +159,6 @@ protected:
   }
 
   host::Firmware Firmware;
-  std::vector<std::string> Made;
+  std::vector<std::unique_ptr<testing_files::TemporaryFolder>> Made;
 };
 } // namespace boot_change_testing

@@ -18,6 +18,7 @@
 #include "testing/corpus.h"
 #include "testing/load_option_writer.h"
 #include "testing/program_run.h"
+#include "testing/test_files.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ const std::string Guid = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
 using Outcome = testing_run::ProgramRun;
 using testing_run::ShellQuote;
 
-std::string ReadFile(const std::string& Path) {
-  std::ifstream Stream(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
-}
+using testing_files::ReadFile;
 
 void WriteFile(const std::string& Path, const std::string& Data) {
   std::ofstream(Path, std::ios::binary) << Data;
