@@ -11,6 +11,9 @@
 #           messages, options and JSON to the tools.
 #   tools   tools/common/ but its CLI11 glue (command_line.*) includes no CLI11: the output
 #           library is for any program, whatever reads its command line.
+#   tests   tests/, fuzz/ and bench/ include libraries, not the tools' internals: of tools/ only the
+#           public headers of tools/common/ and the commands' interfaces the tool tests call
+#           (ToolInterfaces below); everything else of a tool is tested by running it.
 #   shared  fuzz/ and bench/ include headers of the source root or of their own folder, never
 #           one of tests/, whose support is the tests' own (shared code lives in testing/).
 cmake_minimum_required(VERSION 3.25)
@@ -92,6 +95,26 @@ elseif(RULE STREQUAL "tools")
   check(tools/common "<any>" ON "CLI/")
   foreach(File IN LISTS Glue)
     string(REGEX REPLACE "  ${File}: <CLI/[^>]*>\n" "" Broken "${Broken}")
+  endforeach()
+elseif(RULE STREQUAL "tests")
+  # The commands as data (option structs and Run functions) and ssdt-publish's support library,
+  # which the tool tests call without a process.
+  set(ToolInterfaces tools/devpath/commands.h tools/devpath/boot_change_commands.h
+      tools/publish/aml_volume.h tools/publish/fail_option.h tools/publish/pack.h
+      tools/publish/processor_options.h tools/publish/status_names.h tools/publish/table_report.h)
+  foreach(Folder IN ITEMS tests fuzz bench)
+    file(GLOB_RECURSE Files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${Folder}/*.h"
+         "${SOURCE_DIR}/${Folder}/*.cpp")
+    foreach(File IN LISTS Files)
+      file(STRINGS "${SOURCE_DIR}/${File}" Lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"tools/")
+      foreach(Line IN LISTS Lines)
+        string(REGEX MATCH "\"(tools/[^\"]+)\"" Quoted "${Line}")
+        set(Header "${CMAKE_MATCH_1}")
+        if(NOT Header MATCHES "^tools/common/[^/]+\\.h$" AND NOT Header IN_LIST ToolInterfaces)
+          string(APPEND Broken "  ${File}: \"${Header}\" is a tool's internal header\n")
+        endif()
+      endforeach()
+    endforeach()
   endforeach()
 elseif(RULE STREQUAL "shared")
   check(fuzz "<resolvable>" ON)

@@ -29,6 +29,12 @@ set(Cases
   "tool output includes CLI11|tools|tools/common/reporter.cpp|#include <CLI/CLI.hpp>|refused"
   "tool output header includes CLI11|tools|tools/common/run_main.h|#include <CLI/App.hpp>|refused"
   "tool glue includes CLI11|tools|tools/common/command_line.h|#include <CLI/CLI.hpp>|allowed"
+  # Tests, fuzz targets and benchmarks include libraries, not a tool's internals.
+  "test includes a tool printer|tests|tests/tools/listing_test.cpp|#include \"tools/devpath/boot_report.h\"|refused"
+  "fuzz target includes a tool file|tests|fuzz/load_option_fuzzer.cpp|#include \"tools/devpath/command_files.h\"|refused"
+  "benchmark includes a tool file|tests|bench/devicepath/dialect_bench.cpp|#include \"tools/publish/run_report.h\"|refused"
+  "test includes the tool output library|tests|tests/tools/shown_test.cpp|#include \"tools/common/shown_text.h\"|allowed"
+  "test includes the commands|tests|tests/tools/boot_test.cpp|#include \"tools/devpath/boot_change_commands.h\"|allowed"
   # What a host library may include.
   "disk includes host support|host|host/disk/gpt_partition.cpp|#include \"host/support/byte_reader.h\"|allowed"
   "disk includes liblzma|host|host/disk/gpt_partition.cpp|#include <lzma.h>|allowed"

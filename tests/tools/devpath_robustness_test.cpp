@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,8 +21,8 @@
 #include "testing/corpus.h"
 #include "testing/firmware_test.h"
 #include "testing/load_option_writer.h"
+#include "testing/program_run.h"
 #include "tools/common/shown_text.h"
-#include "tools/devpath/boot_report.h"
 
 namespace {
 
@@ -84,36 +85,8 @@ protected:
   std::vector<std::string> CorpusTexts;
 };
 
-TEST_F(DevpathRobustnessTest, LoadOptionDecoderTakesAnyBytes) {
-  for (int Round = 0; Round < Rounds; ++Round) {
-    Bytes Data = Damaged(SomeLoadOption());
-    SCOPED_TRACE(host::HexBytes(Data));
-    host::LoadOption Option = host::DecodeLoadOption(Data);
-    for (const host::LoadOptionPath& Path : Option.FilePaths) {
-      ASSERT_LE(Path.Offset + Path.Bytes.size(), Data.size());
-      EXPECT_TRUE(std::equal(Path.Bytes.begin(), Path.Bytes.end(), Data.begin() + Path.Offset));
-      EXPECT_FALSE(Path.Bytes.empty());
-      EXPECT_EQ(Path.Closed, host::CheckDevicePath(Path.Bytes).Ok());
-    }
-    if (Option.OptionalDataOffset != 0) {
-      EXPECT_EQ(Option.OptionalDataOffset + Option.OptionalData.size(), Data.size());
-    }
-    if (Option.Error) {
-      ASSERT_TRUE(Option.Error->Offset.has_value());
-      EXPECT_LE(*Option.Error->Offset, Data.size());
-    } else {
-      host::Result<Bytes> Encoded = host::EncodeLoadOption(Option);
-      ASSERT_TRUE(Encoded.Ok()) << Encoded.Message();
-      EXPECT_EQ(*Encoded, Data) << "a clean decode encodes back to the same bytes";
-    }
-    // What the tool then does with it: every path rendered, the entry described.
-    devpath::json Document = devpath::DescribeLoadOption(Option, 4, {});
-    for (const devpath::json& Path : Document["paths"]) {
-      EXPECT_TRUE(Path["text"].is_string()) << "a framed path always renders";
-    }
-    EXPECT_FALSE(Document.dump(-1, ' ', false, devpath::json::error_handler_t::replace).empty());
-  }
-}
+// The load option decoder on damaged bytes is the load-option fuzzer's
+// (fuzz/load_option_fuzzer.cpp).
 
 TEST_F(DevpathRobustnessTest, VariableReadersTakeAnyBytes) {
   for (int Round = 0; Round < Rounds; ++Round) {
@@ -278,13 +251,21 @@ TEST_F(DevpathRobustnessTest, ListingTakesAnyDirectoryOfVariables) {
       std::ofstream(Dir + "/" + (Order ? "BootOrder" : Name) + Guid, std::ios::binary)
           .write(reinterpret_cast<const char*>(Data.data()), Data.size());
     }
+    // The tool lists the whole folder, each entry's fault beside it, as the library reads it.
     host::Result<host::BootListing> Listing = host::ListBootEntries(Dir);
     ASSERT_TRUE(Listing.Ok()) << Listing.Message();
-    for (const host::BootEntry& Entry : Listing->Entries) {
-      devpath::json Document = devpath::DescribeEntry(Entry, {});
-      EXPECT_EQ(Document["error"].is_null(), !devpath::EntryFault(Entry).has_value());
+    testing_run::ProgramRun Run =
+        testing_run::RunProgram(DEVPATH, "boot --json --dir " + testing_run::ShellQuote(Dir));
+    EXPECT_TRUE(Run.Exit == 0 || Run.Exit == 1) << Run.Errors;
+    nlohmann::json Document = nlohmann::json::parse(Run.Output, nullptr, false);
+    ASSERT_TRUE(Document.is_object()) << Run.Output;
+    ASSERT_EQ(Document["entries"].size(), Listing->Entries.size());
+    for (size_t Index = 0; Index < Listing->Entries.size(); ++Index) {
+      const host::BootEntry& Entry = Listing->Entries[Index];
+      EXPECT_EQ(Document["entries"][Index]["error"].is_null(),
+                !Entry.FileError && !Entry.Decoded.Error)
+          << Document["entries"][Index].dump();
     }
-    devpath::DescribeOrder(Listing->BootOrder);
   }
   (void)!std::system(("rm -rf " + Dir).c_str());
 }
