@@ -24,6 +24,7 @@
 #include "testing/load_option_writer.h"
 #include "testing/program_run.h"
 #include "testing/test_files.h"
+#include "testing/test_guids.h"
 #include "tools/devpath/boot_change_commands.h"
 
 namespace boot_change_testing {
@@ -35,7 +36,7 @@ using testing_writer::Ucs2;
 using testing_writer::WriteLoadOption;
 using testing_writer::WriteVariableFile;
 
-const std::string Guid = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
+const std::string& Guid = testing_guids::GlobalVariable;
 // PciRoot(0x0)/Pci(0x1F,0x2), closed.
 const Bytes Sata = Hex("02010C00D041030A00000000"
                        "01010600021F"

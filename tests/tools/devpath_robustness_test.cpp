@@ -22,6 +22,7 @@
 #include "testing/firmware_test.h"
 #include "testing/load_option_writer.h"
 #include "testing/program_run.h"
+#include "testing/test_guids.h"
 #include "tools/common/shown_text.h"
 
 namespace {
@@ -239,7 +240,7 @@ TEST_F(DevpathRobustnessTest, ShownTextHoldsNoControlBytes) {
 
 TEST_F(DevpathRobustnessTest, ListingTakesAnyDirectoryOfVariables) {
   const std::string Dir = ::testing::TempDir() + "devpath_random_vars_" + std::to_string(getpid());
-  const std::string Guid = "-8be4df61-93ca-11d2-aa0d-00e098032b8c";
+  const std::string Guid = "-" + testing_guids::GlobalVariable;
   for (int Round = 0; Round < 20; ++Round) {
     ASSERT_EQ(std::system(("rm -rf " + Dir + " && mkdir -p " + Dir).c_str()), 0);
     for (int File = 0; File < 6; ++File) {

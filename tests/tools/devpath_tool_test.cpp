@@ -19,6 +19,7 @@
 #include "testing/load_option_writer.h"
 #include "testing/program_run.h"
 #include "testing/test_files.h"
+#include "testing/test_guids.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ using testing_writer::Hex;
 using testing_writer::WriteLoadOption;
 using testing_writer::WriteVariableFile;
 
-const std::string Guid = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
+const std::string& Guid = testing_guids::GlobalVariable;
 
 using Outcome = testing_run::ProgramRun;
 using testing_run::ShellQuote;

@@ -23,6 +23,7 @@
 #include "testing/load_option_writer.h"
 #include "testing/program_run.h"
 #include "testing/test_files.h"
+#include "testing/test_guids.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ using testing_run::ProgramRun;
 using testing_run::ShellQuote;
 using testing_writer::Hex;
 
-const std::string Guid = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
+const std::string& Guid = testing_guids::GlobalVariable;
 const std::string Devpath = DEVPATH;
 const std::string Publish = SSDT_PUBLISH;
 
