@@ -4,6 +4,7 @@
 #include "base/char_class.h"
 #include "host/support/byte_builder.h"
 #include "host/support/byte_reader.h"
+#include "host/support/guid.h"
 #include "host/support/utf8_sequence.h"
 
 namespace host {
@@ -11,24 +12,6 @@ namespace {
 
 constexpr size_t AttributeWordSize = 4;
 constexpr size_t GuidTextLength = 36;
-
-char Lower(char Char) {
-  return Char >= 'A' && Char <= 'Z' ? static_cast<char>(Char - 'A' + 'a') : Char;
-}
-
-// Eight, four, four, four and twelve hexadecimal digits joined by "-".
-bool IsGuidText(std::string_view Text) {
-  if (Text.size() != GuidTextLength) {
-    return false;
-  }
-  for (size_t Index = 0; Index < Text.size(); ++Index) {
-    bool Dash = Index == 8 || Index == 13 || Index == 18 || Index == 23;
-    if (Dash ? Text[Index] != '-' : !IsHexDigit(Text[Index])) {
-      return false;
-    }
-  }
-  return true;
-}
 
 struct KindPrefix {
   LoadOptionKind Kind;
@@ -105,7 +88,7 @@ std::optional<VariableName> SplitVariableFileName(std::string_view FileName) {
     return std::nullopt;
   }
   std::string_view Guid = FileName.substr(FileName.size() - GuidTextLength);
-  if (!IsGuidText(Guid)) {
+  if (!GuidFromText(Guid)) {
     return std::nullopt;
   }
   return VariableName{std::string(FileName.substr(0, FileName.size() - GuidTextLength - 1)),
@@ -113,15 +96,9 @@ std::optional<VariableName> SplitVariableFileName(std::string_view FileName) {
 }
 
 bool SameGuidText(std::string_view Left, std::string_view Right) {
-  if (Left.size() != Right.size()) {
-    return false;
-  }
-  for (size_t Index = 0; Index < Left.size(); ++Index) {
-    if (Lower(Left[Index]) != Lower(Right[Index])) {
-      return false;
-    }
-  }
-  return true;
+  std::optional<EFI_GUID> LeftGuid = GuidFromText(Left);
+  std::optional<EFI_GUID> RightGuid = GuidFromText(Right);
+  return LeftGuid && RightGuid && SameGuid(*LeftGuid, *RightGuid);
 }
 
 bool IsGlobalVariableGuid(std::string_view Guid) {
