@@ -1,5 +1,7 @@
 #include "host/pathtext/parameter_spelling.h"
 
+#include "base/char_class.h"
+
 #include <arpa/inet.h>
 
 #include <array>
@@ -7,14 +9,6 @@
 
 namespace host {
 namespace {
-
-bool IsDecimalDigit(char16_t Char) {
-  return Char >= u'0' && Char <= u'9';
-}
-
-bool IsHexDigit(char16_t Char) {
-  return IsDecimalDigit(Char) || (Char >= u'A' && Char <= u'F') || (Char >= u'a' && Char <= u'f');
-}
 
 bool IsLetter(char16_t Char) {
   return (Char >= u'A' && Char <= u'Z') || (Char >= u'a' && Char <= u'z');

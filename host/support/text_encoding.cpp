@@ -2,20 +2,15 @@
 
 #include <algorithm>
 
+#include "base/char_class.h"
+
 namespace host {
 namespace {
 
+// The value of a hexadecimal digit (base/char_class.h), -1 for any other byte.
 int HexDigitValue(char Char) {
-  if (Char >= '0' && Char <= '9') {
-    return Char - '0';
-  }
-  if (Char >= 'a' && Char <= 'f') {
-    return Char - 'a' + 10;
-  }
-  if (Char >= 'A' && Char <= 'F') {
-    return Char - 'A' + 10;
-  }
-  return -1;
+  uint32_t Value = HexValueOf(static_cast<unsigned char>(Char));
+  return Value == NotHexDigit ? -1 : static_cast<int>(Value);
 }
 
 bool IsBlank(char16_t Char) {
