@@ -58,7 +58,7 @@ int RunBootTimeout(const BootNumberOptions& Options);
 struct BootSetOptions {
   ChangeOptions Change;
   std::string Number;
-  bool Active = false;
+  bool Active = false; // CLI11 lets one of --active and --inactive at most through
   bool Inactive = false;
   std::optional<std::string> Label;
   std::optional<std::string> Path;

@@ -204,9 +204,6 @@ int RunBootDelete(const BootDeleteOptions& Options) {
 
 int RunBootSet(const BootSetOptions& Options) {
   Reporter Report(Options.Change.Json);
-  if (Options.Active && Options.Inactive) {
-    return Report.Fail(host::Error("--active and --inactive: one at most"));
-  }
   host::Result<uint16_t> Number = NumberArgument(Options.Number, "entry");
   if (!Number) {
     return Report.Fail(Number.Failure());
