@@ -31,12 +31,17 @@ int RunBoot(const BootOptions& Options) {
     }
   }
   const std::vector<BootEntry>& Shown = Listing ? Listing->Entries : Entries;
+  std::vector<EntryReport> Reports;
+  for (const BootEntry& Entry : Shown) {
+    Reports.push_back(ReportEntry(Entry, Flags));
+  }
   bool BadData = Listing && (OrderBad(Listing->BootOrder) || OrderBad(Listing->DriverOrder) ||
                              NumberBad(Listing->BootCurrent) || NumberBad(Listing->BootNext) ||
                              NumberBad(Listing->Timeout));
   bool Unreadable = false;
-  for (const BootEntry& Entry : Shown) {
-    BadData = BadData || EntryFault(Entry).has_value();
+  for (const EntryReport& Report : Reports) {
+    const BootEntry& Entry = Report.Entry;
+    BadData = BadData || Report.Fault.has_value();
     // A file named on the command line that cannot be read is bad usage; in a listing, only
     // that entry's fault.
     Unreadable = Unreadable || (!Listing && Entry.FileError && !Entry.FileError->Offset);
@@ -46,8 +51,8 @@ int RunBoot(const BootOptions& Options) {
   if (Report.JsonOutput()) {
     json Document = json::object();
     json List = json::array();
-    for (const BootEntry& Entry : Shown) {
-      List.push_back(DescribeEntry(Entry, Flags));
+    for (const EntryReport& Report : Reports) {
+      List.push_back(DescribeEntry(Report));
     }
     Document["directory"] = Listing ? json(Listing->Directory) : json();
     Document["bootOrder"] = Listing ? DescribeOrder(Listing->BootOrder) : json();
@@ -77,11 +82,11 @@ int RunBoot(const BootOptions& Options) {
       fmt::print("no Boot#### or Driver#### variables\n");
     }
   }
-  for (const BootEntry& Entry : Shown) {
+  for (const EntryReport& Report : Reports) {
     if (Options.Verbose) {
-      PrintEntry(Entry, Flags, Listing.has_value());
+      PrintEntry(Report, Listing.has_value());
     } else {
-      PrintEntryLine(Entry, Flags);
+      PrintEntryLine(Report);
     }
   }
   return Exit;
