@@ -205,6 +205,73 @@ int RunBootExport(const BootExportOptions& Options) {
   return ExitSuccess;
 }
 
+namespace {
+
+// How a variable of the export file stands to the folder.
+struct VariableDifference {
+  std::string Name;
+  const char* Change; // "new", "changed", "same", or "kept": in the folder, not in the file
+  std::optional<std::string> From, To; // summaries of the folder's and the file's
+};
+
+json DifferenceJson(const std::vector<VariableDifference>& Difference) {
+  json Rows = json::array();
+  for (const VariableDifference& Row : Difference) {
+    Rows.push_back({{"variable", Row.Name},
+                    {"change", Row.Change},
+                    {"from", Row.From ? json(*Row.From) : json()},
+                    {"to", Row.To ? json(*Row.To) : json()}});
+  }
+  return Rows;
+}
+
+void PrintDifference(const std::string& File, const std::string& Directory,
+                     const std::vector<VariableDifference>& Difference) {
+  fmt::print("difference between {} and {}:\n", File, Directory);
+  for (const VariableDifference& Row : Difference) {
+    const std::string Change = Row.Change;
+    if (Change == "changed") {
+      fmt::print("  ~ {}: {}\n      -> {}\n", Row.Name, *Row.From, *Row.To);
+    } else if (Change == "new") {
+      fmt::print("  + {}: {}\n", Row.Name, *Row.To);
+    } else if (Change == "same") {
+      fmt::print("  = {}\n", Row.Name);
+    } else {
+      fmt::print("  . {}: not in the file, left as it is\n", Row.Name);
+    }
+  }
+}
+
+// Every order and BootNext of the file must name an entry the folder will hold once the file's
+// variables are written.
+host::Outcome ReferencesHold(const std::string& File, const VariableStore& Store,
+                             const std::vector<std::string>& Names,
+                             const std::vector<ImportedVariable>& Imported) {
+  std::set<std::string> After(Names.begin(), Names.end());
+  for (const ImportedVariable& Variable : Imported) {
+    After.insert(Variable.Name);
+  }
+  for (const ImportedVariable& Variable : Imported) {
+    BootVariableKind Kind = ClassifyBootVariable(Variable.Name);
+    if (Kind != BootVariableKind::Order && Kind != BootVariableKind::Next) {
+      continue;
+    }
+    LoadOptionKind Entries =
+        Variable.Name == "DriverOrder" ? LoadOptionKind::Driver : LoadOptionKind::Boot;
+    for (uint16_t Number : DecodeOptionOrder(Variable.Data).Numbers) {
+      std::string Entry = LoadOptionVariableName({Entries, Number});
+      if (After.count(Entry) == 0) {
+        return host::Error(File + ": " + Variable.Name + " names " + Entry +
+                           ", which neither the file nor " + Store.Directory() +
+                           " holds; nothing written");
+      }
+    }
+  }
+  return host::Done{};
+}
+
+} // namespace
+
 int RunBootImport(const BootImportOptions& Options) {
   Reporter Report(Options.Change.Json);
   host::Result<std::vector<uint8_t>> Bytes = ReadFileUpTo(Options.File, MaxExportFileSize);
@@ -226,26 +293,8 @@ int RunBootImport(const BootImportOptions& Options) {
   if (!Names) {
     return Report.Fail(Names.Failure());
   }
-  // Every order and BootNext of the file must name an entry the folder will hold.
-  std::set<std::string> After(Names->begin(), Names->end());
-  for (const ImportedVariable& Variable : *Imported) {
-    After.insert(Variable.Name);
-  }
-  for (const ImportedVariable& Variable : *Imported) {
-    BootVariableKind Kind = ClassifyBootVariable(Variable.Name);
-    if (Kind != BootVariableKind::Order && Kind != BootVariableKind::Next) {
-      continue;
-    }
-    LoadOptionKind Entries =
-        Variable.Name == "DriverOrder" ? LoadOptionKind::Driver : LoadOptionKind::Boot;
-    for (uint16_t Number : DecodeOptionOrder(Variable.Data).Numbers) {
-      std::string Entry = LoadOptionVariableName({Entries, Number});
-      if (After.count(Entry) == 0) {
-        return Report.Fail(host::Error(Options.File + ": " + Variable.Name + " names " + Entry +
-                                       ", which neither the file nor " + Store.Directory() +
-                                       " holds; nothing written"));
-      }
-    }
+  if (host::Outcome Hold = ReferencesHold(Options.File, Store, *Names, *Imported); !Hold) {
+    return Report.Fail(Hold.Failure());
   }
 
   std::vector<ImportedVariable> Sorted = *Imported;
@@ -253,7 +302,7 @@ int RunBootImport(const BootImportOptions& Options) {
     return WriteRank(Left.Name) < WriteRank(Right.Name);
   });
   ChangePlan Plan;
-  json Difference = json::array();
+  std::vector<VariableDifference> Difference;
   std::set<std::string> InFile;
   for (const ImportedVariable& Variable : Sorted) {
     InFile.insert(Variable.Name);
@@ -261,49 +310,32 @@ int RunBootImport(const BootImportOptions& Options) {
     if (!Stored) {
       return Report.Fail(Stored.Failure());
     }
-    std::string To = BootVariableSummary(Variable.Name, Variable.Data);
-    const char* Change = "new";
-    json From;
+    VariableDifference Row{Variable.Name, "new", std::nullopt,
+                           BootVariableSummary(Variable.Name, Variable.Data)};
     if (*Stored) {
       bool Same = (*Stored)->Attributes == Variable.Attributes && (*Stored)->Data == Variable.Data;
-      Change = Same ? "same" : "changed";
-      From = BootVariableSummary(Variable.Name, (*Stored)->Data);
+      Row.Change = Same ? "same" : "changed";
+      Row.From = BootVariableSummary(Variable.Name, (*Stored)->Data);
     }
-    Difference.push_back(
-        {{"variable", Variable.Name}, {"change", Change}, {"from", From}, {"to", To}});
-    if (std::string(Change) != "same") {
+    if (std::string(Row.Change) != "same") {
       Plan.Steps.push_back(ChangeStep{ChangeStep::Action::Write, Variable.Name, Variable.Attributes,
-                                      Variable.Data, To});
+                                      Variable.Data, *Row.To});
     }
+    Difference.push_back(std::move(Row));
   }
   for (const std::string& Name : *Names) {
     if (IsExported(Name) && InFile.count(Name) == 0) {
-      Difference.push_back(
-          {{"variable", Name}, {"change", "kept"}, {"from", nullptr}, {"to", nullptr}});
+      Difference.push_back(VariableDifference{Name, "kept", std::nullopt, std::nullopt});
     }
   }
   if (!Options.Change.Json) {
-    fmt::print("difference between {} and {}:\n", Options.File, Store.Directory());
-    for (const json& Row : Difference) {
-      std::string Change = Row["change"].get<std::string>();
-      std::string Name = Row["variable"].get<std::string>();
-      if (Change == "changed") {
-        fmt::print("  ~ {}: {}\n      -> {}\n", Name, Row["from"].get<std::string>(),
-                   Row["to"].get<std::string>());
-      } else if (Change == "new") {
-        fmt::print("  + {}: {}\n", Name, Row["to"].get<std::string>());
-      } else if (Change == "same") {
-        fmt::print("  = {}\n", Name);
-      } else {
-        fmt::print("  . {}: not in the file, left as it is\n", Name);
-      }
-    }
+    PrintDifference(Options.File, Store.Directory(), Difference);
   }
   if (Plan.Steps.empty()) {
     Plan.Notes.push_back("the folder already holds every variable of the file: nothing to write");
   }
   return CarryOut("import", &Store, Plan, Options.Change,
-                  {{"file", Options.File}, {"difference", Difference}});
+                  {{"file", Options.File}, {"difference", DifferenceJson(Difference)}});
 }
 
 } // namespace devpath
