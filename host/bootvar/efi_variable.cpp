@@ -37,12 +37,7 @@ bool IsPrintable(char16_t Char) {
 std::string Latin1ToUtf8(std::u16string_view Text) {
   std::string Utf8;
   for (char16_t Char : Text) {
-    if (Char >= 0x80) {
-      Utf8.push_back(static_cast<char>(0xC0 | (Char >> 6)));
-      Utf8.push_back(static_cast<char>(0x80 | (Char & 0x3F)));
-    } else {
-      Utf8.push_back(static_cast<char>(Char));
-    }
+    AppendUtf8Sequence(&Utf8, Char);
   }
   return Utf8;
 }

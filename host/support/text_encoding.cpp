@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/char_class.h"
+#include "host/support/utf8_sequence.h"
 
 namespace host {
 namespace {
@@ -31,19 +32,6 @@ size_t ByteOrderMarkLength(std::span<const uint8_t> Bytes) {
   std::string_view Start(reinterpret_cast<const char*>(Bytes.data()),
                          std::min<size_t>(Bytes.size(), Utf8ByteOrderMark.size()));
   return Start == Utf8ByteOrderMark ? Utf8ByteOrderMark.size() : 0;
-}
-
-void AppendUtf8(std::string* Out, uint32_t Code) {
-  if (Code < 0x80) {
-    Out->push_back(static_cast<char>(Code));
-  } else if (Code < 0x800) {
-    Out->push_back(static_cast<char>(0xC0 | (Code >> 6)));
-    Out->push_back(static_cast<char>(0x80 | (Code & 0x3F)));
-  } else {
-    Out->push_back(static_cast<char>(0xE0 | (Code >> 12)));
-    Out->push_back(static_cast<char>(0x80 | ((Code >> 6) & 0x3F)));
-    Out->push_back(static_cast<char>(0x80 | (Code & 0x3F)));
-  }
 }
 
 } // namespace
@@ -92,7 +80,7 @@ std::string Ucs2ToUtf8(std::u16string_view Text) {
   std::string Result;
   Result.reserve(Text.size());
   for (char16_t Char : Text) {
-    AppendUtf8(&Result, Char >= 0xD800 && Char <= 0xDFFF ? 0xFFFD : Char);
+    AppendUtf8Sequence(&Result, Char >= 0xD800 && Char <= 0xDFFF ? 0xFFFD : Char);
   }
   return Result;
 }
@@ -105,6 +93,14 @@ std::vector<uint8_t> Ucs2Bytes(std::u16string_view Text) {
     Bytes.push_back(static_cast<uint8_t>(Char >> 8));
   }
   return Bytes;
+}
+
+std::string PrintableOrDot(std::string_view Bytes) {
+  std::string Shown(Bytes);
+  for (char& Char : Shown) {
+    Char = Char >= 0x20 && Char < 0x7F ? Char : '.';
+  }
+  return Shown;
 }
 
 host::Result<std::vector<uint8_t>> ParseHex(std::string_view Text) {

@@ -9,6 +9,7 @@
 #include "driver/ssdt_table.h"
 #include "host/support/byte_reader.h"
 #include "host/support/guid.h"
+#include "host/support/text_encoding.h"
 #include "tools/publish/status_names.h"
 #include "tools/publish/table_report.h"
 
@@ -73,11 +74,9 @@ private:
     for (const SectionRead& Read : Record.Sections) {
       std::string Detail;
       if (!EFI_ERROR(Read.Status)) {
-        std::string Head(Read.Data.begin(),
-                         Read.Data.begin() + std::min<size_t>(4, Read.Data.size()));
-        for (char& Character : Head) {
-          Character = Character >= 0x20 && Character < 0x7F ? Character : '.';
-        }
+        std::string Head =
+            host::PrintableOrDot(std::string_view(reinterpret_cast<const char*>(Read.Data.data()),
+                                                  std::min<size_t>(4, Read.Data.size())));
         Detail = fmt::format(", 0x{:X} bytes beginning \"{}\"", Read.Data.size(), Head);
       }
       fmt::print("  ReadSection raw #{} on volume {}: {}{}\n", Read.Instance, Read.Volume + 1,
