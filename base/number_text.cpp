@@ -155,9 +155,22 @@ EFI_STATUS DecimalTextToU64(const char16_t* String, const char16_t** End, uint64
   uint64_t ZeroStart;
   uint64_t Index = SkipSpaceAndZeros(String, &ZeroStart);
   uint64_t Number = 0;
-  for (uint64_t Safe = SafeEnd(Index, SafeDecimalDigits);
-       Index < Safe && IsDecimalDigit(String[Index]); ++Index) {
-    Number = Number * 10 + (String[Index] - u'0');
+  // Two digits a step: half the loop's tests. The second digit is read only after the first is
+  // known to be a digit, so never past the terminating 0.
+  const uint64_t Safe = SafeEnd(Index, SafeDecimalDigits);
+  for (;;) {
+    uint32_t High;
+    if (Index >= Safe || (High = static_cast<uint32_t>(String[Index]) - u'0') >= 10) {
+      break;
+    }
+    uint32_t Low;
+    if (Index + 1 >= Safe || (Low = static_cast<uint32_t>(String[Index + 1]) - u'0') >= 10) {
+      Number = Number * 10 + High;
+      ++Index;
+      break;
+    }
+    Number = Number * 100 + (High * 10 + Low);
+    Index += 2;
   }
   if (!StoppedAtEnd(String, Index)) {
     return FinishDecimal(String, Index, Number, End, Value);

@@ -34,11 +34,11 @@ set_property(CACHE PROCSSDT_EFI_OPTIMIZE PROPERTY STRINGS speed size)
 if(PROCSSDT_EFI_OPTIMIZE STREQUAL "speed")
   set(PROCSSDT_EFI_OPTIMIZE_OPTIONS -O2)
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref)
-  set(PROCSSDT_EFI_IMAGE_BUDGET 69632) # 68 KiB
+  set(PROCSSDT_EFI_IMAGE_BUDGET 67584) # 66 KiB: the format pairs no core caller makes walk small
 elseif(PROCSSDT_EFI_OPTIMIZE STREQUAL "size")
   set(PROCSSDT_EFI_OPTIMIZE_OPTIONS -Oz -fno-jump-tables -ffunction-sections -fdata-sections)
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref,icf)
-  set(PROCSSDT_EFI_IMAGE_BUDGET 49152) # 48 KiB
+  set(PROCSSDT_EFI_IMAGE_BUDGET 48128) # 47 KiB: every format pair takes the two small walks
 else()
   message(FATAL_ERROR "PROCSSDT_EFI_OPTIMIZE is speed or size, not \"${PROCSSDT_EFI_OPTIMIZE}\"")
 endif()

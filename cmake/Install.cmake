@@ -1,10 +1,11 @@
 # cmake --install: the tools, the driver's .efi image, the host libraries (core, dialect, driver,
-# hostfacts, host_support, volume, firmware, pe, bootvar, disk, pathtext, and hostfw for all of the
-# host side) with their
+# hostfacts, host_support, volume, firmware, pe, bootvar, disk, pathtext, machine, and hostfw for
+# all of the host side) with their
 # public headers under include/procssdt (so "devicepath/path/device_path_to_text.h" keeps its
 # path), and the CMake package ProcessorSsdt, whose targets are ProcessorSsdt::<library>. The
 # library files carry the project prefix (libprocssdt_core.a, ...), so that they cannot clash with
-# others in a shared lib folder.
+# others in a shared lib folder. What a user runs is the component "runtime", what a developer
+# builds with "dev": the two Debian packages (cmake/Package.cmake).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -20,11 +21,11 @@ endif()
 
 install(TARGETS procssdt_core procssdt_dialect procssdt_driver procssdt_hostfacts
                 procssdt_host_support procssdt_volume procssdt_firmware procssdt_pe
-                procssdt_bootvar procssdt_disk procssdt_pathtext procssdt_hostfw
+                procssdt_bootvar procssdt_disk procssdt_pathtext procssdt_machine procssdt_hostfw
   EXPORT ProcessorSsdtTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
 if(PROCSSDT_TOOLS)
-  install(TARGETS ssdt-publish devpath RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS ssdt-publish devpath RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 endif()
 
 # The public headers: what a user of the installed libraries includes, and every header of the
@@ -61,6 +62,7 @@ set(PROCSSDT_PUBLIC_HEADERS
   host/disk/disk_device.h
   host/disk/disk_partition.h
   host/pathtext/*.h
+  host/machine/*.h
   host/support/text_encoding.h
   # host boot variables
   host/bootvar/*.h
@@ -103,7 +105,7 @@ procssdt_header_closure(PROCSSDT_INSTALLED_HEADERS ${PROCSSDT_PUBLIC_HEADERS})
 foreach(Header IN LISTS PROCSSDT_INSTALLED_HEADERS)
   get_filename_component(Folder "${Header}" DIRECTORY)
   install(FILES "${PROJECT_SOURCE_DIR}/${Header}"
-    DESTINATION "${PROCSSDT_INSTALL_INCLUDEDIR}/${Folder}")
+    DESTINATION "${PROCSSDT_INSTALL_INCLUDEDIR}/${Folder}" COMPONENT dev)
 endforeach()
 # The install test compiles each installed header on its own.
 file(WRITE "${PROJECT_BINARY_DIR}/procssdt_installed_headers.txt"
@@ -112,11 +114,11 @@ if(PROCSSDT_EFI_IMAGES)
   # The image target is made once the whole project is configured; the generator expression
   # is read after that.
   install(FILES "$<TARGET_PROPERTY:ProcessorSsdtDxe,EFI_IMAGE_FILE>"
-    DESTINATION "${PROCSSDT_INSTALL_EFIDIR}")
+    DESTINATION "${PROCSSDT_INSTALL_EFIDIR}" COMPONENT runtime)
 endif()
 
 install(EXPORT ProcessorSsdtTargets NAMESPACE ProcessorSsdt::
-  DESTINATION "${PROCSSDT_INSTALL_CMAKEDIR}")
+  DESTINATION "${PROCSSDT_INSTALL_CMAKEDIR}" COMPONENT dev)
 configure_package_config_file("${PROJECT_SOURCE_DIR}/cmake/ProcessorSsdtConfig.cmake.in"
   "${PROJECT_BINARY_DIR}/ProcessorSsdtConfig.cmake"
   INSTALL_DESTINATION "${PROCSSDT_INSTALL_CMAKEDIR}"
@@ -126,4 +128,16 @@ write_basic_package_version_file("${PROJECT_BINARY_DIR}/ProcessorSsdtConfigVersi
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
 install(FILES "${PROJECT_BINARY_DIR}/ProcessorSsdtConfig.cmake"
               "${PROJECT_BINARY_DIR}/ProcessorSsdtConfigVersion.cmake"
-  DESTINATION "${PROCSSDT_INSTALL_CMAKEDIR}")
+  DESTINATION "${PROCSSDT_INSTALL_CMAKEDIR}" COMPONENT dev)
+
+# procssdt.pc, for builds that find libraries with pkg-config: every library in link order, the
+# headers' root and C++20, liblzma through its own .pc file.
+# Instrumented libraries need the sanitizer runtimes in whatever links them, as above.
+set(PROCSSDT_PC_LINK_OPTIONS "")
+if(PROCSSDT_SANITIZE)
+  set(PROCSSDT_PC_LINK_OPTIONS "-fsanitize=address,undefined")
+endif()
+file(RELATIVE_PATH PROCSSDT_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+configure_file("${PROJECT_SOURCE_DIR}/cmake/procssdt.pc.in" "${PROJECT_BINARY_DIR}/procssdt.pc" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/procssdt.pc"
+  DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT dev)

@@ -65,7 +65,7 @@ bool ReadDigits(const DialectParameter& Parameter, uint64_t Skip, unsigned Base,
       return Refuse(Out, DialectFault::BadField, Parameter.Offset + Index);
     }
     uint64_t DigitValue = HexValueOf(Char);
-    if (Number > (Limit - DigitValue) / Base) {
+    if (DigitValue > Limit || Number > (Limit - DigitValue) / Base) {
       return Refuse(Out, DialectFault::BadField, Parameter.Offset);
     }
     Number = Number * Base + DigitValue;

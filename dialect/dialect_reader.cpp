@@ -30,33 +30,28 @@ NodeTextSpan NodeAt(const char16_t* Text, uint64_t Position) {
   return ScanNodeText(Text, UINT64_MAX, Position);
 }
 
-// Whether "\" separates the nodes of Text: only when every piece between separators is a named
-// node; otherwise a "\" belongs to a file path.
-bool BackslashesSeparateNodes(const char16_t* Text, uint64_t Position) {
-  bool Seen = false;
-  while (Text[Position] != 0) {
-    NodeTextSpan Node = NodeAt(Text, Position);
-    if (!Node.Closed) {
-      return false;
-    }
-    char16_t After = Text[Node.End];
-    if (After == 0) {
-      break;
-    }
-    if (After != u'/' && After != u',' && After != u'\\') {
-      return false;
-    }
-    Seen = Seen || After == u'\\';
-    Position = Node.End + 1;
-  }
-  return Seen;
+// Whether the "\" at Slash separates nodes: a boot loader's log writes "\" between nodes as
+// between the names of the file path after them, so it does where a named node follows it.
+bool SeparatesNodes(const char16_t* Text, uint64_t Slash) {
+  return NodeAt(Text, Slash + 1).Named;
 }
 
-bool SeparatesNodes(const char16_t* Text, uint64_t First, int* Known) {
-  if (*Known < 0) {
-    *Known = BackslashesSeparateNodes(Text, First) ? 1 : 0;
+// A file path reached through a "\\" after a node runs to a "/" or the text's end; a piece of it
+// that reads as a whole node ("\\EFI\\x.efi\\Pci(0x1,0x0)") could as well be a node after the
+// file path, and is refused rather than guessed.
+bool IsUnambiguousFilePath(const char16_t* Text, uint64_t Start, CanonicalOut* Out) {
+  for (uint64_t Slash = Start; Text[Slash] != 0 && Text[Slash] != u'/'; ++Slash) {
+    if (Text[Slash] != u'\\') {
+      continue;
+    }
+    NodeTextSpan Node = NodeAt(Text, Slash + 1);
+    const char16_t After = Text[Node.End];
+    if (Node.Named && Node.Closed &&
+        (After == 0 || After == u'\\' || After == u'/' || After == u',')) {
+      return Refuse(Out, DialectFault::AmbiguousPath, Slash + 1);
+    }
   }
-  return *Known == 1;
+  return true;
 }
 
 bool SplitParameters(const char16_t* Text, uint64_t Open, uint64_t Close, DialectNode* Node,
@@ -67,6 +62,9 @@ bool SplitParameters(const char16_t* Text, uint64_t Open, uint64_t Close, Dialec
   uint64_t Depth = 0;
   for (uint64_t Cursor = Open + 1; Cursor <= Close; ++Cursor) {
     char16_t Char = Text[Cursor];
+    if (Char > u',') {
+      continue; // nearly every character, and never the ")" at Close: one test
+    }
     if (Char == u'(') {
       ++Depth;
     } else if (Char == u')' && Cursor != Close) {
@@ -195,14 +193,16 @@ const DialectNodeEntry* TableOf(Dialect Which) {
 
 bool ReadNamedNode(const char16_t* Text, uint64_t Position, uint64_t Open, uint64_t Close,
                    Dialect Which, CanonicalOut* Out) {
-  DialectNode Node = {};
+  // Only the parameters that SplitParameters counts are read: the table is left unfilled.
+  DialectNode Node;
   Node.Name = Text + Position;
   Node.NameLength = Open - Position;
   Node.Offset = Position;
   if (!SplitParameters(Text, Open, Close, &Node, Out)) {
     return false;
   }
-  const bool AnyCase = Which != Dialect::Efibootmgr;
+  // Old efibootmgr wrote its names in one case ("SATA", "USBClass"): only the shell's are in any.
+  const bool AnyCase = Which == Dialect::Shell;
   for (const DialectNodeEntry* Entry = TableOf(Which); Entry->Name != nullptr; ++Entry) {
     if (SameName(Node.Name, Node.NameLength, Entry->Name, AnyCase)) {
       return Entry->Reader(Node, Out);
@@ -263,11 +263,40 @@ struct OffsetPair {
   uint64_t Written;
 };
 
-bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffer* Map) {
+// The path read from the canonical text as it is made: each node's canonical text goes to the
+// core's walk once the node is read. Its first fault stops the walk and waits: a text that then
+// fails to read reports that failure, as it would before any canonical text were parsed.
+struct CanonicalPath {
+  PathBuilder Builder;
+  uint64_t Walked;  // bytes of the canonical text handed to the walk
+  PathFault Fault;  // the walk's first fault
+  uint64_t FaultAt; // its character of the canonical text
+};
+
+// Hands the canonical text made since the last call to the walk, ended by a 0 written past it.
+bool WalkCanonical(CanonicalOut* Out, CanonicalPath* Path) {
+  if (Path->Fault == PathFault::None && Out->Text.Size > Path->Walked &&
+      Out->Text.Size / 2 <= MaxTextLength) {
+    if (Out->Text.Size + 2 <= Out->Text.Capacity) {
+      Out->Text.Bytes[Out->Text.Size] = 0;
+      Out->Text.Bytes[Out->Text.Size + 1] = 0;
+    } else if (PutChars(Out, u"", 1)) {
+      Out->Text.Size -= 2;
+    } else {
+      return false;
+    }
+    Path->Fault = ReadNodeTexts(&Path->Builder, reinterpret_cast<const char16_t*>(Out->Text.Bytes),
+                                Path->Walked / 2, &Path->FaultAt);
+  }
+  Path->Walked = Out->Text.Size;
+  return true;
+}
+
+bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffer* Map,
+               CanonicalPath* Path) {
   uint64_t Position = Text[0] == u'/' ? 1 : 0; // a leading "/" is a slip
-  // Whether "\" separates nodes, worked out when a "\" first follows a node's ")".
-  int Backslashes = -1;
-  const uint64_t First = Position;
+  // Whether the file path being read began at a "\" right after a node.
+  bool AfterNode = false;
   const char16_t* Separator = nullptr;
   while (Text[Position] != 0) {
     const uint64_t Before = Out->Text.Size;
@@ -306,13 +335,17 @@ bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffe
       if (End == Position) {
         return Refuse(Out, DialectFault::MalformedNode, Position);
       }
-      if (!PutFileName({Text + Position, End - Position, Position}, Out)) {
+      if ((AfterNode && !IsUnambiguousFilePath(Text, Position, Out)) ||
+          !PutFileName({Text + Position, End - Position, Position}, Out)) {
         return false;
       }
     }
     Position = End;
     if (Ends != 0) {
       Out->Text.Size = Before; // an end node stands for a separator, not after one
+    }
+    if (!WalkCanonical(Out, Path)) {
+      return false;
     }
     const char16_t Next = Text[Position];
     if (Ends == 2) {
@@ -322,8 +355,11 @@ bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffe
     if (Next == 0) {
       break;
     }
-    if (Next == u'/' || Next == u',' ||
-        (Next == u'\\' && SeparatesNodes(Text, First, &Backslashes))) {
+    AfterNode = Next == u'\\' && !SeparatesNodes(Text, Position);
+    if (AfterNode) {
+      continue; // the "\" is the file path's first character
+    }
+    if (Next == u'/' || Next == u',' || Next == u'\\') {
       if (Ends == 0 && Next == u',') {
         Separator = u",";
       }
@@ -358,9 +394,10 @@ uint64_t WrittenOffset(const PoolBuffer& Map, uint64_t Canonical) {
   return Written;
 }
 
-EFI_STATUS Fail(CanonicalOut* Out, PoolBuffer* Map, DialectFaultAt* Fault) {
+EFI_STATUS Fail(CanonicalOut* Out, PoolBuffer* Map, CanonicalPath* Path, DialectFaultAt* Fault) {
   ReleasePoolBuffer(&Out->Text);
   ReleasePoolBuffer(Map);
+  ReleasePathBuilder(&Path->Builder);
   if (Fault != nullptr) {
     *Fault = Out->Fault;
   }
@@ -405,6 +442,9 @@ const char* DialectFaultName(DialectFault Fault) {
            "data right after the path)";
   case DialectFault::NodeNotBuilt:
     return "the node text read does not make a node";
+  case DialectFault::AmbiguousPath:
+    return "after a \"\\\" this reads as a file name and as a node: write \"/\" between the "
+           "nodes";
   case DialectFault::OutOfResources:
     return "out of pool memory";
   }
@@ -428,32 +468,43 @@ EFI_STATUS DialectTextToDevicePath(const char16_t* Text, Dialect Which,
   }
   CanonicalOut Out = {};
   PoolBuffer Map = {};
+  CanonicalPath Read = {};
   const uint64_t Length = Ucs2LengthBounded(Text, MaxTextLength + 1);
   if (Length > MaxTextLength) {
     Refuse(&Out, DialectFault::MalformedNode, MaxTextLength);
-    return Fail(&Out, &Map, Fault);
+    return Fail(&Out, &Map, &Read, Fault);
   }
   // Room for a canonical text somewhat longer than the written one, and a node's offsets for
-  // every few characters, so that the buffers rarely grow.
-  if (!Reserve(&Out.Text, 2 * (Length + Length / 2 + 16)) ||
-      !Reserve(&Map, sizeof(OffsetPair) * (Length / 4 + 4))) {
+  // every few characters, so that the buffers rarely grow; the path's block for that text.
+  const uint64_t CanonicalLength = Length + Length / 2 + 16;
+  if (!Reserve(&Out.Text, 2 * CanonicalLength) ||
+      !Reserve(&Map, sizeof(OffsetPair) * (Length / 4 + 4)) ||
+      !StartPathBuilder(&Read.Builder, CanonicalLength)) {
     Refuse(&Out, DialectFault::OutOfResources, 0);
-    return Fail(&Out, &Map, Fault);
+    return Fail(&Out, &Map, &Read, Fault);
   }
-  if (!ReadNodes(Text, Which, &Out, &Map) || !PutChars(&Out, u"", 1)) {
-    return Fail(&Out, &Map, Fault);
+  if (!ReadNodes(Text, Which, &Out, &Map, &Read) || !PutChars(&Out, u"", 1)) {
+    return Fail(&Out, &Map, &Read, Fault);
   }
-  const auto* CanonicalText = reinterpret_cast<const char16_t*>(Out.Text.Bytes);
-  PathFaultAt Stop = {};
-  EFI_STATUS Status = TextToDevicePath(CanonicalText, Path, PathSize, &Stop);
-  if (EFI_ERROR(Status)) {
+  // What the canonical reader says of the whole text: too long, the walk's fault, or the end node.
+  const uint64_t ReadLength = Out.Text.Size / 2 - 1;
+  if (ReadLength > MaxTextLength) {
+    Read.Fault = PathFault::MalformedText;
+    Read.FaultAt = MaxTextLength;
+  } else if (Read.Fault == PathFault::None && !AppendEndNode(&Read.Builder, EndSubType::Entire)) {
+    Read.Fault = PathFault::OutOfResources;
+    Read.FaultAt = ReadLength;
+  }
+  if (Read.Fault != PathFault::None) {
     Refuse(&Out,
-           Status == EFI_OUT_OF_RESOURCES             ? DialectFault::OutOfResources
-           : Stop.Fault == PathFault::UnknownNodeName ? DialectFault::UnknownNode
+           Read.Fault == PathFault::OutOfResources    ? DialectFault::OutOfResources
+           : Read.Fault == PathFault::UnknownNodeName ? DialectFault::UnknownNode
                                                       : DialectFault::NodeNotBuilt,
-           WrittenOffset(Map, Stop.Offset));
-    return Fail(&Out, &Map, Fault);
+           WrittenOffset(Map, Read.FaultAt));
+    return Fail(&Out, &Map, &Read, Fault);
   }
+  *PathSize = Read.Builder.Path.Size;
+  *Path = reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(FinishPathBuilder(&Read.Builder));
   ReleasePoolBuffer(&Map);
   if (Canonical != nullptr) {
     *Canonical = reinterpret_cast<char16_t*>(Out.Text.Bytes);

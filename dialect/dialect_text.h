@@ -24,6 +24,7 @@ enum class DialectFault : uint8_t {
   BadRawNode,      // a raw node dump whose length does not match its hex, or cut short
   TrailingText,    // text after the path that is no node: the path ended where it starts
   NodeNotBuilt,    // the canonical reader refused the node text made of it
+  AmbiguousPath,   // a file path after "\" holding a piece that reads as a node as well
   OutOfResources,  // the pool refused a block
 };
 
@@ -39,15 +40,16 @@ const char* DialectFaultName(DialectFault Fault);
 // The dialect's name as the tools spell it: "efibootmgr", "legacy", "shell".
 const char* DialectName(Dialect Which);
 
-// Reads Text in the dialect Which, node by node, into a canonical path text and parses that with
-// TextToDevicePath, so that every node is the one the canonical text gives. Common slips are
-// read in every dialect: a leading "/", spaces after commas, "\" between nodes where every piece
-// is a named node, ":" or "-" between the bytes of a MAC address, GUIDs in braces. Nothing is
-// guessed: a field that does not read exactly refuses the text. On success *Path is the path in
-// boot-services pool, which the caller releases with FreePool, *PathSize its size, and, when
-// Canonical is present, *Canonical the canonical text read (pool, 0-terminated, the caller's to
-// release). On failure every output is emptied and *Fault (optional) says what and at which
-// character of Text. An absent Text, Path or PathSize gives EFI_INVALID_PARAMETER.
+// Reads Text in the dialect Which, node by node, into a canonical path text, which
+// TextToDevicePath's walk parses as each node is read, so that every node is the one the canonical
+// text gives. Common slips are read in every dialect: a leading "/", spaces after commas, "\"
+// between nodes (up to the last named node; what follows is the file path), ":" or "-" between the
+// bytes of a MAC address, GUIDs in braces. Nothing is guessed: a field that does not read exactly
+// refuses the text. On success *Path is the path in boot-services pool, which the caller releases
+// with FreePool, *PathSize its size, and, when Canonical is present, *Canonical the canonical text
+// read (pool, 0-terminated, the caller's to release). On failure every output is emptied and
+// *Fault (optional) says what and at which character of Text. An absent Text, Path or PathSize
+// gives EFI_INVALID_PARAMETER.
 EFI_STATUS DialectTextToDevicePath(const char16_t* Text, Dialect Which,
                                    EFI_DEVICE_PATH_PROTOCOL** Path, uint64_t* PathSize,
                                    char16_t** Canonical, DialectFaultAt* Fault);

@@ -59,6 +59,25 @@ bool SplitEndpoint(const DialectParameter& Endpoint, bool Bracketed, DialectPara
   return Value == 0 || Refuse(Out, DialectFault::NoCanonicalText, Port.Offset);
 }
 
+// Eight groups, or fewer with one "::" for the zeros left out. The conversion stops after eight
+// groups, so more would be lost.
+bool IsWholeIpv6Address(const DialectParameter& Address, CanonicalOut* Out) {
+  unsigned Groups = 0;
+  unsigned Elisions = 0;
+  uint64_t Digits = 0; // of the group being read; the conversion refused groups of more than 4
+  for (uint64_t Index = 0; Index <= Address.Length; ++Index) {
+    if (Index < Address.Length && Address.Text[Index] != u':') {
+      ++Digits;
+      continue;
+    }
+    Groups += Digits != 0 ? 1 : 0;
+    Elisions += Index + 1 < Address.Length && Address.Text[Index + 1] == u':' ? 1 : 0;
+    Digits = 0;
+  }
+  const bool Whole = Elisions == 0 ? Groups == 8 : Elisions == 1 && Groups < 8;
+  return Whole || Refuse(Out, DialectFault::BadField, Address.Offset);
+}
+
 // The address must be all of the parameter: the core's conversion does not look past its end.
 bool CheckAddress(const DialectParameter& Address, bool Ipv6, CanonicalOut* Out) {
   char16_t Copy[48];
@@ -79,7 +98,10 @@ bool CheckAddress(const DialectParameter& Address, bool Ipv6, CanonicalOut* Out)
   if (EFI_ERROR(Status)) {
     return Refuse(Out, DialectFault::BadField, Address.Offset);
   }
-  if (!Ipv6) {
+  if (Ipv6) {
+    return IsWholeIpv6Address(Address, Out);
+  }
+  {
     // Four numbers and three dots, no prefix: what the conversion took is the whole text.
     unsigned Dots = 0;
     for (uint64_t Index = 0; Index < Address.Length; ++Index) {

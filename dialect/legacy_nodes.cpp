@@ -1,5 +1,6 @@
 // The nodes of efibootmgr before 0.11: numbers in hexadecimal without "0x", ACPI with the
-// compressed EISA id as a number, HD without its GPT or MBR word, BIOS for the BBS node.
+// compressed EISA id as a number, HD without its GPT or MBR word, BIOS for the BBS node, ATAPI
+// with the channel and device as numbers.
 #include "base/char_class.h"
 #include "dialect/dialect_nodes.h"
 
@@ -25,6 +26,43 @@ bool ReadUsb(const DialectNode& Node, CanonicalOut* Out) {
 
 bool ReadScsi(const DialectNode& Node, CanonicalOut* Out) {
   return PutHexNumbersNode(Node, u"Scsi", 2, 0xFFFF, Out);
+}
+
+// ATAPI(channel,device,lun): channel 0 or 1 is Primary or Secondary, device 0 or 1 Master or
+// Slave, as the canonical text names them.
+bool ReadAtapi(const DialectNode& Node, CanonicalOut* Out) {
+  uint64_t Channel = 0;
+  uint64_t Device = 0;
+  uint64_t Lun = 0;
+  return AtMost(Node, 3, Out) && Need(Node, 0, Out) && Need(Node, 1, Out) && Need(Node, 2, Out) &&
+         ReadHex(Node.Items[0], 1, &Channel, Out) && ReadHex(Node.Items[1], 1, &Device, Out) &&
+         ReadHex(Node.Items[2], 0xFFFF, &Lun, Out) && Put(Out, u"Ata(") &&
+         Put(Out, Channel == 0 ? u"Primary," : u"Secondary,") &&
+         Put(Out, Device == 0 ? u"Master," : u"Slave,") && PutHex(Out, Lun) && Put(Out, u")");
+}
+
+// SATA(hba port,port multiplier port,lun).
+bool ReadSata(const DialectNode& Node, CanonicalOut* Out) {
+  return PutHexNumbersNode(Node, u"Sata", 3, 0xFFFF, Out);
+}
+
+// USBClass(vendor,product,class,subclass,protocol).
+bool ReadUsbClass(const DialectNode& Node, CanonicalOut* Out) {
+  uint64_t Ids[2] = {};
+  uint64_t Codes[3] = {};
+  if (!AtMost(Node, 5, Out)) {
+    return false;
+  }
+  for (unsigned Index = 0; Index < 5; ++Index) {
+    if (!Need(Node, Index, Out) ||
+        !(Index < 2 ? ReadHex(Node.Items[Index], 0xFFFF, &Ids[Index], Out)
+                    : ReadHex(Node.Items[Index], 0xFF, &Codes[Index - 2], Out))) {
+      return false;
+    }
+  }
+  return Put(Out, u"UsbClass(") && PutHex(Out, Ids[0]) && Put(Out, u",") && PutHex(Out, Ids[1]) &&
+         Put(Out, u",") && PutHex(Out, Codes[0]) && Put(Out, u",") && PutHex(Out, Codes[1]) &&
+         Put(Out, u",") && PutHex(Out, Codes[2]) && Put(Out, u")");
 }
 
 bool ReadMac(const DialectNode& Node, CanonicalOut* Out) {
@@ -106,7 +144,7 @@ bool ReadBios(const DialectNode& Node, CanonicalOut* Out) {
 } // namespace
 
 const DialectNodeEntry LegacyNodes[] = {
-    {u"ACPI", ReadAcpi},     {u"PCI", ReadPci},   {u"USB", ReadUsb},
-    {u"SCSI", ReadScsi},     {u"MAC", ReadMac},   {u"HD", ReadHd},
-    {u"File", ReadFileNode}, {u"BIOS", ReadBios}, {nullptr, nullptr},
+    {u"ACPI", ReadAcpi},   {u"PCI", ReadPci},   {u"USB", ReadUsb},           {u"SCSI", ReadScsi},
+    {u"MAC", ReadMac},     {u"HD", ReadHd},     {u"File", ReadFileNode},     {u"BIOS", ReadBios},
+    {u"ATAPI", ReadAtapi}, {u"SATA", ReadSata}, {u"USBClass", ReadUsbClass}, {nullptr, nullptr},
 };

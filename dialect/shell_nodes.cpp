@@ -1,6 +1,6 @@
 // The nodes of older UEFI shells and the EFI 1.10 notation: Acpi(PNP0A03,0), Pci(1F|2),
-// Mac(address), Usb(1,0), HD(Part1,Sig...,start,size) and CD(Entry0,start,size), numbers in
-// hexadecimal, names in any case.
+// Mac(address), Usb(1,0), Scsi(Pun0,Lun0), Ata(Primary,Master), HD(Part1,Sig...,start,size) and
+// CD(Entry0,start,size), numbers in hexadecimal, names in any case.
 #include "base/char_class.h"
 #include "dialect/dialect_nodes.h"
 
@@ -51,14 +51,6 @@ bool ReadPci(const DialectNode& Node, CanonicalOut* Out) {
   return PutHexNumbersNode(Split, u"Pci", 2, 0xFF, Out);
 }
 
-bool ReadUsb(const DialectNode& Node, CanonicalOut* Out) {
-  return PutHexNumbersNode(Node, u"USB", 2, 0xFF, Out);
-}
-
-bool ReadScsi(const DialectNode& Node, CanonicalOut* Out) {
-  return PutHexNumbersNode(Node, u"Scsi", 2, 0xFFFF, Out);
-}
-
 // Mac(address) or Mac(address,type); the type, when not shown, is 0 as in the canonical text.
 bool ReadMac(const DialectNode& Node, CanonicalOut* Out) {
   uint64_t Type = 0;
@@ -81,6 +73,61 @@ bool StartsWith(const DialectParameter& Parameter, const char16_t* Word, Dialect
   }
   *Rest = {Parameter.Text + Length, Parameter.Length - Length, Parameter.Offset + Length};
   return true;
+}
+
+// EFI 1.10 named some fields in the text: "Scsi(Pun0,Lun0)". Each parameter of Node may start
+// with its word in Words (none of which begins with a hexadecimal digit), which is stepped over.
+DialectNode WithoutFieldWords(const DialectNode& Node, const char16_t* const* Words,
+                              unsigned Count) {
+  DialectNode Bare = Node;
+  for (unsigned Index = 0; Index < Count && Index < Node.Count; ++Index) {
+    DialectParameter Rest;
+    if (StartsWith(Node.Items[Index], Words[Index], &Rest)) {
+      Bare.Items[Index] = Rest;
+    }
+  }
+  return Bare;
+}
+
+// Usb(port,interface), either field perhaps after its word.
+bool ReadUsb(const DialectNode& Node, CanonicalOut* Out) {
+  static const char16_t* const Words[] = {u"Port", u"Interface"};
+  return PutHexNumbersNode(WithoutFieldWords(Node, Words, 2), u"USB", 2, 0xFF, Out);
+}
+
+// Scsi(target,lun) or Scsi(PunN,LunN).
+bool ReadScsi(const DialectNode& Node, CanonicalOut* Out) {
+  static const char16_t* const Words[] = {u"Pun", u"Lun"};
+  return PutHexNumbersNode(WithoutFieldWords(Node, Words, 2), u"Scsi", 2, 0xFFFF, Out);
+}
+
+// Ata(Primary|Secondary,Master|Slave) and, where shown, the lun, bare or as LunN.
+bool ReadAta(const DialectNode& Node, CanonicalOut* Out) {
+  if (!AtMost(Node, 3, Out) || !Need(Node, 0, Out) || !Need(Node, 1, Out)) {
+    return false;
+  }
+  const DialectParameter& Channel = Node.Items[0];
+  const DialectParameter& Device = Node.Items[1];
+  if (!IsWord(Channel, u"Primary") && !IsWord(Channel, u"Secondary")) {
+    return Refuse(Out, DialectFault::BadField, Channel.Offset);
+  }
+  if (!IsWord(Device, u"Master") && !IsWord(Device, u"Slave")) {
+    return Refuse(Out, DialectFault::BadField, Device.Offset);
+  }
+  uint64_t Lun = 0;
+  if (Node.Count > 2) {
+    DialectParameter LunText = Node.Items[2];
+    DialectParameter Rest;
+    if (StartsWith(LunText, u"Lun", &Rest)) {
+      LunText = Rest;
+    }
+    if (!ReadHex(LunText, 0xFFFF, &Lun, Out)) {
+      return false;
+    }
+  }
+  return Put(Out, IsWord(Channel, u"Primary") ? u"Ata(Primary," : u"Ata(Secondary,") &&
+         Put(Out, IsWord(Device, u"Master") ? u"Master," : u"Slave,") && PutHex(Out, Lun) &&
+         Put(Out, u")");
 }
 
 // The start and size after the short form's fields; without them the form is a placeholder.
@@ -146,6 +193,7 @@ bool ReadCd(const DialectNode& Node, CanonicalOut* Out) {
 } // namespace
 
 const DialectNodeEntry ShellNodes[] = {
-    {u"Acpi", ReadAcpi}, {u"Pci", ReadPci}, {u"Usb", ReadUsb}, {u"Scsi", ReadScsi},
-    {u"Mac", ReadMac},   {u"HD", ReadHd},   {u"CD", ReadCd},   {nullptr, nullptr},
+    {u"Acpi", ReadAcpi}, {u"Pci", ReadPci}, {u"Usb", ReadUsb},
+    {u"Scsi", ReadScsi}, {u"Ata", ReadAta}, {u"Mac", ReadMac},
+    {u"HD", ReadHd},     {u"CD", ReadCd},   {nullptr, nullptr},
 };

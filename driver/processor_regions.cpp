@@ -60,14 +60,41 @@ uint64_t FirstRegionName(const TableBytes& Table, uint64_t Opcode, ByteLanes Fou
   return 0;
 }
 
-// The bytes of the table added up modulo 256. A function of its own: in this shape clang
-// vectorizes the loop for the image, where written inline after the Store it does not.
+// The bytes of the table added up modulo 256. Each of sixteen lanes adds up modulo 256 on its
+// own, so the table is summed 64 bytes a step into four sets of lanes (independent additions,
+// which keep the loads busy), and the lanes are added together at the end. Both compilers keep
+// this loop in vector registers; a plain byte loop GCC leaves a byte at a time.
 uint8_t SumOfBytes(const TableBytes& Table) {
-  uint8_t Sum = 0;
-  for (uint64_t Offset = 0; Offset < Table.Length; ++Offset) {
-    Sum = static_cast<uint8_t>(Sum + Table.U8(Offset));
+  constexpr uint64_t Step = 4 * LaneCount;
+  const uint8_t* Bytes = Table.Bytes;
+  const uint64_t Steps = Table.Length / Step;
+  ByteLanes First = {};
+  ByteLanes Second = {};
+  ByteLanes Third = {};
+  ByteLanes Fourth = {};
+  for (uint64_t Index = 0; Index < Steps; ++Index, Bytes += Step) {
+    ByteLanes Lanes[4];
+    __builtin_memcpy(Lanes, Bytes, Step);
+    First += Lanes[0];
+    Second += Lanes[1];
+    Third += Lanes[2];
+    Fourth += Lanes[3];
   }
-  return Sum;
+  const ByteLanes All = (First + Second) + (Third + Fourth);
+  // The sixteen lanes, then the last bytes (fewer than 64), as short loops: unrolled, they would
+  // cost the image more code than their time is worth.
+  uint8_t Lanes[LaneCount];
+  __builtin_memcpy(Lanes, &All, sizeof Lanes);
+  uint64_t Total = 0;
+#pragma GCC unroll 1
+  for (uint8_t Lane : Lanes) {
+    Total += Lane;
+  }
+#pragma GCC unroll 1
+  for (uint64_t Offset = Steps * Step; Offset < Table.Length; ++Offset) {
+    Total += Table.U8(Offset);
+  }
+  return static_cast<uint8_t>(Total);
 }
 
 } // namespace

@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                                      Payload.size() - host::LzmaAloneHeader::Size);
   }
 
-  host::Result<std::vector<uint8_t>> Decoded = host::DecodeLzmaPayload(Payload, Limits);
+  host::Result<host::SharedBytes> Decoded = host::DecodeLzmaPayload(Payload, Limits);
   if (Decoded) {
     FUZZ_REQUIRE(Decoded->size() ==
                      host::ByteReader(Payload).U64(host::LzmaAloneHeader::UncompressedSize),

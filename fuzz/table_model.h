@@ -20,16 +20,20 @@ inline void Store(Bytes& Table, uint64_t Offset, uint32_t Value, unsigned Size) 
   }
 }
 
-// The patch as its contract states it: every position in table order, a field written only when
-// it lies wholly before Length, the offset only after a DWordPrefix, the length only after the
-// offset was written and only for the word and double-word prefixes; later positions see what
-// earlier patches wrote.
+// The patch as its contract states it: every position in table order, SystemMemory regions only,
+// a field written only when it lies wholly before Length, the offset only after a DWordPrefix, the
+// length only after the offset was written and only for the word and double-word prefixes; later
+// positions see what earlier patches wrote.
 inline void PatchModel(Bytes& Table, uint64_t AreaAddress) {
   const uint64_t Length = Load32(Table, AcpiTableHeader::Length);
   const uint32_t Address = static_cast<uint32_t>(AreaAddress);
   auto Fits = [&](uint64_t Offset, uint64_t Size) { return Offset + Size <= Length; };
   for (uint64_t Name = AcpiTableHeader::Size; Fits(Name, 4); ++Name) {
     if (Table[Name - 2] != 0x5B || Table[Name - 1] != 0x80 || Load32(Table, Name) != 0x54474747) {
+      continue;
+    }
+    // Only a SystemMemory (0x00) region points at the area.
+    if (!Fits(Name + 4, 1) || Table[Name + 4] != 0x00) {
       continue;
     }
     if (!Fits(Name + 5, 1) || Table[Name + 5] != 0x0C || !Fits(Name + 6, 4)) {

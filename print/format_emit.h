@@ -26,25 +26,23 @@ inline uint64_t TextCount(const void* Text, bool Wide, uint64_t Limit) {
 }
 
 // A number's digits, most significant first, with a "," after each full group of three but
-// the last one.
+// the last one. Grouped digits are first made with their commas, last digit first as the
+// scratch text is (20 digits and 6 commas at most), so that one bounded write takes either.
 template <typename Output>
 void PutDigits(Output& Out, const FormatItem& Item) {
   const char* Digits = static_cast<const char*>(Item.Text);
-  uint64_t Index = Item.Digits;
-  if (!Item.Grouping || Output::Counting) {
-    Out.Digits(Digits, Item.Count - (Item.Prefix != 0 ? 1 : 0));
-    return;
-  }
-  uint64_t Phase = Item.GroupPhase;
-  for (; Index > 0; --Index) {
-    Out.Put(static_cast<uint8_t>(Digits[Index - 1]));
-    if (++Phase == 3) {
-      Phase = 0;
-      if (Index > 1) {
-        Out.Put(',');
+  char Grouped[32];
+  if (Item.Grouping && !Out.Counts()) {
+    uint64_t Length = 0;
+    for (uint64_t Index = 0; Index < Item.Digits; ++Index) {
+      if (Index != 0 && Index % 3 == 0) {
+        Grouped[Length++] = ',';
       }
+      Grouped[Length++] = Digits[Index];
     }
+    Digits = Grouped;
   }
+  Out.Digits(Digits, Item.Count - (Item.Prefix != 0 ? 1 : 0));
 }
 
 // Emits Item into Out. Taken into the walk, once per format width and kind of output, so that

@@ -1,14 +1,25 @@
-// The format engine: the entry checks and the walk over the format. The walk is built for each
-// format width (1 or 2 bytes) and each kind of output (counting, 8-bit, UCS-2); directives and
-// items are read and emitted by format_directives and format_emit.
+// The format engine: the entry checks and the walk over the format. The walk is built for the
+// pairs of format width and output kind that callers make (8-bit into 8-bit, UCS-2 counted or
+// into UCS-2), each with its output in registers, and once per format width over AnyOutput for
+// the other three; directives and items are read and emitted by format_directives and
+// format_emit.
 #include "base/text_length.h"
 #include "print/format.h"
+#include "print/format_any_output.h"
 #include "print/format_directives.h"
 #include "print/format_emit.h"
 #include "print/format_item.h"
 #include "print/format_output.h"
 
 namespace {
+
+// Built for size (-Os, -Oz), every pair of format width and output kind takes the two walks over
+// AnyOutput, and the separate walks are not built.
+#if defined(__OPTIMIZE_SIZE__)
+constexpr bool SeparateWalks = false;
+#else
+constexpr bool SeparateWalks = true;
+#endif
 
 // A character that is an item of exactly itself: no width, precision 1, one character out.
 bool IsPlain(uint16_t Char) {
@@ -40,12 +51,23 @@ const uint8_t* Walk(const uint8_t* Position, Output& Out, ArgumentList& Argument
   }
 }
 
-template <typename Output>
-const uint8_t* WalkFormat(const void* Format, uint64_t FormatStep, Output& Out,
-                          ArgumentList& Arguments, uint64_t CallerFlags) {
-  const uint8_t* Start = static_cast<const uint8_t*>(Format);
-  return FormatStep == 2 ? Walk<2>(Start, Out, Arguments, CallerFlags)
-                         : Walk<1>(Start, Out, Arguments, CallerFlags);
+// The 8-bit walk into 8-bit output, kept out of line: the engine and FormatScratch share it.
+[[gnu::noinline]] void WalkNarrow(const uint8_t* Format, WritingOutput<1>& Out,
+                                  ArgumentList& Arguments, uint64_t CallerFlags) {
+  Walk<1>(Format, Out, Arguments, CallerFlags);
+}
+
+// The walk of a pair that no caller in the core makes (of every pair when built for size), kept
+// out of line and small.
+template <uint64_t Step>
+[[gnu::noinline]] const uint8_t* WalkAny(const uint8_t* Format, AnyOutput& Out,
+                                         ArgumentList& Arguments, uint64_t CallerFlags) {
+  return Walk<Step>(Format, Out, Arguments, CallerFlags);
+}
+
+// The walk of a counting call ends at the format's 0 character: its length in characters.
+uint64_t CountedLength(const uint8_t* Start, const uint8_t* Stop, uint64_t FormatStep) {
+  return static_cast<uint64_t>(Stop - Start) / FormatStep;
 }
 
 // The characters of Format before its 0 character, or MaxTextLength + 1 when there are more:
@@ -99,23 +121,32 @@ uint64_t FormatEngine(void* Buffer, uint64_t BufferSize, uint64_t Flags, const v
   ArgumentList List;
   va_copy(List.List, Arguments);
   uint64_t Result;
-  if ((Flags & FmtCountOnly) != 0) {
+  const bool WideFormat = FormatStep == 2;
+  const bool Counting = (Flags & FmtCountOnly) != 0;
+  const bool WideOutput = (Flags & FmtOutputUcs2) != 0;
+  const uint8_t* Start = static_cast<const uint8_t*>(Format);
+  if (SeparateWalks && Counting && WideFormat) {
     CountingOutput Out;
-    const uint8_t* Stop = WalkFormat(Format, FormatStep, Out, List, CallerFlags);
-    // The walk of a counting call ends at the format's 0 character: that is its length.
-    const uint64_t Length =
-        static_cast<uint64_t>(Stop - static_cast<const uint8_t*>(Format)) / FormatStep;
-    Result = Length > MaxTextLength ? 0 : Out.Count;
-  } else if ((Flags & FmtOutputUcs2) != 0) {
+    const uint8_t* Stop = Walk<2>(Start, Out, List, CallerFlags);
+    Result = CountedLength(Start, Stop, FormatStep) > MaxTextLength ? 0 : Out.Count;
+  } else if (SeparateWalks && !Counting && WideOutput && WideFormat) {
     WritingOutput<2> Out{static_cast<uint8_t*>(Buffer),
                          static_cast<uint8_t*>(Buffer) + (BufferSize - 1) * 2};
-    WalkFormat(Format, FormatStep, Out, List, CallerFlags);
+    Walk<2>(Start, Out, List, CallerFlags);
     Result = Out.Finish(Buffer);
-  } else {
+  } else if (SeparateWalks && !Counting && !WideOutput && !WideFormat) {
     WritingOutput<1> Out{static_cast<uint8_t*>(Buffer),
                          static_cast<uint8_t*>(Buffer) + (BufferSize - 1)};
-    WalkFormat(Format, FormatStep, Out, List, CallerFlags);
+    WalkNarrow(Start, Out, List, CallerFlags);
     Result = Out.Finish(Buffer);
+  } else {
+    AnyOutput Out(Counting ? nullptr : Buffer, BufferSize, WideOutput ? 2 : 1);
+    const uint8_t* Stop = WideFormat ? WalkAny<2>(Start, Out, List, CallerFlags)
+                                     : WalkAny<1>(Start, Out, List, CallerFlags);
+    Result = Out.Finish(Buffer);
+    if (Counting && CountedLength(Start, Stop, FormatStep) > MaxTextLength) {
+      Result = 0;
+    }
   }
   va_end(List.List);
   return Result;
@@ -127,9 +158,17 @@ uint64_t FormatScratch(char* Scratch, const char* Template, ...) {
   ArgumentList List;
   va_copy(List.List, Arguments);
   uint8_t* Start = reinterpret_cast<uint8_t*>(Scratch);
-  WritingOutput<1> Out{Start, Start + (ScratchLength - 1)};
-  Walk<1>(reinterpret_cast<const uint8_t*>(Template), Out, List, 0);
+  uint64_t Length;
+  if constexpr (SeparateWalks) {
+    WritingOutput<1> Out{Start, Start + (ScratchLength - 1)};
+    WalkNarrow(reinterpret_cast<const uint8_t*>(Template), Out, List, 0);
+    Length = Out.Finish(Scratch);
+  } else {
+    AnyOutput Out(Start, ScratchLength, 1);
+    WalkAny<1>(reinterpret_cast<const uint8_t*>(Template), Out, List, 0);
+    Length = Out.Finish(Scratch);
+  }
   va_end(List.List);
   va_end(Arguments);
-  return Out.Finish(Scratch);
+  return Length;
 }

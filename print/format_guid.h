@@ -1,5 +1,5 @@
 // The 36 characters of a GUID's registry form, written straight into 8-bit or UCS-2 text: the
-// digits are made eight at a time and stored without a scratch copy.
+// 32 digits are made sixteen at a time in vector lanes and stored without a scratch copy.
 #pragma once
 
 #include <stdint.h>
@@ -8,51 +8,36 @@
 
 namespace format_guid {
 
-// Eight upper-case hexadecimal digits of Value, most significant first, as the bytes of a
-// little-endian word: each nibble spread to a byte of its own, then turned into its digit
-// ('0' + n, and 7 more from "A" on) in all eight bytes at once.
-inline uint64_t HexWord(uint32_t Value) {
-  uint64_t Nibbles = Value;
-  Nibbles = (Nibbles | Nibbles << 16) & 0x0000FFFF0000FFFFu;
-  Nibbles = (Nibbles | Nibbles << 8) & 0x00FF00FF00FF00FFu;
-  Nibbles = (Nibbles | Nibbles << 4) & 0x0F0F0F0F0F0F0F0Fu;
-  Nibbles = __builtin_bswap64(Nibbles);
-  const uint64_t Letters = ((Nibbles + 0x0606060606060606u) >> 4) & 0x0101010101010101u;
-  return Nibbles + 0x3030303030303030u + Letters * 7;
+// GNU vector extensions that both compilers lower to SSE2, which every x86-64 processor has.
+typedef uint8_t EightBytes __attribute__((vector_size(8)));
+typedef uint8_t SixteenBytes __attribute__((vector_size(16)));
+typedef uint16_t EightWords __attribute__((vector_size(16)));
+
+// The sixteen upper-case hexadecimal digits of eight bytes, in their order, most significant
+// nibble first: each byte widened to 16 bits with its high nibble in the low byte, then every
+// nibble turned into its digit ('0' + n, and 7 more from "A" on) at once.
+inline SixteenBytes HexDigits(EightBytes Bytes) {
+  const EightWords Wide = __builtin_convertvector(Bytes, EightWords);
+  const SixteenBytes Nibbles = (SixteenBytes)((Wide >> 4) | ((Wide & 0xF) << 8));
+  const SixteenBytes Letters = (Nibbles + 6) >> 4;
+  return Nibbles + '0' + Letters * 7;
 }
 
-inline uint32_t BigEndianWord(const uint8_t* Bytes) {
-  return static_cast<uint32_t>(Bytes[0]) << 24 | static_cast<uint32_t>(Bytes[1]) << 16 |
-         static_cast<uint32_t>(Bytes[2]) << 8 | Bytes[3];
-}
-
-// Four 8-bit characters as four UCS-2 characters: each byte moved to the low half of its own
-// 16 bits.
-inline uint64_t Widen(uint32_t Characters) {
-  uint64_t Wide = Characters;
-  Wide = (Wide | Wide << 16) & 0x0000FFFF0000FFFFu;
-  return (Wide | Wide << 8) & 0x00FF00FF00FF00FFu;
-}
-
-// Stores four characters, held lowest first in Characters, as Step-byte characters. Whole words
-// are stored: byte by byte, the 36 characters cost more than making their digits.
-// Both targets are little-endian x86-64, so a word's lowest byte is stored first; the copy of a
-// constant size is one store on either compiler.
-template <uint64_t Step>
-uint8_t* StoreFour(uint8_t* To, uint32_t Characters) {
+// Stores the first Count characters (4 or 8) of Characters, lowest byte first, as Step-byte
+// characters: whole words or one vector, since byte by byte the 36 characters cost more than
+// making their digits. Both targets are little-endian x86-64; a copy of a constant size is one
+// store on either compiler.
+template <uint64_t Step, uint64_t Count>
+uint8_t* StoreDigits(uint8_t* To, uint64_t Characters) {
   if constexpr (Step == 2) {
-    const uint64_t Wide = Widen(Characters);
-    __builtin_memcpy(To, &Wide, sizeof Wide);
+    EightBytes Narrow;
+    __builtin_memcpy(&Narrow, &Characters, sizeof Narrow);
+    const EightWords Wide = __builtin_convertvector(Narrow, EightWords);
+    __builtin_memcpy(To, &Wide, Count * 2);
   } else {
-    __builtin_memcpy(To, &Characters, sizeof Characters);
+    __builtin_memcpy(To, &Characters, Count);
   }
-  return To + 4 * Step;
-}
-
-template <uint64_t Step>
-uint8_t* StoreEight(uint8_t* To, uint64_t Characters) {
-  To = StoreFour<Step>(To, static_cast<uint32_t>(Characters));
-  return StoreFour<Step>(To, static_cast<uint32_t>(Characters >> 32));
+  return To + Count * Step;
 }
 
 template <uint64_t Step>
@@ -71,22 +56,35 @@ constexpr uint64_t GuidTextLength = 36;
 
 // Writes the text of Guid at To, Step bytes a character (1, or 2 for little-endian UCS-2), with
 // no terminating 0, and returns the position after it. UEFI 2.10, Appendix A: 8-4-4-4-12
-// digits, the first three fields as numbers and the last eight bytes in their order.
+// digits, the first three fields as numbers and the last eight bytes in their order. Out of line:
+// one copy per width serves the engine and the record texts.
 template <uint64_t Step>
-uint8_t* StoreGuidText(uint8_t* To, const EFI_GUID* Guid) {
+[[gnu::noinline]] uint8_t* StoreGuidText(uint8_t* To, const EFI_GUID* Guid) {
   using namespace format_guid;
-  const uint64_t Fields = HexWord(static_cast<uint32_t>(Guid->Data2) << 16 | Guid->Data3);
-  const uint64_t Head = HexWord(BigEndianWord(Guid->Data4));
-  To = StoreEight<Step>(To, HexWord(Guid->Data1));
+  // The first three fields in text order: big-endian.
+  const uint64_t Fields = static_cast<uint64_t>(__builtin_bswap32(Guid->Data1)) |
+                          static_cast<uint64_t>(__builtin_bswap16(Guid->Data2)) << 32 |
+                          static_cast<uint64_t>(__builtin_bswap16(Guid->Data3)) << 48;
+  EightBytes Head;
+  EightBytes Tail;
+  __builtin_memcpy(&Head, &Fields, sizeof Head);
+  __builtin_memcpy(&Tail, Guid->Data4, sizeof Tail);
+  uint64_t First[2];
+  uint64_t Last[2];
+  const SixteenBytes FirstDigits = HexDigits(Head);
+  const SixteenBytes LastDigits = HexDigits(Tail);
+  __builtin_memcpy(First, &FirstDigits, sizeof First);
+  __builtin_memcpy(Last, &LastDigits, sizeof Last);
+  To = StoreDigits<Step, 8>(To, First[0]);
   To = StoreDash<Step>(To);
-  To = StoreFour<Step>(To, static_cast<uint32_t>(Fields));
+  To = StoreDigits<Step, 4>(To, First[1]);
   To = StoreDash<Step>(To);
-  To = StoreFour<Step>(To, static_cast<uint32_t>(Fields >> 32));
+  To = StoreDigits<Step, 4>(To, First[1] >> 32);
   To = StoreDash<Step>(To);
-  To = StoreFour<Step>(To, static_cast<uint32_t>(Head));
+  To = StoreDigits<Step, 4>(To, Last[0]);
   To = StoreDash<Step>(To);
-  To = StoreFour<Step>(To, static_cast<uint32_t>(Head >> 32));
-  To = StoreEight<Step>(To, HexWord(BigEndianWord(Guid->Data4 + 4)));
+  To = StoreDigits<Step, 4>(To, Last[0] >> 32);
+  To = StoreDigits<Step, 8>(To, Last[1]);
   static_assert(GuidTextLength == 8 + 1 + 4 + 1 + 4 + 1 + 4 + 1 + 12,
                 "the five fields and four dashes");
   return To;

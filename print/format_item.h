@@ -23,8 +23,7 @@ struct FormatItem {
   const void* Text;
   uint64_t Length; // characters before Text's 0, when the engine knows it, else UnknownLength
   uint64_t Count;
-  uint64_t Digits;     // numbers: digits in the scratch text
-  uint64_t GroupPhase; // numbers with grouping: where the first digit stands in its group
+  uint64_t Digits; // numbers: digits in the scratch text
   bool Grouping;
   char Prefix;           // numbers: '+', ' ', '-' or 0 for none
   char16_t Character[2]; // the one-character text of "c" and of a plain character

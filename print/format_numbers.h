@@ -88,7 +88,6 @@ inline void ConvertNumber(FormatItem& Item, uint64_t Value, char* Scratch) {
   const uint64_t Digits = Item.Digits;
   Item.Count = Digits;
   if (Item.Grouping && Digits != 0) {
-    Item.GroupPhase = (3 - Digits % 3) % 3;
     Item.Count += (Digits - 1) / 3;
   }
   if (Item.Prefix != 0) {

@@ -11,8 +11,9 @@
 
 // Counting mode: every character produced is counted; nothing is written.
 struct CountingOutput {
-  static constexpr bool Counting = true;
   uint64_t Count = 0;
+
+  static constexpr bool Counts() { return true; }
 
   bool Full() const { return false; }
   void Put(uint16_t) { ++Count; }
@@ -40,9 +41,10 @@ struct CountingOutput {
 // passes End, the last slot, which only the terminating 0 takes.
 template <uint64_t Step>
 struct WritingOutput {
-  static constexpr bool Counting = false;
   uint8_t* Position;
   uint8_t* End;
+
+  static constexpr bool Counts() { return false; }
 
   bool Full() const { return Position >= End; }
   uint64_t Room() const { return static_cast<uint64_t>(End - Position) / Step; }

@@ -62,9 +62,10 @@ std::string SchemaOf(const std::string& Program, const std::string& Arguments) {
     // Other programs (sfdisk) are no part of the project.
     return "";
   }
-  static const std::set<std::string> Commands = {"text", "bytes", "check", "boot"};
-  static const std::set<std::string> BootCommands = {"make",    "create", "delete", "order", "next",
-                                                     "timeout", "set",    "export", "import"};
+  static const std::set<std::string> Commands = {"text",   "bytes",  "check",
+                                                 "device", "locate", "boot"};
+  static const std::set<std::string> BootCommands = {
+      "make", "create", "delete", "order", "next", "timeout", "set", "export", "import", "check"};
   for (size_t Index = 0; Index < List.size(); ++Index) {
     if (Commands.count(List[Index]) == 0) {
       continue;

@@ -11,9 +11,11 @@
 #include "base/saved_tables.h"
 #include "base/text_length.h"
 #include "base/uefi/efi_types.h"
-#include "devicepath/fromtext/text_to_device_node.h"
+#include "devicepath/fromtext/node_parser.h"
 #include "devicepath/model/device_path_node.h"
+#include "devicepath/path/device_path_to_text.h"
 #include "devicepath/path/node_text_scan.h"
+#include "devicepath/path/path_builder.h"
 #include "devicepath/path/path_fault.h"
 #include "devicepath/path/pool_buffer.h"
 #include "devicepath/totext/device_node_to_text.h"
@@ -66,28 +68,38 @@ private:
 
 } // namespace detail
 
-// TextToDevicePath(Text) for a Text that it converts: the copy of the text, then for each node
-// its parser's allocations (refused: the node is not built) or its file path node's appends,
-// then the end-of-instance node at each ",", then the end-of-path node. Runs on the current host
-// firmware, whose injector must plan no failure; leaves nothing allocated.
+// TextToDevicePath(Text) for a Text that it converts: the path's block, sized from the text,
+// then for each node: a named node's parameters' block when its parameter text is too long for
+// the stack (made for the first such node, grown for a longer one), its parser's allocations
+// (refused: the node is not built) and the path's growth for its bytes; a file path node's
+// growth; then the end-of-instance node at each ",", then the end-of-path node. Runs on the
+// current host firmware, whose injector must plan no failure; leaves nothing allocated.
 inline std::vector<RefusedAllocation> TextToDevicePathAllocations(const std::u16string& Text) {
   std::vector<RefusedAllocation> Allocations;
   auto OutOfPool = [](uint64_t Offset, std::string Who) {
     return RefusedAllocation{EFI_OUT_OF_RESOURCES, PathFault::OutOfResources, Offset,
                              std::move(Who)};
   };
-  Allocations.push_back(OutOfPool(0, "the copy of the text"));
   detail::ReplayedBuffer Path;
+  detail::ReplayedBuffer Parameters;
+  Path.Reserve(PathCapacityForText(Text.size()), OutOfPool(0, "the path's block"), &Allocations);
   size_t Position = 0;
   while (Position < Text.size()) {
     const NodeTextSpan Span = ScanNodeText(Text.data(), Text.size(), Position);
     const bool Named = Span.Named;
     const size_t End = Span.End;
+    const size_t NameLength = Named ? Span.Open - Position : 0;
     std::string At = " of the node at character " + std::to_string(Position);
     if (Named) {
-      std::u16string NodeText = Text.substr(Position, End - Position);
+      // The parser on a writable copy of the parameters, as the path hands them over.
+      std::u16string Copy = Text.substr(Position + NameLength + 1, End - Position - NameLength - 2);
+      if (ParametersNeedBlock(Copy.size())) {
+        Parameters.Reserve(2 * (Copy.size() + 1), OutOfPool(Position, "the parameters' block" + At),
+                           &Allocations);
+      }
+      NodeParser Parser = FindNodeParser(Text.data() + Position, NameLength);
       uint64_t Before = detail::AllocationsSoFar();
-      EFI_DEVICE_PATH_PROTOCOL* Node = TextToDeviceNode(NodeText.c_str(), nullptr);
+      EFI_DEVICE_PATH_PROTOCOL* Node = Parser == nullptr ? nullptr : Parser(Copy.data());
       for (uint64_t Call = Before; Call < detail::AllocationsSoFar(); ++Call) {
         Allocations.push_back(RefusedAllocation{EFI_INVALID_PARAMETER, PathFault::NodeNotBuilt,
                                                 Position, "the parser" + At});
@@ -98,10 +110,9 @@ inline std::vector<RefusedAllocation> TextToDevicePathAllocations(const std::u16
         SavedBootServices->FreePool(Node);
       }
     } else {
-      // Header, name, 0 character: three appends.
-      for (uint64_t Count : {uint64_t(4), 2 * uint64_t(End - Position), uint64_t(2)}) {
-        Path.Append(Count, OutOfPool(Position, "the path's growth" + At), &Allocations);
-      }
+      // Header, name, 0 character: one append.
+      Path.Append(4 + 2 * uint64_t(End - Position) + 2,
+                  OutOfPool(Position, "the path's growth" + At), &Allocations);
     }
     if (End < Text.size() && Text[End] == u',') {
       Path.Append(NodeHeaderLength,
@@ -115,21 +126,27 @@ inline std::vector<RefusedAllocation> TextToDevicePathAllocations(const std::u16
 }
 
 // DevicePathToText over the Size bytes at Path, a well-formed path, with the same flags: for
-// each node before the end-of-path node its rendering's allocations (the block all the node
-// texts share, made for the first node, its growths, and the copy of a node at an odd address),
-// then the growths of the text (its first block of TextCapacity bytes, DevicePathToText's reserve,
-// for the first node) for the "/" and the node's text; then the text's terminating 0 character.
-// Every refusal gives EFI_OUT_OF_RESOURCES at the offset of the node (of the end of the path, for
-// the 0). Runs on the current host firmware, whose injector must plan no failure; leaves nothing
-// allocated.
+// each node before the end-of-path node, the text's block (of TextSizeForPath bytes, made for the
+// first node), the growth of the text for the "/", and the node's rendering straight into the
+// text (its renderer's own blocks, the copy of a node at an odd address, the text's growths);
+// a path of no node but its end makes the block for its 0 character. Every refusal gives
+// EFI_OUT_OF_RESOURCES at the offset of the node (of the end of the path, for the 0). Runs on the
+// current host firmware, whose injector must plan no failure; leaves nothing allocated.
 inline std::vector<RefusedAllocation> DevicePathToTextAllocations(const uint8_t* Path,
                                                                   uint64_t Size,
                                                                   BOOLEAN DisplayOnly,
                                                                   BOOLEAN AllowShortcuts) {
-  constexpr uint64_t TextCapacity = 512;
+  const uint64_t TextCapacity = TextSizeForPath(Path, Size);
   std::vector<RefusedAllocation> Allocations;
-  detail::ReplayedBuffer Text;
-  TextBuffer NodeText = {};
+  // The conversion's text, replayed: each step's allocations, refused, give Refusal.
+  TextBuffer Text = {};
+  auto Replay = [&Allocations](const RefusedAllocation& Refusal, auto Step) {
+    uint64_t Before = detail::AllocationsSoFar();
+    Step();
+    for (uint64_t Call = Before; Call < detail::AllocationsSoFar(); ++Call) {
+      Allocations.push_back(Refusal);
+    }
+  };
   bool NeedSeparator = false;
   uint64_t Offset = 0;
   while (Offset + NodeHeaderLength <= Size) {
@@ -139,31 +156,30 @@ inline std::vector<RefusedAllocation> DevicePathToTextAllocations(const uint8_t*
       Offset += Length;
       break;
     }
-    RefusedAllocation Refusal = {EFI_OUT_OF_RESOURCES, PathFault::OutOfResources, Offset,
-                                 "for the node at byte " + std::to_string(Offset)};
-    uint64_t Before = detail::AllocationsSoFar();
-    RenderNodeText(&NodeText, Node, DisplayOnly, AllowShortcuts);
-    for (uint64_t Call = Before; Call < detail::AllocationsSoFar(); ++Call) {
-      Allocations.push_back(Refusal);
-      Allocations.back().Who = "the renderer " + Refusal.Who;
-    }
+    const std::string At = " for the node at byte " + std::to_string(Offset);
+    auto Refusal = [Offset, &At](const char* Who) {
+      return RefusedAllocation{EFI_OUT_OF_RESOURCES, PathFault::OutOfResources, Offset, Who + At};
+    };
     bool EndsInstance = Node->Type == DevicePathType::End && Node->SubType == EndSubType::Instance;
-    Refusal.Who = "the text's growth " + Refusal.Who;
-    Text.Reserve(TextCapacity, Refusal, &Allocations);
-    if (NeedSeparator && !EndsInstance) {
-      Text.Append(2, Refusal, &Allocations);
+    if (Text.Text == nullptr) {
+      Replay(Refusal("the text's block"), [&] { StartText(&Text, TextCapacity); });
     }
-    Text.Append(2 * NodeText.TextLength, Refusal, &Allocations);
+    if (NeedSeparator && !EndsInstance) {
+      Replay(Refusal("the text's growth for the \"/\""), [&] { AppendRoom(&Text, 1); });
+    }
+    Replay(Refusal("the renderer or the text's growth"),
+           [&] { AppendNodeText(&Text, Node, DisplayOnly, AllowShortcuts); });
     NeedSeparator = !EndsInstance;
     Offset += Length;
   }
-  if (NodeText.Text != nullptr) {
-    SavedBootServices->FreePool(NodeText.Text);
+  if (Text.Text == nullptr) {
+    Replay(RefusedAllocation{EFI_OUT_OF_RESOURCES, PathFault::OutOfResources, Offset,
+                             "the text's block, for its 0 character alone"},
+           [&] { StartText(&Text, TextCapacity); });
   }
-  Text.Append(2,
-              RefusedAllocation{EFI_OUT_OF_RESOURCES, PathFault::OutOfResources, Offset,
-                                "the text's terminating 0 character"},
-              &Allocations);
+  if (Text.Text != nullptr) {
+    SavedBootServices->FreePool(Text.Text);
+  }
   return Allocations;
 }
 

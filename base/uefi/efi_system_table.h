@@ -117,14 +117,23 @@ struct EFI_BOOT_SERVICES {
   EFI_UNUSED_SERVICE SetMem;
   EFI_UNUSED_SERVICE CreateEventEx;
 };
-static_assert(offsetof(EFI_BOOT_SERVICES, AllocatePages) == 0x28, "AllocatePages slot");
-static_assert(offsetof(EFI_BOOT_SERVICES, AllocatePool) == 0x40, "AllocatePool slot");
-static_assert(offsetof(EFI_BOOT_SERVICES, FreePool) == 0x48, "FreePool slot");
-static_assert(offsetof(EFI_BOOT_SERVICES, InstallProtocolInterface) == 0x80, "Install slot");
-static_assert(offsetof(EFI_BOOT_SERVICES, HandleProtocol) == 0x98, "HandleProtocol slot");
-static_assert(offsetof(EFI_BOOT_SERVICES, LocateHandleBuffer) == 0x138, "LocateHandleBuffer");
-static_assert(offsetof(EFI_BOOT_SERVICES, LocateProtocol) == 0x140, "LocateProtocol slot");
-static_assert(sizeof(EFI_BOOT_SERVICES) == 0x178, "EFI_BOOT_SERVICES size");
+// The slots where the firmware has them, with 8-byte pointers. The WebAssembly module has 4-byte
+// pointers and tables of its own (only its pool), so there only the order is the same.
+constexpr bool EfiFirmwareLayout = sizeof(void*) == 8;
+static_assert(!EfiFirmwareLayout || offsetof(EFI_BOOT_SERVICES, AllocatePages) == 0x28,
+              "AllocatePages slot");
+static_assert(!EfiFirmwareLayout || offsetof(EFI_BOOT_SERVICES, AllocatePool) == 0x40,
+              "AllocatePool slot");
+static_assert(!EfiFirmwareLayout || offsetof(EFI_BOOT_SERVICES, FreePool) == 0x48, "FreePool slot");
+static_assert(!EfiFirmwareLayout || offsetof(EFI_BOOT_SERVICES, InstallProtocolInterface) == 0x80,
+              "Install slot");
+static_assert(!EfiFirmwareLayout || offsetof(EFI_BOOT_SERVICES, HandleProtocol) == 0x98,
+              "HandleProtocol slot");
+static_assert(!EfiFirmwareLayout || offsetof(EFI_BOOT_SERVICES, LocateHandleBuffer) == 0x138,
+              "LocateHandleBuffer");
+static_assert(!EfiFirmwareLayout || offsetof(EFI_BOOT_SERVICES, LocateProtocol) == 0x140,
+              "LocateProtocol slot");
+static_assert(!EfiFirmwareLayout || sizeof(EFI_BOOT_SERVICES) == 0x178, "EFI_BOOT_SERVICES size");
 
 constexpr uint64_t EfiBootServicesSignature = 0x56524553544f4f42ULL; // "BOOTSERV"
 constexpr uint64_t EfiSystemTableSignature = 0x5453595320494249ULL;  // "IBI SYST"
@@ -144,5 +153,6 @@ struct EFI_SYSTEM_TABLE {
   UINTN NumberOfTableEntries;
   void* ConfigurationTable;
 };
-static_assert(offsetof(EFI_SYSTEM_TABLE, BootServices) == 0x60, "BootServices offset");
-static_assert(sizeof(EFI_SYSTEM_TABLE) == 0x78, "EFI_SYSTEM_TABLE size");
+static_assert(!EfiFirmwareLayout || offsetof(EFI_SYSTEM_TABLE, BootServices) == 0x60,
+              "BootServices offset");
+static_assert(!EfiFirmwareLayout || sizeof(EFI_SYSTEM_TABLE) == 0x78, "EFI_SYSTEM_TABLE size");

@@ -6,8 +6,13 @@
 #include <stdint.h>
 
 // Every firmware interface uses the UEFI x86-64 calling convention (UEFI 2.10, 2.3.4.2), also
-// when the code is built for the host, so that the same tables work in both builds.
+// when the code is built for the host, so that the same tables work in both builds. WebAssembly
+// has one calling convention, and the module's boot services are its own.
+#if defined(__wasm__)
+#define EFIAPI
+#else
 #define EFIAPI __attribute__((ms_abi))
+#endif
 
 typedef uint8_t BOOLEAN;
 typedef char16_t CHAR16;

@@ -1,7 +1,7 @@
 // The text-to-value conversions side by side with the C library on the same texts: ours read
 // UCS-2, the peers the 8-bit form. Each iteration converts every text of a set once. The decimal
-// conversion also beside the same routine reading two digits a step, on the mixed set and on the
-// numbers that device-path texts carry.
+// conversion also beside the same routine reading one digit a step, on the mixed set and on the
+// numbers that device-path texts carry; decimal and hexadecimal also by text length.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -77,9 +77,9 @@ void RunNarrow(benchmark::State& State, const TextSet& Set, Convert Function) {
   State.SetItemsProcessed(State.iterations() * Set.Narrow.size());
 }
 
-// DecimalTextToU64 with the digits that cannot overflow read two a step, half the loop tests:
-// the reference for the library's digit-at-a-time loop. Same outputs for every text.
-namespace two_digits {
+// DecimalTextToU64 with the digits that cannot overflow read one a step: the reference for the
+// library's two-digit step. Same outputs for every text.
+namespace one_digit {
 
 constexpr uint64_t AllOnes = ~0ULL;
 constexpr uint64_t ReadLimit = MaxTextLength + 1;
@@ -126,21 +126,8 @@ EFI_STATUS Report(const char16_t* String, uint64_t Known, uint64_t EndIndex, boo
   }
   uint64_t Number = 0;
   const uint64_t Safe = Index + 19 < ReadLimit ? Index + 19 : ReadLimit;
-  // The second digit is read only after the first is known to be a digit, so never past the
-  // terminating 0.
-  for (;;) {
-    uint32_t High;
-    if (Index >= Safe || (High = static_cast<uint32_t>(String[Index]) - u'0') >= 10) {
-      break;
-    }
-    uint32_t Low;
-    if (Index + 1 >= Safe || (Low = static_cast<uint32_t>(String[Index + 1]) - u'0') >= 10) {
-      Number = Number * 10 + High;
-      ++Index;
-      break;
-    }
-    Number = Number * 100 + (High * 10 + Low);
-    Index += 2;
+  for (; Index < Safe && IsDecimalDigit(String[Index]); ++Index) {
+    Number = Number * 10 + (String[Index] - u'0');
   }
   if (Index > MaxTextLength || String[Index] != 0) {
     return FinishDecimal(String, Index, Number, End, Value);
@@ -152,7 +139,7 @@ EFI_STATUS Report(const char16_t* String, uint64_t Known, uint64_t EndIndex, boo
   return EFI_SUCCESS;
 }
 
-} // namespace two_digits
+} // namespace one_digit
 
 template <EFI_STATUS (*Convert)(const char16_t*, const char16_t**, uint64_t*)>
 void Decimal(benchmark::State& State, const TextSet& Set) {
@@ -168,14 +155,14 @@ void Decimal(benchmark::State& State, const TextSet& Set) {
 void Decimal_Ours(benchmark::State& State) {
   Decimal<DecimalTextToU64>(State, DecimalTexts);
 }
-void Decimal_TwoDigits(benchmark::State& State) {
-  Decimal<two_digits::DecimalTextToU64>(State, DecimalTexts);
+void Decimal_OneDigit(benchmark::State& State) {
+  Decimal<one_digit::DecimalTextToU64>(State, DecimalTexts);
 }
 void DevicePathDecimal_Ours(benchmark::State& State) {
   Decimal<DecimalTextToU64>(State, DevicePathDecimalTexts);
 }
-void DevicePathDecimal_TwoDigits(benchmark::State& State) {
-  Decimal<two_digits::DecimalTextToU64>(State, DevicePathDecimalTexts);
+void DevicePathDecimal_OneDigit(benchmark::State& State) {
+  Decimal<one_digit::DecimalTextToU64>(State, DevicePathDecimalTexts);
 }
 void Decimal_strtoull(benchmark::State& State) {
   RunNarrow(State, DecimalTexts, [](const std::string& Text) {
@@ -275,10 +262,63 @@ void Guid_uuid_parse(benchmark::State& State) {
   });
 }
 
+// One length at a time: eight texts of Length digits each (the argument), ours beside
+// from_chars.
+TextSet DigitsOfLength(int64_t Length, bool Hex) {
+  static const char Decimal[] = "98765432101234567890";
+  static const char Hexadecimal[] = "fEDcbA9876543210";
+  TextSet Set{};
+  for (int Shift = 0; Shift < 8; ++Shift) {
+    std::string Text;
+    for (int64_t Index = 0; Index < Length; ++Index) {
+      Text += Hex ? Hexadecimal[(Index + Shift) % 16] : Decimal[(Index + Shift) % 19 + 1];
+    }
+    if (!Hex && Length == 20) {
+      Text = Shift % 2 == 0 ? "18446744073709551615" : "12345678901234567890";
+    }
+    Set.Narrow.push_back(Text);
+    Set.Wide.emplace_back(Text.begin(), Text.end());
+  }
+  return Set;
+}
+
+void DecimalByLength_Ours(benchmark::State& State) {
+  Decimal<DecimalTextToU64>(State, DigitsOfLength(State.range(0), false));
+}
+void DecimalByLength_from_chars(benchmark::State& State) {
+  RunNarrow(State, DigitsOfLength(State.range(0), false), [](const std::string& Text) {
+    uint64_t Value = 0;
+    auto Result = std::from_chars(Text.data(), Text.data() + Text.size(), Value, 10);
+    benchmark::DoNotOptimize(Value);
+    benchmark::DoNotOptimize(Result);
+  });
+}
+void HexByLength_Ours(benchmark::State& State) {
+  RunWide(State, DigitsOfLength(State.range(0), true), [](const char16_t* Text) {
+    uint64_t Value = 0;
+    const char16_t* End = nullptr;
+    benchmark::DoNotOptimize(HexTextToU64(Text, &End, &Value));
+    benchmark::DoNotOptimize(Value);
+    benchmark::DoNotOptimize(End);
+  });
+}
+void HexByLength_from_chars(benchmark::State& State) {
+  RunNarrow(State, DigitsOfLength(State.range(0), true), [](const std::string& Text) {
+    uint64_t Value = 0;
+    auto Result = std::from_chars(Text.data(), Text.data() + Text.size(), Value, 16);
+    benchmark::DoNotOptimize(Value);
+    benchmark::DoNotOptimize(Result);
+  });
+}
+BENCHMARK(DecimalByLength_Ours)->Arg(1)->Arg(2)->Arg(3)->Arg(5)->Arg(8)->Arg(12)->Arg(20);
+BENCHMARK(DecimalByLength_from_chars)->Arg(1)->Arg(2)->Arg(3)->Arg(5)->Arg(8)->Arg(12)->Arg(20);
+BENCHMARK(HexByLength_Ours)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16);
+BENCHMARK(HexByLength_from_chars)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16);
+
 BENCHMARK(Decimal_Ours);
-BENCHMARK(Decimal_TwoDigits);
+BENCHMARK(Decimal_OneDigit);
 BENCHMARK(DevicePathDecimal_Ours);
-BENCHMARK(DevicePathDecimal_TwoDigits);
+BENCHMARK(DevicePathDecimal_OneDigit);
 BENCHMARK(Decimal_strtoull);
 BENCHMARK(Decimal_from_chars);
 BENCHMARK(Decimal_from_chars_strlen);

@@ -3,8 +3,10 @@
 // items are paths. Each runs against the host firmware substitute, whose pool tracks every block,
 // and against a bare pool of malloc and free, which measures the conversion itself. Beside them,
 // the same paths done node by node through TextToDeviceNode and DeviceNodeToText with the
-// splitting and joining left out: the share of the whole-path walk. Last, paths of 10 and of
-// 1,000 nodes both ways, items being nodes, whose cost per node should not grow with the path.
+// splitting and joining left out: the share of the whole-path walk. Last, paths of 8, 10, 100
+// and 1,000 nodes both ways, items being nodes, whose cost per node should not grow with the
+// path. The kinds come in turn, eight of them: 8 and 1,000 nodes hold the same mix, while 10 and
+// 100 hold more of the first kinds (PciRoot and Pci, the cheapest), so compare 1,000 with 8.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -204,7 +206,7 @@ void LongTextToPath(benchmark::State& State) {
   }
   State.SetItemsProcessed(State.iterations() * State.range(0)); // per node
 }
-BENCHMARK(LongTextToPath)->Name("BM_TextToDevicePath_Nodes")->Arg(10)->Arg(1000);
+BENCHMARK(LongTextToPath)->Name("BM_TextToDevicePath_Nodes")->Arg(8)->Arg(10)->Arg(100)->Arg(1000);
 
 void LongPathToText(benchmark::State& State) {
   BarePool Pool;
@@ -232,7 +234,7 @@ void LongPathToText(benchmark::State& State) {
   }
   State.SetItemsProcessed(State.iterations() * State.range(0)); // per node
 }
-BENCHMARK(LongPathToText)->Name("BM_DevicePathToText_Nodes")->Arg(10)->Arg(1000);
+BENCHMARK(LongPathToText)->Name("BM_DevicePathToText_Nodes")->Arg(8)->Arg(10)->Arg(100)->Arg(1000);
 
 BENCHMARK(OnHostFirmware<TextToPath>)->Name("BM_TextToDevicePath_HostFirmware");
 BENCHMARK(OnBarePool<TextToPath>)->Name("BM_TextToDevicePath_BarePool");

@@ -1,8 +1,9 @@
 // DeviceNodeToText over a mix of common nodes, beside a plain rendering of the same texts: 8-bit
 // snprintf into a stack buffer, then a malloc'd copy (and, to show the pool's share, the same
-// with a pool copy). Then the growth of a long text: a hardware vendor node with 1,024 and with
-// 65,515 data bytes, whose cost per byte should stay flat, beside a plain hex loop over the same
-// bytes.
+// with a pool copy); per kind, ours on the host substitute's tracked pool and on a bare malloc
+// pool, beside the malloc baseline. Then the growth of a long text: a hardware vendor node with
+// 1,024 and with 65,515 data bytes, whose cost per byte should stay flat, beside a plain hex loop
+// over the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -297,7 +298,8 @@ void BM_SnprintfPoolBaseline(benchmark::State& State) {
 }
 BENCHMARK(BM_SnprintfPoolBaseline);
 
-// One kind of the mix at a time (the index into Mix), ours and the malloc baseline.
+// One kind of the mix at a time (the index into Mix): ours on the host pool, on the bare pool,
+// and the malloc baseline.
 void BM_DeviceNodeToTextKind(benchmark::State& State) {
   host::Firmware Firmware;
   MixNodes Nodes;
@@ -310,6 +312,25 @@ void BM_DeviceNodeToTextKind(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_DeviceNodeToTextKind)->DenseRange(0, MixSize - 1);
+
+// The same on malloc and free, as the image sees its pool and as the baseline has it: the
+// library's own cost per kind, the goal rows; the rows above add the host substitute's tracked
+// pool, which its tools pay.
+void BM_DeviceNodeToTextKind_BarePool(benchmark::State& State) {
+  host::Firmware Firmware; // makes the nodes; the rendering's blocks come from the bare pool
+  MixNodes Nodes;
+  N* Node = Nodes.Nodes[State.range(0)];
+  State.SetLabel(Mix[State.range(0)].Name);
+  {
+    BarePool Pool;
+    for (auto _ : State) {
+      char16_t* Text = DeviceNodeToText(Node, false, false);
+      benchmark::DoNotOptimize(Text);
+      SavedBootServices->FreePool(Text);
+    }
+  }
+}
+BENCHMARK(BM_DeviceNodeToTextKind_BarePool)->DenseRange(0, MixSize - 1);
 
 void BM_SnprintfMallocBaselineKind(benchmark::State& State) {
   host::Firmware Firmware;

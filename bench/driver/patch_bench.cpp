@@ -1,9 +1,11 @@
 // The region patch and the checksum on the example table of tools/publish and on 1 MiB tables,
 // each beside the other way of writing it: the patch (16 lanes at a time) beside a byte-at-a-time
-// scan that gives the same bytes, the checksum (a plain loop, which clang vectorizes) beside a
-// 16-lane sum. Then the whole patch beside glibc's memmem looking for the same six-byte
-// DefOpRegion head (5B 80 "GGGT"). Two 1 MiB contents: random bytes, and compiled-AML-like text
-// where 0x80 and 'G' are common. Arguments: 0 random, 1 AML-like, 2 the example table.
+// scan that gives the same bytes, the checksum (64 bytes a step in four sets of lanes) beside one
+// 16-lane sum and the plain byte loop. Then the whole patch beside glibc's memmem looking for the
+// same six-byte DefOpRegion head (5B 80 "GGGT"), the whole job beside its naive loop
+// (byte-at-a-time patch, byte-loop checksum), and glibc's memchr stopping at every 0x5B. Two
+// 1 MiB contents: random bytes, and compiled-AML-like text where 0x80 and 'G' are common.
+// Arguments: 0 random, 1 AML-like, 2 the example table.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -117,6 +119,19 @@ void PatchRegion(const TableBytes& Table, uint64_t Name, uint32_t Address) {
   View.Store<uint8_t>(AcpiTableHeader::Checksum, static_cast<uint8_t>(0x100 - Sum));
 }
 
+// The checksum as the plain byte loop it once was: a byte at a time with GCC.
+[[gnu::noinline]] void NaiveUpdateTableChecksum(uint8_t* Table) {
+  const TableBytes View = ViewOf(Table);
+  if (!View.Store<uint8_t>(AcpiTableHeader::Checksum, 0)) {
+    return;
+  }
+  uint8_t Sum = 0;
+  for (uint64_t Offset = 0; Offset < View.Length; ++Offset) {
+    Sum = static_cast<uint8_t>(Sum + View.U8(Offset));
+  }
+  View.Store<uint8_t>(AcpiTableHeader::Checksum, static_cast<uint8_t>(0x100 - Sum));
+}
+
 template <void (*Routine)(uint8_t*)>
 void RunOnTable(benchmark::State& State) {
   std::vector<uint8_t> Table = MakeTable(static_cast<Content>(State.range(0)));
@@ -137,6 +152,28 @@ void PlainPatch(uint8_t* Table) {
 void PatchAndChecksum(uint8_t* Table) {
   PatchProcessorRegions(Table, 0x7E5F1000);
   UpdateTableChecksum(Table);
+}
+
+// The naive loop of the whole job: the byte-at-a-time patch, then the byte-loop checksum.
+void NaivePatchAndChecksum(uint8_t* Table) {
+  PlainPatchProcessorRegions(Table, 0x7E5F1000);
+  NaiveUpdateTableChecksum(Table);
+}
+
+// The floor of any scan that must stop at each ExtOpPrefix: glibc's memchr visiting every 0x5B.
+void MemchrPrefix(benchmark::State& State) {
+  std::vector<uint8_t> Table = MakeTable(static_cast<Content>(State.range(0)));
+  for (auto _ : State) {
+    size_t Found = 0;
+    const uint8_t* At = Table.data() + 34;
+    const uint8_t* End = Table.data() + Table.size();
+    while (const void* Hit = memchr(At, Pattern[0], End - At)) {
+      ++Found;
+      At = static_cast<const uint8_t*>(Hit) + 1;
+    }
+    benchmark::DoNotOptimize(Found);
+  }
+  State.SetBytesProcessed(int64_t(State.iterations()) * Table.size());
 }
 
 void MemmemPattern(benchmark::State& State) {
@@ -163,6 +200,9 @@ TABLE_BENCH("Checksum_Plain", UpdateTableChecksum);
 TABLE_BENCH("PatchAndChecksum", PatchAndChecksum);
 TABLE_BENCH("Patch_Plain", PlainPatch);
 TABLE_BENCH("Checksum_Lanes", LanesUpdateTableChecksum);
+TABLE_BENCH("Checksum_Naive", NaiveUpdateTableChecksum);
+TABLE_BENCH("PatchAndChecksum_Naive", NaivePatchAndChecksum);
 BENCHMARK(MemmemPattern)->Arg(RandomBytes)->Arg(AmlLike);
+BENCHMARK(MemchrPrefix)->Arg(RandomBytes)->Arg(AmlLike);
 
 } // namespace

@@ -145,6 +145,12 @@ STB_COUNT_BENCH(Mac, "MAC(%02X%02X%02X%02X%02X%02X,0x%X)", MAC_FIELDS(V));
 STB_COUNT_BENCH(Grouped, "%d,%03d,%03d", V.Grouped / 1000000, V.Grouped / 1000 % 1000,
                 V.Grouped % 1000);
 
+// Grouping's writing peer: stb_sprintf's "'" flag, which groups with "," too.
+void Grouped_stbsp_snprintf(benchmark::State& State) {
+  Run(State, [](Values& V) { return stbsp_snprintf(Narrow, sizeof Narrow, "%'d", V.Grouped); });
+}
+BENCHMARK(Grouped_stbsp_snprintf);
+
 // The GUID's peer: libuuid takes the bytes in text order, so the first three fields are
 // swapped to big-endian first, as a caller holding an EFI_GUID has to.
 void Guid_uuid_unparse_upper(benchmark::State& State) {

@@ -2,7 +2,9 @@
 // 4 MiB volume, scanned, read and decompressed as ssdt-publish does; beside it the same payload
 // through liblzma alone, the floor any reader of it has. `--write-inputs DIR` writes the image
 // and the payload (DIR/flash.bin, DIR/payload.lzma) for `xz --format=lzma -d` and
-// `/usr/bin/time -v`; `--open FILE` opens one image file once, for the same.
+// `/usr/bin/time -v`, and a 32 KiB volume whose LZMA section decompresses to 200 MiB
+// (DIR/big.fv, DIR/big-payload.lzma), where the decompressed stream is nearly all the memory;
+// `--open FILE` opens one image file once, for the same.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -88,8 +90,10 @@ const Inputs& MadeInputs() {
 
 void BM_OpenFlashImage(benchmark::State& State) {
   const Inputs& In = MadeInputs();
+  // As a file is read once: the volumes view these bytes.
+  const host::SharedBytes Flash = host::SharedBytes::CopyOf(In.Flash);
   for (auto _ : State) {
-    auto Found = host::ScanFlashImage(In.Flash, "flash.bin");
+    auto Found = host::ScanFlashImage(Flash, "flash.bin");
     if (!Found || Found->size() != 3 || !Found->back().Volume) {
       State.SkipWithError("the image did not open");
       break;
@@ -114,6 +118,23 @@ void BM_DecodePayloadOnly(benchmark::State& State) {
 }
 BENCHMARK(BM_DecodePayloadOnly)->Unit(benchmark::kMillisecond);
 
+// The 32 KiB volume of one file whose LZMA section holds a 200 MiB raw section of zeros, and that
+// section's payload: built only for --write-inputs, as it takes seconds.
+Inputs MadeLargeStreamInputs() {
+  constexpr uint64_t RawSize = uint64_t(200) << 20;
+  Bytes Stream = host::BuildSectionStream({host::SectionLayout::Raw(Bytes(RawSize))}).Value();
+  Inputs Out;
+  Out.Payload = host::LzmaCompress(Stream).Value();
+  host::VolumeLayout Volume;
+  host::FileLayout Holder;
+  Holder.Name = {0x5A5A0400, 0x1111, 0x2222, {0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99}};
+  Holder.Sections = {host::SectionLayout::ProcessingRequired(host::LzmaSectionGuid, Out.Payload)};
+  Volume.Files = {Holder};
+  Volume.MinimumLength = 0x8000;
+  Out.Flash = host::BuildVolumeImage(Volume).Value();
+  return Out;
+}
+
 bool WriteFile(const std::filesystem::path& Path, const Bytes& Data) {
   auto Written = host::WriteImageFile(Path, Data);
   if (!Written) {
@@ -131,6 +152,11 @@ int main(int Count, char** Arguments) {
     bool Ok = WriteFile(Dir / "flash.bin", In.Flash) && WriteFile(Dir / "payload.lzma", In.Payload);
     std::printf("flash.bin 0x%zX bytes, payload.lzma 0x%zX bytes\n", In.Flash.size(),
                 In.Payload.size());
+    const Inputs Large = MadeLargeStreamInputs();
+    Ok = Ok && WriteFile(Dir / "big.fv", Large.Flash) &&
+         WriteFile(Dir / "big-payload.lzma", Large.Payload);
+    std::printf("big.fv 0x%zX bytes, big-payload.lzma 0x%zX bytes\n", Large.Flash.size(),
+                Large.Payload.size());
     return Ok ? 0 : 1;
   }
   if (Count == 3 && std::strcmp(Arguments[1], "--open") == 0) {

@@ -24,6 +24,9 @@ constexpr unsigned NodeParserCount = 86;
 // NodeParserCount entries, then one whose Name and Parser are both nullptr. Names are distinct.
 extern const NodeParserEntry NodeParserTable[NodeParserCount + 1];
 
+// The parser whose name is the NameLength characters at Name (case-sensitive), or nullptr.
+NodeParser FindNodeParser(const char16_t* Name, uint64_t NameLength);
+
 // The parsers, one group per family of node kinds: parse_<family>.cpp defines a group, over the
 // layouts of devicepath/model/<family>_layouts.h. Each is a NodeParser.
 

@@ -6,10 +6,7 @@
 #include "base/text_length.h"
 #include "devicepath/fromtext/node_parser.h"
 
-namespace {
-
-// The parser whose name is the NameLength characters at Name, or nullptr.
-NodeParser FindParser(const char16_t* Name, uint64_t NameLength) {
+NodeParser FindNodeParser(const char16_t* Name, uint64_t NameLength) {
   for (const NodeParserEntry* Entry = NodeParserTable; Entry->Name != nullptr; ++Entry) {
     uint64_t Index = 0;
     while (Index < NameLength && Entry->Name[Index] == Name[Index]) {
@@ -21,6 +18,8 @@ NodeParser FindParser(const char16_t* Name, uint64_t NameLength) {
   }
   return nullptr;
 }
+
+namespace {
 
 EFI_DEVICE_PATH_PROTOCOL* Refuse(EFI_STATUS* Status, EFI_STATUS Reason) {
   if (Status != nullptr) {
@@ -48,7 +47,7 @@ EFI_DEVICE_PATH_PROTOCOL* TextToDeviceNode(const char16_t* NodeText, EFI_STATUS*
     return Refuse(Status, EFI_INVALID_PARAMETER);
   }
   --ParametersLength;
-  NodeParser Parser = FindParser(NodeText, NameLength);
+  NodeParser Parser = FindNodeParser(NodeText, NameLength);
   if (Parser == nullptr) {
     return Refuse(Status, EFI_NOT_FOUND);
   }

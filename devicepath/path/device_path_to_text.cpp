@@ -1,30 +1,21 @@
-// A whole device path to its text, node by node over the walk, each node through its renderer.
+// A whole device path to its text, node by node over the walk, each node through its renderer
+// straight into the path's text.
 #include "devicepath/path/device_path_to_text.h"
 
 #include "base/saved_tables.h"
 #include "base/text_length.h"
 #include "devicepath/model/device_path_node.h"
 #include "devicepath/path/node_walker.h"
-#include "devicepath/path/pool_buffer.h"
 #include "devicepath/totext/device_node_to_text.h"
 #include "devicepath/totext/text_buffer.h"
 
 namespace {
 
-// The text's first block: room for the texts of most whole paths, 255 characters and the 0.
-constexpr uint64_t InitialTextSize = 512;
-
-void ReleaseNodeText(TextBuffer* NodeText) {
-  if (NodeText->Text != nullptr) {
-    SavedBootServices->FreePool(NodeText->Text);
+EFI_STATUS Stop(TextBuffer* Buffer, PathFaultAt* Fault, PathFault Kind, uint64_t Offset) {
+  if (Buffer->Text != nullptr) {
+    SavedBootServices->FreePool(Buffer->Text);
   }
-  *NodeText = TextBuffer{};
-}
-
-EFI_STATUS Stop(PoolBuffer* Buffer, TextBuffer* NodeText, PathFaultAt* Fault, PathFault Kind,
-                uint64_t Offset) {
-  ReleasePoolBuffer(Buffer);
-  ReleaseNodeText(NodeText);
+  *Buffer = TextBuffer{};
   if (Fault != nullptr) {
     *Fault = PathFaultAt{Kind, Offset};
   }
@@ -48,7 +39,30 @@ PathFault WalkFault(NodeStep Step) {
   return PathFault::None;
 }
 
+bool AppendSeparator(TextBuffer* Buffer) {
+  char16_t* Room = AppendRoom(Buffer, 1);
+  if (Room != nullptr) {
+    *Room = u'/';
+  }
+  return Room != nullptr;
+}
+
 } // namespace
+
+uint64_t TextSizeForPath(const void* Path, uint64_t PathSize) {
+  // Node texts run to about 1.5 characters a byte and 8 for the name and parentheses (a Pci
+  // node's 6 bytes give 13, a GPT partition's 42 give 62, a file path's bytes give half as
+  // many): the block holds that, 255 characters at least, and grows by doubling past it.
+  uint64_t Bytes = 0;
+  uint64_t Nodes = 0;
+  NodeWalker Walker(Path, PathSize);
+  for (WalkedNode Walked = Walker.Next(); Walked.Step == NodeStep::Node; Walked = Walker.Next()) {
+    Bytes += Walked.Length;
+    ++Nodes;
+  }
+  uint64_t Characters = Bytes + Bytes / 2 + 8 * Nodes + 1;
+  return Characters < 256 ? 512 : 2 * Characters;
+}
 
 EFI_STATUS DevicePathToText(const void* Path, uint64_t PathSize, BOOLEAN DisplayOnly,
                             BOOLEAN AllowShortcuts, char16_t** Text, uint64_t* Consumed,
@@ -60,9 +74,8 @@ EFI_STATUS DevicePathToText(const void* Path, uint64_t PathSize, BOOLEAN Display
   if (Text == nullptr || (Path == nullptr && PathSize != 0)) {
     return EFI_INVALID_PARAMETER;
   }
-  PoolBuffer Buffer = {};
-  // Each node's text, in one block that every node reuses.
-  TextBuffer NodeText = {};
+  // The path's text, each node's rendered straight after the one before.
+  TextBuffer Buffer = {};
   bool NeedSeparator = false;
   NodeWalker Walker(Path, PathSize);
   for (;;) {
@@ -71,28 +84,26 @@ EFI_STATUS DevicePathToText(const void* Path, uint64_t PathSize, BOOLEAN Display
       break;
     }
     if (Walked.Step != NodeStep::Node) {
-      return Stop(&Buffer, &NodeText, Fault, WalkFault(Walked.Step), Walked.Offset);
+      return Stop(&Buffer, Fault, WalkFault(Walked.Step), Walked.Offset);
     }
     const EFI_DEVICE_PATH_PROTOCOL* Node = Walked.Node;
-    if (!RenderNodeText(&NodeText, Node, DisplayOnly, AllowShortcuts)) {
-      return Stop(&Buffer, &NodeText, Fault, PathFault::OutOfResources, Walked.Offset);
-    }
     bool EndsInstance = Node->Type == DevicePathType::End && Node->SubType == EndSubType::Instance;
-    // The first node's text takes the text's first block; later ones find it there.
-    bool Appended = ReservePoolBuffer(&Buffer, InitialTextSize) &&
-                    (!NeedSeparator || EndsInstance || AppendBytes(&Buffer, u"/", 2)) &&
-                    AppendBytes(&Buffer, NodeText.Text, 2 * NodeText.TextLength);
-    if (!Appended) {
-      return Stop(&Buffer, &NodeText, Fault, PathFault::OutOfResources, Walked.Offset);
+    // The first node makes the text's block, sized from the whole path.
+    bool Rendered =
+        (Buffer.Text != nullptr || StartText(&Buffer, TextSizeForPath(Path, PathSize))) &&
+        (!NeedSeparator || EndsInstance || AppendSeparator(&Buffer)) &&
+        AppendNodeText(&Buffer, Node, DisplayOnly, AllowShortcuts);
+    if (!Rendered) {
+      return Stop(&Buffer, Fault, PathFault::OutOfResources, Walked.Offset);
     }
     NeedSeparator = !EndsInstance;
   }
-  ReleaseNodeText(&NodeText);
   uint64_t Offset = Walker.Offset();
-  if (!AppendBytes(&Buffer, u"", 2)) {
-    return Stop(&Buffer, &NodeText, Fault, PathFault::OutOfResources, Offset);
+  // A path of no node but its end has no block yet, for its 0 character.
+  if (Buffer.Text == nullptr && !StartText(&Buffer, TextSizeForPath(Path, PathSize))) {
+    return Stop(&Buffer, Fault, PathFault::OutOfResources, Offset);
   }
-  *Text = reinterpret_cast<char16_t*>(Buffer.Bytes);
+  *Text = Buffer.Text;
   if (Consumed != nullptr) {
     *Consumed = Offset;
   }

@@ -17,3 +17,7 @@
 EFI_STATUS DevicePathToText(const void* Path, uint64_t PathSize, BOOLEAN DisplayOnly,
                             BOOLEAN AllowShortcuts, char16_t** Text, uint64_t* Consumed,
                             PathFaultAt* Fault);
+
+// The bytes of the text block that DevicePathToText makes for the path at Path: from the count
+// and the lengths of its nodes before the end-of-path node (or before a fault), never below 512.
+uint64_t TextSizeForPath(const void* Path, uint64_t PathSize);

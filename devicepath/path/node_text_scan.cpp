@@ -22,6 +22,9 @@ NodeTextSpan ScanNodeText(const char16_t* Text, uint64_t Length, uint64_t Positi
     const uint64_t Open = Cursor;
     uint64_t Depth = 0;
     for (; Within(Cursor); ++Cursor) {
+      if (Text[Cursor] > u')') {
+        continue; // nearly every character: one test
+      }
       if (Text[Cursor] == u'(') {
         ++Depth;
       } else if (Text[Cursor] == u')' && --Depth == 0) {

@@ -30,9 +30,9 @@ bool ReservePoolBuffer(PoolBuffer* Buffer, uint64_t Capacity) {
   return Capacity <= Buffer->Capacity || Regrow(Buffer, Capacity);
 }
 
-bool AppendBytes(PoolBuffer* Buffer, const void* Source, uint64_t Count) {
+uint8_t* GrowAndAppendRoom(PoolBuffer* Buffer, uint64_t Count) {
   if (Count > UINT64_MAX / 2 - Buffer->Size) {
-    return false;
+    return nullptr;
   }
   uint64_t Needed = Buffer->Size + Count;
   if (Needed > Buffer->Capacity) {
@@ -41,13 +41,23 @@ bool AppendBytes(PoolBuffer* Buffer, const void* Source, uint64_t Count) {
       Capacity *= 2;
     }
     if (!Regrow(Buffer, Capacity)) {
-      return false;
+      return nullptr;
     }
   }
-  if (Count != 0) {
-    MemMove(Buffer->Bytes + Buffer->Size, Source, Count);
-  }
+  uint8_t* Room = Buffer->Bytes + Buffer->Size;
   Buffer->Size = Needed;
+  return Room;
+}
+
+bool AppendBytes(PoolBuffer* Buffer, const void* Source, uint64_t Count) {
+  if (Count == 0) {
+    return Buffer->Size <= UINT64_MAX / 2; // no room taken: the block may still be absent
+  }
+  uint8_t* Room = AppendRoom(Buffer, Count);
+  if (Room == nullptr) {
+    return false;
+  }
+  MemMove(Room, Source, Count);
   return true;
 }
 

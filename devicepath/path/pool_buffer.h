@@ -14,6 +14,21 @@ struct PoolBuffer {
 // refuses to grow it.
 bool AppendBytes(PoolBuffer* Buffer, const void* Source, uint64_t Count);
 
+// AppendRoom when the block lacks room: grows it, by doubling, and takes the room.
+uint8_t* GrowAndAppendRoom(PoolBuffer* Buffer, uint64_t Count);
+
+// Makes room for Count bytes (at least 1) that the caller writes itself, growing the block as
+// AppendBytes does, and returns where they go: the size already counts them. Returns nullptr,
+// leaving the buffer as it was, when the pool refuses to grow it.
+inline uint8_t* AppendRoom(PoolBuffer* Buffer, uint64_t Count) {
+  if (Count > Buffer->Capacity - Buffer->Size) {
+    return GrowAndAppendRoom(Buffer, Count);
+  }
+  uint8_t* Room = Buffer->Bytes + Buffer->Size;
+  Buffer->Size += Count;
+  return Room;
+}
+
 // Grows the block to at least Capacity bytes before the appends, when the size they come to is
 // known roughly. Returns false, leaving the buffer as it was, when the pool refuses.
 bool ReservePoolBuffer(PoolBuffer* Buffer, uint64_t Capacity);

@@ -5,6 +5,7 @@
 
 #include "base/uefi/efi_types.h"
 #include "devicepath/model/device_path_node.h"
+#include "devicepath/path/path_builder.h"
 #include "devicepath/path/path_fault.h"
 
 // Parses Text, a whole device path text: nodes joined by "/", instances by ",". A node text
@@ -18,3 +19,11 @@
 // is read, with the outputs that are present emptied as on any failure and *Fault as it was.
 EFI_STATUS TextToDevicePath(const char16_t* Text, EFI_DEVICE_PATH_PROTOCOL** Path,
                             uint64_t* PathSize, PathFaultAt* Fault);
+
+// The walk of TextToDevicePath from Position of Text, up to its 0 character, for a reader that
+// makes the text as it goes and hands over each stretch as it is made: the nodes are appended to
+// Builder, each "," between them adds an end-of-instance node. With Builder->AfterNode clear,
+// Text[Position] starts a node; set (after a node), it is the separator before the next one or the
+// 0. None when every node was appended; otherwise the fault, and *At the character where.
+PathFault ReadNodeTexts(PathBuilder* Builder, const char16_t* Text, uint64_t Position,
+                        uint64_t* At);

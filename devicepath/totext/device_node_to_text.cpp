@@ -43,9 +43,14 @@ bool RenderNodeText(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BO
     Buffer->TextLength = 0;
     Buffer->Text[0] = 0;
   }
+  return AppendNodeText(Buffer, Node, DisplayOnly, AllowShortcuts);
+}
+
+bool AppendNodeText(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN DisplayOnly,
+                    BOOLEAN AllowShortcuts) {
   Buffer->Incomplete = false;
-  // Renderers hand UCS-2 texts inside the node (file path names, USB serial numbers) to the
-  // format engine as char16_t pointers, which must be aligned: a node at an odd address, as
+  // Renderers hand UCS-2 texts inside the node (USB serial numbers, for one) to the format
+  // engine as char16_t pointers, which must be aligned: a node at an odd address, as
   // nodes after an odd-length one in a path are, is rendered from an aligned copy.
   if (reinterpret_cast<uintptr_t>(Node) % alignof(char16_t) != 0) {
     auto* Aligned =

@@ -22,3 +22,9 @@ struct TextBuffer; // devicepath/totext/text_buffer.h, which the library's own c
 // is then not the whole text; either way the caller releases Buffer->Text, when there is one.
 bool RenderNodeText(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN DisplayOnly,
                     BOOLEAN AllowShortcuts);
+
+// The same text appended to Buffer's, which holds a text (Text present): a whole path's nodes are
+// rendered one after another into the path's text. False when the pool refused a block, and
+// Buffer's text then lacks some of the node's.
+bool AppendNodeText(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN DisplayOnly,
+                    BOOLEAN AllowShortcuts);

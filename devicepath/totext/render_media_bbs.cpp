@@ -1,6 +1,7 @@
 // Text of the media nodes other than the vendor node (UEFI 2.10, 10.3.5) and of the BBS (BIOS
 // boot) node (10.3.6).
 #include "base/little_endian.h"
+#include "base/memory.h"
 #include "devicepath/model/media_bbs_layouts.h"
 #include "devicepath/model/well_known_guids.h"
 #include "devicepath/totext/node_renderer.h"
@@ -99,8 +100,9 @@ void RenderCdromNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, B
   AppendFormatted(Buffer, u"CDROM(0x%x,0x%lx,0x%lx)", BootEntry, PartitionStart, PartitionSize);
 }
 
-// The path name is an argument, so a "%" in it is written unchanged. It stops at the node's end
-// when it has no terminating 0 character inside the node.
+// The path name is copied as one run of characters, never read as a format, so a "%" in it is
+// written unchanged. It stops at the node's end when it has no terminating 0 character inside
+// the node.
 void RenderFilePathNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN,
                         BOOLEAN) {
   NodeReader Reader(Node);
@@ -110,8 +112,11 @@ void RenderFilePathNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node
     AppendGenericNode(Buffer, Node);
     return;
   }
-  const BoundedUcs2Text Path = Ucs2TextWithin(PathName, Size);
-  AppendFormatted(Buffer, u"%.*s", Path.Length, Path.Text);
+  const uint64_t Length = Ucs2LengthWithin(PathName, Size);
+  char16_t* To = AppendRoom(Buffer, Length);
+  if (To != nullptr) {
+    MemMove(To, PathName, 2 * Length);
+  }
 }
 
 void RenderMediaProtocolNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN,

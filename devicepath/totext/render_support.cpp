@@ -75,13 +75,10 @@ BoundedText TextWithin(const uint8_t* Start, uint64_t Limit) {
   return {Length, reinterpret_cast<const char*>(Start)};
 }
 
-BoundedUcs2Text Ucs2TextWithin(const uint8_t* Start, uint64_t Limit) {
+uint64_t Ucs2LengthWithin(const uint8_t* Start, uint64_t Limit) {
   uint64_t Length = 0;
   while (2 * Length + 2 <= Limit && LoadLittleEndian<uint16_t>(Start + 2 * Length) != 0) {
     ++Length;
   }
-  if (Length == 0) {
-    return {0, u""};
-  }
-  return {Length, reinterpret_cast<const char16_t*>(Start)};
+  return Length;
 }

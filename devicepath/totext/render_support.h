@@ -42,12 +42,9 @@ struct BoundedText {
 // The text at Start of at most Limit bytes.
 BoundedText TextWithin(const uint8_t* Start, uint64_t Limit);
 
-// The same for UCS-2 text, for "%.*s": at most Limit bytes, read as little-endian characters.
-struct BoundedUcs2Text {
-  uint64_t Length;
-  const char16_t* Text;
-};
-BoundedUcs2Text Ucs2TextWithin(const uint8_t* Start, uint64_t Limit);
+// The characters of a UCS-2 text inside a node, read as little-endian characters from Start:
+// those before its terminating 0 character, or before Limit bytes when it has none there.
+uint64_t Ucs2LengthWithin(const uint8_t* Start, uint64_t Limit);
 
 // A value and the word that stands for it in a node's text.
 template <typename T>

@@ -1,5 +1,6 @@
-// AppendFormatted: write the piece into the room left; when it may not have fit, count it, grow
-// the text and write it again.
+// AppendFormatted: write the piece into the room left (a plain piece of words and "%x"
+// directly, any other through the engine); when it may not have fit, count it, grow the text
+// and write it again.
 #include "devicepath/totext/text_buffer.h"
 
 #include <stdarg.h>
@@ -30,6 +31,46 @@ bool MakeRoom(TextBuffer* Buffer, uint64_t Count) {
     return false; // the sizes wrapped: no block could hold this text
   }
   return ReserveText(Buffer, NewSize);
+}
+
+// What WritePlainPiece returns for a piece it leaves to the engine.
+constexpr uint64_t LeftToEngine = ~uint64_t(0);
+
+// Most renderers' pieces are words and bare "%x" directives ("Pci(0x%x,0x%x)"). Such a piece is
+// written here into the Room characters at To as the engine writes it (the unsigned 32-bit
+// value, upper-case digits, no leading zeros), without the engine's general walk: the
+// DeviceNodeToText benchmark's rows for the commonest kinds show the difference. Returns its
+// length when it leaves its 0 and one more character spare (the engine's test that a piece was
+// not cut). Any other directive, a character up to "%" (among them the line breaks, which the
+// engine writes as "\r\n") or a piece that does not fit give LeftToEngine, with whatever was
+// written and Arguments partly read.
+uint64_t WritePlainPiece(char16_t* To, uint64_t Room, const char16_t* Format, va_list Arguments) {
+  // A piece is kept while its length and two (its 0, the spare) stay within Room. Each step
+  // asks for room for the most it writes, a number's eight digits: a piece that would only just
+  // fit goes to the engine, as any piece may.
+  uint64_t Length = 0;
+  for (const char16_t* At = Format; *At != 0; ++At) {
+    if (Length + 10 > Room) {
+      return LeftToEngine;
+    }
+    if (*At > u'%') {
+      To[Length++] = *At;
+      continue;
+    }
+    if (*At != u'%' || *++At != u'x') {
+      return LeftToEngine;
+    }
+    uint32_t Value = va_arg(Arguments, unsigned);
+    // Its digits from the last; zero has one digit, as one has.
+    Length += (35 - static_cast<unsigned>(__builtin_clz(Value | 1))) / 4;
+    uint64_t Place = Length;
+    do {
+      To[--Place] = u"0123456789ABCDEF"[Value & 0xF];
+      Value >>= 4;
+    } while (Value != 0);
+  }
+  To[Length] = 0;
+  return Length;
 }
 
 } // namespace
@@ -71,12 +112,11 @@ bool StartText(TextBuffer* Buffer, uint64_t Size) {
 }
 
 char16_t* AppendFormatted(TextBuffer* Buffer, const char16_t* Format, ...) {
+  // The arguments are walked once for the common case; the rare passes that follow start them
+  // again with va_start rather than from copies made up front, as a copy of a list just started
+  // costs a stalled load on every piece.
   va_list Arguments;
   va_start(Arguments, Format);
-  va_list Again;
-  va_copy(Again, Arguments);
-  va_list Last;
-  va_copy(Last, Arguments);
 
   // Nearly every piece fits the room left, and then one pass is all it takes. A piece that
   // reaches the last slot may have been cut, so only a shorter one is kept.
@@ -86,40 +126,43 @@ char16_t* AppendFormatted(TextBuffer* Buffer, const char16_t* Format, ...) {
     if (Room > MaxTextLength) {
       Room = MaxTextLength; // the engine refuses larger sizes
     }
-    uint64_t Written = FormatEngine(End, Room, WriteFlags, Format, Arguments);
+    uint64_t Written = WritePlainPiece(End, Room, Format, Arguments);
+    if (Written == LeftToEngine) {
+      va_end(Arguments);
+      va_start(Arguments, Format);
+      Written = FormatEngine(End, Room, WriteFlags, Format, Arguments);
+    }
+    va_end(Arguments);
     if (Written + 1 < Room) {
       Buffer->TextLength += Written;
-      va_end(Last);
-      va_end(Again);
-      va_end(Arguments);
       return Buffer->Text;
     }
     *End = 0; // whatever was written is no piece
+    va_start(Arguments, Format);
   }
 
-  uint64_t Count = FormatEngine(nullptr, 0, CountFlags, Format, Again);
+  uint64_t Count = FormatEngine(nullptr, 0, CountFlags, Format, Arguments);
+  va_end(Arguments);
   if (!MakeRoom(Buffer, Count)) {
     Buffer->Incomplete = true;
-  } else {
-    char16_t* End = Buffer->Text + Buffer->TextLength;
-    // The room left, in characters; the piece and its 0 need no more than Count + 1 of them,
-    // and the engine refuses sizes past its text limit, which a long text's room can exceed.
-    uint64_t Room = (Buffer->AllocatedSize - 2 * Buffer->TextLength) / 2;
-    if (Room > Count + 1) {
-      Room = Count + 1;
-    }
-    uint64_t Written = FormatEngine(End, Room, WriteFlags, Format, Last);
-    if (Written == Count) {
-      Buffer->TextLength += Count;
-    } else {
-      // The engine refused the piece (one longer than its text limit): drop it whole.
-      *End = 0;
-      Buffer->Incomplete = true;
-    }
+    return Buffer->Text;
   }
-
-  va_end(Last);
-  va_end(Again);
+  char16_t* End = Buffer->Text + Buffer->TextLength;
+  // The room left, in characters; the piece and its 0 need no more than Count + 1 of them, and
+  // the engine refuses sizes past its text limit, which a long text's room can exceed.
+  uint64_t Room = (Buffer->AllocatedSize - 2 * Buffer->TextLength) / 2;
+  if (Room > Count + 1) {
+    Room = Count + 1;
+  }
+  va_start(Arguments, Format);
+  uint64_t Written = FormatEngine(End, Room, WriteFlags, Format, Arguments);
   va_end(Arguments);
+  if (Written == Count) {
+    Buffer->TextLength += Count;
+  } else {
+    // The engine refused the piece (one longer than its text limit): drop it whole.
+    *End = 0;
+    Buffer->Incomplete = true;
+  }
   return Buffer->Text;
 }

@@ -21,7 +21,9 @@ Variable ReadSmallVariable(const std::string& Name, const std::filesystem::path&
   Variable Read;
   Read.Name = Name;
   Read.File = File.string();
-  host::Result<std::vector<uint8_t>> Contents = ReadFileUpTo(File, MaxVariableFileSize);
+  // A folder's entry is read only as the regular file it is: never through a link, never
+  // waiting on a FIFO.
+  host::Result<std::vector<uint8_t>> Contents = ReadRegularFileUpTo(File, MaxVariableFileSize);
   if (!Contents) {
     Read.FileError = Contents.Failure();
     return Read;
@@ -87,9 +89,9 @@ void AppendInOrder(std::map<uint16_t, BootEntry>& Entries,
   }
 }
 
-} // namespace
-
-BootEntry ReadLoadOptionFile(const std::filesystem::path& File, bool Raw) {
+// One file as an entry: a folder's only as a regular file reached without a link (InFolder);
+// a file the user named, as it is named.
+BootEntry ReadEntryFile(const std::filesystem::path& File, bool Raw, bool InFolder) {
   BootEntry Entry;
   Entry.File = File.string();
   std::string FileName = File.filename().string();
@@ -97,7 +99,9 @@ BootEntry ReadLoadOptionFile(const std::filesystem::path& File, bool Raw) {
   Entry.Name = Split ? Split->Name : FileName;
   Entry.Number = ParseLoadOptionName(Entry.Name);
   Entry.Variable = !Raw;
-  host::Result<std::vector<uint8_t>> Contents = ReadFileUpTo(File, MaxVariableFileSize);
+  host::Result<std::vector<uint8_t>> Contents = InFolder
+                                                    ? ReadRegularFileUpTo(File, MaxVariableFileSize)
+                                                    : ReadFileUpTo(File, MaxVariableFileSize);
   if (!Contents) {
     Entry.FileError = Contents.Failure();
     return Entry;
@@ -115,6 +119,12 @@ BootEntry ReadLoadOptionFile(const std::filesystem::path& File, bool Raw) {
   }
   Entry.Decoded = DecodeLoadOption(Data);
   return Entry;
+}
+
+} // namespace
+
+BootEntry ReadLoadOptionFile(const std::filesystem::path& File, bool Raw) {
+  return ReadEntryFile(File, Raw, false);
 }
 
 host::Result<BootListing> ListBootEntries(const std::filesystem::path& Directory) {
@@ -156,7 +166,7 @@ host::Result<BootListing> ListBootEntries(const std::filesystem::path& Directory
       continue;
     }
     (Option->Kind == LoadOptionKind::Boot ? Boot : Driver)[Option->Number] =
-        ReadLoadOptionFile(Item.path(), false);
+        ReadEntryFile(Item.path(), false, true);
   }
   if (Error) {
     return host::Error(Directory.string() + ": cannot list: " + Error.message());

@@ -34,7 +34,8 @@ struct BootEntry {
   LoadOption Decoded; // its offsets count from DataOffset
 };
 
-// Reads and decodes one file: an efivarfs variable, or with Raw a bare load option.
+// Reads and decodes one file named by the user: an efivarfs variable, or with Raw a bare load
+// option. (A listing reads a folder's files only as regular files, never through a link.)
 BootEntry ReadLoadOptionFile(const std::filesystem::path& File, bool Raw);
 
 struct OrderVariable {

@@ -22,6 +22,7 @@ struct ChangeStep {
   uint32_t Attributes = 0;   // Write only
   std::vector<uint8_t> Data; // Write only
   std::string Summary;       // what the data says: "0003,0001", "5 seconds", an entry's line
+  bool MustBeNew = false;    // Write only: a new entry, never written over one of its name
 };
 
 struct ChangePlan {
@@ -37,7 +38,10 @@ struct ChangeResult {
 };
 
 // Carries Plan out on Store step by step, stopping at the first failure; with DryRun, does
-// nothing and says so in a result of no step done and no failure.
+// nothing and says so in a result of no step done and no failure. Every variable a step will
+// touch is checked first (VariableStore::CheckChange), so that a symbolic link, a file that is
+// not a variable, a new entry's name taken or a variable to delete that is gone fails the plan
+// before its first step, with nothing done.
 ChangeResult CarryOutPlan(VariableStore* Store, const ChangePlan& Plan, bool DryRun);
 
 } // namespace host

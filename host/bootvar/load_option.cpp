@@ -172,4 +172,33 @@ host::Result<std::vector<uint8_t>> EncodeLoadOption(const LoadOption& Option) {
   return Bytes.Bytes(Option.OptionalData).Take();
 }
 
+host::Result<std::vector<uint8_t>> AppendFilePathNode(std::span<const uint8_t> Path,
+                                                      std::u16string_view FileName) {
+  if (host::Outcome Checked = CheckDevicePath(Path); !Checked) {
+    return Checked.Failure();
+  }
+  if (FileName.empty()) {
+    return host::Error("an empty file name names no file");
+  }
+  if (size_t Zero = FileName.find(u'\0'); Zero != std::u16string_view::npos) {
+    return host::Error(Zero, "a file name holds no 0 character", OffsetUnit::Character);
+  }
+  // The header, each character's two bytes and the terminating 0 character.
+  const uint64_t NodeLength = NodeHeaderLength + 2 * (static_cast<uint64_t>(FileName.size()) + 1);
+  if (NodeLength > 0xFFFF) {
+    return host::Error("a file-path node holds at most 65,535 bytes; this name of " +
+                       std::to_string(FileName.size()) + " characters takes " +
+                       std::to_string(NodeLength));
+  }
+  ByteBuilder Node(Path.size() + NodeLength);
+  Node.Bytes(Path.first(Path.size() - NodeHeaderLength));
+  Node.U8(DevicePathType::Media).U8(MediaSubType::FilePath).U16(static_cast<uint16_t>(NodeLength));
+  for (char16_t Char : FileName) {
+    Node.U16(Char);
+  }
+  Node.U16(0);
+  Node.Bytes(Path.last(NodeHeaderLength));
+  return Node.Take();
+}
+
 } // namespace host

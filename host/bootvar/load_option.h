@@ -61,4 +61,12 @@ host::Outcome CheckDevicePath(std::span<const uint8_t> Path);
 // description holds a 0 character (Offset: the character, in Character units).
 host::Result<std::vector<uint8_t>> EncodeLoadOption(const LoadOption& Option);
 
+// Path (one well-formed device path) with a file-path media node holding FileName before its
+// end node: the name's characters as they are, none read as a separator of nodes or instances,
+// as a loader's path on its partition is one name whatever it holds. Fails, naming the size,
+// when the node would pass 65,535 bytes (its length field's ceiling), when FileName is empty or
+// holds a 0 character (at that character), or when Path is not well formed.
+host::Result<std::vector<uint8_t>> AppendFilePathNode(std::span<const uint8_t> Path,
+                                                      std::u16string_view FileName);
+
 } // namespace host

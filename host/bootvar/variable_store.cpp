@@ -22,8 +22,9 @@
 namespace host {
 namespace {
 
-std::string Reason(int Errno) {
-  if (Errno == ENOSPC) {
+// On efivarfs ENOSPC is the firmware refusing the variable; elsewhere only a full disk.
+std::string Reason(int Errno, bool Efivarfs = false) {
+  if (Errno == ENOSPC && Efivarfs) {
     return std::string("the firmware's variable store is full (") + std::strerror(Errno) + ")";
   }
   return std::strerror(Errno);
@@ -126,14 +127,21 @@ private:
 // efivarfs takes a variable update as one write() of attribute word and data into the file, and
 // cannot truncate. A variable file created for a write that then fails is removed, so that no
 // empty variable stays behind.
-// InjectedErrno, when not 0, stands for the write's failure.
+// InjectedErrno, when not 0, stands for the write's failure; WriteCall, when set, for write().
 host::Outcome WriteEfivarfs(const std::string& File, std::span<const uint8_t> Bytes, bool Existed,
-                            int InjectedErrno) {
-  FileHandle Out(::open(File.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
+                            int InjectedErrno, bool MustBeNew,
+                            const std::function<ssize_t(int, const void*, size_t)>& WriteCall) {
+  FileHandle Out(::open(
+      File.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (MustBeNew ? O_EXCL : 0), 0644));
   if (Out.Get() < 0) {
-    return host::Error(File + ": not written: cannot open: " + Reason(errno));
+    if (errno == EEXIST) {
+      return host::Error(File + ": not written: exists (made since it was planned)");
+    }
+    return host::Error(File + ": not written: cannot open: " + Reason(errno, true));
   }
-  ssize_t Written = InjectedErrno != 0 ? -1 : ::write(Out.Get(), Bytes.data(), Bytes.size());
+  ssize_t Written = InjectedErrno != 0 ? -1
+                    : WriteCall        ? WriteCall(Out.Get(), Bytes.data(), Bytes.size())
+                                       : ::write(Out.Get(), Bytes.data(), Bytes.size());
   int Errno = InjectedErrno != 0 ? InjectedErrno : errno;
   int Closed = Out.Close();
   int CloseErrno = errno;
@@ -142,25 +150,49 @@ host::Outcome WriteEfivarfs(const std::string& File, std::span<const uint8_t> By
     ::unlink(File.c_str());
   }
   if (Written < 0) {
-    return host::Error(File + ": not written: " + Reason(Errno));
+    return host::Error(File + ": not written: " + Reason(Errno, true));
   }
   if (static_cast<size_t>(Written) != Bytes.size()) {
     return host::Error(File + ": only " + std::to_string(Written) + " of " +
                        std::to_string(Bytes.size()) + " bytes written");
   }
   if (Closed != 0) {
-    return host::Error(File + ": not written: " + Reason(CloseErrno));
+    return host::Error(File + ": not written: " + Reason(CloseErrno, true));
   }
   return host::Done{};
 }
 
 // A folder on another file system (a copy, a test's) gets the file replaced whole through a
 // temporary beside it, so that a failure keeps the old one.
-host::Outcome WriteReplacing(const std::string& File, std::span<const uint8_t> Bytes, mode_t Mode) {
-  if (std::optional<FileWriteFault> Fault = ReplaceFile(File, Bytes, Mode)) {
+host::Outcome WriteReplacing(const std::string& File, std::span<const uint8_t> Bytes, mode_t Mode,
+                             bool MustBeNew) {
+  if (std::optional<FileWriteFault> Fault =
+          ReplaceFile(File, Bytes, Mode, MustBeNew ? Existing::Refuse : Existing::Replace)) {
+    if (Fault->Errno == EEXIST && MustBeNew) {
+      return host::Error(File + ": not written: exists (made since it was planned)");
+    }
     return host::Error(File + ": not written: " + Reason(Fault->Errno));
   }
   return host::Done{};
+}
+
+// What lies at Path without following a link: absent, a regular file, or something else, named.
+struct FileAt {
+  bool Present = false;
+  bool Regular = false;
+  const char* Kind = "";
+};
+
+FileAt LookAt(const std::string& Path) {
+  struct stat Status {};
+  if (::lstat(Path.c_str(), &Status) != 0) {
+    return FileAt{};
+  }
+  return FileAt{true, S_ISREG(Status.st_mode) != 0,
+                S_ISLNK(Status.st_mode)    ? "a symbolic link"
+                : S_ISFIFO(Status.st_mode) ? "a FIFO"
+                : S_ISDIR(Status.st_mode)  ? "a folder"
+                                           : "not a regular file"};
 }
 
 } // namespace
@@ -189,7 +221,7 @@ std::string VariableStore::FileOf(const std::string& Name) const {
   return (std::filesystem::path(Folder) / (Name + "-" + VendorGuid)).string();
 }
 
-host::Result<std::vector<std::string>> VariableStore::Names() const {
+host::Result<std::vector<std::string>> VariableStore::Names(bool AnyFile) const {
   std::error_code Error;
   std::filesystem::directory_iterator Items(Folder, Error);
   if (Error) {
@@ -198,7 +230,8 @@ host::Result<std::vector<std::string>> VariableStore::Names() const {
   std::vector<std::string> Found;
   for (const auto& Item : Items) {
     std::optional<VariableName> Split = SplitVariableFileName(Item.path().filename().string());
-    if (Split && SameGuidText(Split->Guid, VendorGuid)) {
+    if (Split && SameGuidText(Split->Guid, VendorGuid) &&
+        (AnyFile || LookAt(Item.path().string()).Regular)) {
       Found.push_back(Split->Name);
     }
   }
@@ -212,7 +245,7 @@ host::Result<std::optional<StoredVariable>> VariableStore::Read(const std::strin
   if (!std::filesystem::exists(std::filesystem::symlink_status(File, Error))) {
     return std::optional<StoredVariable>();
   }
-  host::Result<std::vector<uint8_t>> Contents = ReadFileUpTo(File, MaxVariableFileSize);
+  host::Result<std::vector<uint8_t>> Contents = ReadRegularFileUpTo(File, MaxVariableFileSize);
   if (!Contents) {
     return Contents.Failure();
   }
@@ -232,13 +265,72 @@ host::Result<std::string> VariableStore::OpenChange(const std::string& Name, con
   std::string File = FileOf(Name);
   ++Changes;
   if (FailAt != 0 && Changes == FailAt) {
-    return host::Error(File + ": " + NotDone + ": " + Reason(FailErrno));
+    return host::Error(File + ": " + NotDone + ": " +
+                       Reason(FailErrno, TreatAsEfivarfs || OnEfivarfs(File)));
   }
   return File;
 }
 
+host::Outcome VariableStore::Lock(double WaitSeconds) {
+  host::Result<FolderLock> Taken = FolderLock::Take(Folder, WaitSeconds);
+  if (!Taken) {
+    return Taken.Failure();
+  }
+  Held.emplace(std::move(*Taken));
+  return host::Done{};
+}
+
+// Only this tool's own pattern, only beside a variable of this store, and only under the lock,
+// so that no change in progress loses its file.
+void VariableStore::RemoveStaleTemporaries() {
+  if (!Held) {
+    return;
+  }
+  std::error_code Error;
+  for (const auto& Item : std::filesystem::directory_iterator(Folder, Error)) {
+    std::string FileName = Item.path().filename().string();
+    std::optional<std::string_view> Target = TemporaryFileTarget(FileName);
+    if (!Target) {
+      continue;
+    }
+    std::optional<VariableName> Split = SplitVariableFileName(*Target);
+    if (!Split || !SameGuidText(Split->Guid, VendorGuid) || !LookAt(Item.path()).Regular) {
+      continue;
+    }
+    if (::unlink(Item.path().c_str()) == 0) {
+      StoreNotes.push_back(FileName + ": removed, a temporary an interrupted change left");
+    }
+  }
+}
+
+host::Outcome VariableStore::CheckChange(const std::string& Name, bool Deleting,
+                                         bool MustBeNew) const {
+  std::string File = FileOf(Name);
+  FileAt Found = LookAt(File);
+  if (Found.Present && !Found.Regular) {
+    return host::Error(File + ": " + Found.Kind + ", not a variable this tool changes");
+  }
+  if (Deleting && !Found.Present) {
+    return host::Error(File + ": there is no such variable");
+  }
+  if (MustBeNew && Found.Present) {
+    return host::Error(File + ": exists (made since it was planned)");
+  }
+  return host::Done{};
+}
+
 host::Outcome VariableStore::Write(const std::string& Name, uint32_t Attributes,
                                    std::span<const uint8_t> Data) {
+  return Put(Name, Attributes, Data, false);
+}
+
+host::Outcome VariableStore::Create(const std::string& Name, uint32_t Attributes,
+                                    std::span<const uint8_t> Data) {
+  return Put(Name, Attributes, Data, true);
+}
+
+host::Outcome VariableStore::Put(const std::string& Name, uint32_t Attributes,
+                                 std::span<const uint8_t> Data, bool MustBeNew) {
   host::Result<std::string> File =
       OpenChange(Name, "not written", "not a variable name this tool writes");
   if (!File) {
@@ -251,12 +343,15 @@ host::Outcome VariableStore::Write(const std::string& Name, uint32_t Attributes,
   }
   std::vector<uint8_t> Bytes = MakeVariableFile(Attributes, Data);
   host::Outcome Written = host::Done{};
-  if (TreatAsEfivarfs || OnEfivarfs(*File)) {
-    Written = WriteEfivarfs(*File, Bytes, Guard.Existed(), InjectedErrno);
+  const bool Efivarfs = TreatAsEfivarfs || OnEfivarfs(*File);
+  if (MustBeNew && Guard.Existed()) {
+    Written = host::Error(*File + ": not written: exists (made since it was planned)");
+  } else if (Efivarfs) {
+    Written = WriteEfivarfs(*File, Bytes, Guard.Existed(), InjectedErrno, MustBeNew, WriteCall);
   } else if (InjectedErrno != 0) {
     Written = host::Error(*File + ": not written: " + Reason(InjectedErrno));
   } else {
-    Written = WriteReplacing(*File, Bytes, Guard.Mode());
+    Written = WriteReplacing(*File, Bytes, Guard.Mode(), MustBeNew);
   }
   Guard.RestoreFlag(&StoreNotes, Name, *File);
   return Written;
@@ -278,7 +373,7 @@ host::Outcome VariableStore::Delete(const std::string& Name) {
   if (::unlink(File->c_str()) != 0) {
     int Errno = errno;
     Guard.RestoreFlag(&StoreNotes, Name, *File);
-    return host::Error(*File + ": not deleted: " + Reason(Errno));
+    return host::Error(*File + ": not deleted: " + Reason(Errno, OnEfivarfs(*File)));
   }
   return host::Done{};
 }
@@ -292,6 +387,7 @@ void VariableStore::Apply(const StoreTestSeam& Seam) {
   TreatAsEfivarfs = Seam.Efivarfs;
   FailWriteAt = Seam.FailWriteAt == 0 ? 0 : Changes + Seam.FailWriteAt;
   FailWriteErrno = Seam.FailErrno;
+  WriteCall = Seam.WriteCall;
 }
 
 } // namespace host

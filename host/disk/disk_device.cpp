@@ -36,7 +36,28 @@ bool IsPartitionDevice(dev_t Device) {
 
 } // namespace
 
-host::Result<DiskDevice> DiskDevice::Open(const std::string& Path) {
+bool DiskQueries::Status(int Descriptor, struct stat& Status) const {
+  return fstat(Descriptor, &Status) == 0;
+}
+
+bool DiskQueries::IsPartition(dev_t Device) const {
+  return IsPartitionDevice(Device);
+}
+
+bool DiskQueries::SizeInBytes(int Descriptor, uint64_t& Bytes) const {
+  return ioctl(Descriptor, BLKGETSIZE64, &Bytes) == 0;
+}
+
+bool DiskQueries::SectorSize(int Descriptor, int& Bytes) const {
+  return ioctl(Descriptor, BLKSSZGET, &Bytes) == 0;
+}
+
+const DiskQueries& KernelDiskQueries() {
+  static const DiskQueries Kernel;
+  return Kernel;
+}
+
+host::Result<DiskDevice> DiskDevice::Open(const std::string& Path, const DiskQueries& Queries) {
   int Descriptor = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
   if (Descriptor < 0) {
     return host::Error(Path + ": cannot open: " + Reason());
@@ -46,7 +67,7 @@ host::Result<DiskDevice> DiskDevice::Open(const std::string& Path) {
     return host::Error(Path + ": " + Message);
   };
   struct stat Status {};
-  if (fstat(Descriptor, &Status) != 0) {
+  if (!Queries.Status(Descriptor, Status)) {
     return Refuse("cannot read its status: " + Reason());
   }
   if (S_ISREG(Status.st_mode)) {
@@ -55,15 +76,15 @@ host::Result<DiskDevice> DiskDevice::Open(const std::string& Path) {
   if (!S_ISBLK(Status.st_mode)) {
     return Refuse("neither a disk image file nor a block device");
   }
-  if (IsPartitionDevice(Status.st_rdev)) {
+  if (Queries.IsPartition(Status.st_rdev)) {
     return Refuse("a partition, not a whole disk: name the disk that holds it");
   }
   uint64_t Bytes = 0;
   int SectorSize = 0;
-  if (ioctl(Descriptor, BLKGETSIZE64, &Bytes) != 0) {
+  if (!Queries.SizeInBytes(Descriptor, Bytes)) {
     return Refuse("cannot read its size (BLKGETSIZE64): " + Reason());
   }
-  if (ioctl(Descriptor, BLKSSZGET, &SectorSize) != 0) {
+  if (!Queries.SectorSize(Descriptor, SectorSize)) {
     return Refuse("cannot read its sector size (BLKSSZGET): " + Reason());
   }
   if (SectorSize < 512 || (SectorSize & (SectorSize - 1)) != 0) {

@@ -2,6 +2,8 @@
 // given offsets: a partition table takes a few sectors, never the whole disk.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,12 +12,30 @@
 
 namespace host {
 
+// What DiskDevice::Open asks the kernel of the file it opened: its status, whether a block
+// device is one partition of a disk, a block device's size and logical sector size. Apart so
+// that a test can answer for a block device it cannot have; each returns false with errno set
+// when the kernel refuses the question.
+class DiskQueries {
+public:
+  virtual ~DiskQueries() = default;
+  virtual bool Status(int Descriptor, struct stat& Status) const;
+  virtual bool IsPartition(dev_t Device) const;
+  virtual bool SizeInBytes(int Descriptor, uint64_t& Bytes) const;
+  virtual bool SectorSize(int Descriptor, int& Bytes) const;
+};
+
+// The kernel's answers: fstat, sysfs, BLKGETSIZE64 and BLKSSZGET.
+const DiskQueries& KernelDiskQueries();
+
 class DiskDevice {
 public:
   // Opens Path with O_RDONLY only, so that nothing here can change a disk. Fails with a message
   // naming Path when it cannot be opened or measured, is neither a regular file nor a block
-  // device, or is a block device of one partition rather than of a whole disk.
-  static host::Result<DiskDevice> Open(const std::string& Path);
+  // device, is a block device of one partition rather than of a whole disk, or has a sector size
+  // that is not a power of two from 512.
+  static host::Result<DiskDevice> Open(const std::string& Path,
+                                       const DiskQueries& Queries = KernelDiskQueries());
 
   DiskDevice(DiskDevice&& Other) noexcept;
   DiskDevice& operator=(DiskDevice&&) = delete;

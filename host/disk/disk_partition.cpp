@@ -84,11 +84,12 @@ host::Result<DiskPartition> ReadMbrPartition(const DiskDevice& Disk, host::ByteR
 
 } // namespace
 
-host::Result<DiskReading> ReadDiskPartition(const std::string& DiskOrImage, uint32_t Number) {
+host::Result<DiskReading> ReadDiskPartition(const std::string& DiskOrImage, uint32_t Number,
+                                            const DiskQueries& Queries) {
   if (Number == 0) {
     return host::Error(DiskOrImage + ": partition numbers start at 1 (0 would be the whole disk)");
   }
-  host::Result<DiskDevice> Disk = DiskDevice::Open(DiskOrImage);
+  host::Result<DiskDevice> Disk = DiskDevice::Open(DiskOrImage, Queries);
   if (!Disk) {
     return Disk.Failure();
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/uefi/efi_types.h"
+#include "host/disk/disk_device.h"
 #include "host/support/result.h"
 
 namespace host {
@@ -49,8 +50,9 @@ struct DiskReading {
 // A fault of the disk's contents fails with the byte offset in the disk where it lies and a
 // message that leaves the disk's name to the caller (a tool says "devpath: DISK: byte 0x200:
 // ..."); a disk that cannot be opened or read at all, or a Number of 0, fails without an offset
-// and with a message that names DiskOrImage.
-Result<DiskReading> ReadDiskPartition(const std::string& DiskOrImage, uint32_t Number);
+// and with a message that names DiskOrImage. Queries answers for the kernel (see DiskQueries).
+Result<DiskReading> ReadDiskPartition(const std::string& DiskOrImage, uint32_t Number,
+                                      const DiskQueries& Queries = KernelDiskQueries());
 
 // "HD(N,GPT,<GUID>,0x<start>,0x<size>)" or "HD(N,MBR,0x<signature>,0x<start>,0x<size>)": the
 // canonical text of the hard-drive media node for Partition, as the device-path library

@@ -216,8 +216,8 @@ host::Result<GptHeader> ReadBackupAlone(const DiskDevice& Disk, uint32_t SectorS
   return Backup;
 }
 
-// Partition Number (from 1) of the GPT whose header and array Table holds.
-host::Result<DiskPartition> ReadEntry(const GptHeader& Table, uint32_t Number) {
+// Partition Number (from 1) of the GPT whose header and array Table holds, on a disk of DiskLbas.
+host::Result<DiskPartition> ReadEntry(const GptHeader& Table, uint32_t Number, uint64_t DiskLbas) {
   if (Number > Table.NumberOfPartitionEntries) {
     return host::Error(Table.Offset + H::NumberOfPartitionEntries,
                        "there is no partition " + std::to_string(Number) + ": the GPT has " +
@@ -243,6 +243,12 @@ host::Result<DiskPartition> ReadEntry(const GptHeader& Table, uint32_t Number) {
                            ") lies outside the usable LBAs " +
                            std::to_string(Table.FirstUsableLba) + " to " +
                            std::to_string(Table.LastUsableLba));
+  }
+  // Usable LBAs that a header puts past the disk do not make a partition there readable.
+  if (End >= DiskLbas) {
+    return host::Error(EntryOffset + E::EndingLba, Partition + " ends at " + LbaText(End) +
+                                                       ", past the disk's last LBA " +
+                                                       std::to_string(DiskLbas - 1));
   }
   DiskPartition Found;
   Found.Number = Number;
@@ -311,7 +317,8 @@ host::Result<DiskReading> ReadGptPartition(const DiskDevice& Disk, std::span<con
       Fault.Message += "; the backup cannot stand in for it: " + Backup.Message();
       return Fault;
     }
-    host::Result<DiskPartition> Found = ReadEntry(*Backup, Number);
+    host::Result<DiskPartition> Found =
+        ReadEntry(*Backup, Number, Disk.Size() / Backup->SectorSize);
     if (!Found) {
       return Found.Failure();
     }
@@ -334,7 +341,7 @@ host::Result<DiskReading> ReadGptPartition(const DiskDevice& Disk, std::span<con
   if (host::Outcome Agree = CheckBackup(*Primary, *Backup); !Agree) {
     return Agree.Failure();
   }
-  host::Result<DiskPartition> Found = ReadEntry(*Primary, Number);
+  host::Result<DiskPartition> Found = ReadEntry(*Primary, Number, LastLba + 1);
   if (!Found) {
     return Found.Failure();
   }

@@ -28,10 +28,17 @@ void FailureInjector::Fail(FailableOperation Operation, uint64_t Nth, EFI_STATUS
   Entry.Status = Status;
 }
 
-std::optional<EFI_STATUS> FailureInjector::Enter(FailableOperation Operation) {
-  Tally& Entry = Tallies[static_cast<size_t>(Operation)];
-  uint64_t Call = ++Entry.Calls;
+std::optional<EFI_STATUS> FailureInjector::EnterWithPlan(FailableOperation Operation,
+                                                         const Tally& Entry) {
+  const uint64_t Call = Entry.Calls;
+  for (; AwaitingNext < FiredList.size(); ++AwaitingNext) {
+    FiredList[AwaitingNext].Next = Operation;
+    FiredList[AwaitingNext].NextCall = Call;
+  }
   if (Entry.First != 0 && Call >= Entry.First && Call - Entry.First < Entry.Count) {
+    if (FiredList.size() < MaxFiredKept) {
+      FiredList.push_back({Operation, Call, Entry.Status, std::nullopt, 0});
+    }
     return Entry.Status;
   }
   return std::nullopt;
@@ -52,6 +59,8 @@ uint64_t FailureInjector::Calls(std::string_view Operation) const {
 
 void FailureInjector::Reset() {
   Tallies = {};
+  FiredList.clear();
+  AwaitingNext = 0;
 }
 
 } // namespace host

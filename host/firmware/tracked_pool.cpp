@@ -79,17 +79,17 @@ std::string Hex(const void* Pointer) {
 } // namespace
 
 TrackedPool::~TrackedPool() {
-  for (const auto& [Buffer, Tracked] : Blocks) {
+  Blocks.ForEach([](const void* Buffer, const Entry& Tracked) {
     const PoolBlock& Block = Tracked.Block;
     if (Tracked.Freed) {
-      continue;
+      return;
     }
     if (Block.Mapped) {
       munmap(const_cast<void*>(Buffer), RoundToPages(Block.Size ? Block.Size : 1));
     } else {
       std::free(const_cast<void*>(Buffer));
     }
-  }
+  });
 }
 
 void TrackedPool::SetPlacement(EFI_MEMORY_TYPE Type, PoolPlacement Placement) {
@@ -129,13 +129,21 @@ EFI_STATUS TrackedPool::Allocate(EFI_MEMORY_TYPE Type, uint64_t Size, void** Buf
     return EFI_OUT_OF_RESOURCES;
   }
   Track(Block, PoolBlock{Type, Size, NextSerial++, false, IsMapped});
-  *Buffer = Block;
+  // Buffer is the caller's (an image's) pointer: stored through as bytes, a misaligned one faults
+  // as it would on firmware instead of stopping a sanitizer build at the alignment check.
+  std::memcpy(Buffer, &Block, sizeof Block);
   return EFI_SUCCESS;
 }
 
 void TrackedPool::Track(void* Buffer, const PoolBlock& Block) {
   std::memset(Buffer, FreshFill, Block.Size);
-  Blocks.insert_or_assign(Buffer, Entry{Block, false});
+  Entry& Tracked = Blocks.Slot(Buffer);
+  Tracked.Block.Type = Block.Type;
+  Tracked.Block.Size = Block.Size;
+  Tracked.Block.Serial = Block.Serial;
+  Tracked.Block.Pages = Block.Pages;
+  Tracked.Block.Mapped = Block.Mapped;
+  Tracked.Freed = false;
   LiveTotal += Block.Size;
 }
 
@@ -151,20 +159,20 @@ void TrackedPool::Release(const void* Buffer, Entry& Freed) {
 }
 
 EFI_STATUS TrackedPool::Free(void* Buffer) {
-  auto Found = Blocks.find(Buffer);
-  if (Found == Blocks.end()) {
+  Entry* Found = Blocks.Find(Buffer);
+  if (Found == nullptr) {
     Record("FreePool of foreign pointer " + Hex(Buffer));
     return EFI_INVALID_PARAMETER;
   }
-  if (Found->second.Freed) {
+  if (Found->Freed) {
     Record("double FreePool of " + Hex(Buffer));
     return EFI_INVALID_PARAMETER;
   }
-  if (Found->second.Block.Pages) {
+  if (Found->Block.Pages) {
     Record("FreePool of pages at " + Hex(Buffer));
     return EFI_INVALID_PARAMETER;
   }
-  Release(Buffer, Found->second);
+  Release(Buffer, *Found);
   return EFI_SUCCESS;
 }
 
@@ -221,31 +229,31 @@ EFI_STATUS TrackedPool::AllocatePages(EFI_ALLOCATE_TYPE AllocationType, EFI_MEMO
 
 EFI_STATUS TrackedPool::FreePages(EFI_PHYSICAL_ADDRESS Memory, uint64_t Pages) {
   const void* Buffer = reinterpret_cast<const void*>(Memory);
-  auto Found = Blocks.find(Buffer);
-  if (Found == Blocks.end() || Found->second.Freed || !Found->second.Block.Pages) {
+  Entry* Found = Blocks.Find(Buffer);
+  if (Found == nullptr || Found->Freed || !Found->Block.Pages) {
     Record("FreePages of memory not from AllocatePages at " + Hex(Buffer));
     return EFI_NOT_FOUND;
   }
-  if (Found->second.Block.Size != Pages * EfiPageSize) {
+  if (Found->Block.Size != Pages * EfiPageSize) {
     Record("FreePages with the wrong page count at " + Hex(Buffer));
     return EFI_INVALID_PARAMETER;
   }
-  Release(Buffer, Found->second);
+  Release(Buffer, *Found);
   return EFI_SUCCESS;
 }
 
 const PoolBlock* TrackedPool::Find(const void* Buffer) const {
-  auto Found = Blocks.find(Buffer);
-  return Found == Blocks.end() || Found->second.Freed ? nullptr : &Found->second.Block;
+  const Entry* Found = Blocks.Find(Buffer);
+  return Found == nullptr || Found->Freed ? nullptr : &Found->Block;
 }
 
 PoolBlockList TrackedPool::LiveBlocks() const {
   PoolBlockList Live;
-  for (const auto& [Buffer, Tracked] : Blocks) {
+  Blocks.ForEach([&Live](const void* Buffer, const Entry& Tracked) {
     if (!Tracked.Freed) {
       Live.emplace_back(Buffer, Tracked.Block);
     }
-  }
+  });
   std::sort(Live.begin(), Live.end(), [](const auto& Left, const auto& Right) {
     return Left.second.Serial < Right.second.Serial;
   });

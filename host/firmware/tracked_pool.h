@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "base/uefi/efi_system_table.h"
+#include "host/firmware/address_table.h"
 
 namespace host {
 
@@ -68,7 +68,7 @@ private:
     bool Freed; // released and not handed out again: a second release is a double free
   };
   // Every address handed out; a freed entry stays until its address is handed out again.
-  std::unordered_map<const void*, Entry> Blocks;
+  AddressTable<Entry> Blocks;
 
   void Release(const void* Buffer, Entry& Freed);
   void Track(void* Buffer, const PoolBlock& Block);

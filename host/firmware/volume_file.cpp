@@ -22,7 +22,7 @@ Result<ParsedVolume> LoadVolumeFile(const std::filesystem::path& Path, uint64_t 
   if (!Bytes) {
     return Error{Bytes.Message()};
   }
-  return ParseVolumeImage(Bytes.Value(), Path.string());
+  return ParseVolumeImage(SharedBytes(std::move(Bytes).Value()), Path.string());
 }
 
 Result<std::vector<FlashVolume>> LoadFlashFile(const std::filesystem::path& Path,
@@ -31,7 +31,7 @@ Result<std::vector<FlashVolume>> LoadFlashFile(const std::filesystem::path& Path
   if (!Bytes) {
     return Error{Bytes.Message()};
   }
-  return ScanFlashImage(Bytes.Value(), Path.string());
+  return ScanFlashImage(SharedBytes(std::move(Bytes).Value()), Path.string());
 }
 
 Result<HostVolume*> InstallVolumeFile(Firmware& Target, const std::filesystem::path& Path) {

@@ -21,11 +21,13 @@ class HostVolume;
 // <MaxBytes> bytes" for a file (or a device) that holds more.
 Result<std::vector<uint8_t>> ReadImageFile(const std::filesystem::path& Path,
                                            uint64_t MaxBytes = DefaultMaxImageFileSize);
-// Reads and parses the file, the path serving as the display name.
+// Reads and parses the file, the path serving as the display name. The volume views the bytes
+// read, which it keeps.
 Result<ParsedVolume> LoadVolumeFile(const std::filesystem::path& Path,
                                     uint64_t MaxBytes = DefaultMaxImageFileSize);
 // Reads the file as a flash image: every volume in it (ScanFlashImage), the path serving as the
 // image's display name; a fault when the file cannot be read or holds no volume that can be.
+// The file is read once: every volume views those bytes, and they live as long as any volume.
 Result<std::vector<FlashVolume>> LoadFlashFile(const std::filesystem::path& Path,
                                                uint64_t MaxBytes = DefaultMaxImageFileSize);
 // Reads and parses the file and installs it on a new handle of Target.

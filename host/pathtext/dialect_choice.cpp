@@ -17,6 +17,7 @@ bool CanonicalReadingKept(std::u16string_view Text) {
   return PathParameterLosses(Text).empty();
 }
 
+// A refusal's message is the reason alone; the caller says which reading it is.
 host::Result<std::vector<uint8_t>> ReadInDialect(std::u16string_view Text, Dialect Which) {
   const host::TextSpan Meant = host::TrimmedSpan(Text);
   if (size_t Zero = Text.find(u'\0'); Zero != std::u16string_view::npos) {
@@ -29,9 +30,7 @@ host::Result<std::vector<uint8_t>> ReadInDialect(std::u16string_view Text, Diale
   char16_t* Canonical = nullptr;
   DialectFaultAt Fault = {};
   if (EFI_ERROR(DialectTextToDevicePath(Copy.c_str(), Which, &Path, &Size, &Canonical, &Fault))) {
-    return host::Error(Meant.Start + Fault.Offset,
-                       std::string("not ") + DialectName(Which) +
-                           " text: " + DialectFaultName(Fault.Fault),
+    return host::Error(Meant.Start + Fault.Offset, DialectFaultName(Fault.Fault),
                        host::OffsetUnit::Character);
   }
   const auto* Bytes = reinterpret_cast<const uint8_t*>(Path);
@@ -42,12 +41,20 @@ host::Result<std::vector<uint8_t>> ReadInDialect(std::u16string_view Text, Diale
   // A node the dialect writes as the canonical text does is read by the canonical parsers, which
   // read a malformed parameter as 0: the same check as for a canonical text.
   if (!CanonicalReadingKept(CanonicalText)) {
-    return host::Error(Meant.Start,
-                       std::string("not ") + DialectName(Which) +
-                           " text: a parameter does not read as written",
+    return host::Error(Meant.Start, "a parameter does not read as written",
                        host::OffsetUnit::Character);
   }
   return Result;
+}
+
+host::Error Led(const host::Error& Failure, const std::string& Lead) {
+  host::Error Failed = Failure;
+  Failed.Message = Lead + Failed.Message;
+  return Failed;
+}
+
+uint64_t OffsetOf(const host::Error& Failure) {
+  return Failure.Offset.value_or(0);
 }
 
 } // namespace
@@ -74,7 +81,7 @@ host::Result<DialectReading> ReadDialectText(std::u16string_view Text, DialectCh
     Dialect Which = Dialects[static_cast<size_t>(Choice) - 2];
     host::Result<std::vector<uint8_t>> Bytes = ReadInDialect(Text, Which);
     if (!Bytes) {
-      return Bytes.Failure();
+      return Led(Bytes.Failure(), std::string("not ") + DialectName(Which) + " text: ");
     }
     return DialectReading{std::move(*Bytes), DialectName(Which), {}};
   }
@@ -92,9 +99,16 @@ host::Result<DialectReading> ReadDialectText(std::u16string_view Text, DialectCh
     return DialectReading{std::move(*Canonical), "canonical", std::move(Losses)};
   }
   std::optional<DialectReading> Found;
+  // The refusal of the dialect that read furthest, for when every reader refuses.
+  std::optional<host::Error> Furthest;
   for (Dialect Which : Dialects) {
     host::Result<std::vector<uint8_t>> Bytes = ReadInDialect(Text, Which);
     if (!Bytes) {
+      if (!Furthest || OffsetOf(Bytes.Failure()) > OffsetOf(*Furthest)) {
+        Furthest =
+            Led(Bytes.Failure(), std::string("no reader takes this text; ") + DialectName(Which) +
+                                     " reads furthest and stops here: ");
+      }
       continue;
     }
     if (Found && Found->Bytes != *Bytes) {
@@ -114,6 +128,9 @@ host::Result<DialectReading> ReadDialectText(std::u16string_view Text, DialectCh
     // Canonical text whose reading lost a parameter, and no dialect's: the canonical reading,
     // whose loss the command's own check then names.
     return DialectReading{std::move(*Canonical), "canonical", std::move(Losses)};
+  }
+  if (Furthest && OffsetOf(*Furthest) > OffsetOf(Canonical.Failure())) {
+    return *Furthest;
   }
   return Canonical.Failure();
 }

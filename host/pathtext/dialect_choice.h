@@ -59,7 +59,8 @@ struct DialectReading {
 // Reads Text (white space and a byte-order mark around it ignored) in Choice. Auto reads it as
 // canonical text when the canonical reader accepts it and nothing of its meaning is lost, and
 // otherwise in each dialect: the one that reads it, or a refusal when two read it to different
-// paths; when none does, the canonical reading's fault. Faults are at a character of Text.
+// paths; when none does, the fault of the reading that got furthest (the canonical one where it
+// got as far as any dialect), naming its dialect. Faults are at a character of Text.
 host::Result<DialectReading> ReadDialectText(std::u16string_view Text, DialectChoice Choice);
 
 // CheckRoundTrip over a text read in Choice: for a dialect text, the trip from its bytes. The

@@ -214,6 +214,14 @@ RoundTrip CheckTextParsesBack(std::span<const uint8_t> Path, std::u16string_view
       }
     }
   }
+  // An end node with bytes past its header has no text of its own: the text shows only where
+  // the path (or its instance) ends, so the node is named by what it is, not by a generic form
+  // that the text does not hold.
+  if (Lost < Before.size() && Before[Lost].size() > 4 && Before[Lost][0] == 0x7F) {
+    Trip.LostNodeText.clear();
+    Trip.Why = "the end-of-path node is " + std::to_string(Before[Lost].size()) +
+               " bytes long, not 4, and no text carries the bytes past its header";
+  }
   if (Second && Lost < After.size()) {
     Trip.ReturnedNodeBytes.assign(After[Lost].begin(), After[Lost].end());
   }

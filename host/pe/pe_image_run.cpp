@@ -12,6 +12,7 @@
 #include "host/firmware/firmware.h"
 #include "host/pe/pe_format.h"
 #include "host/pe/pe_image.h"
+#include "host/support/child_run.h"
 
 namespace host {
 namespace {
@@ -107,29 +108,12 @@ bool CallEntryPoint(ActiveRun& Run, ImageEntryPoint Entry, EFI_HANDLE ImageHandl
   return true;
 }
 
-const char* SignalName(int Signal) {
-  switch (Signal) {
-  case SIGSEGV:
-    return "SIGSEGV";
-  case SIGBUS:
-    return "SIGBUS";
-  case SIGILL:
-    return "SIGILL";
-  case SIGFPE:
-    return "SIGFPE";
-  case SIGTRAP:
-    return "SIGTRAP";
-  default:
-    return "a signal";
-  }
-}
-
 std::string DescribeFault(const ActiveRun& Run) {
   const PeSection* Section = SectionAt(*Run.Headers, Run.Offset);
   std::string Where = Section ? " (section " + Section->Name + ")" : std::string();
   char Text[160];
   std::snprintf(Text, sizeof Text, "the image faulted: %s at image offset 0x%llX",
-                SignalName(Run.Signal), static_cast<unsigned long long>(Run.Offset));
+                SignalName(Run.Signal).c_str(), static_cast<unsigned long long>(Run.Offset));
   std::string Message = Text + Where;
   if (Run.Signal == SIGSEGV || Run.Signal == SIGBUS) {
     std::snprintf(Text, sizeof Text, ", address 0x%llX",

@@ -30,7 +30,7 @@ struct Pending {
 // Images stay mapped in Loaded for the whole dispatch: what one driver installs may point into
 // its image, and a later driver may call it.
 void RunOne(Firmware& Target, const Pending& Candidate, DispatchedDriver& Driver, size_t Order,
-            std::vector<std::unique_ptr<LoadedImage>>& Loaded) {
+            std::vector<std::unique_ptr<LoadedImage>>& Loaded, const BeforeDriverRun& BeforeRun) {
   const ParsedVolume& Parsed = Candidate.Volume->Volume();
   const ParsedSection* Pe32 =
       Candidate.Volume->FindSection(*Candidate.File, EFI_SECTION_PE32, 0).Found;
@@ -47,12 +47,15 @@ void RunOne(Firmware& Target, const Pending& Candidate, DispatchedDriver& Driver
   Loaded.push_back(std::move(Image).Value());
   Driver.Ran = true;
   Driver.Order = Order;
+  if (BeforeRun) {
+    BeforeRun(Driver, *Loaded.back());
+  }
   Driver.Run = Loaded.back()->Run(Target.Handles().CreateHandle(), Target.SystemTable());
 }
 
 } // namespace
 
-std::vector<DispatchedDriver> DispatchDrivers(Firmware& Target) {
+std::vector<DispatchedDriver> DispatchDrivers(Firmware& Target, const BeforeDriverRun& BeforeRun) {
   std::vector<DispatchedDriver> Drivers;
   std::vector<Pending> Waiting;
   const auto& Volumes = Target.Volumes();
@@ -105,7 +108,7 @@ std::vector<DispatchedDriver> DispatchDrivers(Firmware& Target) {
         }
         Driver.Dependencies = "true";
       }
-      RunOne(Target, *Candidate, Driver, Order + 1, Loaded);
+      RunOne(Target, *Candidate, Driver, Order + 1, Loaded, BeforeRun);
       Order += Driver.Ran ? 1 : 0;
       Candidate = Waiting.erase(Candidate);
       Progress = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,7 +30,12 @@ struct DispatchedDriver {
 // Dispatches the EFI_FV_FILETYPE_DRIVER files of Target's volumes in dependency order (volume
 // order, then file order, among those ready in one pass) and returns every driver file in volume
 // and file order. Each image runs on a new handle with Target's system table and processor, and
-// stays mapped until the dispatch ends.
-std::vector<DispatchedDriver> DispatchDrivers(Firmware& Target);
+// stays mapped until the dispatch ends. BeforeRun, when set, is called with each driver and its
+// loaded image just before its entry point is (Driver.Order already set), so that a caller can
+// say which driver was running should the run never come back.
+using BeforeDriverRun =
+    std::function<void(const DispatchedDriver& Driver, const LoadedImage& Image)>;
+std::vector<DispatchedDriver> DispatchDrivers(Firmware& Target,
+                                              const BeforeDriverRun& BeforeRun = {});
 
 } // namespace host

@@ -21,10 +21,15 @@ Error TooLarge(const std::string& Name, uint64_t MaxBytes) {
 } // namespace
 
 Result<std::vector<uint8_t>> ReadDescriptorUpTo(int Descriptor, const std::string& Name,
-                                                uint64_t MaxBytes) {
+                                                uint64_t MaxBytes, uint64_t ExpectedSize) {
   // One byte past the ceiling tells a file of exactly MaxBytes from a longer one.
   const uint64_t Wanted = MaxBytes == UINT64_MAX ? MaxBytes : MaxBytes + 1;
   std::vector<uint8_t> Bytes;
+  // Room for the expected bytes and the read that finds the end, so that the buffer is taken
+  // once rather than doubled, and copied, up to the size.
+  if (ExpectedSize != 0) {
+    Bytes.reserve(std::min(ExpectedSize < UINT64_MAX ? ExpectedSize + 1 : ExpectedSize, Wanted));
+  }
   for (;;) {
     if (Bytes.size() == Bytes.capacity()) {
       // Grown by hand so that the buffer never holds more than Wanted, whatever the doubling.
@@ -65,7 +70,47 @@ Result<std::vector<uint8_t>> ReadFileUpTo(const std::filesystem::path& Path, uin
       static_cast<uint64_t>(Status.st_size) > MaxBytes) {
     Bytes = TooLarge(Name, MaxBytes);
   } else {
-    Bytes = ReadDescriptorUpTo(Descriptor, Name, MaxBytes);
+    const bool Regular = S_ISREG(Status.st_mode) && Status.st_size > 0;
+    Bytes = ReadDescriptorUpTo(Descriptor, Name, MaxBytes,
+                               Regular ? static_cast<uint64_t>(Status.st_size) : 0);
+  }
+  ::close(Descriptor);
+  return Bytes;
+}
+
+namespace {
+
+const char* FileKind(mode_t Mode) {
+  return S_ISFIFO(Mode)   ? "a FIFO"
+         : S_ISCHR(Mode)  ? "a character device"
+         : S_ISBLK(Mode)  ? "a block device"
+         : S_ISSOCK(Mode) ? "a socket"
+         : S_ISDIR(Mode)  ? "a folder"
+                          : "not a file";
+}
+
+} // namespace
+
+Result<std::vector<uint8_t>> ReadRegularFileUpTo(const std::filesystem::path& Path,
+                                                 uint64_t MaxBytes) {
+  const std::string Name = Path.string();
+  int Descriptor = ::open(Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (Descriptor < 0) {
+    if (errno == ELOOP) {
+      return Error(Name + ": a symbolic link, not followed");
+    }
+    return Error(Name + ": cannot open: " + std::strerror(errno));
+  }
+  struct stat Status {};
+  Result<std::vector<uint8_t>> Bytes = std::vector<uint8_t>();
+  if (::fstat(Descriptor, &Status) != 0) {
+    Bytes = Error(Name + ": cannot read: " + std::strerror(errno));
+  } else if (!S_ISREG(Status.st_mode)) {
+    Bytes = Error(Name + ": not a regular file (" + FileKind(Status.st_mode) + "), not read");
+  } else if (static_cast<uint64_t>(Status.st_size) > MaxBytes) {
+    Bytes = TooLarge(Name, MaxBytes);
+  } else {
+    Bytes = ReadDescriptorUpTo(Descriptor, Name, MaxBytes, static_cast<uint64_t>(Status.st_size));
   }
   ::close(Descriptor);
   return Bytes;

@@ -18,13 +18,24 @@ constexpr uint64_t DefaultMaxImageFileSize = 256ull * 1024 * 1024;
 
 // The bytes left in Descriptor, read in chunks until its end. Fails with "NAME: larger than
 // MaxBytes bytes" as soon as MaxBytes + 1 bytes have arrived, and with "NAME: cannot read:
-// REASON" (strerror) when a read fails. The caller keeps the descriptor.
+// REASON" (strerror) when a read fails. The caller keeps the descriptor. ExpectedSize, when not
+// 0, is what the descriptor should hold (a regular file's size): the buffer is taken at that size
+// at once, and grows as before only if more arrives.
 Result<std::vector<uint8_t>> ReadDescriptorUpTo(int Descriptor, const std::string& Name,
-                                                uint64_t MaxBytes);
+                                                uint64_t MaxBytes, uint64_t ExpectedSize = 0);
 
 // The same for the file at Path, named by its path: "PATH: OpenFailure: REASON" when it cannot
-// be opened. A regular file larger than MaxBytes is refused without reading it.
+// be opened. A regular file larger than MaxBytes is refused without reading it; one within it is
+// read into a buffer of its size, taken once.
 Result<std::vector<uint8_t>> ReadFileUpTo(const std::filesystem::path& Path, uint64_t MaxBytes,
                                           const std::string& OpenFailure = "cannot open");
+
+// The same for a file that must be a regular file reached without a symbolic link, as a folder's
+// entries are read where anything may lie (efivarfs copies, hand-made folders): opened with
+// O_NOFOLLOW and O_NONBLOCK, so that a link is not followed and a FIFO does not block, and read
+// only when fstat says it is a regular file. Fails with "PATH: a symbolic link, not followed" or
+// "PATH: not a regular file (a FIFO), not read" (a device, a socket, a folder).
+Result<std::vector<uint8_t>> ReadRegularFileUpTo(const std::filesystem::path& Path,
+                                                 uint64_t MaxBytes);
 
 } // namespace host

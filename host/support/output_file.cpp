@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <random>
 
 namespace host {
 namespace {
@@ -64,34 +65,141 @@ host::Outcome ReplaceAtomically(const std::string& Path, const std::string& Targ
 
 } // namespace
 
+namespace {
+
+constexpr std::string_view TemporaryMark = ".tmp.";
+constexpr size_t TemporarySuffixSize = 6;
+
+// Target.tmp.XXXXXX with six random letters and digits, as mkstemp names its files.
+std::string RandomTemporaryName(const std::string& Target) {
+  static constexpr char Letters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937 Random{std::random_device{}()};
+  std::uniform_int_distribution<size_t> Pick(0, sizeof(Letters) - 2);
+  std::string Name = Target + std::string(TemporaryMark);
+  for (size_t Index = 0; Index < TemporarySuffixSize; ++Index) {
+    Name += Letters[Pick(Random)];
+  }
+  return Name;
+}
+
+// Mode set, Bytes written and on disk: the step that failed, or nullptr.
+const char* FillFile(int File, std::span<const uint8_t> Bytes, mode_t Mode) {
+  if (::fchmod(File, Mode) != 0 || !WriteAll(File, Bytes)) {
+    return "cannot write";
+  }
+  if (::fsync(File) != 0) {
+    return "cannot flush to disk";
+  }
+  return nullptr;
+}
+
+// Gives the named file Temporary the name Target, as IfExisting says; Temporary is gone after.
+std::optional<FileWriteFault> NameFile(const std::string& Temporary, const std::string& Target,
+                                       Existing IfExisting) {
+  if (IfExisting == Existing::Replace) {
+    if (::rename(Temporary.c_str(), Target.c_str()) != 0) {
+      int Errno = errno;
+      ::unlink(Temporary.c_str());
+      return FileWriteFault{"cannot replace", Errno};
+    }
+    return std::nullopt;
+  }
+  int Linked = ::link(Temporary.c_str(), Target.c_str());
+  int Errno = errno;
+  ::unlink(Temporary.c_str());
+  if (Linked != 0) {
+    return FileWriteFault{"cannot create", Errno};
+  }
+  return std::nullopt;
+}
+
+// O_TMPFILE: the file is written without a name and linked in once whole. Absent when the file
+// system (or /proc, which the link goes through) cannot do it and the named way must be taken.
+std::optional<std::optional<FileWriteFault>> WriteUnnamed(const std::string& Target,
+                                                          std::span<const uint8_t> Bytes,
+                                                          mode_t Mode, Existing IfExisting) {
+  std::string Folder = std::filesystem::path(Target).parent_path().string();
+  int File = ::open(Folder.empty() ? "." : Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, Mode);
+  if (File < 0) {
+    return std::nullopt;
+  }
+  std::optional<FileWriteFault> Fault;
+  if (const char* Step = FillFile(File, Bytes, Mode)) {
+    Fault = FileWriteFault{Step, errno};
+    ::close(File);
+    return Fault;
+  }
+  const std::string Self = "/proc/self/fd/" + std::to_string(File);
+  // A new file takes its name at once; a replacement takes a temporary name to rename from.
+  std::string Name = IfExisting == Existing::Refuse ? Target : RandomTemporaryName(Target);
+  int Linked = -1;
+  for (int Try = 0; Try < 16; ++Try) {
+    Linked = ::linkat(AT_FDCWD, Self.c_str(), AT_FDCWD, Name.c_str(), AT_SYMLINK_FOLLOW);
+    if (Linked == 0 || errno != EEXIST || IfExisting == Existing::Refuse) {
+      break;
+    }
+    Name = RandomTemporaryName(Target);
+  }
+  int Errno = errno;
+  ::close(File);
+  if (Linked != 0) {
+    if (Errno == ENOENT) {
+      return std::nullopt; // no /proc to link through
+    }
+    return std::optional<FileWriteFault>(
+        FileWriteFault{IfExisting == Existing::Refuse ? "cannot create" : "cannot write", Errno});
+  }
+  if (IfExisting == Existing::Refuse) {
+    return std::optional<FileWriteFault>();
+  }
+  return NameFile(Name, Target, Existing::Replace);
+}
+
+} // namespace
+
 std::optional<FileWriteFault> ReplaceFile(const std::string& Target, std::span<const uint8_t> Bytes,
-                                          mode_t Mode) {
-  std::string Temporary = Target + ".tmp.XXXXXX";
+                                          mode_t Mode, Existing IfExisting) {
+  if (std::optional<std::optional<FileWriteFault>> Unnamed =
+          WriteUnnamed(Target, Bytes, Mode, IfExisting)) {
+    return *Unnamed;
+  }
+  std::string Temporary = Target + std::string(TemporaryMark) + "XXXXXX";
   int File = ::mkostemp(Temporary.data(), O_CLOEXEC);
   if (File < 0) {
     return FileWriteFault{"cannot write", errno};
   }
-  const char* Step = nullptr;
-  int StepErrno = 0;
-  if (::fchmod(File, Mode) != 0 || !WriteAll(File, Bytes)) {
-    Step = "cannot write";
-  } else if (::fsync(File) != 0) {
-    Step = "cannot flush to disk";
-  }
-  StepErrno = errno;
+  const char* Step = FillFile(File, Bytes, Mode);
+  int StepErrno = errno;
   if (::close(File) != 0 && Step == nullptr) {
     Step = "cannot write";
-    StepErrno = errno;
-  }
-  if (Step == nullptr && ::rename(Temporary.c_str(), Target.c_str()) != 0) {
-    Step = "cannot replace";
     StepErrno = errno;
   }
   if (Step != nullptr) {
     ::unlink(Temporary.c_str());
     return FileWriteFault{Step, StepErrno};
   }
-  return std::nullopt;
+  return NameFile(Temporary, Target, IfExisting);
+}
+
+std::optional<std::string_view> TemporaryFileTarget(std::string_view FileName) {
+  const size_t Tail = TemporaryMark.size() + TemporarySuffixSize;
+  if (FileName.size() <= Tail) {
+    return std::nullopt;
+  }
+  std::string_view Mark = FileName.substr(FileName.size() - Tail, TemporaryMark.size());
+  std::string_view Suffix = FileName.substr(FileName.size() - TemporarySuffixSize);
+  for (char Char : Suffix) {
+    bool Letter = (Char >= 'A' && Char <= 'Z') || (Char >= 'a' && Char <= 'z') ||
+                  (Char >= '0' && Char <= '9');
+    if (!Letter) {
+      return std::nullopt;
+    }
+  }
+  if (Mark != TemporaryMark) {
+    return std::nullopt;
+  }
+  return FileName.substr(0, FileName.size() - Tail);
 }
 
 bool OnEfivarfs(const std::filesystem::path& Path) {

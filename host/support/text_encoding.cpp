@@ -76,6 +76,29 @@ host::Result<std::u16string> Utf8ToUcs2(std::string_view Text) {
   return Result;
 }
 
+host::Result<std::string> TextBytesToUtf8(std::span<const uint8_t> Bytes) {
+  const bool Little = Bytes.size() >= 2 && Bytes[0] == 0xFF && Bytes[1] == 0xFE;
+  const bool Big = Bytes.size() >= 2 && Bytes[0] == 0xFE && Bytes[1] == 0xFF;
+  if (!Little && !Big) {
+    return std::string(Bytes.begin(), Bytes.end());
+  }
+  if (Bytes.size() % 2 != 0) {
+    return Error(Bytes.size() - 1, "a UTF-16 text cannot end in half a character");
+  }
+  std::string Result;
+  Result.reserve(Bytes.size() / 2);
+  for (size_t Offset = 2; Offset < Bytes.size(); Offset += 2) {
+    const uint8_t High = Little ? Bytes[Offset + 1] : Bytes[Offset];
+    const uint8_t Low = Little ? Bytes[Offset] : Bytes[Offset + 1];
+    const char16_t Char = static_cast<char16_t>(High << 8 | Low);
+    if (Char >= 0xD800 && Char <= 0xDFFF) {
+      return Error(Offset, "a UTF-16 surrogate: a character above U+FFFF, which UCS-2 has not");
+    }
+    AppendUtf8Sequence(&Result, Char);
+  }
+  return Result;
+}
+
 std::string Ucs2ToUtf8(std::u16string_view Text) {
   std::string Result;
   Result.reserve(Text.size());

@@ -17,6 +17,12 @@ namespace host {
 // surrogate form, a character above U+FFFF (UCS-2 has none) or a 0 character.
 Result<std::u16string> Utf8ToUcs2(std::string_view Text);
 
+// A text file's bytes as UTF-8: UTF-16 that starts with its byte-order mark (FF FE for little-
+// endian, FE FF for big-endian, as Windows editors and PowerShell write it) decoded without the
+// mark, anything else as it is. Fails, with the byte offset, at an odd last byte or a surrogate,
+// which stands for a character above U+FFFF that no UCS-2 text holds.
+Result<std::string> TextBytesToUtf8(std::span<const uint8_t> Bytes);
+
 // UCS-2 to UTF-8; a surrogate code unit, which no UCS-2 text holds, becomes U+FFFD.
 std::string Ucs2ToUtf8(std::u16string_view Text);
 

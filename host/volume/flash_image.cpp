@@ -18,7 +18,7 @@ public:
       : Options(Options), DecodeLeft(Options.Read.MaxDecodedTotal) {}
 
   // Reads one volume and, when it can be read, those inside it.
-  void Add(std::span<const uint8_t> Bytes, std::string Name, uint64_t Offset, unsigned Depth) {
+  void Add(const SharedBytes& Bytes, std::string Name, uint64_t Offset, unsigned Depth) {
     FlashVolume Found;
     Found.Name = std::move(Name);
     Found.Offset = Offset;
@@ -39,8 +39,8 @@ public:
     }
     DecodeLeft -= std::min(DecodeLeft, Parsed->DecodedSize());
     Found.Volume = std::move(Parsed).Value();
-    // The inner volumes are listed before any is read: adding to Volumes moves the outer
-    // volume, though never its buffers, which the spans point into.
+    // The inner volumes are listed before any is read; each views the outer volume's bytes and
+    // shares their buffer.
     std::vector<Inner> Inside;
     for (const ParsedFile& File : Found.Volume->Files) {
       ListInner(*Found.Volume, File.Sections, Found.Name, Inside);
@@ -55,7 +55,7 @@ public:
 
 private:
   struct Inner {
-    std::span<const uint8_t> Bytes;
+    SharedBytes Bytes;
     std::string Name;
     uint64_t Offset;
   };
@@ -64,7 +64,7 @@ private:
                         const std::string& OuterName, std::vector<Inner>& Inside) {
     for (const ParsedSection& Section : Sections) {
       if (Section.Type == EFI_SECTION_FIRMWARE_VOLUME_IMAGE) {
-        Inside.push_back({Outer.Data(Section),
+        Inside.push_back({Outer.SharedData(Section),
                           OuterName + ", inner volume at " +
                               Outer.PlaceText(Section.DataStream, Section.DataOffset),
                           Section.DataOffset});
@@ -100,9 +100,10 @@ bool VolumeHeaderAt(std::span<const uint8_t> Image, uint64_t Offset) {
   return Sum == 0;
 }
 
-Result<std::vector<FlashVolume>> ScanFlashImage(std::span<const uint8_t> Image,
+Result<std::vector<FlashVolume>> ScanFlashImage(const SharedBytes& Flash,
                                                 std::string_view DisplayName,
                                                 const FlashScanOptions& Options) {
+  const std::span<const uint8_t> Image = Flash.Span();
   std::vector<uint64_t> Starts;
   for (uint64_t Offset = 0; Offset + VolumeHeader::MinimumSize <= Image.size();) {
     if (!VolumeHeaderAt(Image, Offset)) {
@@ -115,7 +116,7 @@ Result<std::vector<FlashVolume>> ScanFlashImage(std::span<const uint8_t> Image,
     Offset += AlignUp(Length, VolumeHeaderAlignment);
   }
   if (Starts.empty()) {
-    Result<ParsedVolume> AsVolume = ParseVolumeImage(Image, DisplayName, Options.Read);
+    Result<ParsedVolume> AsVolume = ParseVolumeImage(Flash, DisplayName, Options.Read);
     std::string Why =
         AsVolume ? std::string(DisplayName) + ": no volume header" : AsVolume.Message();
     return Error{Why + "; no other 8-byte-aligned offset holds a volume header"};
@@ -126,7 +127,7 @@ Result<std::vector<FlashVolume>> ScanFlashImage(std::span<const uint8_t> Image,
     uint64_t Length = ByteReader(Image).U64(Start + VolumeHeader::FvLength);
     std::string Name = Whole ? std::string(DisplayName)
                              : std::string(DisplayName) + ", volume at offset " + HexText(Start);
-    Walk.Add(Image.subspan(Start, Length), std::move(Name), Start, 0);
+    Walk.Add(Flash.Slice(Start, Length), std::move(Name), Start, 0);
   }
   for (const FlashVolume& Found : Walk.Volumes) {
     if (Found.Volume) {
@@ -134,6 +135,12 @@ Result<std::vector<FlashVolume>> ScanFlashImage(std::span<const uint8_t> Image,
     }
   }
   return Error{Walk.Volumes.front().Fault};
+}
+
+Result<std::vector<FlashVolume>> ScanFlashImage(std::span<const uint8_t> Image,
+                                                std::string_view DisplayName,
+                                                const FlashScanOptions& Options) {
+  return ScanFlashImage(SharedBytes::CopyOf(Image), DisplayName, Options);
 }
 
 } // namespace host

@@ -41,7 +41,13 @@ bool VolumeHeaderAt(std::span<const uint8_t> Image, uint64_t Offset);
 // (depth first, in image order), then the next volume of the image, searched for from the end of
 // the one before. A fault when no volume can be read: the first volume's fault, or, with no
 // header found, the fault of the image read as a volume at offset 0 followed by "; no other
-// 8-byte-aligned offset holds a volume header".
+// 8-byte-aligned offset holds a volume header". Each volume views Image's buffer, and a volume
+// nested in a decompressed stream views that stream's: nothing is copied, and the volumes keep
+// the buffers alive.
+Result<std::vector<FlashVolume>> ScanFlashImage(const SharedBytes& Image,
+                                                std::string_view DisplayName,
+                                                const FlashScanOptions& Options = {});
+// For bytes lent only for the call: the volumes view one copy of Image.
 Result<std::vector<FlashVolume>> ScanFlashImage(std::span<const uint8_t> Image,
                                                 std::string_view DisplayName,
                                                 const FlashScanOptions& Options = {});

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "host/support/result.h"
+#include "host/support/shared_bytes.h"
 
 namespace host {
 
 // What decoding may cost. The defaults hold any real platform image (a few MiB per section).
 struct LzmaLimits {
   uint64_t MaxDecoderMemory = uint64_t(256) << 20; // liblzma's dictionary and state, one stream
-  uint64_t MaxDecodedSize = uint64_t(256) << 20;   // the size a payload may state
+  uint64_t MaxDecodedSize = uint64_t(256) << 20;   // the size a payload may state, and take
 };
 
 // Decodes an ".lzma" payload (13-byte header, then the LZMA1 stream). The header must state the
@@ -23,9 +24,11 @@ struct LzmaLimits {
 // is wrong with Offset relative to the payload's first byte: the size field (0x5) for a size not
 // stated or past the cap, the dictionary field (0x1) for a decoder past the memory cap, the end of
 // the payload for a stream cut short, the first byte left over for one that goes on past the
-// stated size, and where the decoder stopped for damaged data.
-Result<std::vector<uint8_t>> DecodeLzmaPayload(std::span<const uint8_t> Payload,
-                                               const LzmaLimits& Limits = {});
+// stated size, and where the decoder stopped for damaged data. The stream is decoded once, into
+// the buffer the result views: one of the stated size, taken once the header has been checked and
+// left unwritten, so that it costs memory only as far as the stream fills it.
+Result<SharedBytes> DecodeLzmaPayload(std::span<const uint8_t> Payload,
+                                      const LzmaLimits& Limits = {});
 
 // Data compressed into an ".lzma" payload that DecodeLzmaPayload and firmware decoders read:
 // liblzma's preset 6 in LZMA1, the uncompressed size in the header and no end mark.

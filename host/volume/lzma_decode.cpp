@@ -2,7 +2,8 @@
 // header states as the one the stream must deliver.
 #include <lzma.h>
 
-#include <algorithm>
+#include <memory>
+#include <new>
 
 #include "host/support/byte_reader.h"
 #include "host/support/hex_text.h"
@@ -12,8 +13,6 @@
 namespace host {
 namespace {
 
-constexpr uint64_t FirstOutputSize = uint64_t(1) << 20;
-
 // Ends the decoder whatever way the decode leaves.
 struct DecoderStream {
   lzma_stream Stream = LZMA_STREAM_INIT;
@@ -22,8 +21,7 @@ struct DecoderStream {
 
 } // namespace
 
-Result<std::vector<uint8_t>> DecodeLzmaPayload(std::span<const uint8_t> Payload,
-                                               const LzmaLimits& Limits) {
+Result<SharedBytes> DecodeLzmaPayload(std::span<const uint8_t> Payload, const LzmaLimits& Limits) {
   namespace A = LzmaAloneHeader;
   if (Payload.size() < A::Size) {
     return Error(Payload.size(), "LZMA payload of " + HexText(Payload.size()) +
@@ -48,31 +46,28 @@ Result<std::vector<uint8_t>> DecodeLzmaPayload(std::span<const uint8_t> Payload,
       LZMA_OK) {
     return Error(0, "liblzma cannot start an LZMA decoder");
   }
-  // The output grows as the stream delivers, so that a stated size costs memory only once the
-  // stream backs it; up to one byte more than stated, so that the decoder always has room to go
-  // on: it stops at the stated size by itself, and with no room it would stop before it checks
-  // the stream's end.
+  // The output is taken at the stated size, uninitialized, so that a stated size costs memory
+  // only once the stream fills it; one byte more than stated, so that the decoder always has room
+  // to go on: it stops at the stated size by itself, and with no room it would stop before it
+  // checks the stream's end.
   const uint64_t Room = Stated + 1;
-  std::vector<uint8_t> Out(std::min<uint64_t>(Room, FirstOutputSize));
+  std::unique_ptr<uint8_t[]> Out(new (std::nothrow) uint8_t[Room]);
+  if (!Out) {
+    return Error(A::UncompressedSize, "the LZMA header states " + HexText(Stated) +
+                                          " decompressed bytes, more than this machine can hold");
+  }
   Stream.next_in = Payload.data();
   Stream.avail_in = Payload.size();
-  Stream.next_out = Out.data();
-  Stream.avail_out = Out.size();
+  Stream.next_out = Out.get();
+  Stream.avail_out = Room;
   lzma_ret Status = LZMA_OK;
-  // LZMA_OK: the output is full, or the input used up (the next call says LZMA_BUF_ERROR).
-  while ((Status = lzma_code(&Stream, LZMA_FINISH)) == LZMA_OK) {
-    if (Stream.avail_out == 0) {
-      if (Out.size() == Room) {
-        break;
-      }
-      size_t Used = Out.size();
-      Out.resize(std::min<uint64_t>(Room, 2 * uint64_t(Used)));
-      Stream.next_out = Out.data() + Used;
-      Stream.avail_out = Out.size() - Used;
-    }
-  }
+  // LZMA_OK: the input is used up (the next call says LZMA_BUF_ERROR), or the output is full,
+  // which only a stream past its stated size fills.
+  do {
+    Status = lzma_code(&Stream, LZMA_FINISH);
+  } while (Status == LZMA_OK && Stream.avail_out != 0);
   const uint64_t Consumed = Payload.size() - Stream.avail_in;
-  const uint64_t Produced = Out.size() - Stream.avail_out;
+  const uint64_t Produced = Room - Stream.avail_out;
   if (Status == LZMA_OK && Stream.avail_out == 0) {
     Status = LZMA_DATA_ERROR; // more than the stated size, which liblzma does not let through
   }
@@ -82,8 +77,7 @@ Result<std::vector<uint8_t>> DecodeLzmaPayload(std::span<const uint8_t> Payload,
       return Error(Consumed, "the LZMA stream goes on past its stated " + HexText(Stated) +
                                  " bytes: " + HexText(Stream.avail_in) + " bytes left over");
     }
-    Out.resize(Stated);
-    return Out;
+    return SharedBytes(std::move(Out), Stated);
   case LZMA_OK:
   case LZMA_BUF_ERROR:
     return Error(Payload.size(), "the LZMA stream ends after " + HexText(Produced) +

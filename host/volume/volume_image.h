@@ -1,9 +1,12 @@
 // A firmware volume image parsed into its files and sections (PI 1.8, volume 3), and the reader
-// that checks and parses one. The parsed volume keeps its own copy of the image; files and
-// sections refer to it by image offsets, so a ParsedVolume can be copied and moved freely.
-// LZMA GUID-defined sections are decompressed (liblzma) and what they hold is parsed like any
-// other stream; the volume keeps each decompressed stream, and records of what lies in one count
-// their offsets in it. Sections that need a decoder the host does not have (other compressed
+// that checks and parses one. The parsed volume holds a share in the bytes of its image
+// (SharedBytes): a view into the file it was read from, or into the stream an outer volume's
+// section decompressed to, or a copy of its own for a caller that lends the bytes only for the
+// parse. Files and sections refer to the bytes by image offsets, so a ParsedVolume can be copied
+// and moved freely, copies share the bytes, and no volume outlives them. LZMA GUID-defined
+// sections are decompressed (liblzma) and what they hold is parsed like any other stream; the
+// volume keeps each decompressed stream, and records of what lies in one count their offsets in
+// it. Sections that need a decoder the host does not have (other compressed
 // ones, other GUID-defined ones that require processing) are kept unopened: their own headers are
 // checked and recorded, what they hold is not parsed, and the volume lists each of them as a note.
 #pragma once
@@ -17,6 +20,7 @@
 
 #include "host/support/guid.h"
 #include "host/support/result.h"
+#include "host/support/shared_bytes.h"
 #include "host/volume/ffs_format.h"
 #include "host/volume/lzma_codec.h"
 
@@ -88,16 +92,17 @@ struct BlockMapEntry {
   uint32_t Length = 0;
 };
 
-// A stream decompressed from an LZMA section of the volume.
+// A stream decompressed from an LZMA section of the volume, decoded once into its own buffer; a
+// volume nested in it views that buffer too.
 struct DecodedStream {
-  std::vector<uint8_t> Bytes;
+  SharedBytes Bytes;
   StreamIndex Stream = 0;     // where the section that held it lies
   uint64_t SectionOffset = 0; // of that section's header
 };
 
 struct ParsedVolume {
   std::string DisplayName; // names the image in messages
-  std::vector<uint8_t> Image;
+  SharedBytes Image;       // FvLength bytes from the volume header on
   EFI_GUID FileSystemGuid{};
   uint64_t FvLength = 0;
   uint32_t Attributes = 0; // EFI_FVB_ATTRIBUTES_2
@@ -122,14 +127,13 @@ struct ParsedVolume {
   // The bytes of a stream; empty for one the volume does not have.
   std::span<const uint8_t> StreamBytes(StreamIndex Stream) const {
     if (Stream == 0) {
-      return Image;
+      return Image.Span();
     }
-    return Stream <= Decoded.size() ? std::span<const uint8_t>(Decoded[Stream - 1].Bytes)
-                                    : std::span<const uint8_t>();
+    return Stream <= Decoded.size() ? Decoded[Stream - 1].Bytes.Span() : std::span<const uint8_t>();
   }
   // Size bytes of the image from Offset; the parser guarantees the range for its own records.
   std::span<const uint8_t> Bytes(uint64_t Offset, uint64_t Size) const {
-    return std::span<const uint8_t>(Image).subspan(Offset, Size);
+    return Image.Span().subspan(Offset, Size);
   }
   std::span<const uint8_t> Data(const ParsedFile& File) const {
     return Bytes(File.DataOffset, File.DataSize);
@@ -137,6 +141,9 @@ struct ParsedVolume {
   std::span<const uint8_t> Data(const ParsedSection& Section) const {
     return StreamBytes(Section.DataStream).subspan(Section.DataOffset, Section.DataSize);
   }
+  // The bytes of Data(Section) as a view that shares their buffer, for a record that keeps them
+  // past this volume (a volume nested in the section).
+  SharedBytes SharedData(const ParsedSection& Section) const;
   // The bytes decompressed while the volume was read.
   uint64_t DecodedSize() const;
   bool ErasePolarity() const { return (Attributes & EFI_FVB2_ERASE_POLARITY) != 0; }
@@ -154,6 +161,10 @@ struct VolumeReadOptions {
   // All the bytes the volume's LZMA sections may decompress to, nested ones included.
   uint64_t MaxDecodedTotal = uint64_t(512) << 20;
 };
+// The volume views Image's buffer (ParsedVolume::Image is a Slice of it) and copies nothing.
+Result<ParsedVolume> ParseVolumeImage(const SharedBytes& Image, std::string_view DisplayName,
+                                      const VolumeReadOptions& Options = {});
+// For bytes lent only for the call: a volume that can be read keeps a copy of its FvLength bytes.
 Result<ParsedVolume> ParseVolumeImage(std::span<const uint8_t> Image, std::string_view DisplayName,
                                       const VolumeReadOptions& Options = {});
 

@@ -39,6 +39,16 @@ std::string ParsedVolume::PlaceText(StreamIndex Stream, uint64_t Offset) const {
   return Text;
 }
 
+SharedBytes ParsedVolume::SharedData(const ParsedSection& Section) const {
+  if (Section.DataStream == 0) {
+    return Image.Slice(Section.DataOffset, Section.DataSize);
+  }
+  if (Section.DataStream > Decoded.size()) {
+    return SharedBytes();
+  }
+  return Decoded[Section.DataStream - 1].Bytes.Slice(Section.DataOffset, Section.DataSize);
+}
+
 uint64_t ParsedVolume::DecodedSize() const {
   uint64_t Total = 0;
   for (const DecodedStream& Stream : Decoded) {
@@ -47,8 +57,12 @@ uint64_t ParsedVolume::DecodedSize() const {
   return Total;
 }
 
-Result<ParsedVolume> ParseVolumeImage(std::span<const uint8_t> Image, std::string_view DisplayName,
-                                      const VolumeReadOptions& Options) {
+namespace {
+
+// The parse of Image, whose bytes the caller keeps alive for the call; Image of the result is
+// left to the caller to fill.
+Result<ParsedVolume> ParseLentImage(std::span<const uint8_t> Image, std::string_view DisplayName,
+                                    const VolumeReadOptions& Options) {
   volume_parse::DecodeState Decode{Options, 0, {}};
   volume_parse::ImageParse Parse;
   Parse.Bytes = Image;
@@ -58,9 +72,28 @@ Result<ParsedVolume> ParseVolumeImage(std::span<const uint8_t> Image, std::strin
   Volume.DisplayName = Parse.Name;
   HOST_TRY(volume_parse::ParseHeader(Parse, Volume));
   HOST_TRY(volume_parse::ParseFiles(Parse, Volume));
-  Volume.Image.assign(Parse.Bytes.begin(), Parse.Bytes.end());
   Volume.Decoded = std::move(Decode.Streams);
   return Volume;
+}
+
+} // namespace
+
+Result<ParsedVolume> ParseVolumeImage(const SharedBytes& Image, std::string_view DisplayName,
+                                      const VolumeReadOptions& Options) {
+  Result<ParsedVolume> Parsed = ParseLentImage(Image.Span(), DisplayName, Options);
+  if (Parsed) {
+    Parsed->Image = Image.Slice(0, Parsed->FvLength);
+  }
+  return Parsed;
+}
+
+Result<ParsedVolume> ParseVolumeImage(std::span<const uint8_t> Image, std::string_view DisplayName,
+                                      const VolumeReadOptions& Options) {
+  Result<ParsedVolume> Parsed = ParseLentImage(Image, DisplayName, Options);
+  if (Parsed) {
+    Parsed->Image = SharedBytes::CopyOf(Image.first(Parsed->FvLength));
+  }
+  return Parsed;
 }
 
 } // namespace host

@@ -78,7 +78,7 @@ Outcome Decompress(const ImageParse& Parse, ParsedSection& Section) {
   LzmaLimits Limits = Decode.Options.Lzma;
   uint64_t Left = Total - std::min(Total, Decode.DecodedTotal);
   Limits.MaxDecodedSize = std::min(Limits.MaxDecodedSize, Left);
-  Result<std::vector<uint8_t>> Decoded =
+  Result<SharedBytes> Decoded =
       DecodeLzmaPayload(Parse.Bytes.subspan(Section.DataOffset, Section.DataSize), Limits);
   if (!Decoded) {
     const Error& Why = Decoded.Failure();
@@ -171,7 +171,7 @@ Outcome ParseSection(const ImageParse& Parse, uint64_t Offset, uint64_t End, con
   }
   // A decompressed stream: its offsets count from its own first byte.
   ImageParse Inner = Parse;
-  Inner.Bytes = Parse.Decode->Streams[Section.DataStream - 1].Bytes;
+  Inner.Bytes = Parse.Decode->Streams[Section.DataStream - 1].Bytes.Span();
   Inner.Stream = Section.DataStream;
   Inner.Within =
       " of the data decompressed from the section at " + HexText(Section.Offset) + Parse.Within;

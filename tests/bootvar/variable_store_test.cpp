@@ -173,20 +173,26 @@ TEST_F(VariableStoreTest, InjectedFailuresLeaveTheFileAndSayWhat) {
   struct Case {
     const char* Name;
     int Errno;
+    bool Efivarfs;
     const char* Said;
+    const char* NotSaid;
   } Cases[] = {
-      {"full store", ENOSPC, "the firmware's variable store is full"},
-      {"input/output error", EIO, "Input/output error"},
+      {"full store", ENOSPC, true, "the firmware's variable store is full", "\x01"},
+      // A plain folder's ENOSPC is a full disk, not the firmware's store.
+      {"full disk", ENOSPC, false, "No space left on device", "firmware"},
+      {"input/output error", EIO, false, "Input/output error", "\x01"},
   };
   for (const Case& Row : Cases) {
     SCOPED_TRACE(Row.Name);
     WriteFile(File("Timeout"), std::string("\x07\x00\x00\x00\x05\x00", 6));
     VariableStore Store(Dir);
+    Store.Apply(host::StoreTestSeam{Row.Efivarfs, 0, 0});
     Store.FailChange(2, Row.Errno);
     ASSERT_TRUE(Store.Write("BootNext", 7, Bytes{1, 0}).Ok()); // the first change goes through
     host::Outcome Written = Store.Write("Timeout", 7, Bytes{9, 0});
     ASSERT_FALSE(Written.Ok());
     EXPECT_NE(Written.Message().find(Row.Said), std::string::npos) << Written.Message();
+    EXPECT_EQ(Written.Message().find(Row.NotSaid), std::string::npos) << Written.Message();
     EXPECT_NE(Written.Message().find(File("Timeout") + ": not written"), std::string::npos)
         << Written.Message();
     EXPECT_EQ(ReadFile(File("Timeout")), std::string("\x07\x00\x00\x00\x05\x00", 6));

@@ -294,23 +294,24 @@ TEST_F(PathEdgesTest, EndNodesOfOtherSubtypesInATextAreNodes) {
 }
 
 TEST_F(PathEdgesTest, OutOfPoolOnTheEndNodes) {
-  // The path grows from 64 bytes by doubling; each row's last allocation is the growth that
-  // makes room for an end node, and the row fails it.
+  // The path's block holds twice the text's characters and 16 bytes, and grows from there by
+  // doubling (from 64 bytes at least); each row's last allocation is the one that makes room for
+  // an end node, and the row fails it.
   struct Case {
     const char* Name;
     std::u16string Text;
     uint64_t Size;        // of the whole path
-    uint64_t Allocations; // the copy of the text, then each growth of the path
+    uint64_t Allocations; // the path's block, each node parser's, each growth of the path
     uint64_t Position;    // where the failed append stands in the text
   } const Cases[] = {
-      // The copy, then the first block of the path, for its end node alone.
-      {"the empty text's end-of-path node", u"", 4, 2, 0},
-      // A file path node of 64 bytes (29 characters) fills the first block exactly.
-      {"end-of-path node past a full first block", Repeat(u'a', 29), 68, 3, 29},
-      // The same node, then the "," whose end-of-instance node needs the second block.
-      {"end-of-instance node past a full first block", Repeat(u'a', 29) + u",b", 80, 3, 29},
-      // 126 bytes of name and header grow it to 128, which its 0 character fills.
-      {"end-of-path node past a full second block", Repeat(u'a', 61), 132, 4, 61},
+      // 16 bytes, for the end node alone.
+      {"the empty text's end-of-path node", u"", 4, 1, 0},
+      // Two file path nodes of 8 bytes and an end-of-instance node fill 20 of the 22 bytes.
+      {"end-of-path node past a full first block", u"a,a", 24, 2, 3},
+      // 66 bytes, which the IPv6 and Pci nodes fill.
+      {"end-of-instance node past a full first block", u"IPv6()/Pci(0,0),aaaaaaaaa", 98, 4, 15},
+      // 46 bytes, grown to 128 by the first IPv6 node, which the second fills.
+      {"end-of-path node past a block grown twice", u"a/IPv6()/IPv6()", 132, 5, 15},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);

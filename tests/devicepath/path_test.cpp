@@ -199,8 +199,8 @@ TEST_F(PathTest, ExhaustedPoolGivesNoResultAndLeaksNothing) {
   std::vector<model::RefusedAllocation> RenderAllocations =
       model::DevicePathToTextAllocations(Bytes.data(), Bytes.size(), false, false);
   Allocations.insert(Allocations.end(), RenderAllocations.begin(), RenderAllocations.end());
-  ASSERT_GE(ParseCalls, 3u) << "the copy, a node parser, the path";
-  ASSERT_GE(RenderAllocations.size(), 2u) << "a renderer, the text";
+  ASSERT_GE(ParseCalls, 3u) << "the path, the node parsers";
+  ASSERT_GE(RenderAllocations.size(), 1u) << "the text's block, which the nodes render into";
 
   for (uint64_t Nth = 1; Nth <= Allocations.size() + 1; ++Nth) {
     SCOPED_TRACE("allocation " + std::to_string(Nth) + " of " + std::to_string(Allocations.size()));

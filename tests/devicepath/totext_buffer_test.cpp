@@ -3,6 +3,7 @@
 
 #include "base/saved_tables.h"
 #include "devicepath/totext/text_buffer.h"
+#include "print/format.h"
 #include "render_test_support.h"
 #include "testing/firmware_test.h"
 
@@ -154,6 +155,45 @@ TEST_F(TextBufferTest, APieceThatFitsIsWrittenInOnePass) {
   EXPECT_EQ(Buffer.TextLength, 16u);
   EXPECT_EQ(Buffer.AllocatedSize, 64u);
   EXPECT_FALSE(Buffer.Incomplete);
+}
+
+// Pieces of words and bare "%x" are written without the engine; any piece gives the engine's
+// text, whether it fits the room left, only just fits or does not, and whatever else it holds.
+TEST_F(TextBufferTest, PlainPiecesGiveTheEnginesText) {
+  struct Case {
+    const char* Name;
+    const char16_t* Before; // appended first, to place the piece in the room
+    const char16_t* Format; // two 32-bit arguments, or fewer
+    uint32_t First;
+    uint32_t Second;
+  } const Cases[] = {
+      {"zero and a digit", u"", u"Pci(0x%x,0x%x)", 0, 0xA},
+      {"eight digits", u"", u"0x%x,0x%x", 0xFFFFFFFF, 0x10000000},
+      {"a negative int as 32 bits", u"", u"%x", static_cast<uint32_t>(-1), 0},
+      // In 32 characters of room: the piece near the end, within the writer's margin of eight
+      // digits and two; past it; in the last slots; past them, so that the text grows.
+      {"near the end of the room", u"abcdefghijklmnopqrst", u"%x", 0x123, 0},
+      {"past the margin", u"abcdefghijklmnopqrstuvw", u"%x", 0x123, 0},
+      {"in the last slots", u"abcdefghijklmnopqrstuvwxyzAB", u"%x", 0x123, 0},
+      {"past the room", u"abcdefghijklmnopqrstuvwxyzABCD", u"%x", 0x123, 0},
+      {"a space before the number", u"", u"Sata( %x)", 7, 0},
+      {"a line break", u"", u"a\n%x", 7, 0},
+      {"a percent sign", u"", u"%%x%x", 7, 0},
+      {"a directive with a width", u"", u"%x-%02x", 0xAB, 5},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    char16_t Piece[64] = {};
+    FormatUcs2(Piece, sizeof Piece, C.Format, C.First, C.Second);
+    TextBuffer Text = {};
+    ASSERT_TRUE(ReserveText(&Text, 64));
+    AppendFormatted(&Text, C.Before);
+    AppendFormatted(&Text, C.Format, C.First, C.Second);
+    ASSERT_NE(Text.Text, nullptr);
+    EXPECT_EQ(Narrow(Text.Text), Narrow(C.Before) + Narrow(Piece));
+    EXPECT_FALSE(Text.Incomplete);
+    SavedBootServices->FreePool(Text.Text);
+  }
 }
 
 TEST_F(TextBufferTest, AFailedGrowthAfterACutPieceLeavesNoPartOfIt) {

@@ -126,6 +126,84 @@ TEST_F(DamagedDisks, AreRefusedAtTheDamage) {
          Reseal(I, Backup);
        },
        Backup + 32, "names LBA 2 as the primary header's place"},
+      // Header fields sound by the CRCs but not by what a header may say.
+      {"backup header size below 92", "gpt",
+       [](Bytes& I) {
+         host::ByteWriter(I).PutU32(Backup + 12, 91);
+         Reseal(I, Backup);
+       },
+       Backup + 12, "claims a size of 91 bytes, outside 92 to the sector's 512"},
+      // The CRC would have to cover bytes past the sector; it is not even computed.
+      {"backup header size past the sector", "gpt",
+       [](Bytes& I) { host::ByteWriter(I).PutU32(Backup + 12, 513); }, Backup + 12,
+       "claims a size of 513 bytes"},
+      {"backup header's own LBA", "gpt",
+       [](Bytes& I) {
+         PutU64(I, Backup + 24, 16382);
+         Reseal(I, Backup);
+       },
+       Backup + 24, "the backup GPT header at LBA 16383 says it lies at LBA 16382"},
+      {"backup first usable after last usable", "gpt",
+       [](Bytes& I) {
+         PutU64(I, Backup + 40, 16351);
+         PutU64(I, Backup + 48, 2048);
+         Reseal(I, Backup);
+       },
+       Backup + 40, "has its first usable LBA after its last"},
+      {"backup array past the disk", "gpt",
+       [](Bytes& I) {
+         PutU64(I, Backup + 72, 16384);
+         Reseal(I, Backup);
+       },
+       Backup + 72, "puts its partition array at LBA 16384, past the disk's last LBA"},
+      // It starts on the disk, but its 32 sectors would end 28 sectors past it.
+      {"backup array running off the disk", "gpt",
+       [](Bytes& I) {
+         PutU64(I, Backup + 72, 16380);
+         Reseal(I, Backup);
+       },
+       16380 * Sector,
+       "the backup GPT partition array at LBA 16380 lies past the end of the disk, which has "
+       "0x800000 bytes"},
+      // Both copies, and partition 1 with them, claim LBAs the disk does not have.
+      {"last usable past the disk", "gpt",
+       [](Bytes& I) {
+         for (uint64_t Header : {Primary, Backup}) {
+           PutU64(I, Header + 48, 20000);
+         }
+         PutU64(I, PrimaryArray + EntryEnd, 19999);
+         PutU64(I, BackupArray + EntryEnd, 19999);
+         Reseal(I, Primary);
+         Reseal(I, Backup);
+       },
+       PrimaryArray + EntryEnd, "partition 1 ends at LBA 19999, past the disk's last LBA 16383"},
+      // Each copy sound by its own CRCs and checks, but they describe different disks.
+      {"backup first usable differs", "gpt",
+       [](Bytes& I) {
+         PutU64(I, Backup + 40, 2049);
+         Reseal(I, Backup);
+       },
+       Backup + 40, "the backup GPT header's first usable LBA differs from the primary header's"},
+      {"backup last usable differs", "gpt",
+       [](Bytes& I) {
+         PutU64(I, Backup + 48, 16349);
+         Reseal(I, Backup);
+       },
+       Backup + 48, "the backup GPT header's last usable LBA differs"},
+      {"backup entry count differs", "gpt",
+       [](Bytes& I) {
+         host::ByteWriter(I).PutU32(Backup + 80, 64);
+         Reseal(I, Backup);
+       },
+       Backup + 80, "the backup GPT header's number of partition entries differs"},
+      // Entries of 256 bytes, in an array moved to where its 64 sectors fit before the header.
+      {"backup entry size differs", "gpt",
+       [](Bytes& I) {
+         host::ByteWriter(I).PutU32(Backup + 84, 256);
+         PutU64(I, Backup + 72, 16319);
+         Reseal(I, Backup);
+       },
+       Backup + 84, "the backup GPT header's partition entry size differs"},
       // The backup is no longer at the last LBA.
       {"disk cut short", "gpt", [](Bytes& I) { I.resize(ImageBytes - 1024 * 1024); }, Primary + 32,
        "puts its backup at LBA 16383, but the disk's last LBA is 14335"},

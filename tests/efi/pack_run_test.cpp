@@ -16,6 +16,7 @@
 #include "base/uefi/efi_firmware_volume.h"
 #include "driver/ssdt_table.h"
 #include "efi/image_files.h"
+#include "host/pe/pe_headers.h"
 #include "host/support/byte_reader.h"
 #include "host/volume/dependency_expression.h"
 #include "host/volume/driver_sections.h"
@@ -306,6 +307,7 @@ TEST(PackRun, RefusesWhatItCannotPack) {
   std::memcpy(Dsdt.data(), "DSDT", 4);
   WriteBytes(Folder / "dsdt.aml", Dsdt);
   WriteBytes(Folder / "text.efi", Bytes{'n', 'o', 't', ' ', 'P', 'E'});
+  WriteBytes(Folder / "afile", Bytes{});
   Bytes Imports = efi_test::ReadFileBytes(DriverImage);
   const std::string Out = " -o " + ShellQuote(Folder / "v.fv");
   const std::string Path = Folder.string() + "/";
@@ -331,8 +333,31 @@ TEST(PackRun, RefusesWhatItCannotPack) {
       {"a bad GUID", DriverImage, ExampleAml, Out + " --guid 1234", "--guid 1234: not a GUID"},
       {"a block size not a power of two", DriverImage, ExampleAml, Out + " --block-size 3000",
        "--block-size 3000: not a power of two"},
+      // run and the plain command refuse a volume with two files of the table's name.
+      {"the table file's GUID", DriverImage, ExampleAml,
+       Out + " --guid deadbeef-dead-dead-dead-deadbeef0000",
+       "--guid deadbeef-dead-dead-dead-deadbeef0000: the table file's GUID"},
+      // A volume of 2 GiB, past what the readers take.
+      {"a block size past the readers' cap", DriverImage, ExampleAml,
+       Out + " --block-size 0x80000000",
+       "--block-size 0x80000000: larger than 0x10000000 bytes, the largest volume run and the "
+       "plain command read by default"},
+      {"the next power of two past the cap", DriverImage, ExampleAml,
+       Out + " --block-size 0x20000000", "--block-size 0x20000000: larger than 0x10000000"},
       {"a name beyond ASCII", DriverImage, ExampleAml, Out + " --name \"$(printf '\\303\\251')\"",
        "not a text of printable ASCII characters"},
+      {"a version with a tab", DriverImage, ExampleAml, Out + " --version \"$(printf 'a\\tb')\"",
+       "--version a\tb: not a text of printable ASCII characters"},
+      {"attributes not a number", DriverImage, ExampleAml, Out + " --attributes bogus",
+       "--attributes bogus: not a value of 32 bits"},
+      {"attributes past 32 bits", DriverImage, ExampleAml, Out + " --attributes 0x100000000",
+       "--attributes 0x100000000: not a value of 32 bits"},
+      // Outputs under a regular file, which cannot hold a file or a folder.
+      {"a volume that cannot be written", DriverImage, ExampleAml,
+       " -o " + ShellQuote(Folder / "afile" / "v.fv"), "afile/v.fv: cannot write: Not a directory"},
+      {"an .ffs folder that cannot be made", DriverImage, ExampleAml,
+       " --ffs-dir " + ShellQuote(Folder / "afile" / "d"),
+       "afile/d: cannot create: Not a directory"},
   };
   for (const RefusalCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -348,8 +373,24 @@ struct DispatchCase {
   const char* Name;
   Bytes Expression; // the DXE_DEPEX section's data; empty for a file without one
   bool Pe32;
-  const char* Report; // the file's lines after its first
+  const char* Report;             // the file's lines after its first
+  void (*Edit)(Bytes&) = nullptr; // changes the driver image before it is packed
 };
+
+// The driver's first base relocation block claims 64 KiB, far past the relocation directory.
+void CutFirstRelocationBlock(Bytes& Image) {
+  auto Headers = host::ReadPeHeaders(Image);
+  ASSERT_TRUE(Headers) << Headers.Message();
+  const uint32_t Rva = Headers->BaseRelocations.Rva;
+  for (const host::PeSection& Section : Headers->Sections) {
+    if (Rva >= Section.VirtualAddress && Rva - Section.VirtualAddress < Section.RawDataSize) {
+      host::ByteWriter(Image).PutU32(Section.RawDataOffset + (Rva - Section.VirtualAddress) + 4,
+                                     0x10000);
+      return;
+    }
+  }
+  ADD_FAILURE() << "no section holds the base relocations";
+}
 
 TEST(PackRun, RunReportsDriverFilesItDoesNotRun) {
   fs::path Folder = Scratch("dispatch");
@@ -380,6 +421,10 @@ TEST(PackRun, RunReportsDriverFilesItDoesNotRun) {
        {},
        true,
        "    dependencies: none\n    run 2: returned EFI_SUCCESS\n"},
+      // The loader refuses the image before anything of it runs.
+      {"a relocation block cut off", host::EncodeAllOf(Acpi), true,
+       "    dependencies: true\n    not loaded: PE32 section at image offset 0x",
+       CutFirstRelocationBlock},
   };
   host::VolumeLayout Volume;
   for (size_t Index = 0; Index < std::size(Cases); ++Index) {
@@ -390,7 +435,11 @@ TEST(PackRun, RunReportsDriverFilesItDoesNotRun) {
       File.Sections.push_back(host::DependencySection(Cases[Index].Expression));
     }
     if (Cases[Index].Pe32) {
-      File.Sections.push_back(host::Pe32Section(Image));
+      Bytes Edited = Image;
+      if (Cases[Index].Edit != nullptr) {
+        Cases[Index].Edit(Edited);
+      }
+      File.Sections.push_back(host::Pe32Section(Edited));
     }
     File.Sections.push_back(host::UserInterfaceSection(u"Case"));
     Volume.Files.push_back(std::move(File));
@@ -404,7 +453,7 @@ TEST(PackRun, RunReportsDriverFilesItDoesNotRun) {
   WriteBytes(Folder / "drivers.fv", Built.Value());
 
   auto Run = RunTool("run " + ShellQuote(Folder / "drivers.fv"));
-  // Three driver files were not run.
+  // Four driver files were not run.
   EXPECT_EQ(Run.Exit, 1) << Run.Output;
   for (size_t Index = 0; Index < std::size(Cases); ++Index) {
     SCOPED_TRACE(Cases[Index].Name);
@@ -413,8 +462,11 @@ TEST(PackRun, RunReportsDriverFilesItDoesNotRun) {
     std::string Lines = Name + (Folder / "drivers.fv").string() + "\n" + Cases[Index].Report;
     EXPECT_NE(Run.Output.find(Lines), std::string::npos) << Run.Output;
   }
-  // Two of the five ran; the first of the others decides the status.
-  EXPECT_NE(Run.Output.find("result: 2 of 5 driver files run; EFI_NOT_STARTED"), std::string::npos)
+  EXPECT_TRUE(std::regex_search(
+      Run.Output, std::regex("base relocation block at RVA 0x[0-9A-F]+ has a bad size 0x10000\n")))
+      << Run.Output;
+  // Two of the six ran; the first of the others decides the status.
+  EXPECT_NE(Run.Output.find("result: 2 of 6 driver files run; EFI_NOT_STARTED"), std::string::npos)
       << Run.Output;
 }
 
@@ -439,6 +491,27 @@ TEST(PackRun, RunRefusesAnEmulatedProcessor) {
                             "with run"),
             std::string::npos)
       << Run.Output;
+}
+
+// A volume packed without EFI_FVB2_READ_STATUS: the substitute denies the driver its table file,
+// and the run says so.
+TEST(PackRun, AVolumeWithoutReadStatusDeniesTheDriverItsTable) {
+  fs::path Folder = Scratch("unreadable");
+  const fs::path Volume = Folder / "locked.fv";
+  // The default attributes, 0x30C07, without READ_STATUS (0x4).
+  auto Pack =
+      RunTool("pack --driver " + ShellQuote(DriverImage) + " --aml " + ShellQuote(ExampleAml) +
+              " -o " + ShellQuote(Volume) + " --attributes 0x30C03");
+  ASSERT_EQ(Pack.Exit, 0) << Pack.Output;
+  auto Run = RunTool("run " + ShellQuote(Volume));
+  EXPECT_EQ(Run.Exit, 1) << Run.Output;
+  EXPECT_NE(Run.Output.find("  ReadFile DEADBEEF-DEAD-DEAD-DEAD-DEADBEEF0000 on volume 1: "
+                            "EFI_ACCESS_DENIED\n"),
+            std::string::npos)
+      << Run.Output;
+  EXPECT_NE(Run.Output.find("    run 1: returned EFI_ACCESS_DENIED\n"), std::string::npos)
+      << Run.Output;
+  EXPECT_NE(Run.Output.find("  InstallAcpiTable not called"), std::string::npos) << Run.Output;
 }
 
 } // namespace

@@ -133,6 +133,30 @@ TEST(HostFirmware, FailsARunOfCallsAndForgetsOnReset) {
   EXPECT_FALSE(Injector.Enter(host::FailableOperation::ReadFile));
 }
 
+// Each failure that fired is kept with the call after it, which says what the caller did next.
+TEST(HostFirmware, KeepsTheFailuresThatFiredAndTheCallAfterEach) {
+  using Op = host::FailableOperation;
+  host::Firmware Firmware;
+  host::FailureInjector& Injector = Firmware.Injector();
+  Injector.Fail(Op::FreePool, 2, EFI_DEVICE_ERROR);
+  Injector.Fail(Op::InstallAcpiTable, 1, EFI_OUT_OF_RESOURCES);
+  for (Op Call : {Op::FreePool, Op::FreePool, Op::AllocatePages, Op::InstallAcpiTable}) {
+    (void)Injector.Enter(Call);
+  }
+  ASSERT_EQ(Injector.Fired().size(), 2u);
+  const host::FiredFailure& Free = Injector.Fired()[0];
+  EXPECT_EQ(Free.Operation, Op::FreePool);
+  EXPECT_EQ(Free.Call, 2u);
+  EXPECT_EQ(Free.Status, EFI_DEVICE_ERROR);
+  EXPECT_EQ(Free.Next, Op::AllocatePages);
+  EXPECT_EQ(Free.NextCall, 1u);
+  const host::FiredFailure& Install = Injector.Fired()[1];
+  EXPECT_EQ(Install.Operation, Op::InstallAcpiTable);
+  EXPECT_FALSE(Install.Next) << "nothing was called after it";
+  Injector.Reset();
+  EXPECT_TRUE(Injector.Fired().empty());
+}
+
 // A name outside the table is a mistake in the test, not an operation that never fails.
 TEST(HostFirmwareDeathTest, RefusesAnOperationByAnUnknownName) {
   host::Firmware Firmware;

@@ -149,6 +149,33 @@ TEST(FlashImage, HeadersAreCheckedBeforeUse) {
   EXPECT_FALSE(host::VolumeHeaderAt(std::span<const uint8_t>(Plain).first(0x40), 0));
 }
 
+// Nothing is copied: each volume views the flash bytes, a volume in an LZMA section views the
+// stream it was decompressed to, and a volume kept alone keeps those buffers alive.
+TEST(FlashImage, VolumesViewTheBytesTheyWereReadFrom) {
+  std::vector<uint8_t> Inner = VolumeHolding(FileB, "SSDT inner");
+  std::vector<uint8_t> Outer = Build({VolumeImageFile(FileC, Inner, true)});
+  std::optional<host::ParsedVolume> Kept;
+  {
+    const host::SharedBytes Image(Flash({Erased(0x1000), Outer}));
+    auto Scanned = host::ScanFlashImage(Image, "flash.bin");
+    ASSERT_TRUE(Scanned.Ok()) << Scanned.Message();
+    ASSERT_EQ(Scanned->size(), 2u);
+    const host::ParsedVolume& Holder = *(*Scanned)[0].Volume;
+    const host::ParsedVolume& Nested = *(*Scanned)[1].Volume;
+    EXPECT_EQ(Holder.Image.data(), Image.data() + 0x1000);
+    EXPECT_EQ(Holder.Image.size(), Outer.size());
+    ASSERT_EQ(Holder.Decoded.size(), 1u);
+    EXPECT_EQ(Nested.Image.data(), Holder.Decoded[0].Bytes.data() + (*Scanned)[1].Offset);
+    EXPECT_EQ(Nested.Image, Inner);
+    Kept = Nested;
+  }
+  const host::ParsedFile* Found = Kept->FindFile(FileB);
+  ASSERT_NE(Found, nullptr);
+  ASSERT_EQ(Found->Sections.size(), 1u);
+  std::span<const uint8_t> Text = Kept->Data(Found->Sections[0]);
+  EXPECT_EQ(std::vector<uint8_t>(Text.begin(), Text.end()), Bytes("SSDT inner"));
+}
+
 TEST(FlashImage, NestingAndDecompressionAreCapped) {
   // Each level an LZMA-compressed volume inside the one around it.
   std::vector<uint8_t> Image = VolumeHolding(FileA, "deepest");

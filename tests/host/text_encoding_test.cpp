@@ -126,4 +126,35 @@ TEST(TextHelpers, ParseHexSkipsAByteOrderMarkSeparatorsAndWhiteSpace) {
   }
 }
 
+TEST(TextHelpers, TextBytesToUtf8DecodesUtf16AfterItsMark) {
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    std::optional<std::string> Utf8; // nothing for a failure
+    uint64_t FailsAt = 0;
+  } const Cases[] = {
+      {"UTF-8 as it is", "Pci(1)\n", "Pci(1)\n"},
+      {"UTF-8 with its mark as it is", "\xEF\xBB\xBFP", "\xEF\xBB\xBFP"},
+      {"little-endian", std::string("\xFF\xFEP\0\xE9\0\r\0\n\0", 10), "P\xC3\xA9\r\n"},
+      {"big-endian", std::string("\xFE\xFF\0P\x20\xAC", 6), "P\xE2\x82\xAC"},
+      {"a mark alone", "\xFF\xFE", ""},
+      // No mark: bytes with zeros are not guessed to be UTF-16.
+      {"no mark", std::string("P\0", 2), std::string("P\0", 2)},
+      // The last character is cut in half.
+      {"odd length", std::string("\xFF\xFEP\0x", 5), std::nullopt, 4},
+      // A surrogate pair stands for U+1F600, which UCS-2 cannot hold.
+      {"surrogate", std::string("\xFF\xFEP\0\x3D\xD8\x00\xDE", 8), std::nullopt, 4},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    host::Result<std::string> Decoded = host::TextBytesToUtf8(AsBytes(C.Bytes));
+    ASSERT_EQ(Decoded.Ok(), C.Utf8.has_value()) << Decoded.Message();
+    if (C.Utf8) {
+      EXPECT_EQ(*Decoded, *C.Utf8);
+    } else {
+      EXPECT_EQ(*Decoded.Failure().Offset, C.FailsAt);
+    }
+  }
+}
+
 } // namespace

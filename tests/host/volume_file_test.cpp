@@ -49,6 +49,36 @@ TEST_F(VolumeFile, InstallsAnImageFile) {
   EXPECT_EQ(Missing.Message().rfind((Directory / "x.fv").string() + ": cannot read", 0), 0u);
 }
 
+TEST_F(VolumeFile, ReadsAFileUpToItsCap) {
+  const struct Case {
+    const char* Name;
+    size_t Size;
+    uint64_t MaxBytes;
+    bool Read;
+  } Cases[] = {
+      {"empty", 0, 16, true},
+      {"exactly the cap", 0x30001, 0x30001, true},
+      {"one byte past the cap", 0x30002, 0x30001, false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::vector<uint8_t> Data(C.Size);
+    for (size_t Index = 0; Index < Data.size(); ++Index) {
+      Data[Index] = uint8_t(Index * 7 + Index / 251);
+    }
+    std::filesystem::path Path = Directory / "data.bin";
+    ASSERT_TRUE(host::WriteImageFile(Path, Data).Ok());
+    host::Result<std::vector<uint8_t>> Read = host::ReadImageFile(Path, C.MaxBytes);
+    ASSERT_EQ(Read.Ok(), C.Read);
+    if (C.Read) {
+      EXPECT_EQ(Read.Value(), Data);
+    } else {
+      EXPECT_EQ(Read.Message(),
+                Path.string() + ": larger than " + std::to_string(C.MaxBytes) + " bytes");
+    }
+  }
+}
+
 TEST_F(VolumeFile, ErrorsNameTheFile) {
   std::filesystem::path Garbage = Directory / "garbage.fv";
   std::ofstream(Garbage) << "not a volume at all, just some text that is long enough to be read"

@@ -355,6 +355,13 @@ TEST_F(VolumeProtocol, AVolumeThatIsNotReadable) {
   EXPECT_EQ(Other->ReadFile(Other, &FileD, nullptr, &ProbeSize, &ProbeType, &ProbeAttributes,
                             &ProbeAuthentication),
             EFI_ACCESS_DENIED);
+  // Its sections too, and the caller's buffer stays unset.
+  void* Buffer = nullptr;
+  UINTN Size = 0;
+  uint32_t Authentication = 0;
+  EXPECT_EQ(Other->ReadSection(Other, &FileD, EFI_SECTION_RAW, 0, &Buffer, &Size, &Authentication),
+            EFI_ACCESS_DENIED);
+  EXPECT_EQ(Buffer, nullptr);
   EXPECT_EQ(Firmware.Volumes().size(), 2u);
   EXPECT_EQ(Firmware.VolumeOf(Other), &Locked);
 }

@@ -1,8 +1,8 @@
 # Run with cmake -P: installs BUILD_DIR into WORK_DIR/prefix and checks what landed there (only
 # prefixed library files, only the public headers, each of which compiles on its own), then
 # configures, builds and runs against that prefix only the consumer project of CONSUMER_DIR and
-# the consumer that README.md shows, taken from README.md as it is written there.
-foreach(Variable IN ITEMS BUILD_DIR WORK_DIR CONSUMER_DIR README GENERATOR CXX_COMPILER)
+# the consumer that docs/library.md shows, taken from it as it is written there.
+foreach(Variable IN ITEMS BUILD_DIR WORK_DIR CONSUMER_DIR EXAMPLE_DOC GENERATOR CXX_COMPILER)
   if(NOT DEFINED ${Variable})
     message(FATAL_ERROR "${Variable} is not set")
   endif()
@@ -32,7 +32,7 @@ if(EXPECT_TOOLS)
 endif()
 foreach(Library IN ITEMS procssdt_core procssdt_dialect procssdt_driver procssdt_hostfacts
                         procssdt_host_support procssdt_volume procssdt_firmware procssdt_pe
-                        procssdt_pathtext)
+                        procssdt_pathtext procssdt_machine)
   file(GLOB_RECURSE Found "${Prefix}/*/lib${Library}.a")
   if(NOT Found)
     message(FATAL_ERROR "lib${Library}.a not installed under ${Prefix}")
@@ -65,8 +65,14 @@ endif()
 file(GLOB LibraryFiles RELATIVE "${Prefix}/lib" "${Prefix}/lib/*")
 file(GLOB Lib64Files RELATIVE "${Prefix}/lib64" "${Prefix}/lib64/*")
 foreach(File IN LISTS LibraryFiles Lib64Files)
-  if(NOT File MATCHES "^(libprocssdt_.*\\.a|procssdt|cmake)$")
+  if(NOT File MATCHES "^(libprocssdt_.*\\.a|procssdt|cmake|pkgconfig)$")
     message(FATAL_ERROR "lib/${File}: an installed library file without the project prefix")
+  endif()
+endforeach()
+file(GLOB PkgConfigFiles RELATIVE "${Prefix}" "${Prefix}/lib*/pkgconfig/*")
+foreach(File IN LISTS PkgConfigFiles)
+  if(NOT File MATCHES "/pkgconfig/procssdt\\.pc$")
+    message(FATAL_ERROR "${File}: an installed pkg-config file of another name")
   endif()
 endforeach()
 file(GLOB CMakeFolders RELATIVE "${Prefix}" "${Prefix}/lib*/cmake/*")
@@ -114,16 +120,16 @@ run("building the consumer" "${CMAKE_COMMAND}" --build "${ConsumerBuild}")
 run("running the consumer" "${ConsumerBuild}/consumer")
 message(STATUS "${LastOutput}")
 
-# The README's consumer: each file is the fenced block after the line
+# The documented consumer: each file is the fenced block after the line
 # "<!-- install test: <file> -->", built with nothing added, in the compiler's default standard.
-file(READ "${README}" Readme)
-set(ReadmeDir "${WORK_DIR}/readme_consumer")
+file(READ "${EXAMPLE_DOC}" ExampleText)
+set(ExampleDir "${WORK_DIR}/documented_consumer")
 foreach(File IN ITEMS CMakeLists.txt main.cpp)
-  string(FIND "${Readme}" "<!-- install test: ${File} -->\n```" Start)
+  string(FIND "${ExampleText}" "<!-- install test: ${File} -->\n```" Start)
   if(Start EQUAL -1)
-    message(FATAL_ERROR "README.md has no block marked <!-- install test: ${File} -->")
+    message(FATAL_ERROR "${EXAMPLE_DOC} has no block marked <!-- install test: ${File} -->")
   endif()
-  string(SUBSTRING "${Readme}" ${Start} -1 Block)
+  string(SUBSTRING "${ExampleText}" ${Start} -1 Block)
   string(FIND "${Block}" "\n" FenceLine)        # the marker line
   math(EXPR FenceLine "${FenceLine} + 1")
   string(SUBSTRING "${Block}" ${FenceLine} -1 Block)
@@ -132,16 +138,16 @@ foreach(File IN ITEMS CMakeLists.txt main.cpp)
   string(SUBSTRING "${Block}" ${BodyStart} -1 Block)
   string(FIND "${Block}" "\n```" BodyEnd)
   if(BodyEnd EQUAL -1)
-    message(FATAL_ERROR "README.md: the block of ${File} is not closed")
+    message(FATAL_ERROR "${EXAMPLE_DOC}: the block of ${File} is not closed")
   endif()
   math(EXPR BodyEnd "${BodyEnd} + 1")
   string(SUBSTRING "${Block}" 0 ${BodyEnd} Body)
-  file(WRITE "${ReadmeDir}/${File}" "${Body}")
+  file(WRITE "${ExampleDir}/${File}" "${Body}")
 endforeach()
-run("configuring the README's consumer" "${CMAKE_COMMAND}" -S "${ReadmeDir}"
-    -B "${ReadmeDir}/build" -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
+run("configuring the documented consumer" "${CMAKE_COMMAND}" -S "${ExampleDir}"
+    -B "${ExampleDir}/build" -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
     "-DCMAKE_PREFIX_PATH=${Prefix}" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
-run("building the README's consumer" "${CMAKE_COMMAND}" --build "${ReadmeDir}/build")
-# The README names its program show_path.
-run("running the README's consumer" "${ReadmeDir}/build/show_path")
-message(STATUS "README consumer: ${LastOutput}")
+run("building the documented consumer" "${CMAKE_COMMAND}" --build "${ExampleDir}/build")
+# The example names its program show_path.
+run("running the documented consumer" "${ExampleDir}/build/show_path")
+message(STATUS "documented consumer: ${LastOutput}")

@@ -1,10 +1,11 @@
 # Run with cmake -P -DSOURCE_DIR=<root> -DRULE=<rule>: fails, naming each file and line, when a
-# source breaks the include rule of its library (README.md, "Architecture"):
+# source breaks the include rule of its library (docs/architecture.md):
 #   core    base/, print/, devicepath/ include only each other and the compiler's freestanding C
 #           headers; driver/ also itself, and efi/ (what only the image needs) the driver too.
 #           These files build the UEFI image, which has no other header (-nostdlibinc
 #           -nostdinc++). dialect/ (the dialect reader, beside the core but not in the image)
-#           includes the core and itself, freestanding as the core.
+#           includes the core and itself, freestanding as the core. web/module/ (the
+#           WebAssembly module's pool and exports) includes the core, dialect/ and itself.
 #   host    host/ includes no driver/, testing/ or tools/ header: the substitute is the driver's
 #           platform, not a user of it. Nor {fmt}, CLI11 or nlohmann-json: the host libraries
 #           (disk/ among them) are installed for other programs, print nothing and leave
@@ -87,6 +88,7 @@ if(RULE STREQUAL "core")
   check(dialect "base/;print/;devicepath/;dialect/" FREESTANDING)
   check(driver "base/;print/;devicepath/;driver/" FREESTANDING)
   check(efi "base/;print/;devicepath/;driver/;efi/" FREESTANDING)
+  check(web/module "base/;print/;devicepath/;dialect/;web/module/" FREESTANDING)
 elseif(RULE STREQUAL "host")
   check(host "!driver/;!testing/;!tools/;!fmt/;!CLI/;!nlohmann/" ON "fmt/;CLI/;nlohmann/")
 elseif(RULE STREQUAL "tools")
@@ -101,7 +103,8 @@ elseif(RULE STREQUAL "tests")
   # which the tool tests call without a process.
   set(ToolInterfaces tools/devpath/commands.h tools/devpath/boot_change_commands.h
       tools/publish/aml_volume.h tools/publish/fail_option.h tools/publish/pack.h
-      tools/publish/processor_options.h tools/publish/status_names.h tools/publish/table_report.h)
+      tools/publish/processor_options.h tools/publish/run_record_wire.h tools/publish/status_names.h
+      tools/publish/table_report.h)
   foreach(Folder IN ITEMS tests fuzz bench)
     file(GLOB_RECURSE Files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${Folder}/*.h"
          "${SOURCE_DIR}/${Folder}/*.cpp")

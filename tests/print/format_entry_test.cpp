@@ -128,6 +128,20 @@ TEST(FormatEntry, HugeWidths) {
             uint64_t{1} << 40);
 }
 
+// A precision past a million (more digits than a directive's own buffer holds) pads the text to
+// the precision, cut by the buffer in writing mode and counted in full in counting mode.
+TEST(FormatEntry, HugePrecisions) {
+  char Buffer[8];
+  EXPECT_EQ(FormatToBuffer(Buffer, sizeof Buffer, 0, "%.2000000a", "ab"), 7u);
+  EXPECT_STREQ(Buffer, "       ");
+  EXPECT_EQ(FormatToBuffer(nullptr, 0, FmtCountOnly, "%.2000000a", "ab"), 2000000u);
+  EXPECT_EQ(FormatToBuffer(nullptr, 0, FmtCountOnly, "%.1000001a|", "ab"), 1000002u);
+  char16_t Wide[4];
+  EXPECT_EQ(FormatToBuffer(Wide, sizeof Wide / 2, FmtOutputUcs2, "%.2000000d", 7), 3u);
+  EXPECT_EQ(std::u16string(Wide), u"000");
+  EXPECT_EQ(FormatToBuffer(nullptr, 0, FmtCountOnly, "%.2000000d", 7), 2000000u);
+}
+
 TEST(FormatEntry, OnlyTheCallersThreeBitsAreRead) {
   const uint64_t ItemBits = FmtLeftAlign | FmtSignPlus | FmtSignSpace | FmtGroupDigits | FmtLong |
                             FmtZeroFill | FmtHex | FmtWidthGiven | FmtTextUcs2 | FmtPrecisionGiven |

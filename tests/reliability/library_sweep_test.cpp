@@ -157,7 +157,14 @@ TEST(LibrarySweep, DeviceNodeToTextThatAllocatesMore) {
 }
 
 TEST(LibrarySweep, TextToDevicePathOverRealPaths) {
-  for (const std::u16string& Text : RealPaths()) {
+  std::vector<std::u16string> Texts = RealPaths();
+  // Beside them, texts that stretch the blocks: parameters too long for the stack (the block made,
+  // then grown), and nodes longer than their texts, which outgrow the path's first block.
+  Texts.push_back(u"VenHw(3E2B1C4D-5A6F-4B8C-9D0E-1F2A3B4C5D6E," + std::u16string(200, u'A') +
+                  u")/VenHw(3E2B1C4D-5A6F-4B8C-9D0E-1F2A3B4C5D6E," + std::u16string(300, u'B') +
+                  u")");
+  Texts.push_back(u"IPv6()/IPv6(),IPv6()/IPv6()/\\EFI");
+  for (const std::u16string& Text : Texts) {
     // Whose allocation each call is decides the fault: the path's own blocks report the pool's
     // refusal; a node parser's cannot tell it from a node too long for its text, which the path
     // reports as a node not built.
@@ -202,6 +209,7 @@ TEST(LibrarySweep, TextToDevicePathOverRealPaths) {
 TEST(LibrarySweep, DevicePathToTextOverRealPaths) {
   for (const std::u16string& Text : RealPaths()) {
     Bytes Binary;
+    uint64_t ModelCalls = 0;
     {
       host::Firmware Firmware;
       EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
@@ -210,6 +218,9 @@ TEST(LibrarySweep, DevicePathToTextOverRealPaths) {
       const auto* Start = reinterpret_cast<const uint8_t*>(Path);
       Binary.assign(Start, Start + Size);
       SavedBootServices->FreePool(Path);
+      ModelCalls =
+          model::DevicePathToTextAllocations(Binary.data(), Binary.size(), false, true).size();
+      ASSERT_EQ(Firmware.Leaks(), "") << "the model left pool blocks behind";
     }
     sweep::EntryPoint Entry{
         std::string(Text.begin(), Text.end()),
@@ -228,7 +239,7 @@ TEST(LibrarySweep, DevicePathToTextOverRealPaths) {
           return !Result.Made && Result.Status == EFI_OUT_OF_RESOURCES &&
                  static_cast<PathFault>(Result.Detail) == PathFault::OutOfResources;
         }};
-    EXPECT_GE(sweep::Sweep(Entry, "AllocatePool"), 2u);
+    EXPECT_EQ(sweep::Sweep(Entry, "AllocatePool"), ModelCalls) << "the model's count";
   }
 }
 

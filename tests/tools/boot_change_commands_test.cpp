@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "boot_folder_fixture.h"
+#include "host/bootvar/load_option.h"
 #include "host/disk/disk_partition.h"
 #include "testing/program_run.h"
 #include "testing/sfdisk_image.h"
@@ -261,6 +262,12 @@ TEST_F(BootChangeTest, CreateFromADiskPartition) {
       {"unused GPT entry", Gpt, 5, "\\EFI\\a.efi", 2, "gpt.img: byte 0x"},
       // A loader is a file path on the partition, not a relative name.
       {"loader without a backslash", Gpt, 1, "EFI/a.efi", 2, "starting with"},
+      // "," and "/" are characters of the name: one file-path node, not path text.
+      {"loader holding a comma", Gpt, 1, "\\EFI\\a,b.efi", 0, ""},
+      {"loader holding a slash", Gpt, 1, "\\EFI\\a/b.efi", 0, ""},
+      // 4 + 2 * 40,001 bytes: past what a node's length field holds.
+      {"loader too long for its node", Gpt, 1, "\\" + std::string(39999, 'a'), 2,
+       "--loader: a file-path node holds at most 65,535 bytes"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -283,6 +290,19 @@ TEST_F(BootChangeTest, CreateFromADiskPartition) {
     ASSERT_TRUE(Read.Ok()) << Read.Message();
     EXPECT_EQ(Out["plan"][0]["summary"],
               "* Linux\t" + host::HardDriveNodeText(Read->Partition) + "/" + C.Loader);
+    // HD (42 bytes), the loader's one file-path node, the end node.
+    host::LoadOption Written = host::DecodeLoadOption(Contents(Dir)["Boot0000"]);
+    ASSERT_EQ(Written.FilePaths.size(), 1u);
+    const Bytes& Path = Written.FilePaths[0].Bytes;
+    Bytes Node = {0x04, 0x04};
+    testing_writer::AppendLittleEndian(&Node, 4 + 2 * (C.Loader.size() + 1), 2);
+    for (char Char : C.Loader) {
+      testing_writer::AppendLittleEndian(&Node, static_cast<uint8_t>(Char), 2);
+    }
+    testing_writer::AppendLittleEndian(&Node, 0, 2);
+    Node.insert(Node.end(), {0x7F, 0xFF, 0x04, 0x00});
+    ASSERT_EQ(Path.size(), 42 + Node.size());
+    EXPECT_EQ(Bytes(Path.begin() + 42, Path.end()), Node);
   }
 }
 

@@ -78,6 +78,7 @@ std::vector<MultiStep> MultiStepChanges() {
          };
          std::ofstream(File)
              << json{{"format", "devpath boot export"},
+                     {"version", 1},
                      {"variables",
                       {Variable("BootNext", Le16({3})), Variable("BootOrder", Le16({3, 4, 1})),
                        Variable("Timeout", Le16({9})), Variable("Boot0004", Entry(u"Four")),
@@ -112,9 +113,8 @@ TEST_F(BootChangeTest, AFailureAtEachStepLeavesEveryNamedEntryInPlace) {
       EXPECT_EQ(Out["error"]["step"], Step);
       EXPECT_EQ(Out["error"]["doneSteps"].size(), Step - 1);
       EXPECT_EQ(Out["error"]["notDoneSteps"].size(), Change.Steps - Step + 1);
-      EXPECT_NE(
-          Out["error"]["message"].get<std::string>().find("the firmware's variable store is full"),
-          std::string::npos)
+      EXPECT_NE(Out["error"]["message"].get<std::string>().find("No space left on device"),
+                std::string::npos)
           << Out.dump(2);
       // The step that failed changed nothing: its variable is as the steps before left it.
       const json& Failed = Out["plan"][Step - 1];

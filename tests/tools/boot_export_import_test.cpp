@@ -108,6 +108,18 @@ TEST_F(BootChangeTest, ImportRefusesFilesWhoseVariablesDoNotDecode) {
   auto Variable = [](const std::string& Name, const Bytes& Data, uint32_t Attributes = 7) {
     return json{{"name", Name}, {"attributes", Attributes}, {"hex", HexOf(Data)}};
   };
+  // An export file of these variables, as export writes its head.
+  auto Export = [](const std::vector<json>& Variables) {
+    return json{{"format", "devpath boot export"},
+                {"version", 1},
+                {"guid", "8be4df61-93ca-11d2-aa0d-00e098032b8c"},
+                {"variables", json(Variables)}}
+        .dump();
+  };
+  json Edited = Variable("Timeout", {3, 0});
+  Edited["decoded"] = {{"value", 9}, {"error", nullptr}};
+  json Negative = Variable("Timeout", {3, 0});
+  Negative["attributes"] = -1;
   struct Case {
     const char* Name;
     std::string Text;
@@ -118,44 +130,38 @@ TEST_F(BootChangeTest, ImportRefusesFilesWhoseVariablesDoNotDecode) {
       // JSON of something else.
       {"no format", R"({"variables": []})", "not a file of devpath boot export"},
       // A load option cut inside its end node.
-      {"entry cut short",
-       json{{"format", "devpath boot export"}, {"variables", {Variable("Boot0001", Cut)}}}.dump(),
-       "does not decode"},
+      {"entry cut short", Export({Variable("Boot0001", Cut)}), "does not decode"},
       // Half an option number.
-      {"odd BootOrder",
-       json{{"format", "devpath boot export"}, {"variables", {Variable("BootOrder", {1})}}}.dump(),
-       "odd size"},
+      {"odd BootOrder", Export({Variable("BootOrder", {1})}), "odd size"},
       // Three bytes of Timeout.
-      {"long Timeout",
-       json{{"format", "devpath boot export"}, {"variables", {Variable("Timeout", {1, 0, 0})}}}
-           .dump(),
-       "does not decode"},
+      {"long Timeout", Export({Variable("Timeout", {1, 0, 0})}), "does not decode"},
       // Not a boot variable.
-      {"foreign name",
-       json{{"format", "devpath boot export"}, {"variables", {Variable("PK", {1})}}}.dump(),
-       "not a boot variable"},
+      {"foreign name", Export({Variable("PK", {1})}), "not a boot variable"},
       // Hex that is not hex.
-      {"bad hex",
-       json{{"format", "devpath boot export"},
-            {"variables", {{{"name", "Timeout"}, {"attributes", 7}, {"hex", "0G00"}}}}}
-           .dump(),
-       "hex"},
+      {"bad hex", Export({json{{"name", "Timeout"}, {"attributes", 7}, {"hex", "0G00"}}}), "hex"},
       // A variable without boot-service access is deleted by firmware.
-      {"attributes without BS",
-       json{{"format", "devpath boot export"}, {"variables", {Variable("Timeout", {1, 0}, 1)}}}
-           .dump(),
-       "at least NV and BS"},
+      {"attributes without BS", Export({Variable("Timeout", {1, 0}, 1)}), "at least NV and BS"},
       // The same variable twice.
-      {"twice",
+      {"twice", Export({Variable("Timeout", {1, 0}), Variable("Timeout", {2, 0})}), "named twice"},
+      // A version this devpath does not know, and none at all.
+      {"unknown version",
+       json{{"format", "devpath boot export"}, {"version", 2}, {"variables", json::array()}}.dump(),
+       "\"version\": 2: not a version this devpath reads"},
+      {"no version", R"({"format": "devpath boot export", "variables": []})", "\"version\": null"},
+      // Variables of another vendor's GUID.
+      {"foreign GUID",
        json{{"format", "devpath boot export"},
-            {"variables", {Variable("Timeout", {1, 0}), Variable("Timeout", {2, 0})}}}
+            {"version", 1},
+            {"guid", "605dab50-e046-4300-abb6-3dd810dd8b23"},
+            {"variables", json::array()}}
            .dump(),
-       "named twice"},
+       "not the global-variable GUID"},
+      // The decoded form edited by hand: it no longer says what the hex holds.
+      {"edited decoded form", Export({Edited}), "\"decoded\" does not say what \"hex\" holds"},
+      // A negative attribute word, named by its field.
+      {"negative attributes", Export({Negative}), "\"attributes\": -1: not a number"},
       // BootOrder names an entry neither the file nor the folder holds.
-      {"dangling order",
-       json{{"format", "devpath boot export"}, {"variables", {Variable("BootOrder", Le16({9}))}}}
-           .dump(),
-       "names Boot0009"},
+      {"dangling order", Export({Variable("BootOrder", Le16({9}))}), "names Boot0009"},
   };
   for (const Case& Row : Cases) {
     SCOPED_TRACE(Row.Name);
@@ -164,8 +170,9 @@ TEST_F(BootChangeTest, ImportRefusesFilesWhoseVariablesDoNotDecode) {
     std::ofstream(File) << Row.Text;
     devpath::BootImportOptions Import{Change(Dir), File};
     auto [Exit, Out] = RunJson([&] { return devpath::RunBootImport(Import); });
-    EXPECT_NE(Exit, 0);
-    EXPECT_NE(Out["error"]["message"].dump().find(Row.Said), std::string::npos) << Out.dump(2);
+    EXPECT_EQ(Exit, 1) << Out.dump(2); // bad data, every one
+    EXPECT_NE(Out["error"]["message"].get<std::string>().find(Row.Said), std::string::npos)
+        << Out.dump(2);
     EXPECT_EQ(Contents(Dir), (Folder{{"Timeout", Le16({3})}}));
   }
 }

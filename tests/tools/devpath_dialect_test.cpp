@@ -81,6 +81,12 @@ TEST(DevpathDialectTest, ADialectNamedRefusesWhatItCannotRead) {
       // The shell's short HD form lacks start and size.
       {"shell placeholder", "bytes --dialect shell 'HD(Part1,Sigxxx)'",
        "character 12: not shell text"},
+      // Auto, where every reader refuses: old efibootmgr's reading got furthest, to FOO.
+      {"auto names the furthest reading", "bytes 'ACPI(a0341d0,0)PCI(1f,2)FOO(1)'",
+       "character 24: no reader takes this text; legacy reads furthest and stops here: no node"},
+      // efibootmgr reads SCSI's fields in decimal, old efibootmgr in hexadecimal.
+      {"auto between two readings", "bytes 'SCSI(10,1)'",
+       "character 0: the efibootmgr and legacy readings of this text differ"},
       // --dialect canonical never asks a dialect.
       {"canonical only", "bytes --dialect canonical 'ACPI(a0341d0,0)PCI(1f,2)'", "character"},
       {"unknown dialect", "bytes --dialect klingon 'PciRoot(0x0)'", "--dialect"},

@@ -25,6 +25,17 @@ using testing_writer::Hex;
 const std::string PciRootHex = "02010C00D041030A000000007FFF0400";
 const std::string Bom = "\xEF\xBB\xBF";
 
+// Text in UTF-16 after its byte-order mark, as Windows editors and PowerShell write it.
+std::string Utf16(const std::u16string& Text, bool BigEndian) {
+  std::string Bytes;
+  for (char16_t Char : u"\uFEFF" + Text) {
+    const char High = static_cast<char>(Char >> 8);
+    const char Low = static_cast<char>(Char & 0xFF);
+    Bytes += BigEndian ? std::string{High, Low} : std::string{Low, High};
+  }
+  return Bytes;
+}
+
 // A file path node holding Name, as hexadecimal.
 std::string FilePathHex(const std::u16string& Name) {
   Bytes Node = {0x04, 0x04, 0, 0};
@@ -97,6 +108,11 @@ TEST_F(DevpathTextInputTest, WhiteSpaceAndAByteOrderMarkAroundATextAreIgnored) {
       {"standard input with a mark", "bytes", "", Bom + "PciRoot(0x0)\n", PciRootHex + "\n"},
       {"check", "check ' PciRoot(0) '", "", "", "PciRoot(0x0)\n"},
       {"check a file with a mark", "check -f @", Bom + "PciRoot(0)\r\n", "", "PciRoot(0x0)\n"},
+      {"a UTF-16LE file", "bytes -f @", Utf16(u"PciRoot(0x0)\r\n", false), "", PciRootHex + "\n"},
+      {"UTF-16BE on standard input", "bytes", "", Utf16(u"\tPciRoot(0x0)\n", true),
+       PciRootHex + "\n"},
+      {"check a UTF-16LE file", "check -f @", Utf16(u"PciRoot(0)/\\\u00E9.efi", false), "",
+       "PciRoot(0x0)/\\\xC3\xA9.efi\n"},
       {"boot make --path", "boot make --raw --description x --path ' PciRoot(0x0)\t'", "", "",
        Option + "\n"},
       // White space inside the text is the text's: here the start of a file name.
@@ -122,6 +138,29 @@ TEST_F(DevpathTextInputTest, WhiteSpaceAndAByteOrderMarkAroundATextAreIgnored) {
   json Document = Json(Run("bytes --json ' PciRoot(0x0)'"));
   EXPECT_EQ(Document["text"], " PciRoot(0x0)");
   EXPECT_EQ(Document["hex"], PciRootHex);
+}
+
+TEST_F(DevpathTextInputTest, APathTextGivenToTextIsNamedAsOne) {
+  const std::string Hint = "this looks like a device-path text; `devpath bytes` reads texts";
+  struct Case {
+    const char* Name;
+    std::string Arguments;
+    std::string Input; // standard input
+    bool Hinted;
+  } const Cases[] = {
+      {"piped", "text", "PciRoot(0x0)/Pci(0x1F,0x2)\n", true},
+      {"on the command line", "text 'PciRoot(0x0)/Pci(0x1F,0x2)'", "", true},
+      {"a dialect text", "text -f -", "ACPI(a0341d0,0)PCI(1f,2)", true},
+      // Any word reads as a file path: only a text with a node is named one.
+      {"no node", "text", "0201\n", false},
+      {"bad hex", "text 02GG", "", false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ProgramRun Result = Run(C.Arguments, "", C.Input);
+    EXPECT_EQ(Result.Exit, 1);
+    EXPECT_EQ(Result.Errors.find(Hint) != std::string::npos, C.Hinted) << Result.Errors;
+  }
 }
 
 TEST_F(DevpathTextInputTest, FileNamesHoldingACommaOrSlashAreNamed) {

@@ -262,7 +262,8 @@ TEST_F(DevpathToolTest, TextReadsHexFilesAndStandardInput) {
       {"no end node", "text 010106000001", "", 1, "", "byte 0x6: no end-of-path node"},
       // A node whose Length passes the end of the input.
       {"node past the end", "text 01010800000000", "", 1, "", "byte 0x0: node runs past"},
-      {"empty standard input", "text", "", 1, "", "standard input: byte 0x0: no end-of-path"},
+      {"empty standard input", "text", "", 1, "",
+       "standard input: byte 0x0: no device path: the input is empty"},
       // "G" is no hexadecimal digit.
       {"bad hex digit", "text 7FFG0400", "", 1, "", "command line: character 3: not a hexadecimal"},
       {"odd digit count", "text 7FFF040", "", 1, "", "character 6: odd number"},

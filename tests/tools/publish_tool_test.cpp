@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,27 @@ Bytes ShortOffsetTable() {
   return Table;
 }
 
+// An SSDT of Body, its Length the whole.
+Bytes TableOf(const Bytes& Body) {
+  Bytes Table(36, 0);
+  std::memcpy(Table.data(), "SSDT", 4);
+  Table.insert(Table.end(), Body.begin(), Body.end());
+  Table[4] = static_cast<uint8_t>(Table.size());
+  return Table;
+}
+
+// The start of a GGGT OperationRegion term in SystemMemory, before its offset.
+Bytes Gggt(const Bytes& Rest) {
+  Bytes Term = {0x5B, 0x80, 'G', 'G', 'G', 'T', 0x00};
+  Term.insert(Term.end(), Rest.begin(), Rest.end());
+  return Term;
+}
+
+Bytes Joined(Bytes First, const Bytes& Second) {
+  First.insert(First.end(), Second.begin(), Second.end());
+  return First;
+}
+
 // Files of a platform volume besides the SSDT file.
 constexpr EFI_GUID CompressedFile = {
     0x5A5A0001, 0x1111, 0x2222, {0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA}};
@@ -70,6 +92,18 @@ protected:
     auto OtherSpaces = host::ReadImageFile(OTHER_SPACES_AML);
     ASSERT_TRUE(OtherSpaces.Ok()) << OtherSpaces.Message();
     Write("other_spaces.aml", OtherSpaces.Value());
+
+    // Offsets the driver cannot write: a name (ADDR), an expression (Add (1, 2)).
+    Write("named_offsets.aml",
+          TableOf(Joined(Gggt({'A', 'D', 'D', 'R', 0x0C, 1, 2, 3, 4}),
+                         Gggt({0x72, 0x0A, 1, 0x0A, 2, 0x00, 0x0C, 1, 2, 3, 4}))));
+    // Lengths the driver keeps: a BytePrefix constant, a name (LEN_).
+    Write("kept_lengths.aml", TableOf(Joined(Gggt({0x0C, 0, 0, 0xFF, 0xFF, 0x0A, 0x10}),
+                                             Gggt({0x0C, 0, 0, 0xFF, 0xFF, 'L', 'E', 'N', '_'}))));
+    // The table ends one byte into the region's DWordPrefix length.
+    Write("cut_length.aml", TableOf(Gggt({0x0C, 0, 0, 0xFF, 0xFF, 0x0C, 1})));
+    // Name (ABCD, 1) and no region.
+    Write("no_region.aml", TableOf({0x08, 'A', 'B', 'C', 'D', 0x0A, 1}));
 
     // A volume whose table claims more bytes than its section holds.
     Bytes Long = ShortOffsetTable();
@@ -188,6 +222,29 @@ const Case Cases[] = {
      "--msr 0xE0000x",
      2,
      {"ssdt-publish: --msr 0xE0000x: not a number"}},
+    // A ceiling is a positive count of bytes; "-1" was once read as no ceiling at all.
+    {"negative ceiling",
+     "--max-input-size -1",
+     2,
+     {"ssdt-publish: --max-input-size -1: a size cannot be negative"},
+     {"on this machine"}},
+    {"ceiling of 0", "--max-input-size 0", 2, {"ssdt-publish: --max-input-size 0: a size of 0"}},
+    {"ceiling with trailing characters",
+     "--max-input-size 4096k",
+     2,
+     {"ssdt-publish: --max-input-size 4096k: not a number"}},
+    {"ceiling past 64 bits",
+     "--max-input-size 0x10000000000000000",
+     2,
+     {"ssdt-publish: --max-input-size 0x10000000000000000: does not fit 64 bits"}},
+    {"ceiling of run", "run @/absent.fv --max-input-size -5", 2, {"--max-input-size -5: "}},
+    {"hexadecimal ceiling", "--max-input-size 0x100000", 0, {"returned EFI_SUCCESS"}},
+    {"timeout of 0",
+     "--timeout 0",
+     2,
+     {"ssdt-publish: --timeout 0: not a whole number of seconds"}},
+    {"fractional timeout", "--timeout 1.5", 2, {"--timeout 1.5: not a whole number of seconds"}},
+    {"negative timeout", "run @/absent.fv --timeout -1", 2, {"--timeout -1: not a whole number"}},
     {"unknown cpu",
      "--cpu arm",
      2,
@@ -216,6 +273,24 @@ const Case Cases[] = {
      {"ssdt-publish: warning: --fail InstallAcpiTable:1:EFI_DEVICE_ERROR never fired: the driver "
       "made no InstallAcpiTable call"},
      {"--fail ReadFile:1:EFI_DEVICE_ERROR never fired"}},
+    // A failed release of the pool above 4 GiB, on the area's line and among the injected
+    // failures with what the driver did next: it went on to pages below 4 GiB.
+    {"the area's release fails",
+     "--fail FreePool:2",
+     0,
+     {"at or above 4 GiB, given back, but FreePool returned EFI_INVALID_PARAMETER (injected by "
+      "--fail)\n",
+      "\ninjected failures\n  FreePool call 2 failed with EFI_INVALID_PARAMETER; the next "
+      "firmware call was AllocatePages (call 1)\n",
+      "AllocatePages(EfiACPIMemoryNVS): EFI_SUCCESS", "returned EFI_SUCCESS"}},
+    // The table's release is the driver's last call, and its status the driver's result.
+    {"the table's release fails",
+     "--fail FreePool:3:EFI_DEVICE_ERROR",
+     1,
+     {"\ninjected failures\n  FreePool call 3 failed with EFI_DEVICE_ERROR; no firmware call "
+      "came after it; DriverEntry returned EFI_DEVICE_ERROR\n"},
+     {"but FreePool returned"}},
+    {"no injected failure, no section", "", 0, {"returned EFI_SUCCESS"}, {"injected failures"}},
     {"a failure that fired is not named",
      "--fail InstallAcpiTable:1",
      1,
@@ -237,6 +312,40 @@ const Case Cases[] = {
       "OperationRegion at table offset 0x94: left alone",
       "warning: region at table offset 0x94: address space PCI_Config (0x02), not SystemMemory"},
      {"not patched"}},
+    {"offsets given as a name and an expression",
+     "--aml @/named_offsets.aml",
+     0,
+     {"OperationRegion at table offset 0x24: left alone",
+      "offset a name or expression (0x41) - (unchanged)",
+      "warning: region at table offset 0x24: region offset is a name or expression (0x41), not a "
+      "DWordPrefix constant: the driver writes no shorter form",
+      "OperationRegion at table offset 0x34: left alone",
+      "warning: region at table offset 0x34: region offset is a name or expression (0x72)",
+      "warning: no GGGT region of the table could be patched: nothing points at the area"},
+     {": patched"}},
+    {"lengths kept",
+     "--aml @/kept_lengths.aml",
+     0,
+     {"OperationRegion at table offset 0x24: length kept", "length BytePrefix 0x10 (unchanged)",
+      "warning: region at table offset 0x24: region length is a BytePrefix constant, which cannot "
+      "hold 0x100",
+      "OperationRegion at table offset 0x32: length kept",
+      "length a name or expression (0x4C) - (unchanged)",
+      "warning: region at table offset 0x32: region length is a name or expression (0x4C), not a "
+      "constant the driver rewrites"},
+     {"could be patched"}},
+    {"region cut by the table's end",
+     "--aml @/cut_length.aml",
+     0,
+     {"OperationRegion at table offset 0x24: cut by the table's end",
+      "length DWordPrefix, cut by the end of the table - (unchanged)",
+      "warning: region at table offset 0x24: the table ends inside the region length: only the "
+      "offset written"}},
+    {"no region",
+     "--aml @/no_region.aml",
+     0,
+     {"warning: the table holds no OperationRegion named GGGT: nothing points at the area"},
+     {"OperationRegion at"}},
     // Sections the reader cannot open are named, under their volume, and the run goes on.
     {"compressed and signed files around the SSDT file",
      "@/platform.fv",
@@ -324,6 +433,15 @@ TEST_F(PublishToolTest, WritesTableAndArea) {
   Run = RunTool("--fail AllocatePool:1 --area-out " + Dir + "/none.bin");
   EXPECT_EQ(Run.Exit, 1);
   EXPECT_NE(Run.Output.find("none.bin not written"), std::string::npos) << Run.Output;
+
+  // Nor when the driver installed nothing: the section it reads the table from is missing.
+  Run = RunTool("--fail ReadSection:1:EFI_NOT_FOUND --table-out " + Dir + "/none.aml");
+  EXPECT_EQ(Run.Exit, 1);
+  EXPECT_NE(Run.Output.find("ssdt-publish: " + Dir +
+                            "/none.aml not written: no table was passed to the install"),
+            std::string::npos)
+      << Run.Output;
+  EXPECT_FALSE(std::filesystem::exists(Dir + "/none.aml"));
 }
 
 } // namespace

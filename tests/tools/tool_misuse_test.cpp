@@ -195,12 +195,13 @@ TEST_F(ToolMisuseTest, TheCeilingLetsAFileOfExactlyItsSizeThrough) {
 }
 
 TEST_F(ToolMisuseTest, ListingGoesOnPastEntriesThatCannotBeRead) {
-  // Boot0008 is a folder and Boot0009 a link to /dev/zero; Boot0001 is sound.
+  // Boot0008 is a folder and Boot0009 a link to /dev/zero (not followed); Boot0001 is sound.
   ProgramRun Listing = Run(Devpath, "boot -v -d @/efivars");
   EXPECT_EQ(Listing.Exit, 1) << Listing.Errors;
-  for (const std::string& Shown : {std::string("Boot0001  \"Sound\""),
-                                   "@/efivars/Boot0008-" + Guid + ": cannot read: Is a directory",
-                                   "@/efivars/Boot0009-" + Guid + ": larger than 262144 bytes"}) {
+  for (const std::string& Shown :
+       {std::string("Boot0001  \"Sound\""),
+        "@/efivars/Boot0008-" + Guid + ": not a regular file (a folder), not read",
+        "@/efivars/Boot0009-" + Guid + ": a symbolic link, not followed"}) {
     SCOPED_TRACE(Shown);
     EXPECT_NE((Listing.Output + Listing.Errors).find(InFolder(Shown, Dir)), std::string::npos)
         << Listing.Output << Listing.Errors;
@@ -213,10 +214,11 @@ TEST_F(ToolMisuseTest, ListingGoesOnPastEntriesThatCannotBeRead) {
   ASSERT_EQ(Document["entries"].size(), 3u);
   EXPECT_EQ(Document["entries"][0]["name"], "Boot0001");
   EXPECT_TRUE(Document["entries"][0]["error"].is_null());
-  EXPECT_EQ(Document["entries"][1]["error"]["message"],
-            InFolder("@/efivars/Boot0008-" + Guid + ": cannot read: Is a directory", Dir));
+  EXPECT_EQ(
+      Document["entries"][1]["error"]["message"],
+      InFolder("@/efivars/Boot0008-" + Guid + ": not a regular file (a folder), not read", Dir));
   EXPECT_EQ(Document["entries"][2]["error"]["message"],
-            InFolder("@/efivars/Boot0009-" + Guid + ": larger than 262144 bytes", Dir));
+            InFolder("@/efivars/Boot0009-" + Guid + ": a symbolic link, not followed", Dir));
 }
 
 // A size-limited tmpfs mounted on a folder of the test for its lifetime, or the reason it could

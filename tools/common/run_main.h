@@ -8,7 +8,8 @@
 
 namespace tool {
 
-// The project version CMake's project() states, e.g. "0.1.0".
+// The project version CMake's project() states, with the commit when built from a git checkout:
+// "0.1.0", or "0.1.0 (git 5cb9571)".
 const char* Version();
 
 // Runs Body and returns its exit status, then flushes standard output. An exception that

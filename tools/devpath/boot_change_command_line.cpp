@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/bootvar/boot_entries.h"
+#include "tools/devpath/boot_check_commands.h"
 #include "tools/devpath/shared_options.h"
 
 namespace devpath {
@@ -17,8 +18,19 @@ at any point cannot turn into a dangling reference: an entry is written before
 BootOrder names it, and BootOrder and BootNext stop naming an entry before it
 is deleted. When a step fails, the message says which steps were done and which
 were not. An immutable efivarfs file has its flag cleared only for its own
-change and put back after. --dry-run prints every write (with its bytes) and
+change and put back after. One change at a time: each takes a lock on the folder
+for its whole read, plan and write, and waits up to --wait seconds for another.
+--dry-run prints every write (with its bytes) and
 delete in order, and changes nothing.)";
+
+constexpr const char* ExportFooter =
+    R"(Writes Boot####, Driver####, BootOrder, DriverOrder, BootNext and Timeout of the
+folder, each with its attribute word, its bytes in hexadecimal and their decoded
+form, to one JSON file ("-": standard output), written through a temporary and a
+rename. devpath boot import writes such a file back, and refuses one whose
+decoded form no longer says what its bytes hold.
+Example:
+  devpath boot export efivars.json)";
 
 void AddChangeOptions(CLI::App* Command, ChangeOptions* Options) {
   Options->Directory = DefaultVariableDirectory;
@@ -27,6 +39,11 @@ void AddChangeOptions(CLI::App* Command, ChangeOptions* Options) {
   Command->add_flag("--dry-run", Options->DryRun,
                     "print what would be written and deleted, in order, and change nothing");
   Command->add_flag("--json", Options->Json, "one JSON document on standard output");
+  Command
+      ->add_option("--wait", Options->WaitSeconds,
+                   "seconds to wait while another process changes the folder (0: do not wait)")
+      ->check(CLI::Range(0.0, 86400.0))
+      ->capture_default_str();
   Command->footer(SafetyFooter);
 }
 
@@ -60,7 +77,10 @@ void BootChangeCommandLine::Add(CLI::App* Boot) {
 
   DeleteCommand = Boot->add_subcommand("delete", "remove an entry and every mention of it (-B)");
   AddChangeOptions(DeleteCommand, &Delete.Change);
-  DeleteCommand->add_option("number", Delete.Number, "the entry's number, hexadecimal")->required();
+  DeleteCommand->add_option("number", Delete.Number, "the entry's number, hexadecimal")
+      ->excludes(DeleteCommand->add_option("--name", Delete.Name,
+                                           "a variable's whole name, as "
+                                           "boot check names it"));
   DeleteCommand->add_flag("--driver", Delete.Driver, "a Driver#### entry, in DriverOrder");
 
   OrderCommand = Boot->add_subcommand("order", "set BootOrder (-o, -D, -O)");
@@ -98,15 +118,20 @@ void BootChangeCommandLine::Add(CLI::App* Boot) {
   ExportCommand = Boot->add_subcommand(
       "export", "write every boot variable, with its attributes, to one JSON file");
   Export.Directory = DefaultVariableDirectory;
-  ExportCommand->add_option("file", Export.File, "the JSON file")->required();
+  ExportCommand->add_option("file", Export.File, "the JSON file (- for standard output)")
+      ->required();
   ExportCommand->add_option("-d,--dir", Export.Directory, "the efivarfs directory")
       ->capture_default_str();
   ExportCommand->add_flag("--json", Export.Json, "one JSON document on standard output");
+  // Its own help, not the listing's that a subcommand would inherit.
+  ExportCommand->footer(ExportFooter);
 
   ImportCommand = Boot->add_subcommand(
       "import", "write the variables of an export file back, showing the difference first");
   AddChangeOptions(ImportCommand, &Import.Change);
-  ImportCommand->add_option("file", Import.File, "the JSON file of boot export")->required();
+  ImportCommand
+      ->add_option("file", Import.File, "the JSON file of boot export (- for standard input)")
+      ->required();
 }
 
 std::optional<int> BootChangeCommandLine::Run() const {
@@ -114,7 +139,7 @@ std::optional<int> BootChangeCommandLine::Run() const {
     return RunBootCreate(Create);
   }
   if (*DeleteCommand) {
-    return RunBootDelete(Delete);
+    return Delete.Number.empty() ? RunBootDeleteByName(Delete) : RunBootDelete(Delete);
   }
   if (*OrderCommand) {
     return RunBootOrder(Order);

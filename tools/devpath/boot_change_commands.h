@@ -34,6 +34,7 @@ struct BootDeleteOptions {
   ChangeOptions Change;
   std::string Number;
   bool Driver = false;
+  std::optional<std::string> Name; // --name: a variable by its whole name (boot_check_commands.h)
 };
 int RunBootDelete(const BootDeleteOptions& Options);
 

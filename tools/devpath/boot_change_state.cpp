@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "host/bootvar/boot_variables.h"
 #include "host/bootvar/load_option.h"
 #include "tools/devpath/boot_variable_summary.h"
@@ -19,10 +21,17 @@ host::Result<KindState> LoadKind(const VariableStore& Store, bool Driver) {
   if (!Names) {
     return Names.Failure();
   }
-  for (const std::string& Name : *Names) {
-    std::optional<LoadOptionName> Option = ParseLoadOptionName(Name);
-    if (Option && Option->Kind == State.Kind) {
-      State.Entries.insert(Option->Number);
+  host::Result<std::vector<std::string>> AnyNames = Store.Names(true);
+  if (!AnyNames) {
+    return AnyNames.Failure();
+  }
+  for (const auto& [List, Into] :
+       {std::pair(&*Names, &State.Entries), std::pair(&*AnyNames, &State.Taken)}) {
+    for (const std::string& Name : *List) {
+      std::optional<LoadOptionName> Option = ParseLoadOptionName(Name);
+      if (Option && Option->Kind == State.Kind) {
+        Into->insert(Option->Number);
+      }
     }
   }
   host::Result<std::optional<StoredVariable>> Order = Store.Read(State.OrderName);
@@ -40,6 +49,16 @@ host::Result<KindState> LoadKind(const VariableStore& Store, bool Driver) {
 
 std::string EntryName(const KindState& State, uint16_t Number) {
   return LoadOptionVariableName(LoadOptionName{State.Kind, Number});
+}
+
+host::Outcome NotAnEntryFile(const VariableStore& Store, const KindState& State, uint16_t Number) {
+  if (State.Taken.count(Number) != 0 && State.Entries.count(Number) == 0) {
+    host::Outcome Checked = Store.CheckChange(EntryName(State, Number), false, false);
+    return host::Error((Checked ? Store.FileOf(EntryName(State, Number)) + ": not a regular file"
+                                : Checked.Message()) +
+                       "; nothing changed");
+  }
+  return host::Done{};
 }
 
 host::Outcome OrderUsable(const KindState& State) {

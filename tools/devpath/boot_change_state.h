@@ -18,8 +18,9 @@ namespace devpath {
 // What the folder holds of one kind of entry.
 struct KindState {
   host::LoadOptionKind Kind = host::LoadOptionKind::Boot;
-  std::string OrderName; // "BootOrder"
-  std::set<uint16_t> Entries;
+  std::string OrderName;      // "BootOrder"
+  std::set<uint16_t> Entries; // regular files: a symbolic link is no entry
+  std::set<uint16_t> Taken;   // numbers whose name any file has
   std::optional<host::StoredVariable> Order;
   std::vector<uint16_t> OrderNumbers;
   std::optional<host::Error> OrderFault;
@@ -30,6 +31,11 @@ host::Result<KindState> LoadKind(const host::VariableStore& Store, bool Driver);
 
 // "Boot0003".
 std::string EntryName(const KindState& State, uint16_t Number);
+
+// A number whose name a symbolic link or another file that is not a variable has: refused with
+// what it is, rather than taken as an entry or as none.
+host::Outcome NotAnEntryFile(const host::VariableStore& Store, const KindState& State,
+                             uint16_t Number);
 
 // Fails when the order is malformed: an order written over it would drop what the bad byte meant.
 host::Outcome OrderUsable(const KindState& State);

@@ -69,17 +69,21 @@ void BootCommandLine::Add(CLI::App& App) {
   AddDataOptions(MakeCommand, &Make.Data);
   MakeCommand->add_option("--variable-attributes", Make.VariableAttributes,
                           "the file's attribute word (default 7: NV+BS+RT, or --from's)");
-  MakeCommand->add_option("-o,--output", Make.Output, "write to this file");
+  MakeCommand->add_option("-o,--output", Make.Output, "write to this file (- for standard output)");
   MakeCommand->add_flag("--raw", Make.Raw, "write the load option alone, without attribute word");
   AddLenientFlag(MakeCommand, &Make.Lenient);
   MakeCommand->add_flag("--json", Make.Json, "one JSON document on standard output");
   MakeCommand->footer(MakeFooter);
   Changes.Add(BootCommand);
+  Check.Add(BootCommand);
 }
 
 int BootCommandLine::Run() const {
   if (*MakeCommand) {
     return RunBootMake(Make);
+  }
+  if (std::optional<int> Checked = Check.Run()) {
+    return *Checked;
   }
   if (std::optional<int> Changed = Changes.Run()) {
     return *Changed;

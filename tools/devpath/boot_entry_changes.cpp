@@ -20,13 +20,10 @@ namespace devpath {
 using namespace host;
 namespace {
 
-// The device path text of the new entry.
-// The entry's path text: --path as given, or HD(...)/LOADER for a partition of --disk, the short
-// form efibootmgr builds, read from the disk's own GPT or MBR.
-host::Result<std::string> CreatePathText(const BootCreateOptions& Options) {
-  if (Options.Path) {
-    return *Options.Path;
-  }
+// For a partition of --disk, the short form efibootmgr builds: HD(...) read from the disk's own
+// GPT or MBR, then --loader as one file-path node of its characters (a "," or "/" in it is part
+// of the name, not path text).
+host::Result<std::vector<uint8_t>> DiskPath(const BootCreateOptions& Options) {
   if (!Options.Disk || !Options.Partition || !Options.Loader) {
     return host::Error("boot create needs --path, or --disk, --part and --loader");
   }
@@ -52,7 +49,22 @@ host::Result<std::string> CreatePathText(const BootCreateOptions& Options) {
     return host::Error("--loader " + *Options.Loader +
                        ": a loader is a file path on the partition, starting with \"\\\"");
   }
-  return host::HardDriveNodeText(Read->Partition) + "/" + *Options.Loader;
+  host::Result<std::vector<uint8_t>> Partition =
+      ReadPathArgument("--disk", host::HardDriveNodeText(Read->Partition), "", false);
+  if (!Partition) {
+    return Partition.Failure();
+  }
+  host::Result<std::u16string> Loader = Utf8ToUcs2(*Options.Loader);
+  if (!Loader) {
+    return host::Error("--loader: " + Loader.Message());
+  }
+  host::Result<std::vector<uint8_t>> Path = host::AppendFilePathNode(*Partition, *Loader);
+  if (!Path) {
+    return host::Error(Path.Failure().Offset ? fmt::format("--loader: character {}: {}",
+                                                           *Path.Failure().Offset, Path.Message())
+                                             : "--loader: " + Path.Message());
+  }
+  return Path;
 }
 
 // A fault of the optional data as the change commands have always reported it: the option and
@@ -72,9 +84,12 @@ json NumberResult(const std::string& Name, uint16_t Number) {
 
 int RunBootCreate(const BootCreateOptions& Options) {
   Reporter Report(Options.Change.Json);
-  host::Result<std::string> PathText = CreatePathText(Options);
-  if (!PathText) {
-    return Report.Fail(PathText.Failure());
+  host::Result<std::vector<uint8_t>> Path =
+      Options.Path ? ReadPathArgument("--path", *Options.Path, Options.Dialect, Options.Lenient)
+                   : DiskPath(Options);
+  if (!Path) {
+    return Options.Path ? FailPathArgument(Report, "--path", Path.Failure(), *Options.Path)
+                        : Report.Fail(Path.Failure());
   }
   LoadOption Option;
   Option.Attributes = Options.Inactive ? 0 : LoadOptionAttribute::Active;
@@ -83,11 +98,6 @@ int RunBootCreate(const BootCreateOptions& Options) {
     return Report.Fail(host::Error("--label: " + Label.Message()));
   }
   Option.Description = std::move(*Label);
-  host::Result<std::vector<uint8_t>> Path =
-      ReadPathArgument("--path", *PathText, Options.Dialect, Options.Lenient);
-  if (!Path) {
-    return FailPathArgument(Report, "--path", Path.Failure(), *PathText);
-  }
   Option.FilePaths.push_back(LoadOptionPath{0, std::move(*Path), true});
   DataFault Fault;
   host::Result<std::optional<std::vector<uint8_t>>> Data = ReadOptionalData(Options.Data, &Fault);
@@ -101,6 +111,9 @@ int RunBootCreate(const BootCreateOptions& Options) {
   }
 
   VariableStore Store(Options.Change.Directory);
+  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
+    return Report.Fail(Locked.Failure());
+  }
   host::Result<KindState> State = LoadKind(Store, Options.Driver);
   if (!State) {
     return Report.Fail(State.Failure());
@@ -117,7 +130,7 @@ int RunBootCreate(const BootCreateOptions& Options) {
       return Report.Fail(Given.Failure());
     }
     Number = *Given;
-    if (State->Entries.count(Number) != 0) {
+    if (State->Taken.count(Number) != 0) {
       return Report.Fail(host::Error(EntryName(*State, Number) +
                                      " exists: boot set changes it, boot delete removes it"));
     }
@@ -125,7 +138,7 @@ int RunBootCreate(const BootCreateOptions& Options) {
     // The lowest number that neither an entry nor the order holds: a number the order names
     // without its entry would otherwise come back to life as the new one.
     uint32_t Free = 0;
-    while (Free <= 0xFFFF && (State->Entries.count(static_cast<uint16_t>(Free)) != 0 ||
+    while (Free <= 0xFFFF && (State->Taken.count(static_cast<uint16_t>(Free)) != 0 ||
                               std::find(State->OrderNumbers.begin(), State->OrderNumbers.end(),
                                         Free) != State->OrderNumbers.end())) {
       ++Free;
@@ -140,6 +153,7 @@ int RunBootCreate(const BootCreateOptions& Options) {
 
   ChangePlan Plan;
   Plan.Steps.push_back(EntryStep(Name, DefaultVariableAttributes, *Encoded));
+  Plan.Steps.back().MustBeNew = true;
   std::vector<uint16_t> Order = State->OrderNumbers;
   if (!Options.CreateOnly) {
     Order.erase(std::remove(Order.begin(), Order.end(), Number), Order.end());
@@ -166,11 +180,17 @@ int RunBootDelete(const BootDeleteOptions& Options) {
     return Report.Fail(Number.Failure());
   }
   VariableStore Store(Options.Change.Directory);
+  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
+    return Report.Fail(Locked.Failure());
+  }
   host::Result<KindState> State = LoadKind(Store, Options.Driver);
   if (!State) {
     return Report.Fail(State.Failure());
   }
   std::string Name = EntryName(*State, *Number);
+  if (host::Outcome Usable = NotAnEntryFile(Store, *State, *Number); !Usable) {
+    return Report.Fail(Usable.Failure());
+  }
   ChangePlan Plan;
   // First nothing may name the entry any more, then it goes.
   if (State->Kind == LoadOptionKind::Boot) {
@@ -219,6 +239,9 @@ int RunBootSet(const BootSetOptions& Options) {
         "--data-file or --data-hex"));
   }
   VariableStore Store(Options.Change.Directory);
+  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
+    return Report.Fail(Locked.Failure());
+  }
   std::string Name = LoadOptionVariableName(
       {Options.Driver ? LoadOptionKind::Driver : LoadOptionKind::Boot, *Number});
   host::Result<std::optional<StoredVariable>> Stored = Store.Read(Name);

@@ -98,15 +98,39 @@ host::Result<std::vector<ImportedVariable>> ParseExport(const std::string& File,
     return host::Error(File + ": not a file of devpath boot export (no \"format\": \"" +
                        ExportFormat + "\" and \"variables\")");
   }
+  if (!Document.contains("version") || Document["version"] != ExportVersion) {
+    return host::Error(fmt::format("{}: \"version\": {}: not a version this devpath reads (it "
+                                   "reads version {})",
+                                   File, Document.value("version", json()).dump(), ExportVersion));
+  }
+  if (Document.contains("guid") && (!Document["guid"].is_string() ||
+                                    !IsGlobalVariableGuid(Document["guid"].get<std::string>()))) {
+    return host::Error(fmt::format("{}: \"guid\": {}: not the global-variable GUID {}, whose "
+                                   "variables alone import writes",
+                                   File, Document["guid"].dump(), GlobalVariableGuidText));
+  }
   std::vector<ImportedVariable> Variables;
   std::set<std::string> Seen;
   size_t Index = 0;
   for (const json& Row : Document["variables"]) {
     std::string Where = fmt::format("{}: variables[{}]", File, Index++);
-    if (!Row.is_object() || !Row.contains("name") || !Row["name"].is_string() ||
-        !Row.contains("attributes") || !Row["attributes"].is_number_unsigned() ||
-        !Row.contains("hex") || !Row["hex"].is_string()) {
+    if (!Row.is_object()) {
       return host::Error(Where + ": needs \"name\", \"attributes\" and \"hex\"");
+    }
+    for (const char* Field : {"name", "attributes", "hex"}) {
+      if (!Row.contains(Field)) {
+        return host::Error(Where + ": needs \"" + Field + "\"");
+      }
+    }
+    if (!Row["name"].is_string()) {
+      return host::Error(Where + ": \"name\": " + Row["name"].dump() + ": not a text");
+    }
+    if (!Row["attributes"].is_number_unsigned() || Row["attributes"].get<uint64_t>() > UINT32_MAX) {
+      return host::Error(Where + ": \"attributes\": " + Row["attributes"].dump() +
+                         ": not a number from 0 to 4294967295");
+    }
+    if (!Row["hex"].is_string()) {
+      return host::Error(Where + ": \"hex\": " + Row["hex"].dump() + ": not a text");
     }
     ImportedVariable Variable;
     Variable.Name = Row["name"].get<std::string>();
@@ -137,15 +161,36 @@ host::Result<std::vector<ImportedVariable>> ParseExport(const std::string& File,
                                      Checked.Failure().Offset.value_or(0),
                                      Checked.Failure().Message));
     }
+    // The decoded form is what export saw in the bytes; one edited by hand would otherwise be
+    // dropped in silence for the hex.
+    if (Row.contains("decoded") && Row["decoded"] != Decoded(Variable.Name, Variable.Data)) {
+      return host::Error(Where + ": \"decoded\" does not say what \"hex\" holds; import "
+                                 "writes the hex: change it, or remove \"decoded\"");
+    }
     Variables.push_back(std::move(Variable));
   }
   return Variables;
+}
+
+// A file that does not decode, or names what is not there, is bad data, though its place is in
+// words.
+int BadImport(Reporter& Report, const std::string& File, const std::string& Message) {
+  if (Report.JsonOutput()) {
+    Report.PrintJson({{"error", {{"input", File}, {"message", Message}}}});
+  } else {
+    fmt::print(stderr, "devpath: {}; nothing written\n", Message);
+  }
+  return ExitBadData;
 }
 
 } // namespace
 
 int RunBootExport(const BootExportOptions& Options) {
   Reporter Report(Options.Json);
+  if (host::Outcome Usable = RefuseJsonOnStandardOutput("file", Options.File, Options.Json);
+      !Usable) {
+    return Report.Fail(Usable.Failure());
+  }
   VariableStore Store(Options.Directory);
   host::Result<std::vector<std::string>> Names = Store.Names();
   if (!Names) {
@@ -196,8 +241,10 @@ int RunBootExport(const BootExportOptions& Options) {
                       {"undecoded", Undecoded}});
     return ExitSuccess;
   }
-  fmt::print("exported {} variables from {} to {}\n", Exported.size(), Options.Directory,
-             Options.File);
+  // With the export on standard output, what was done goes to standard error.
+  fmt::print(IsStandardStream(Options.File) ? stderr : stdout,
+             "exported {} variables from {} to {}\n", Exported.size(), Options.Directory,
+             OutputName(Options.File));
   for (const std::string& Name : Undecoded) {
     fmt::print(stderr, "devpath: warning: {} does not decode; import refuses a file holding it\n",
                Name);
@@ -262,8 +309,7 @@ host::Outcome ReferencesHold(const std::string& File, const VariableStore& Store
       std::string Entry = LoadOptionVariableName({Entries, Number});
       if (After.count(Entry) == 0) {
         return host::Error(File + ": " + Variable.Name + " names " + Entry +
-                           ", which neither the file nor " + Store.Directory() +
-                           " holds; nothing written");
+                           ", which neither the file nor " + Store.Directory() + " holds");
       }
     }
   }
@@ -274,27 +320,26 @@ host::Outcome ReferencesHold(const std::string& File, const VariableStore& Store
 
 int RunBootImport(const BootImportOptions& Options) {
   Reporter Report(Options.Change.Json);
-  host::Result<std::vector<uint8_t>> Bytes = ReadFileUpTo(Options.File, MaxExportFileSize);
-  if (!Bytes) {
-    return Report.Fail(Bytes.Failure());
+  // "-": standard input.
+  host::Result<Input> In = ReadInput(Options.File, MaxExportFileSize);
+  if (!In) {
+    return Report.Fail(In.Failure());
   }
-  host::Result<std::vector<ImportedVariable>> Imported = ParseExport(Options.File, *Bytes);
+  const std::string& File = In->Name;
+  host::Result<std::vector<ImportedVariable>> Imported = ParseExport(File, In->Bytes);
   if (!Imported) {
-    // A file that does not decode is bad data, though its place is in words.
-    if (Report.JsonOutput()) {
-      Report.PrintJson({{"error", {{"input", Options.File}, {"message", Imported.Message()}}}});
-    } else {
-      fmt::print(stderr, "devpath: {}; nothing written\n", Imported.Message());
-    }
-    return ExitBadData;
+    return BadImport(Report, File, Imported.Message());
   }
   VariableStore Store(Options.Change.Directory);
+  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
+    return Report.Fail(Locked.Failure());
+  }
   host::Result<std::vector<std::string>> Names = Store.Names();
   if (!Names) {
     return Report.Fail(Names.Failure());
   }
-  if (host::Outcome Hold = ReferencesHold(Options.File, Store, *Names, *Imported); !Hold) {
-    return Report.Fail(Hold.Failure());
+  if (host::Outcome Hold = ReferencesHold(File, Store, *Names, *Imported); !Hold) {
+    return BadImport(Report, File, Hold.Message());
   }
 
   std::vector<ImportedVariable> Sorted = *Imported;
@@ -329,13 +374,13 @@ int RunBootImport(const BootImportOptions& Options) {
     }
   }
   if (!Options.Change.Json) {
-    PrintDifference(Options.File, Store.Directory(), Difference);
+    PrintDifference(File, Store.Directory(), Difference);
   }
   if (Plan.Steps.empty()) {
     Plan.Notes.push_back("the folder already holds every variable of the file: nothing to write");
   }
   return CarryOut("import", &Store, Plan, Options.Change,
-                  {{"file", Options.File}, {"difference", DifferenceJson(Difference)}});
+                  {{"file", File}, {"difference", DifferenceJson(Difference)}});
 }
 
 } // namespace devpath

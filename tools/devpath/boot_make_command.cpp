@@ -80,7 +80,7 @@ void PrintMade(Reporter& Report, const MadeOption& Made) {
   } else if (Made.Output.empty()) {
     fmt::print("{}\n", host::HexBytes(Made.Bytes));
   } else {
-    fmt::print(stderr, "wrote {} bytes to {}\n", Made.Bytes.size(), Made.Output);
+    fmt::print(stderr, "wrote {} bytes to {}\n", Made.Bytes.size(), OutputName(Made.Output));
   }
 }
 
@@ -120,6 +120,10 @@ struct Start {
 
 int RunBootMake(const BootMakeOptions& Options) {
   Reporter Report(Options.Json);
+  if (host::Outcome Usable = RefuseJsonOnStandardOutput("-o", Options.Output, Options.Json);
+      !Usable) {
+    return Report.Fail(Usable.Failure());
+  }
   Start From;
   From.Option.Attributes = LoadOptionAttribute::Active;
   if (Options.From) {

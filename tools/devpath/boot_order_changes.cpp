@@ -1,8 +1,10 @@
 // devpath boot order, next and timeout: the variables that name entries or hold a number,
 // planned in the order change_plan.h keeps and carried out.
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "host/bootvar/boot_entries.h"
 #include "host/bootvar/boot_variables.h"
@@ -19,11 +21,26 @@ using namespace host;
 
 int RunBootOrder(const BootOrderOptions& Options) {
   Reporter Report(Options.Change.Json);
-  int Ways = Options.Numbers.has_value() + Options.RemoveDuplicates + Options.Delete;
-  if (Ways != 1) {
+  std::vector<std::string> Given;
+  for (const auto& [Was, Name] : {std::pair(Options.Numbers.has_value(), "NUMBERS"),
+                                  std::pair(Options.RemoveDuplicates, "--remove-dups"),
+                                  std::pair(Options.Delete, "--delete")}) {
+    if (Was) {
+      Given.push_back(Name);
+    }
+  }
+  if (Given.empty()) {
     return Report.Fail(host::Error("boot order needs one of NUMBERS, --remove-dups or --delete"));
   }
+  if (Given.size() > 1) {
+    return Report.Fail(host::Error(
+        fmt::format("boot order takes one of NUMBERS, --remove-dups and --delete; it was given {}",
+                    fmt::join(Given, " and "))));
+  }
   VariableStore Store(Options.Change.Directory);
+  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
+    return Report.Fail(Locked.Failure());
+  }
   host::Result<KindState> State = LoadKind(Store, Options.Driver);
   if (!State) {
     return Report.Fail(State.Failure());
@@ -60,6 +77,9 @@ int RunBootOrder(const BootOrderOptions& Options) {
       if (!Number) {
         return Report.Fail(Number.Failure());
       }
+      if (host::Outcome Usable = NotAnEntryFile(Store, *State, *Number); !Usable) {
+        return Report.Fail(Usable.Failure());
+      }
       if (State->Entries.count(*Number) == 0) {
         return Report.Fail(host::Error(EntryName(*State, *Number) + ": no such entry; " +
                                        State->OrderName +
@@ -92,6 +112,7 @@ struct SmallNumberVariable {
   const char* Command;      // "next", for the report
   const char* ResultMember; // the result's member holding the number
   const char* Needs;        // the refusal when neither a number nor --delete is given
+  const char* TakesOne;     // the refusal when both are
   // The number of Text, or why it is none.
   host::Result<uint16_t> (*Read)(const std::string& Text);
   // Fails when the folder cannot take Number (BootNext naming an entry that is not there).
@@ -133,6 +154,7 @@ constexpr SmallNumberVariable BootNext = {
     "next",
     "number",
     "boot next needs a NUMBER or --delete",
+    "boot next takes NUMBER or --delete, not both",
     EntryNumber,
     NamesAnEntry,
     [](uint16_t Number) { return json(fmt::format("{:04X}", Number)); }};
@@ -140,6 +162,7 @@ constexpr SmallNumberVariable Timeout = {"Timeout",
                                          "timeout",
                                          "seconds",
                                          "boot timeout needs SECONDS or --delete",
+                                         "boot timeout takes SECONDS or --delete, not both",
                                          Seconds,
                                          AnyNumber,
                                          [](uint16_t Number) { return json(Number); }};
@@ -148,9 +171,12 @@ constexpr SmallNumberVariable Timeout = {"Timeout",
 int SetSmallNumber(const SmallNumberVariable& Variable, const BootNumberOptions& Options) {
   Reporter Report(Options.Change.Json);
   if (Options.Number.has_value() == Options.Delete) {
-    return Report.Fail(host::Error(Variable.Needs));
+    return Report.Fail(host::Error(Options.Delete ? Variable.TakesOne : Variable.Needs));
   }
   VariableStore Store(Options.Change.Directory);
+  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
+    return Report.Fail(Locked.Failure());
+  }
   host::Result<std::optional<StoredVariable>> Stored = Store.Read(Variable.Name);
   if (!Stored) {
     return Report.Fail(Stored.Failure());

@@ -91,7 +91,7 @@ void PrintPlanText(const CarriedPlan& Run) {
   for (const std::string& Note : Plan.Notes) {
     fmt::print("{}\n", Note);
   }
-  if (Run.DryRun) {
+  if (Run.DryRun && !Run.Carried.Failure) {
     for (const ChangeStep& Step : Plan.Steps) {
       fmt::print("would {}\n", StepText(Step));
       if (Step.What == ChangeStep::Action::Write) {

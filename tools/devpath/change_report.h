@@ -20,6 +20,7 @@ struct ChangeOptions {
   std::string Directory;
   bool DryRun = false;
   bool Json = false;
+  double WaitSeconds = 10; // for another process's change of the folder to end
   // For tests, no option sets it: the FailAt-th change fails with FailErrno.
   size_t FailAt = 0;
   int FailErrno = EIO;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fmt/format.h>
 
 #include <cstring>
@@ -71,6 +72,12 @@ host::Result<Input> ReadTextInput(const std::optional<std::string>& Argument,
   }
   host::Result<Input> In = ReadInput(File);
   if (In) {
+    host::Result<std::string> Utf8 = host::TextBytesToUtf8(In->Bytes);
+    if (!Utf8) {
+      return host::Error(fmt::format("{}: byte 0x{:X}: {}", In->Name,
+                                     Utf8.Failure().Offset.value_or(0), Utf8.Message()));
+    }
+    In->Bytes.assign(Utf8->begin(), Utf8->end());
     std::vector<uint8_t>& Bytes = In->Bytes;
     while (!Bytes.empty() && (Bytes.back() == '\n' || Bytes.back() == '\r')) {
       Bytes.pop_back();
@@ -88,14 +95,40 @@ host::Outcome WriteVariableFile(const std::string& Path, const VariableName& Nam
     return host::Error(Path + ": not written: " + Split.Message());
   }
   VariableStore Store(std::filesystem::path(Path).parent_path().string(), Name.Guid);
+  // A change of the folder like any other: not while another process changes it.
+  constexpr double LockWaitSeconds = 10;
+  if (host::Outcome Locked = Store.Lock(LockWaitSeconds); !Locked) {
+    return Locked.Failure();
+  }
   if (Seam != nullptr) {
     Store.Apply(*Seam);
   }
   return Store.Write(Name.Name, Split->Attributes, Split->Data);
 }
 
+std::string OutputName(const std::string& Path) {
+  return IsStandardStream(Path) ? "standard output" : Path;
+}
+
+host::Outcome RefuseJsonOnStandardOutput(const std::string& Option, const std::string& Path,
+                                         bool Json) {
+  if (Json && IsStandardStream(Path)) {
+    return host::Error(Option + " - and --json: both would write to standard output; name a "
+                                "file for one of them");
+  }
+  return host::Done{};
+}
+
 host::Outcome WriteOutputFile(const std::string& Path, std::span<const uint8_t> Bytes,
                               const StoreTestSeam* Seam) {
+  if (IsStandardStream(Path)) {
+    std::fflush(stdout);
+    if (std::fwrite(Bytes.data(), 1, Bytes.size(), stdout) != Bytes.size() ||
+        std::fflush(stdout) != 0) {
+      return host::Error(std::string("standard output: cannot write: ") + std::strerror(errno));
+    }
+    return host::Done{};
+  }
   const std::filesystem::path Efivars = DefaultVariableDirectory;
   bool IntoEfivars = StartsWith(Resolved(Path), Efivars);
   if (IntoEfivars) {

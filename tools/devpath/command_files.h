@@ -32,17 +32,31 @@ host::Result<Input> ReadInput(const std::string& File, uint64_t MaxBytes);
 host::Result<Input> ReadInput(const std::string& File);
 
 // A text argument, or the contents of File, or standard input, with its trailing line breaks
-// dropped.
+// dropped. A file in UTF-16 with its byte-order mark is read as UTF-8 (host::TextBytesToUtf8);
+// one that does not decode is unusable, with a message naming it and the byte. (A command-line
+// argument cannot hold UTF-16: it has no 0 byte.)
 host::Result<Input> ReadTextInput(const std::optional<std::string>& Argument,
                                   const std::string& File);
 
-// Writes Bytes as the whole of Path (host/support/output_file.h: a plain file is replaced only
-// when all of Bytes is on disk). A path inside /sys/firmware/efi/efivars is written only when
-// Path names it there explicitly (an absolute path starting with that directory), and then only
-// as a file of a variable: "Name-GUID". A file of efivarfs is a variable, its attribute word and
-// data written through the variable store (immutable flag, a new file removed again when its
-// write fails). Seam, for tests, is handed to that store. Fails with the message of a refusal or
-// failure.
+// Whether a file argument means standard output or input: "-", in every file argument.
+inline bool IsStandardStream(const std::string& Path) {
+  return Path == "-";
+}
+
+// "standard output" for "-", else Path: how a message names where output went.
+std::string OutputName(const std::string& Path);
+
+// A file argument of "-" beside --json would put two documents on standard output: refused.
+host::Outcome RefuseJsonOnStandardOutput(const std::string& Option, const std::string& Path,
+                                         bool Json);
+
+// Writes Bytes as the whole of Path ("-": standard output, flushed; host/support/output_file.h: a
+// plain file is replaced only when all of Bytes is on disk). A path inside
+// /sys/firmware/efi/efivars is written only when Path names it there explicitly (an absolute path
+// starting with that directory), and then only as a file of a variable: "Name-GUID". A file of
+// efivarfs is a variable, its attribute word and data written through the variable store (immutable
+// flag, a new file removed again when its write fails). Seam, for tests, is handed to that store.
+// Fails with the message of a refusal or failure.
 host::Outcome WriteOutputFile(const std::string& Path, std::span<const uint8_t> Bytes,
                               const host::StoreTestSeam* Seam = nullptr);
 

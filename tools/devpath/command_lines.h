@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "tools/devpath/boot_change_command_line.h"
+#include "tools/devpath/boot_check_commands.h"
 #include "tools/devpath/commands.h"
 
 namespace devpath {
@@ -39,6 +40,7 @@ private:
   BootOptions Boot;
   BootMakeOptions Make;
   BootChangeCommandLine Changes;
+  BootCheckCommandLine Check;
   CLI::App* MakeCommand = nullptr;
 };
 

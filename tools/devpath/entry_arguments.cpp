@@ -5,6 +5,7 @@
 #include "host/pathtext/dialect_choice.h"
 #include "host/support/bounded_file_read.h"
 #include "host/support/text_encoding.h"
+#include "tools/devpath/command_files.h"
 #include "tools/devpath/path_reading_notes.h"
 
 namespace devpath {
@@ -54,12 +55,12 @@ host::Result<std::optional<std::vector<uint8_t>>> ReadOptionalData(const Optiona
     return std::optional(Ucs2Bytes(*Text));
   }
   if (Data.File) {
-    host::Result<std::vector<uint8_t>> Bytes = ReadFileUpTo(*Data.File, MaxVariableFileSize);
+    host::Result<Input> Bytes = ReadInput(*Data.File, MaxVariableFileSize); // "-": standard input
     if (!Bytes) {
       *Fault = DataFault{};
       return Bytes.Failure();
     }
-    return std::optional(std::move(*Bytes));
+    return std::optional(std::move(Bytes->Bytes));
   }
   if (Data.Hex) {
     host::Result<std::vector<uint8_t>> Bytes = ParseHex(*Data.Hex);

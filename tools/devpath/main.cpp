@@ -8,12 +8,15 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "host/firmware/firmware.h"
 #include "tools/common/command_line.h"
 #include "tools/common/exit_status.h"
 #include "tools/common/run_main.h"
 #include "tools/devpath/command_lines.h"
+#include "tools/devpath/devpath_reporter.h"
+#include "tools/devpath/machine_commands.h"
 
 namespace {
 
@@ -26,11 +29,26 @@ int Run(int ArgumentCount, char** Arguments) {
   Paths.Add(App);
   devpath::BootCommandLine Boot;
   Boot.Add(App);
+  devpath::MachineCommandLine Machine;
+  Machine.Add(&App);
 
   if (ArgumentCount <= 1) {
     // Nothing asked: what can be asked, as a usage error.
     fmt::print(stderr, "{}", App.help());
     return tool::ExitBadUsage;
+  }
+  // A first word that names no command is named, with the commands there are, rather than
+  // taken for a missing one.
+  std::string Commands;
+  bool Known = Arguments[1][0] == '-';
+  for (const CLI::App* Command : App.get_subcommands({})) {
+    Commands += (Commands.empty() ? "" : ", ") + Command->get_name();
+    Known = Known || Command->check_name(Arguments[1]);
+  }
+  if (!Known) {
+    return devpath::Reporter(tool::AsksForJson(ArgumentCount, Arguments))
+        .Fail(host::Error(std::string(Arguments[1]) + ": not a devpath command; the commands are " +
+                          Commands + " (devpath --help)"));
   }
   try {
     App.parse(ArgumentCount, Arguments);
@@ -43,6 +61,9 @@ int Run(int ArgumentCount, char** Arguments) {
   host::Firmware Firmware;
   if (std::optional<int> Exit = Paths.Run()) {
     return *Exit;
+  }
+  if (std::optional<int> Ran = Machine.Run()) {
+    return *Ran;
   }
   return Boot.Run();
 }

@@ -75,7 +75,8 @@ void PathCommandLine::Add(CLI::App& App) {
   BytesCommand
       ->add_option("-f,--file", Bytes.File, "read the text from a file (- for standard input)")
       ->excludes("text");
-  BytesCommand->add_option("-o,--output", Bytes.Output, "write the bytes to this file, in binary");
+  BytesCommand->add_option("-o,--output", Bytes.Output,
+                           "write the bytes to this file, in binary (- for standard output)");
   AddLenientFlag(BytesCommand, &Bytes.Lenient);
   AddDialectOption(BytesCommand, &Bytes.Dialect, "the text");
   BytesCommand->add_flag("--json", Bytes.Json, "one JSON document on standard output");

@@ -1,6 +1,8 @@
 // devpath text, bytes and check: one device path between its bytes and its text.
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 #include <span>
 #include <string>
@@ -78,6 +80,16 @@ PathTextInput ReadPathText(const std::optional<std::string>& Argument, const std
   return In;
 }
 
+// A path text given to `text`, which reads bytes: the hint for a fault of its reading. Only a
+// text with a named node counts, as any line would read as a file path.
+void HintAtPathText(const std::vector<uint8_t>& Input, host::Error* Fault) {
+  const std::string Utf8(Input.begin(), Input.end());
+  host::Result<std::u16string> Text = Utf8ToUcs2(Utf8);
+  if (Utf8.find('(') != std::string::npos && Text && ReadDialectText(*Text, DialectChoice::Auto)) {
+    Fault->Message += "; this looks like a device-path text; `devpath bytes` reads texts";
+  }
+}
+
 } // namespace
 
 int RunText(const TextOptions& Options) {
@@ -86,8 +98,14 @@ int RunText(const TextOptions& Options) {
   if (!In) {
     return Report.Fail(In.Failure());
   }
-  std::vector<uint8_t> Bytes = std::move(In->Bytes);
+  std::vector<uint8_t> Bytes = In->Bytes;
   const bool FromCommandLine = !Options.Hex.empty();
+  // Nothing, or white space alone, is one fault whichever it is: no path given.
+  if (!Options.ForceBinary &&
+      std::all_of(Bytes.begin(), Bytes.end(), [](uint8_t Byte) { return std::isspace(Byte); })) {
+    return Report.Fail(In->Name, host::Error(0, "no device path: the input is empty or holds "
+                                                "white space alone"));
+  }
   const HexLikeness Likeness = ClassifyHexText(Bytes);
   if (!Options.ForceBinary &&
       (FromCommandLine || Options.ForceHex || Likeness != HexLikeness::NotHex)) {
@@ -103,6 +121,7 @@ int RunText(const TextOptions& Options) {
         Fault.Message += " (the input is read as hexadecimal text, as most of it is digits; "
                          "--binary reads its bytes as the path)";
       }
+      HintAtPathText(In->Bytes, &Fault);
       // Bytes that are no text are not shown as a line of text.
       const bool Text = FromCommandLine || Likeness != HexLikeness::NotHex;
       return Report.Fail(In->Name, Fault, Text ? &Hex : nullptr);
@@ -111,7 +130,9 @@ int RunText(const TextOptions& Options) {
   }
   host::Result<PathText> Path = BytesToPathText(Bytes, Options.DisplayOnly, Options.AllowShortcuts);
   if (!Path) {
-    return Report.Fail(In->Name, Path.Failure());
+    host::Error Fault = Path.Failure();
+    HintAtPathText(In->Bytes, &Fault);
+    return Report.Fail(In->Name, Fault);
   }
   uint64_t Trailing = Bytes.size() - Path->Consumed;
   const bool Efibootmgr = Options.Style == "efibootmgr";
@@ -141,11 +162,14 @@ int RunText(const TextOptions& Options) {
   }
   fmt::print("{}\n", Text);
   if (Back && !Back->Survived) {
+    // A node without text of its own (an end node) is named by its number alone.
+    std::string Shown = Back->LostNodeText.empty()
+                            ? std::string()
+                            : fmt::format(", \"{}\"", Ucs2ToUtf8(Back->LostNodeText));
     fmt::print(stderr,
                "devpath: {}: byte 0x{:X}: warning: this path's text does not parse back to these "
-               "bytes: node {}, \"{}\": {}\n",
-               In->Name, Back->LostNodeOffset, Back->LostNode + 1, Ucs2ToUtf8(Back->LostNodeText),
-               Back->Why);
+               "bytes: node {}{}: {}\n",
+               In->Name, Back->LostNodeOffset, Back->LostNode + 1, Shown, Back->Why);
   }
   if (Trailing != 0) {
     fmt::print(stderr, "devpath: {}: byte 0x{:X}: {} bytes after the end-of-path node ignored\n",
@@ -156,6 +180,10 @@ int RunText(const TextOptions& Options) {
 
 int RunBytes(const BytesOptions& Options) {
   Reporter Report(Options.Json);
+  if (host::Outcome Usable = RefuseJsonOnStandardOutput("-o", Options.Output, Options.Json);
+      !Usable) {
+    return Report.Fail(Usable.Failure());
+  }
   PathTextInput In = ReadPathText(Options.Text, Options.File);
   if (!In.Text) {
     return Report.Fail(In.Name, In.Text.Failure());
@@ -186,7 +214,7 @@ int RunBytes(const BytesOptions& Options) {
   } else if (Options.Output.empty()) {
     fmt::print("{}\n", Hex);
   } else {
-    fmt::print(stderr, "wrote {} bytes to {}\n", Path->size(), Options.Output);
+    fmt::print(stderr, "wrote {} bytes to {}\n", Path->size(), OutputName(Options.Output));
   }
   return ExitSuccess;
 }

@@ -35,7 +35,8 @@ void AddDataOptions(CLI::App* Command, OptionalDataOptions* Data) {
                                    "passes a loader's arguments");
   auto* Ucs2 = Command->add_option("--data-ucs2", Data->Ucs2,
                                    "optional data: this text in UCS-2 (efibootmgr -u)");
-  auto* File = Command->add_option("--data-file", Data->File, "optional data: this file's bytes");
+  auto* File = Command->add_option("--data-file", Data->File,
+                                   "optional data: this file's bytes (- for standard input)");
   auto* Hex = Command->add_option("--data-hex", Data->Hex, "optional data: hexadecimal bytes");
   Text->excludes(Ucs2)->excludes(File)->excludes(Hex);
   Ucs2->excludes(File)->excludes(Hex);

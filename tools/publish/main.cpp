@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -17,6 +18,7 @@
 
 #include "driver/ssdt_table.h"
 #include "host/firmware/volume_file.h"
+#include "host/support/guid.h"
 #include "host/support/output_file.h"
 #include "tools/common/command_line.h"
 #include "tools/common/exit_status.h"
@@ -28,6 +30,8 @@
 #include "tools/publish/pack.h"
 #include "tools/publish/processor_options.h"
 #include "tools/publish/publish_run.h"
+#include "tools/publish/run_apart.h"
+#include "tools/publish/run_limits.h"
 #include "tools/publish/run_report.h"
 
 namespace {
@@ -44,7 +48,10 @@ struct Inputs {
   std::string Cpu = "host";
   std::vector<std::string> Failures;
   std::string Image;
-  uint64_t MaxInputSize = host::DefaultMaxImageFileSize;
+  std::string MaxInputSizeText = std::to_string(host::DefaultMaxImageFileSize);
+  uint64_t MaxInputSize = host::DefaultMaxImageFileSize; // MaxInputSizeText, read
+  std::string TimeoutText = std::to_string(publish::DefaultImageTimeout.count());
+  std::chrono::seconds Timeout = publish::DefaultImageTimeout; // TimeoutText, read
 };
 
 struct PackInputs {
@@ -58,7 +65,8 @@ struct PackInputs {
   std::string BlockSize = "4096";
   std::string Attributes = fmt::format("0x{:X}", host::VolumeLayout{}.Attributes);
   bool Lzma = false;
-  uint64_t MaxInputSize = host::DefaultMaxImageFileSize;
+  std::string MaxInputSizeText = std::to_string(host::DefaultMaxImageFileSize);
+  uint64_t MaxInputSize = host::DefaultMaxImageFileSize; // MaxInputSizeText, read
 };
 
 int Fail(const std::string& Message) {
@@ -76,12 +84,45 @@ void AddRunOptions(CLI::App& App, Inputs& In, const std::string& CpuHelp) {
       ->type_name("UINT64");
   App.add_option("--cpu", In.Cpu, CpuHelp)->type_name("intel|amd|host");
   App.add_option("--fail", In.Failures, publish::FailOptionHelp());
+  App.add_option("--timeout", In.TimeoutText,
+                 "an image runs in a process of its own: one that faults anywhere ends the run "
+                 "with the signal and the address, and one that has not returned after this many "
+                 "seconds (1 to 86400) is stopped; either is reported as the result, exit 1. The "
+                 "linked-in driver runs in this process")
+      ->type_name("SECONDS")
+      ->capture_default_str();
 }
 
-void AddMaxInputSize(CLI::App& App, uint64_t& MaxInputSize, const char* What) {
+void AddMaxInputSize(CLI::App& App, std::string& MaxInputSize, const char* What) {
   App.add_option("--max-input-size", MaxInputSize,
-                 std::string("refuse ") + What + " larger than this many bytes")
+                 std::string("refuse ") + What +
+                     " larger than this many bytes (a positive number, decimal or 0x "
+                     "hexadecimal)")
+      ->type_name("BYTES")
       ->capture_default_str();
+}
+
+// --max-input-size read into MaxInputSize; an exit status when it is refused.
+std::optional<int> ReadMaxInputSize(const std::string& Text, uint64_t& MaxInputSize) {
+  auto Size = publish::ParseInputSize(Text);
+  if (!Size) {
+    return Fail("--max-input-size " + Text + ": " + Size.Message());
+  }
+  MaxInputSize = Size.Value();
+  return std::nullopt;
+}
+
+// The limits of a run read into In; an exit status when one is refused.
+std::optional<int> ReadRunLimits(Inputs& In) {
+  if (auto Refused = ReadMaxInputSize(In.MaxInputSizeText, In.MaxInputSize)) {
+    return Refused;
+  }
+  auto Seconds = publish::ParseTimeoutSeconds(In.TimeoutText);
+  if (!Seconds) {
+    return Fail("--timeout " + In.TimeoutText + ": " + Seconds.Message());
+  }
+  In.Timeout = std::chrono::seconds(Seconds.Value());
+  return std::nullopt;
 }
 
 // The options checked into Options; an exit status when one is refused. RunsImage: the code that
@@ -124,10 +165,37 @@ std::optional<int> ReadRunOptions(const Inputs& In, bool RunsImage, publish::Run
   return std::nullopt;
 }
 
+// A run whose process ended before it could send its record: the result line says how, and no
+// output file is written.
+int ReportRunWithoutRecord(const Inputs& In, const std::string& Ended) {
+  fmt::print("\nresult: {}\n", Ended);
+  tool::FlushStandardOutput();
+  for (const std::string* Output : {&In.TableOut, &In.AreaOut}) {
+    if (!Output->empty()) {
+      fmt::print(stderr, "ssdt-publish: {} not written: the run ended without a record\n", *Output);
+    }
+  }
+  return ExitDriverFailed;
+}
+
 // Runs what Options names, prints the report and writes the outputs: the exit status.
 int RunAndReport(const Inputs& In, publish::RunOptions& Options, const std::string& Running) {
   fmt::print("ssdt-publish: {} on this machine against the host firmware substitute\n", Running);
-  publish::RunRecord Record = publish::RunDriver(Options);
+  publish::RunRecord Record;
+  if (Options.Image != nullptr || Options.Dispatch) {
+    // What was printed goes out once, from this process, whatever the image does.
+    tool::FlushStandardOutput();
+    auto Apart = publish::RunApart(Options, In.Timeout);
+    if (!Apart) {
+      return Fail(Apart.Message());
+    }
+    if (!Apart->Record) {
+      return ReportRunWithoutRecord(In, Apart->Ended);
+    }
+    Record = std::move(*Apart->Record);
+  } else {
+    Record = publish::RunDriver(Options);
+  }
   publish::PrintRunReport(Options, Record);
   // The warnings come after the report, also where both streams go to one file.
   tool::FlushStandardOutput();
@@ -264,9 +332,18 @@ int RunPack(const PackInputs& In) {
   if (!Guid) {
     return Fail("--guid " + In.Guid + ": not a GUID (8-4-4-4-12 hexadecimal digits)");
   }
+  // run and the plain command would find two files of that name and refuse the volume.
+  if (host::SameGuid(*Guid, SsdtFileGuid)) {
+    return Fail("--guid " + In.Guid + ": the table file's GUID; the driver file needs another");
+  }
   auto BlockSize = U32Option(In.BlockSize);
   if (!BlockSize || *BlockSize == 0 || (*BlockSize & (*BlockSize - 1)) != 0) {
     return Fail("--block-size " + In.BlockSize + ": not a power of two of 32 bits");
+  }
+  if (*BlockSize > publish::MaxPackedVolumeSize) {
+    return Fail(fmt::format("--block-size {}: larger than 0x{:X} bytes, the largest volume run "
+                            "and the plain command read by default",
+                            In.BlockSize, publish::MaxPackedVolumeSize));
   }
   auto Attributes = U32Option(In.Attributes);
   if (!Attributes) {
@@ -303,6 +380,11 @@ int RunPack(const PackInputs& In) {
     auto Volume = publish::PackVolume(Files, Options);
     if (!Volume) {
       return Fail(In.Output + ": " + Volume.Message());
+    }
+    if (Volume.Value().size() > publish::MaxPackedVolumeSize) {
+      return Fail(fmt::format("{}: the volume would be 0x{:X} bytes, larger than 0x{:X}, the "
+                              "largest run and the plain command read by default",
+                              In.Output, Volume.Value().size(), publish::MaxPackedVolumeSize));
     }
     if (auto Written = host::WriteOutputFile(In.Output, Volume.Value()); !Written) {
       return Fail(Written.Message());
@@ -351,7 +433,7 @@ int Run(int ArgumentCount, char** Arguments) {
   App.footer(publish::CpuValuesHelp());
   App.add_option("--image", In.Image,
                  "run this .efi image of the driver (PE32+, x86-64) instead of the linked-in one");
-  AddMaxInputSize(App, In.MaxInputSize, "a volume, --aml or --image file");
+  AddMaxInputSize(App, In.MaxInputSizeText, "a volume, --aml or --image file");
   tool::AddVersionFlag(App, "ssdt-publish");
 
   Inputs RunIn;
@@ -368,7 +450,7 @@ int Run(int ArgumentCount, char** Arguments) {
   AddRunOptions(*RunCommand, RunIn,
                 "host only (the default): the images run CPUID natively on this machine");
   RunCommand->footer("");
-  AddMaxInputSize(*RunCommand, RunIn.MaxInputSize, "a volume file");
+  AddMaxInputSize(*RunCommand, RunIn.MaxInputSizeText, "a volume file");
 
   PackInputs PackIn;
   CLI::App* PackCommand = App.add_subcommand(
@@ -388,12 +470,20 @@ int Run(int ArgumentCount, char** Arguments) {
       ->capture_default_str();
   PackCommand->add_option("--version", PackIn.Version, "the driver file's version text")
       ->capture_default_str();
-  PackCommand->add_option("--guid", PackIn.Guid, "the driver file's GUID")->capture_default_str();
+  PackCommand
+      ->add_option("--guid", PackIn.Guid,
+                   "the driver file's GUID; not the table file's, "
+                   "DEADBEEF-DEAD-DEAD-DEAD-DEADBEEF0000")
+      ->capture_default_str();
   auto* Output = PackCommand->add_option("-o,--output", PackIn.Output, "the volume to write");
   auto* FfsDir = PackCommand->add_option("--ffs-dir", PackIn.FfsDir,
                                          "write the two files as <GUID>.ffs in this folder");
   Output->excludes(FfsDir);
-  PackCommand->add_option("--block-size", PackIn.BlockSize, "the volume's block size")
+  PackCommand
+      ->add_option("--block-size", PackIn.BlockSize,
+                   "the volume's block size, a power of two up to 0x10000000 (256 MiB); the "
+                   "volume is whole blocks and at most 256 MiB, the largest run and the plain "
+                   "command read by default")
       ->capture_default_str();
   PackCommand
       ->add_option("--attributes", PackIn.Attributes,
@@ -405,7 +495,7 @@ int Run(int ArgumentCount, char** Arguments) {
                         "the table file's raw section inside an LZMA-compressed GUID-defined "
                         "section (EE4E5898-3914-4259-9D6E-DC7BD79403CF), as platform images keep "
                         "their files");
-  AddMaxInputSize(*PackCommand, PackIn.MaxInputSize, "a --driver or --aml file");
+  AddMaxInputSize(*PackCommand, PackIn.MaxInputSizeText, "a --driver or --aml file");
   PackCommand->footer("");
   try {
     App.parse(ArgumentCount, Arguments);
@@ -413,13 +503,22 @@ int Run(int ArgumentCount, char** Arguments) {
     return tool::ExitForParseError("ssdt-publish", App, Error, false);
   }
   if (*RunCommand) {
+    if (auto Refused = ReadRunLimits(RunIn)) {
+      return *Refused;
+    }
     return RunDispatch(RunIn);
   }
   if (*PackCommand) {
     if (PackIn.Output.empty() && PackIn.FfsDir.empty()) {
       return Fail("pack: -o VOLUME or --ffs-dir DIR is needed");
     }
+    if (auto Refused = ReadMaxInputSize(PackIn.MaxInputSizeText, PackIn.MaxInputSize)) {
+      return *Refused;
+    }
     return RunPack(PackIn);
+  }
+  if (auto Refused = ReadRunLimits(In)) {
+    return *Refused;
   }
   return RunPlain(In);
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/support/bounded_file_read.h"
 #include "host/support/result.h"
 #include "host/volume/volume_writer.h"
 
@@ -18,6 +19,10 @@ namespace publish {
 constexpr EFI_GUID DefaultDriverFileGuid = {
     0x7C1E3A52, 0x4B9D, 0x4E6F, {0xA1, 0xC8, 0x5D, 0x2F, 0x0B, 0x3E, 0x9A, 0x64}};
 constexpr char DefaultDriverFileGuidText[] = "7C1E3A52-4B9D-4E6F-A1C8-5D2F0B3E9A64";
+
+// The largest volume pack writes, and so its largest block size: the most run and the plain
+// command read of a volume file unless --max-input-size says otherwise.
+constexpr uint64_t MaxPackedVolumeSize = host::DefaultMaxImageFileSize;
 
 struct PackOptions {
   std::u16string Name = u"ProcessorSsdtDxe"; // the driver file's user-interface section

@@ -22,6 +22,7 @@ struct Tracer {
   EFI_ACPI_TABLE_INSTALL_ACPI_TABLE InstallAcpiTable = nullptr;
   EFI_ALLOCATE_POOL AllocatePool = nullptr;
   EFI_ALLOCATE_PAGES AllocatePages = nullptr;
+  EFI_FREE_POOL FreePool = nullptr;
 };
 Tracer Trace;
 
@@ -90,7 +91,7 @@ EFI_STATUS EFIAPI TracedAllocatePool(EFI_MEMORY_TYPE PoolType, UINTN Size, void*
   EFI_STATUS Status = Trace.AllocatePool(PoolType, Size, Buffer);
   if (PoolType == EfiACPIMemoryNVS) {
     uint64_t Address = !EFI_ERROR(Status) && Buffer ? reinterpret_cast<uintptr_t>(*Buffer) : 0;
-    Trace.Record->AreaAllocations.push_back({"AllocatePool", Status, Address});
+    Trace.Record->AreaAllocations.push_back({"AllocatePool", Status, Address, {}, false});
   }
   return Status;
 }
@@ -100,7 +101,23 @@ EFI_STATUS EFIAPI TracedAllocatePages(EFI_ALLOCATE_TYPE Type, EFI_MEMORY_TYPE Me
   EFI_STATUS Status = Trace.AllocatePages(Type, MemoryType, Pages, Memory);
   if (MemoryType == EfiACPIMemoryNVS) {
     uint64_t Address = !EFI_ERROR(Status) && Memory ? *Memory : 0;
-    Trace.Record->AreaAllocations.push_back({"AllocatePages", Status, Address});
+    Trace.Record->AreaAllocations.push_back({"AllocatePages", Status, Address, {}, false});
+  }
+  return Status;
+}
+
+// A release of an area allocation is marked on it, so that the report says how it went.
+EFI_STATUS EFIAPI TracedFreePool(void* Buffer) {
+  size_t FiredBefore = Trace.Firmware->Injector().Fired().size();
+  EFI_STATUS Status = Trace.FreePool(Buffer);
+  uint64_t Address = reinterpret_cast<uintptr_t>(Buffer);
+  for (Allocation& Call : Trace.Record->AreaAllocations) {
+    if (std::strcmp(Call.Service, "AllocatePool") == 0 && !EFI_ERROR(Call.Status) &&
+        Call.Address == Address && !Call.Released) {
+      Call.Released = Status;
+      Call.ReleaseInjected = Trace.Firmware->Injector().Fired().size() > FiredBefore;
+      break;
+    }
   }
   return Status;
 }
@@ -112,6 +129,8 @@ void Intercept(host::Firmware& Firmware, RunRecord& Record) {
   Trace.AllocatePages = Boot->AllocatePages;
   Boot->AllocatePool = TracedAllocatePool;
   Boot->AllocatePages = TracedAllocatePages;
+  Trace.FreePool = Boot->FreePool;
+  Boot->FreePool = TracedFreePool;
   for (const auto& Volume : Firmware.Volumes()) {
     EFI_FIRMWARE_VOLUME2_PROTOCOL* Protocol = Volume->Protocol();
     Trace.ReadFile = Protocol->ReadFile;
@@ -164,7 +183,7 @@ const SectionRead* RunRecord::TableSection() const {
   return nullptr;
 }
 
-RunRecord RunDriver(const RunOptions& Options) {
+RunRecord RunDriver(const RunOptions& Options, const host::BeforeDriverRun& BeforeRun) {
   RunRecord Record;
   host::Firmware Firmware;
   for (const host::ParsedVolume& Volume : Options.Volumes) {
@@ -181,7 +200,7 @@ RunRecord RunDriver(const RunOptions& Options) {
   Intercept(Firmware, Record);
 
   if (Options.Dispatch) {
-    Record.Dispatched = host::DispatchDrivers(Firmware);
+    Record.Dispatched = host::DispatchDrivers(Firmware, BeforeRun);
     Record.Status = DispatchStatus(Record.Dispatched, Record.ImageFault);
   } else if (Options.Image != nullptr) {
     host::ImageRun Run =
@@ -195,6 +214,7 @@ RunRecord RunDriver(const RunOptions& Options) {
   for (const host::FailableOperationRow& Row : host::FailableOperations) {
     Record.Calls[static_cast<size_t>(Row.Operation)] = Firmware.Injector().Calls(Row.Operation);
   }
+  Record.Injected = Firmware.Injector().Fired();
   host::CpuidRegisters Leaf0 = Processor.Cpuid(0, 0);
   Record.Processor = {VendorText(Leaf0), Leaf0.Eax, Processor.Msr(0x194),
                       Processor.MsrReads(0x194) != 0, Processor.CpuidCalls(0x0B) != 0};

@@ -12,6 +12,7 @@
 #include "base/uefi/efi_types.h"
 #include "host/firmware/emulated_processor.h"
 #include "host/firmware/failable_operation.h"
+#include "host/firmware/failure_injector.h"
 #include "host/pe/pe_image.h"
 #include "host/pe/volume_dispatch.h"
 #include "host/volume/volume_image.h"
@@ -59,6 +60,9 @@ struct Allocation {
   const char* Service; // "AllocatePool" or "AllocatePages"
   EFI_STATUS Status;
   uint64_t Address;
+  // The FreePool that gave the block back, when one did: its status, and whether --fail made it.
+  std::optional<EFI_STATUS> Released;
+  bool ReleaseInjected = false;
 };
 
 struct InstallCall {
@@ -99,11 +103,15 @@ struct RunRecord {
   std::vector<host::DispatchedDriver> Dispatched;
   // The calls of each failable operation during the run, by host::FailableOperation.
   std::array<uint64_t, host::FailableOperationCount> Calls{};
+  // The planned failures that fired, in order, each with the call that came after it.
+  std::vector<host::FiredFailure> Injected;
 
   // The section read that delivered the table: the last one whose data begins with "SSDT".
   const SectionRead* TableSection() const;
 };
 
-RunRecord RunDriver(const RunOptions& Options);
+// One run as Options says; BeforeRun is called before each dispatched driver's entry point (see
+// host::DispatchDrivers).
+RunRecord RunDriver(const RunOptions& Options, const host::BeforeDriverRun& BeforeRun = {});
 
 } // namespace publish

@@ -32,6 +32,7 @@ public:
     PrintChecksum();
     PrintInstall();
     PrintPool();
+    PrintInjected();
     if (Options.Dispatch) {
       PrintDispatchResult();
       return;
@@ -177,7 +178,7 @@ private:
     for (const Allocation& Call : Record.AreaAllocations) {
       std::string Where = EFI_ERROR(Call.Status) ? "" : fmt::format(" at 0x{:016X}", Call.Address);
       std::string Note = !EFI_ERROR(Call.Status) && Call.Address > 0xFFFFFFFF
-                             ? ": at or above 4 GiB, given back"
+                             ? ": at or above 4 GiB, given back" + ReleaseFailure(Call)
                              : "";
       fmt::print("  {}(EfiACPIMemoryNVS): {}{}{}\n", Call.Service, StatusSymbol(Call.Status), Where,
                  Note);
@@ -198,6 +199,42 @@ private:
     if (Record.NvsBlocksKept > 1) {
       Warn(std::to_string(Record.NvsBlocksKept) + " ACPI NVS blocks kept; the driver keeps one");
     }
+  }
+
+  // A FreePool of the block that failed: said on the block's line, since "given back" alone
+  // would hide it.
+  static std::string ReleaseFailure(const Allocation& Call) {
+    if (!Call.Released || !EFI_ERROR(*Call.Released)) {
+      return {};
+    }
+    return fmt::format(", but FreePool returned {}{}", StatusSymbol(*Call.Released),
+                       Call.ReleaseInjected ? " (injected by --fail)" : "");
+  }
+
+  // Each failure --fail injected, in the order it fired, and the firmware call that came next:
+  // what the driver did about it.
+  void PrintInjected() {
+    if (Record.Injected.empty()) {
+      return;
+    }
+    Heading("injected failures");
+    for (const host::FiredFailure& Fired : Record.Injected) {
+      std::string Next = Fired.Next ? fmt::format("the next firmware call was {} (call {})",
+                                                  host::RowOf(*Fired.Next).Name, Fired.NextCall)
+                                    : "no firmware call came after it" + ReturnedAfter();
+      fmt::print("  {} call {} failed with {}; {}\n", host::RowOf(Fired.Operation).Name, Fired.Call,
+                 StatusSymbol(Fired.Status), Next);
+    }
+  }
+
+  std::string ReturnedAfter() const {
+    if (Options.Dispatch) {
+      return {};
+    }
+    if (!Record.ImageFault.empty()) {
+      return "; the image faulted";
+    }
+    return "; DriverEntry returned " + StatusSymbol(Record.Status);
   }
 
   void PrintRegions() {

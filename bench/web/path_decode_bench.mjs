@@ -1,0 +1,118 @@
+// The WebAssembly module against the native build, per path of the corpus of real machines'
+// paths (tests/data/device_paths.txt), bytes to canonical text, side by side in one run:
+//   native      devicepath_path_bench's BM_DevicePathToText_BarePool (DevicePathToText over a
+//               pool of malloc and free), run from here
+//   module      the same call inside the module, its input already in the module's memory
+//   glue        the same with the page's steps, in Node: the bytes copied in, the call, the
+//               UTF-8 read back into a JavaScript string
+//   page        the page itself in headless Chromium (when PAGE and CHROMIUM are given and
+//               Chromium is there): its own Library.pathToText over the same bytes
+// Paths are taken in turn; each figure is the best of 15 rounds of at least 0.1 s (the native
+// one the best of 15 repetitions), so that a busy machine's pauses fall out of it.
+//
+// node path_decode_bench.mjs devpath.wasm devicepath_path_bench device_paths.txt [PAGE CHROMIUM]
+import { execFileSync } from "node:child_process";
+import { existsSync, readFileSync } from "node:fs";
+import { resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+import { Browser } from "../../testing/cdp_browser.mjs";
+
+const [modulePath, nativeBench, corpusPath, pageDir, chromium] = process.argv.slice(2);
+if (!corpusPath) {
+  console.error("usage: node path_decode_bench.mjs devpath.wasm devicepath_path_bench device_paths.txt [PAGE CHROMIUM]");
+  process.exit(2);
+}
+
+const { exports } = new WebAssembly.Instance(new WebAssembly.Module(readFileSync(modulePath)), {});
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+const resultOf = (address) => new Uint32Array(exports.memory.buffer, address, 8);
+
+// The corpus's bytes, made by the module's own parser.
+const paths = readFileSync(corpusPath, "utf8").split("\n").filter((l) => l.trim() !== "" && !l.startsWith("#")).map((text) => {
+  const utf8 = encoder.encode(text);
+  new Uint8Array(exports.memory.buffer).set(utf8, exports.input_buffer(utf8.length));
+  const r = resultOf(exports.text_to_path(utf8.length));
+  if (r[0] !== 0) throw new Error(`the corpus text ${text} did not parse`);
+  return new Uint8Array(exports.memory.buffer).slice(r[4], r[4] + r[5]);
+});
+const largest = Math.max(...paths.map((p) => p.length));
+
+function best(body) {
+  let bestNs = Infinity;
+  for (let round = 0; round < 15; round++) {
+    let count = 0;
+    const start = process.hrtime.bigint();
+    let elapsed = 0n;
+    while (elapsed < 100_000_000n) {
+      for (let i = 0; i < 1000; i++) body(count++ % paths.length);
+      elapsed = process.hrtime.bigint() - start;
+    }
+    bestNs = Math.min(bestNs, Number(elapsed) / count);
+  }
+  return bestNs;
+}
+
+let sink = 0;
+let buffer = null;
+let bytes8 = null;
+let words32 = null;
+const input = exports.input_buffer(largest);
+const glue = best((i) => {
+  const path = paths[i];
+  if (buffer !== exports.memory.buffer) {
+    buffer = exports.memory.buffer;
+    bytes8 = new Uint8Array(buffer);
+    words32 = new Uint32Array(buffer);
+  }
+  bytes8.set(path, input);
+  const r = exports.path_to_text(path.length, 0) >>> 2;
+  sink += decoder.decode(new Uint8Array(exports.memory.buffer, words32[r + 4], words32[r + 5])).length;
+});
+const module = best((i) => {
+  const path = paths[i];
+  new Uint8Array(exports.memory.buffer, input, path.length).set(path);
+  sink += resultOf(exports.path_to_text(path.length, 0))[5];
+});
+
+// The page's own code in Chromium, the same loop and rounds.
+let page = null;
+if (pageDir && chromium && existsSync(chromium)) {
+  const browser = await Browser.launch(chromium);
+  try {
+    const tab = await browser.newPage();
+    await tab.go(pathToFileURL(resolve(pageDir, "index.html")).href);
+    page = await tab.evaluate(`(() => {
+      const paths = ${JSON.stringify(paths.map((p) => Array.from(p)))}.map((p) => Uint8Array.from(p));
+      let sink = 0;
+      let bestNs = Infinity;
+      for (let round = 0; round < 15; round++) {
+        let count = 0;
+        const start = performance.now();
+        let elapsed = 0;
+        while (elapsed < 100) {
+          for (let i = 0; i < 1000; i++) sink += Library.pathToText(paths[count++ % paths.length], false, false).text.length;
+          elapsed = performance.now() - start;
+        }
+        bestNs = Math.min(bestNs, elapsed * 1e6 / count);
+      }
+      return sink > 0 ? bestNs : null;
+    })()`);
+  } finally {
+    await browser.close();
+  }
+}
+
+const report = JSON.parse(execFileSync(nativeBench, ["--benchmark_filter=BM_DevicePathToText_BarePool$",
+  "--benchmark_format=json", "--benchmark_repetitions=15", "--benchmark_min_time=0.1"], { encoding: "utf8" }));
+const native = Math.min(...report.benchmarks.filter((b) => b.run_type === "iteration").map((b) => 1e9 / b.items_per_second));
+
+const format = (ns) => ns.toFixed(0).padStart(7) + " ns";
+const ratio = (ns) => `${(ns / native).toFixed(2)}x native`;
+console.log(`corpus: ${paths.length} paths; module ${readFileSync(modulePath).length} bytes`);
+console.log(`native  DevicePathToText, bare pool        ${format(native)} per path`);
+console.log(`module  path_to_text (Node)                ${format(module)} per path  ${ratio(module)}`);
+console.log(`glue    copy in, call, string (Node)       ${format(glue)} per path  ${ratio(glue)}`);
+if (page !== null) console.log(`page    Library.pathToText (Chromium)      ${format(page)} per path  ${ratio(page)}`);
+else console.log("page    not measured: no Chromium given or found");
+if (sink === 0) console.log("(nothing decoded)");

@@ -1,0 +1,44 @@
+// A block device as sysfs shows it, whole disk or partition, and the hard-drive node of a
+// partition from its disk's own partition table, checked against what the kernel says of it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/disk/disk_partition.h"
+#include "host/machine/machine_root.h"
+#include "host/machine/path_nodes.h"
+#include "host/support/result.h"
+
+namespace machine {
+
+struct BlockDevice {
+  std::string Name;       // "nvme0n1p1"
+  std::string Folder;     // resolved, under /sys/devices
+  bool Partition = false; // its folder holds "partition"
+  std::string DiskName;   // the whole disk: the device itself, or the partition's parent
+  std::string DiskFolder;
+};
+
+// The block device of /sys/dev/block/MAJOR:MINOR, or of /sys/class/block/NAME.
+host::Result<BlockDevice> BlockByNumber(const MachineRoot& Root, uint32_t Major, uint32_t Minor);
+host::Result<BlockDevice> BlockByName(const MachineRoot& Root, const std::string& Name);
+
+// The partition's entry of its disk's table, read from /dev/DISK: its number from sysfs
+// "partition", checked against sysfs "start" and "size" (512-byte units) over the disk's
+// queue/logical_block_size. Fails when the table cannot be read or disagrees with the kernel.
+// The reader's warnings (a damaged primary GPT) go to Notes.
+host::Result<host::DiskPartition> PartitionEntryOf(const MachineRoot& Root,
+                                                   const BlockDevice& Block,
+                                                   std::vector<std::string>& Notes);
+// Its HD() node, each value with its source.
+host::Result<PathNode> HardDriveOf(const MachineRoot& Root, const BlockDevice& Block,
+                                   std::vector<std::string>& Notes);
+PathNode HardDriveNodeOf(const host::DiskPartition& Partition, const std::string& Disk,
+                         const std::string& Folder);
+
+// The partitions of a whole disk's folder, by name, sorted.
+std::vector<std::string> PartitionNames(const MachineRoot& Root, const std::string& DiskFolder);
+
+} // namespace machine

@@ -1,0 +1,84 @@
+// AnyOutput: each character counted, or stored while there is room before the last slot. Runs
+// are counted whole, and the digits of a count are never made, so they are never read.
+#include "print/format_any_output.h"
+
+#include "print/format_item.h"
+
+AnyOutput::AnyOutput(void* Buffer, uint64_t BufferSize, uint64_t Step)
+    : Position(static_cast<uint8_t*>(Buffer)), End(Position), Step(Step) {
+  if (Position != nullptr) {
+    End += (BufferSize - 1) * Step;
+  }
+}
+
+void AnyOutput::Put(uint16_t Char) {
+  if (Position == nullptr) {
+    ++Count;
+  } else if (Position < End) {
+    Position[0] = static_cast<uint8_t>(Char);
+    if (Step == 2) {
+      Position[1] = static_cast<uint8_t>(Char >> 8);
+    }
+    Position += Step;
+  }
+}
+
+void AnyOutput::Fill(uint64_t Length, uint16_t Char) {
+  if (Counts()) {
+    Count += Length;
+    return;
+  }
+  while (Length-- > 0 && !Full()) {
+    Put(Char);
+  }
+}
+
+void AnyOutput::Text(const char* Text, uint64_t Length) {
+  if (Counts()) {
+    Count += Length;
+    return;
+  }
+  for (uint64_t Index = 0; Index < Length && !Full(); ++Index) {
+    Put(static_cast<uint8_t>(Text[Index]));
+  }
+}
+
+void AnyOutput::Text(const char16_t* Text, uint64_t Length) {
+  if (Counts()) {
+    Count += Length;
+    return;
+  }
+  for (uint64_t Index = 0; Index < Length && !Full(); ++Index) {
+    Put(Text[Index]);
+  }
+}
+
+void AnyOutput::Digits(const char* Reversed, uint64_t Length) {
+  if (Counts()) {
+    Count += Length;
+    return;
+  }
+  while (Length > 0 && !Full()) {
+    Put(static_cast<uint8_t>(Reversed[--Length]));
+  }
+}
+
+void AnyOutput::Guid(const EFI_GUID* Guid, uint64_t Length) {
+  if (Counts()) {
+    Count += Length;
+    return;
+  }
+  char Scratch[ScratchLength];
+  Text(GuidText(Guid, Scratch).Text, Length);
+}
+
+uint64_t AnyOutput::Finish(const void* Buffer) {
+  if (Position == nullptr) {
+    return Count;
+  }
+  Position[0] = 0;
+  if (Step == 2) {
+    Position[1] = 0;
+  }
+  return static_cast<uint64_t>(Position - static_cast<const uint8_t*>(Buffer)) / Step;
+}

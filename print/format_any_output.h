@@ -1,0 +1,46 @@
+// One output for the pairs of format width and output kind that no caller in the core makes
+// (an 8-bit format counted or written as UCS-2, a UCS-2 format written as 8-bit), so that their
+// walks are built once per format width instead of once per pair. Every character goes through
+// one out-of-line Put of a width chosen at the start: these pairs are built small, not fast.
+// Their text, bytes and cuts are those of format_output.h.
+#pragma once
+
+#include <stdint.h>
+
+#include "base/uefi/efi_types.h"
+
+class AnyOutput {
+public:
+  // Counting mode when Buffer is null; else writing mode, Step bytes per character (1, or 2 for
+  // little-endian UCS-2), BufferSize characters with the terminating 0.
+  AnyOutput(void* Buffer, uint64_t BufferSize, uint64_t Step);
+
+  bool Counts() const { return Position == nullptr; }
+  bool Full() const { return Position != nullptr && Position >= End; }
+  void Put(uint16_t Char);
+  void Fill(uint64_t Length, uint16_t Char);
+  void Text(const char* Text, uint64_t Length);
+  void Text(const char16_t* Text, uint64_t Length);
+  void Digits(const char* Reversed, uint64_t Length);
+  void Guid(const EFI_GUID* Guid, uint64_t Length);
+
+  // Takes the run of plain format characters from Format on, as many as fit, and returns the
+  // position after the last one taken.
+  template <uint64_t FormatStep, typename IsPlain>
+  const uint8_t* PlainRun(const uint8_t* Format, IsPlain Plain) {
+    while (!Full() && Plain(Format)) {
+      Put(FormatStep == 2 ? static_cast<uint16_t>(Format[0] | Format[1] << 8) : Format[0]);
+      Format += FormatStep;
+    }
+    return Format;
+  }
+
+  // The characters counted, or written before the terminating 0 that this writes.
+  uint64_t Finish(const void* Buffer);
+
+private:
+  uint8_t* Position;
+  uint8_t* End;
+  uint64_t Step;
+  uint64_t Count = 0;
+};

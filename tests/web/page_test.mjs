@@ -1,0 +1,249 @@
+// The page in a real browser (Debian's headless Chromium over the DevTools protocol) against the
+// devpath tool: the same texts for every corpus path, the same bytes for dialect texts, faults
+// at their offsets with the tool's messages, hovering that highlights bytes, a page that works
+// from file:// and from a local server without a request leaving it, and a screenshot of a
+// decoded boot entry kept in the build folder. Exit 77 (skipped, with the reason) without
+// Chromium.
+//
+// node page_test.mjs --chromium PATH --page DIR --devpath PATH --corpus FILE --artifacts DIR
+import { execFileSync, spawn, spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+import { Browser } from "../../testing/cdp_browser.mjs";
+
+const options = {};
+for (let i = 2; i + 1 < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
+for (const name of ["chromium", "page", "devpath", "corpus", "artifacts"]) {
+  if (!options[name]) {
+    console.error(`page_test: --${name} is missing`);
+    process.exit(2);
+  }
+}
+if (!existsSync(options.chromium)) {
+  console.log(`page_test: skipped: no Chromium at ${options.chromium} (apt-get install chromium, or ./dev setup)`);
+  process.exit(77);
+}
+
+let passed = 0;
+let failed = 0;
+function check(name, ok, detail = "") {
+  if (process.env.PAGE_TEST_TRACE) console.log("check", name);
+  if (ok) passed++;
+  else {
+    failed++;
+    console.log(`FAIL ${name}${detail ? ": " + detail : ""}`);
+  }
+}
+
+// The tool's output, and its message without the "devpath: INPUT: " before it.
+function devpath(...args) {
+  const run = spawnSync(options.devpath, args, { encoding: "utf8" });
+  return { status: run.status, out: run.stdout.replace(/\n$/, ""),
+           message: run.stderr.split("\n")[0].replace(/^devpath: [^:]+: /, "") };
+}
+
+const corpus = readFileSync(options.corpus, "utf8").split("\n").filter((l) => l.trim() !== "" && !l.startsWith("#"));
+const pageUrl = pathToFileURL(resolve(options.page, "index.html")).href;
+mkdirSync(options.artifacts, { recursive: true });
+
+// Sets the paste field (or the path text field) and returns what the page shows.
+const show = (page, field, value) => page.evaluate(`(() => {
+  const input = document.getElementById(${JSON.stringify(field)});
+  input.value = ${JSON.stringify(value)};
+  input.dispatchEvent(new Event("input", { bubbles: true }));
+  const text = (id) => { const e = document.getElementById(id); return e ? e.textContent : null; };
+  return { canonical: text("canonical-0"), display: text("display-0"), fault: text("fault-0"),
+           taken: text("taken"), faultRow: text("decoded") && (document.querySelector("tr.faultrow") || {}).textContent,
+           hex: text("encode-hex"), encodeFault: text("encode-fault"), caret: text("encode-caret"),
+           dialect: text("encode-dialect"), inputFault: text("input-fault") };
+})()`);
+
+const browser = await Browser.launch(options.chromium);
+try {
+  const page = await browser.newPage();
+  // Offline: whatever the page asked of a network would fail, and is recorded besides.
+  await page.send("Network.emulateNetworkConditions", { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  await page.send("Emulation.setDeviceMetricsOverride", { width: 1100, height: 900, deviceScaleFactor: 1, mobile: false });
+  await page.go(pageUrl);
+  check("the page loads its module", (await page.evaluate(`document.getElementById("module-size").textContent`)).includes("bytes"));
+
+  // Every corpus path: the page's canonical and display-only texts are the tool's, byte for byte.
+  let corpusChecked = 0;
+  for (const text of corpus) {
+    const hex = devpath("bytes", text).out;
+    const canonical = devpath("text", hex).out;
+    const display = devpath("text", "--display-only", hex).out;
+    const shown = await show(page, "input", hex);
+    check(`canonical text of ${text}`, shown.canonical === canonical, `page ${JSON.stringify(shown.canonical)}, devpath ${JSON.stringify(canonical)}`);
+    check(`display-only text of ${text}`, shown.display === display, `page ${JSON.stringify(shown.display)}, devpath ${JSON.stringify(display)}`);
+    corpusChecked++;
+  }
+  check("the corpus has paths", corpusChecked >= 15, `${corpusChecked} paths`);
+
+  // The same bytes in other spellings of the input.
+  const sample = devpath("bytes", corpus[0]).out;
+  const expected = devpath("text", sample).out;
+  const dump = execFileSync("xxd", [], { input: Buffer.from(sample, "hex") }).toString();
+  const hexdump = execFileSync("hexdump", ["-C"], { input: Buffer.from(sample, "hex") }).toString();
+  for (const [form, input, said] of [
+    ["xxd dump", dump, "xxd"], ["hexdump -C dump", hexdump, "hexdump -C"],
+    ["base64", Buffer.from(sample, "hex").toString("base64"), "base64"],
+    ["hex with separators", sample.match(/../g).join(":").toLowerCase(), "hexadecimal"]]) {
+    const shown = await show(page, "input", input);
+    check(`${form} decodes`, shown.canonical === expected, JSON.stringify(shown));
+    check(`${form} is named`, (shown.taken || "").includes(said), shown.taken);
+  }
+
+  // Faults at their byte offset with the tool's message.
+  for (const hex of ["01010200", "0101060000", "01010600001F", "01010600001F7FFF08000000"]) {
+    const tool = devpath("text", hex);
+    const shown = await show(page, "input", hex);
+    check(`fault of ${hex}`, tool.status === 1 && shown.fault === tool.message, `page ${shown.fault}, devpath ${tool.message}`);
+    check(`fault row of ${hex}`, (shown.faultRow || "").includes(tool.message), shown.faultRow);
+  }
+
+  // Path texts to bytes as devpath bytes gives them: canonical texts and each dialect.
+  for (const text of [
+    corpus[1],
+    "HD(1,GPT,3e2b1c4d-5a6f-4b8c-9d0e-1f2a3b4c5d6e,0x800,0x100000)/File(\\EFI\\debian\\grubx64.efi)",
+    "PciRoot(0x0)/Pci(0x3,0x0)/SCSI(1,0)",
+    "ACPI(a0341d0,0)PCI(1f,2)USB(0,0)",
+    "ACPI(a0341d0,0)PCI(1d,0)HD(2,100800,3200000,0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0)",
+    "Acpi(PNP0A03,0)/Pci(1F|2)/Usb(1,0)",
+  ]) {
+    const tool = devpath("bytes", text);
+    const shown = await show(page, "pathtext", text);
+    check(`bytes of ${text}`, tool.status === 0 && shown.hex === tool.out, `page ${shown.hex} (${shown.dialect}; ${shown.encodeFault}), devpath ${tool.out}`);
+  }
+  // A canonical reading that a dialect reads otherwise stands with a note (the meaning check is
+  // the tool's); the dialect chosen gives devpath's bytes.
+  {
+    const text = "MAC(00:11:22:33:44:55,1)";
+    const tool = devpath("bytes", text);
+    const shown = await page.evaluate(`(() => {
+      document.getElementById("dialect").value = "auto";
+      const input = document.getElementById("pathtext");
+      input.value = ${JSON.stringify(text)};
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+      const note = (document.getElementById("encode-other") || {}).textContent || "";
+      const select = document.getElementById("dialect");
+      select.value = "0";
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+      const hex = document.getElementById("encode-hex").textContent;
+      select.value = "auto";
+      return { note, hex };
+    })()`);
+    check("a reading another dialect makes is named", shown.note.includes("efibootmgr") && shown.note.includes(tool.out), shown.note);
+    check("the dialect chosen reads as devpath", shown.hex === tool.out, `page ${shown.hex}, devpath ${tool.out}`);
+  }
+  // A refusal names the character and shows a caret under it, as devpath bytes does.
+  {
+    const text = "PciRoot(0x0)/Bogus(1)";
+    const tool = spawnSync(options.devpath, ["bytes", text], { encoding: "utf8" });
+    const toolLines = tool.stderr.trimEnd().split("\n");
+    const shown = await show(page, "pathtext", text);
+    check("refusal message", shown.encodeFault === toolLines[0].replace(/^devpath: [^:]+: /, ""), `page ${shown.encodeFault}, devpath ${toolLines[0]}`);
+    check("refusal caret", shown.caret && shown.caret.split("\n")[1].indexOf("^") === toolLines[2].indexOf("^") - 2, JSON.stringify(shown.caret));
+  }
+
+  // Hovering a field highlights its bytes: the NVMe node's NamespaceId of the first corpus path.
+  await show(page, "input", sample);
+  const hover = await page.evaluate(`(() => {
+    const item = [...document.querySelectorAll("li[data-field]")].find((e) => e.textContent.startsWith("NamespaceId"));
+    item.dispatchEvent(new MouseEvent("mouseover", { bubbles: true }));
+    const node = +item.dataset.node;
+    const row = document.querySelectorAll("table.nodes tbody tr")[node];
+    return { bytes: [...document.querySelectorAll(".bytemap .b.hl")].map((e) => +e.dataset.offset),
+             nodeOffset: parseInt(row.cells[0].textContent, 16),
+             text: [...document.querySelectorAll("#canonical-0 .node.hl")].map((e) => e.textContent) };
+  })()`);
+  check("hovering a field highlights its bytes", JSON.stringify(hover.bytes) === JSON.stringify([0, 1, 2, 3].map((i) => hover.nodeOffset + 4 + i)), JSON.stringify(hover));
+  check("hovering a field highlights its node's text", hover.text.length === 1 && hover.text[0].startsWith("NVMe("), JSON.stringify(hover.text));
+  // ... and a byte its field, by keyboard too.
+  await page.evaluate(`document.querySelector(".bytemap").focus()`);
+  for (let i = 0; i < 14; i++) {
+    await page.send("Input.dispatchKeyEvent", { type: "keyDown", key: "ArrowRight", code: "ArrowRight", windowsVirtualKeyCode: 39 });
+    await page.send("Input.dispatchKeyEvent", { type: "keyUp", key: "ArrowRight", code: "ArrowRight", windowsVirtualKeyCode: 39 });
+  }
+  const keyed = await page.evaluate(`[...document.querySelectorAll("li.hl")].map((e) => e.textContent)`);
+  check("the arrow keys reach a byte and highlight its field", keyed.length === 1 && keyed[0].startsWith("Header"), JSON.stringify(keyed));
+
+  // A boot entry as efivarfs holds it, from a file: the screenshot.
+  const description = Buffer.from("debian\0", "utf16le");
+  const path = Buffer.from(sample, "hex");
+  const option = Buffer.concat([Buffer.from([1, 0, 0, 0, path.length & 0xff, path.length >> 8]), description, path, Buffer.from("quiet splash", "utf16le")]);
+  const variable = Buffer.concat([Buffer.from([7, 0, 0, 0]), option]);
+  const fragment = new URLSearchParams({ file: variable.toString("base64"), name: "Boot0001-8be4df61-93ca-11d2-aa0d-00e098032b8c" }).toString();
+  await page.go("about:blank");
+  await page.go(pageUrl + "#" + fragment);
+  const entry = await page.evaluate(`({ taken: document.getElementById("taken").textContent,
+    description: document.getElementById("description").textContent,
+    optional: document.getElementById("optional-data").textContent,
+    canonical: document.getElementById("canonical-0").textContent })`);
+  check("a Boot#### file is read as efivarfs", entry.taken.includes("efivarfs"), entry.taken);
+  check("its description", entry.description === '"debian"', entry.description);
+  check("its optional data as text", entry.optional.startsWith('"quiet splash"'), entry.optional);
+  check("its path", entry.canonical === expected, entry.canonical);
+  // The mouse over the HD node's PartitionStart, for the picture.
+  const box = await page.evaluate(`(() => {
+    const item = [...document.querySelectorAll("li[data-field]")].find((e) => e.textContent.startsWith("PartitionStart"));
+    item.scrollIntoView({ block: "center" });
+    const r = item.getBoundingClientRect();
+    return { x: r.left + 20, y: r.top + r.height / 2 };
+  })()`);
+  await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: box.x, y: box.y });
+  const marked = await page.evaluate(`document.querySelectorAll(".bytemap .b.hl").length`);
+  check("the mouse over a field highlights its 8 bytes", marked === 8, `${marked} bytes`);
+  const shot = await page.send("Page.captureScreenshot", { format: "png", captureBeyondViewport: true });
+  writeFileSync(join(options.artifacts, "boot-entry.png"), Buffer.from(shot.data, "base64"));
+  // The decoded part alone, smaller, as the README shows it (docs/web-page.png is one of these).
+  const clip = await page.evaluate(`(() => {
+    const r = document.getElementById("decoded").getBoundingClientRect();
+    return { x: r.left + scrollX, y: r.top + scrollY, width: r.width, height: Math.min(r.height, 1400) };
+  })()`);
+  const small = await page.send("Page.captureScreenshot", { format: "png", captureBeyondViewport: true, clip: { ...clip, scale: 0.7 } });
+  writeFileSync(join(options.artifacts, "boot-entry-small.png"), Buffer.from(small.data, "base64"));
+
+  // At a phone's width nothing runs off the side.
+  await page.send("Emulation.setDeviceMetricsOverride", { width: 375, height: 800, deviceScaleFactor: 2, mobile: true });
+  await page.go("about:blank");
+  await page.go(pageUrl + "#" + fragment);
+  const width = await page.evaluate(`document.documentElement.scrollWidth`);
+  check("reads at a phone's width", width <= 375, `${width} px wide`);
+  const phone = await page.send("Page.captureScreenshot", { format: "png", captureBeyondViewport: true });
+  writeFileSync(join(options.artifacts, "boot-entry-phone.png"), Buffer.from(phone.data, "base64"));
+
+  const outside = page.requests.filter((url) => !/^(file|data|about):/.test(url));
+  check("no request leaves the page", outside.length === 0, outside.join(", "));
+
+  // From a local server the page works as well, and asks nothing but that server.
+  const server = spawn("python3", ["-u", "-m", "http.server", "--bind", "127.0.0.1", "0", "--directory", resolve(options.page)],
+                       { stdio: ["ignore", "pipe", "pipe"] });
+  try {
+    const port = await new Promise((ok, fail) => {
+      let seen = "";
+      const timer = setTimeout(() => fail(new Error(`http.server said: ${seen}`)), 20000);
+      server.stdout.on("data", (chunk) => {
+        seen += chunk;
+        const m = /port (\d+)/.exec(seen);
+        if (m) { clearTimeout(timer); ok(+m[1]); }
+      });
+    });
+    const served = await browser.newPage();
+    const origin = `http://127.0.0.1:${port}`;
+    await served.go(`${origin}/index.html#in=${sample}`);
+    const text = await served.evaluate(`document.getElementById("canonical-0").textContent`);
+    check("the page works from python3 -m http.server", text === expected, text);
+    const elsewhere = served.requests.filter((url) => !url.startsWith(origin + "/") && !/^(data|about):/.test(url));
+    check("served, it asks only its server", elsewhere.length === 0, elsewhere.join(", "));
+  } finally {
+    server.kill();
+  }
+} finally {
+  await browser.close();
+}
+
+console.log(`screenshots: ${join(options.artifacts, "boot-entry.png")}, boot-entry-small.png, boot-entry-phone.png`);
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);

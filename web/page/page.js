@@ -1,0 +1,693 @@
+// The page over the device path module: reads what is pasted or dropped, decides what it is,
+// shows its paths through the library, and turns path texts into bytes. It sends nothing and
+// keeps nothing: the input is in the address's fragment.
+"use strict";
+
+// ---- The module ---------------------------------------------------------------------------
+
+const Library = (() => {
+  const binary = Uint8Array.from(atob(ModuleBase64), (c) => c.charCodeAt(0));
+  const exports = new WebAssembly.Instance(new WebAssembly.Module(binary), {}).exports;
+  const utf8 = new TextEncoder();
+  const fromUtf8 = new TextDecoder("utf-8");
+  // Views of the memory, made again when it grows (growing replaces its buffer).
+  let buffer = null;
+  let bytes8 = null;
+  let words32 = null;
+  function views() {
+    if (buffer !== exports.memory.buffer) {
+      buffer = exports.memory.buffer;
+      bytes8 = new Uint8Array(buffer);
+      words32 = new Uint32Array(buffer);
+    }
+  }
+
+  // The record each call fills (ModuleResult in web/module/module_exports.cpp).
+  function result(address) {
+    views();
+    const w = address >>> 2;
+    return { status: words32[w], fault: words32[w + 1], offset: words32[w + 2], consumed: words32[w + 3],
+             output: words32[w + 4], outputSize: words32[w + 5], canonical: words32[w + 6], canonicalSize: words32[w + 7] };
+  }
+  let inputAt = 0;
+  let inputCapacity = 0;
+  function put(data) {
+    if (data.length > inputCapacity) {
+      const capacity = Math.max(data.length, 256);
+      inputAt = exports.input_buffer(capacity);
+      if (inputAt === 0) throw new Error("the module's pool refused the input");
+      inputCapacity = capacity;
+    }
+    views();
+    bytes8.set(data, inputAt);
+  }
+  const text = (at, size) => fromUtf8.decode(new Uint8Array(buffer, at, size));
+  const bytes = (at, size) => bytes8.slice(at, at + size);
+  function cString(at) {
+    views();
+    let end = at;
+    while (bytes8[end] !== 0) end++;
+    return fromUtf8.decode(bytes8.subarray(at, end));
+  }
+  const NoMemory = "out of the module's memory";
+
+  return {
+    size: binary.length,
+    // Bytes to text: {text, consumed} or {fault, offset} (a byte of the path).
+    // The page's most frequent call reads the record's words in place.
+    pathToText(path, displayOnly, shortcuts) {
+      put(path);
+      const at = exports.path_to_text(path.length, (displayOnly ? 1 : 0) | (shortcuts ? 2 : 0));
+      views();
+      const w = at >>> 2;
+      if (words32[w] === 1) return { fault: cString(exports.path_fault_name(words32[w + 1])), offset: words32[w + 2] };
+      if (words32[w] !== 0) return { fault: NoMemory, offset: 0 };
+      return { text: text(words32[w + 4], words32[w + 5]), consumed: words32[w + 3] };
+    },
+    nodeToText(node, displayOnly) {
+      put(node);
+      const r = result(exports.node_to_text(node.length, displayOnly ? 1 : 0));
+      return r.status === 0 ? text(r.output, r.outputSize) : "";
+    },
+    // Text to bytes: {bytes} or {fault, offset} (a character of the text).
+    textToPath(source) {
+      const encoded = utf8.encode(source);
+      put(encoded);
+      const r = result(exports.text_to_path(encoded.length));
+      if (r.status === 1) return { fault: cString(exports.path_fault_name(r.fault)), offset: r.offset };
+      if (r.status !== 0) return { fault: NoMemory, offset: 0 };
+      return { bytes: bytes(r.output, r.outputSize) };
+    },
+    dialectToPath(source, which) {
+      const encoded = utf8.encode(source);
+      put(encoded);
+      const r = result(exports.dialect_to_path(encoded.length, which));
+      if (r.status === 1) return { fault: cString(exports.dialect_fault_name(r.fault)), offset: r.offset };
+      if (r.status !== 0) return { fault: NoMemory, offset: 0 };
+      return { bytes: bytes(r.output, r.outputSize), canonical: text(r.canonical, r.canonicalSize) };
+    },
+    dialectName: (which) => cString(exports.dialect_name(which)),
+    // The field table: kinds by "type,subtype", each {name, fields: [{name, shape, offset, width}]}.
+    fields() {
+      const kinds = new Map();
+      const base = exports.node_field_rows();
+      views();
+      const view = new DataView(buffer);
+      for (let i = 0; i < exports.node_field_row_count(); i++) {
+        const at = base + i * 12;
+        const key = view.getUint8(at) + "," + view.getUint8(at + 1);
+        const row = { shape: view.getUint8(at + 2), offset: view.getUint16(at + 4, true),
+                      width: view.getUint16(at + 6, true), name: cString(view.getUint32(at + 8, true)) };
+        if (row.shape === 0) kinds.set(key, { name: row.name, fields: [] });
+        else kinds.get(key).fields.push(row);
+      }
+      return kinds;
+    },
+  };
+})();
+
+const Shape = { Integer: 1, Guid: 2, Bytes: 3, Tail: 4, TailUcs2: 5, TailAscii: 6 };
+const Kinds = Library.fields();
+const TypeNames = { 1: "Hardware", 2: "ACPI", 3: "Messaging", 4: "Media", 5: "BBS", 0x7f: "End" };
+
+// ---- Small helpers ------------------------------------------------------------------------
+
+const $ = (id) => document.getElementById(id);
+function el(tag, attributes, ...children) {
+  const node = document.createElement(tag);
+  for (const [key, value] of Object.entries(attributes || {})) {
+    if (key === "class") node.className = value;
+    else if (key.startsWith("data-")) node.setAttribute(key, value);
+    else node[key] = value;
+  }
+  for (const child of children) {
+    if (child !== null && child !== undefined) node.append(child);
+  }
+  return node;
+}
+const hex2 = (b) => b.toString(16).toUpperCase().padStart(2, "0");
+const hexOf = (bytes) => Array.from(bytes, hex2).join("");
+const offsetText = (n) => "0x" + n.toString(16).toUpperCase();
+const u16 = (b, at) => b[at] | (b[at + 1] << 8);
+const u32 = (b, at) => (b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (b[at + 3] << 24)) >>> 0;
+function base64Of(bytes) {
+  let s = "";
+  for (const b of bytes) s += String.fromCharCode(b);
+  return btoa(s);
+}
+function guidText(b, at) {
+  const h = (from, to) => hexOf(b.slice(at + from, at + to));
+  const le = (from, n) => hexOf(b.slice(at + from, at + from + n).reverse());
+  return `${le(0, 4)}-${le(4, 2)}-${le(6, 2)}-${h(8, 10)}-${h(10, 16)}`;
+}
+// Control characters as escapes, as the tools show firmware texts (devpath's ShownText).
+function shown(text, escapeBackslash) {
+  let out = "";
+  for (const ch of text) {
+    const c = ch.codePointAt(0);
+    if (ch === "\t") out += "\\t";
+    else if (ch === "\n") out += "\\n";
+    else if (ch === "\r") out += "\\r";
+    else if (c < 0x20 || c === 0x7f) out += "\\x" + hex2(c);
+    else if ((c >= 0x80 && c <= 0x9f) || c === 0x2028 || c === 0x2029 || (c >= 0x202a && c <= 0x202e) ||
+             (c >= 0x2066 && c <= 0x2069) || (c >= 0xd800 && c <= 0xdfff))
+      out += "\\u" + c.toString(16).toUpperCase().padStart(4, "0");
+    else if (ch === "\\" && escapeBackslash) out += "\\\\";
+    else out += ch;
+  }
+  return out;
+}
+function ucs2(bytes, from, to) {
+  let s = "";
+  for (let at = from; at + 1 < to; at += 2) s += String.fromCharCode(u16(bytes, at));
+  return s;
+}
+
+// ---- What the input is --------------------------------------------------------------------
+
+// Text as bytes: a hexdump -C or xxd dump, hexadecimal with any separators, or base64. Returns
+// {bytes, form} or {error}.
+function textToBytes(source) {
+  const text = source.replace(/^\uFEFF/, "").trim();
+  if (text === "") return { error: "" };
+  const lines = text.split(/\r?\n/).filter((l) => l.trim() !== "");
+  // hexdump -C: "00000000  02 01 0c 00 ...  |....|"; xxd: "00000000: 0201 0c00 ...  ....".
+  const hexdump = /^([0-9a-fA-F]{6,16})\s+((?:[0-9a-fA-F]{2}\s{1,2}){1,16})\s*(\|.*\|)?\s*$/;
+  const xxd = /^([0-9a-fA-F]{6,16}):\s+((?:[0-9a-fA-F]{2,4}\s)+)\s*(.*)$/;
+  const dumpOf = (pattern, form) => {
+    if (!lines.every((l) => pattern.test(l + " ") || /^[0-9a-fA-F]{6,16}\s*$/.test(l))) return null;
+    const out = [];
+    for (const l of lines) {
+      const m = pattern.exec(l + " ");
+      if (!m) continue;
+      const at = parseInt(m[1], 16);
+      const digits = m[2].replace(/\s+/g, "");
+      if (at !== out.length) return { error: `${form}: the line at offset ${offsetText(at)} does not follow the one before` };
+      for (let i = 0; i + 1 < digits.length; i += 2) out.push(parseInt(digits.substr(i, 2), 16));
+    }
+    return { bytes: Uint8Array.from(out), form };
+  };
+  if (lines.some((l) => /\|.*\|\s*$/.test(l)) || lines.every((l) => /^[0-9a-fA-F]{6,16}\s{2}/.test(l))) {
+    const dump = dumpOf(hexdump, "a hexdump -C dump");
+    if (dump) return dump;
+  }
+  if (lines.every((l) => /^[0-9a-fA-F]{6,16}:/.test(l))) {
+    const dump = dumpOf(xxd, "an xxd dump");
+    if (dump) return dump;
+  }
+  // Hexadecimal: digits with white space, ":", "-", ",", ";", "0x" or "\x" before bytes, braces.
+  const stripped = text.replace(/0x|\\x/gi, " ").replace(/[\s:,;\-{}[\]]+/g, "");
+  if (/^[0-9a-fA-F]+$/.test(stripped)) {
+    if (stripped.length % 2 !== 0) return { error: `hexadecimal text with an odd number of digits (${stripped.length})` };
+    // Words of one digit between separators ("0x1, 0x2") are bytes too: pad them.
+    const words = text.replace(/0x|\\x/gi, " ").split(/[\s:,;\-{}[\]]+/).filter((w) => w !== "");
+    const digits = words.every((w) => w.length % 2 === 0) ? stripped : words.map((w) => w.padStart(2, "0")).join("");
+    const out = new Uint8Array(digits.length / 2);
+    for (let i = 0; i < out.length; i++) out[i] = parseInt(digits.substr(i * 2, 2), 16);
+    return { bytes: out, form: "hexadecimal text" };
+  }
+  const compact = text.replace(/\s+/g, "");
+  if (/^[A-Za-z0-9+/]+={0,2}$/.test(compact) && compact.length % 4 === 0) {
+    try {
+      return { bytes: Uint8Array.from(atob(compact), (c) => c.charCodeAt(0)), form: "base64" };
+    } catch (e) { /* not base64 after all */ }
+  }
+  const bad = text.search(/[^0-9a-fA-F\s:,;\-{}[\]xX\\]/);
+  return { error: `neither hexadecimal, a hexdump -C or xxd dump, nor base64: character ${bad} ("${text[bad]}") fits none` };
+}
+
+// A file's bytes that are hexadecimal or dump text, as `devpath text` reads a file: printable
+// text of which nothing but hex digits and separators stands outside a dump's text column.
+function looksLikeText(bytes) {
+  if (bytes.length === 0) return false;
+  for (const b of bytes) {
+    if (!(b === 9 || b === 10 || b === 13 || (b >= 0x20 && b < 0x7f))) return false;
+  }
+  return true;
+}
+
+// Walks a device path's nodes as the library's NodeWalker does: whole nodes until the end node,
+// or the place where the bytes stop being a path.
+function walk(bytes, from, to) {
+  const nodes = [];
+  let at = from;
+  while (true) {
+    if (at === to) return { nodes, end: at, fault: "missing end" };
+    if (to - at < 4) return { nodes, end: at, fault: "header" };
+    const length = u16(bytes, at + 2);
+    if (length < 4 || at + length > to) return { nodes, end: at, fault: "length" };
+    nodes.push({ offset: at, type: bytes[at], subType: bytes[at + 1], length });
+    at += length;
+    if (bytes[at - length] === 0x7f && bytes[at - length + 1] === 0xff) return { nodes, end: at, fault: null };
+  }
+}
+
+// EFI_LOAD_OPTION: Attributes (4), FilePathListLength (2), Description (UCS-2, 0-terminated),
+// FilePathList, OptionalData. Decoded here rather than in the module: the format is small, and
+// the host library that reads it uses standard containers. Returns the option, or the reason the
+// bytes are not one.
+function loadOption(bytes, base) {
+  if (bytes.length - base < 8) return { error: "shorter than a load option's fixed fields" };
+  const listLength = u16(bytes, base + 4);
+  let end = base + 6;
+  while (end + 1 < bytes.length && u16(bytes, end) !== 0) end += 2;
+  if (end + 1 >= bytes.length) return { error: "the description has no 0 character" };
+  const listStart = end + 2;
+  if (listLength === 0 || listStart + listLength > bytes.length)
+    return { error: `FilePathListLength ${listLength} does not fit in the bytes after the description` };
+  const paths = [];
+  for (let at = listStart; at < listStart + listLength;) {
+    const w = walk(bytes, at, listStart + listLength);
+    if (w.fault) return { error: `the file-path list is not whole paths (at byte ${offsetText(w.end)})` };
+    paths.push({ start: at, end: w.end });
+    at = w.end;
+  }
+  return { attributes: u32(bytes, base), listLength, description: ucs2(bytes, base + 6, end),
+           descriptionEnd: listStart, paths, optionalStart: listStart + listLength };
+}
+
+// What the bytes are: an efivarfs file (attribute word, then a load option), a load option, or
+// a device path. Each reading must account for every byte; the path is what is left.
+function classify(bytes) {
+  const variableAttributes = bytes.length >= 4 ? u32(bytes, 0) : 0;
+  if (variableAttributes !== 0 && (variableAttributes & ~0x7f) === 0) {
+    const option = loadOption(bytes, 4);
+    if (!option.error) return { kind: "efivarfs", option, variableAttributes };
+  }
+  const option = loadOption(bytes, 0);
+  if (!option.error) return { kind: "option", option };
+  return { kind: "path", why: option.error };
+}
+
+// ---- Showing a path -----------------------------------------------------------------------
+
+function fieldValue(bytes, node, field) {
+  const start = node.offset + field.offset;
+  const stop = field.width === 0 ? node.offset + node.length : start + field.width;
+  const slice = bytes.slice(start, stop);
+  switch (field.shape) {
+    case Shape.Integer: {
+      let v = 0n;
+      for (let i = slice.length - 1; i >= 0; i--) v = (v << 8n) | BigInt(slice[i]);
+      return "0x" + v.toString(16).toUpperCase() + (v > 9n ? ` (${v})` : "");
+    }
+    case Shape.Guid: return guidText(bytes, start);
+    case Shape.TailUcs2: return `"${shown(ucs2(bytes, start, stop).replace(/\0+$/, ""), false)}"`;
+    case Shape.TailAscii: return `"${shown(String.fromCharCode(...slice).replace(/\0+$/, ""), false)}"`;
+    default: return slice.length ? hexOf(slice) : "(none)";
+  }
+}
+
+// The fields of a node that lie inside it, header first; a kind without a table row is a
+// header and data.
+function nodeFields(node) {
+  const kind = Kinds.get(node.type + "," + node.subType);
+  const fields = [{ name: "Header", shape: Shape.Bytes, offset: 0, width: 4 }];
+  for (const f of kind ? kind.fields : [{ name: "Data", shape: Shape.Tail, offset: 4, width: 0 }]) {
+    if (f.offset >= node.length && !(f.width === 0 && f.offset === node.length)) continue;
+    if (f.width !== 0 && f.offset + f.width > node.length) continue;
+    fields.push(f);
+  }
+  return { name: kind ? kind.name : `Type ${offsetText(node.type)}`, fields };
+}
+
+let highlightOwner = null;
+function clearHighlight() {
+  if (!highlightOwner) return;
+  for (const e of highlightOwner.querySelectorAll(".hl")) e.classList.remove("hl");
+}
+// Marks node Node (and field Field of it, when given) in the text, the table and the byte map.
+function highlight(root, node, field) {
+  clearHighlight();
+  highlightOwner = root;
+  for (const e of root.querySelectorAll(`[data-node="${node}"]`)) {
+    if (e.classList.contains("b")) {
+      if (field === undefined || e.dataset.field === String(field)) e.classList.add("hl");
+    } else if (e.classList.contains("node") || e.tagName === "TR") {
+      e.classList.add("hl");
+    } else if (e.tagName === "LI" && field !== undefined && e.dataset.field === String(field)) {
+      e.classList.add("hl");
+    }
+  }
+}
+function hoverable(root, target) {
+  const on = () => highlight(root, +target.dataset.node,
+                             target.dataset.field === undefined ? undefined : +target.dataset.field);
+  target.addEventListener("mouseover", on);
+  target.addEventListener("focus", on);
+}
+
+// The canonical text cut at the nodes, joined as the library joins them: "/" between nodes, the
+// end-of-instance node's "," in place of one. Null when the pieces do not make the whole text.
+function textPieces(bytes, nodes, whole, displayOnly) {
+  const pieces = [];
+  let needSeparator = false;
+  for (let i = 0; i < nodes.length; i++) {
+    const n = nodes[i];
+    const endsInstance = n.type === 0x7f && n.subType === 0x01;
+    const endsPath = n.type === 0x7f && n.subType === 0xff;
+    if (needSeparator && !endsInstance && !endsPath) pieces.push({ text: "/" });
+    pieces.push({ text: endsPath ? "" : Library.nodeToText(bytes.slice(n.offset, n.offset + n.length), displayOnly), node: i });
+    needSeparator = !endsInstance;
+  }
+  return pieces.map((p) => p.text).join("") === whole ? pieces : null;
+}
+
+function textBlock(root, label, bytes, nodes, result, displayOnly, id) {
+  const block = el("div", { class: "text mono", id });
+  const pieces = textPieces(bytes, nodes, result.text, displayOnly);
+  if (!pieces) {
+    block.textContent = result.text;
+  } else {
+    for (const p of pieces) {
+      if (p.node === undefined) { block.append(p.text); continue; }
+      const span = el("span", { class: "node", tabIndex: 0, "data-node": p.node }, p.text);
+      hoverable(root, span);
+      block.append(span);
+    }
+  }
+  return el("div", { class: "out" }, el("h4", {}, label), block);
+}
+
+const Columns = () => (matchMedia("(max-width: 40rem)").matches ? 8 : 16);
+
+function byteMap(root, bytes, from, to, nodes, faultAt) {
+  const map = el("div", { class: "bytemap mono", tabIndex: 0, role: "grid",
+                          ariaLabel: "The path's bytes; arrow keys move from byte to byte" });
+  const owner = new Map(); // byte offset -> [node, field]
+  nodes.forEach((n, i) => {
+    const { fields } = nodeFields(n);
+    for (let at = n.offset; at < n.offset + n.length; at++) owner.set(at, [i, 0]);
+    fields.forEach((f, j) => {
+      const stop = f.width === 0 ? n.offset + n.length : n.offset + f.offset + f.width;
+      for (let at = n.offset + f.offset; at < stop; at++) owner.set(at, [i, j]);
+    });
+  });
+  const cells = [];
+  const columns = Columns();
+  for (let at = from; at < to; at++) {
+    if ((at - from) % columns === 0) map.append(el("span", { class: "addr" }, offsetText(at - from)));
+    const cell = el("span", { class: "b" }, hex2(bytes[at]));
+    cell.dataset.offset = at - from;
+    const own = owner.get(at);
+    if (own) {
+      const [i, j] = own;
+      cell.classList.add("n" + (i % 6), i % 2 ? "odd" : "even");
+      if (at === nodes[i].offset) cell.classList.add("start");
+      if (j === 0) cell.classList.add("hdr");
+      cell.dataset.node = i;
+      cell.dataset.field = j;
+      hoverable(root, cell);
+      cell.title = `node ${i + 1}, ${nodeFields(nodes[i]).fields[j].name}, byte ${offsetText(at - from)}`;
+    } else {
+      cell.classList.add(faultAt !== null && at - from >= faultAt ? "bad" : "rest");
+      cell.title = `byte ${offsetText(at - from)}, outside the path's nodes`;
+    }
+    map.append(cell);
+    cells.push(cell);
+  }
+  // Keyboard: the arrows move a cursor over the bytes, which highlights as the mouse does.
+  let cursor = -1;
+  map.addEventListener("keydown", (event) => {
+    const step = { ArrowRight: 1, ArrowLeft: -1, ArrowDown: columns, ArrowUp: -columns, Home: -Infinity, End: Infinity }[event.key];
+    if (step === undefined || cells.length === 0) return;
+    event.preventDefault();
+    if (cursor >= 0) cells[cursor].classList.remove("cur");
+    cursor = Math.min(cells.length - 1, Math.max(0, cursor < 0 ? 0 : cursor + step));
+    const cell = cells[cursor];
+    cell.classList.add("cur");
+    if (cell.dataset.node !== undefined) highlight(root, +cell.dataset.node, +cell.dataset.field);
+    else clearHighlight();
+    map.setAttribute("aria-label", cell.title);
+  });
+  return map;
+}
+
+function nodeTable(root, bytes, from, nodes, fault) {
+  const body = el("tbody");
+  nodes.forEach((n, i) => {
+    const { name, fields } = nodeFields(n);
+    const list = el("ul");
+    fields.forEach((f, j) => {
+      const item = el("li", { tabIndex: 0, "data-node": i, "data-field": j },
+                      el("span", { class: "mono" }, `${f.name} = ${fieldValue(bytes, n, f)}`));
+      item.title = `bytes ${offsetText(n.offset - from + f.offset)}–${offsetText((f.width === 0 ? n.offset + n.length : n.offset + f.offset + f.width) - from - 1)}`;
+      hoverable(root, item);
+      list.append(item);
+    });
+    const row = el("tr", { "data-node": i },
+      el("td", { class: "mono" }, offsetText(n.offset - from)),
+      el("td", { class: "mono" }, `${offsetText(n.type)} ${TypeNames[n.type] || ""}`),
+      el("td", { class: "mono" }, offsetText(n.subType)),
+      el("td", { class: "mono" }, String(n.length)),
+      el("td", {}, name),
+      el("td", {}, list));
+    body.append(row);
+  });
+  if (fault) {
+    body.append(el("tr", { class: "faultrow" },
+      el("td", { class: "mono" }, offsetText(fault.offset)),
+      el("td", { colSpan: 5 }, `byte ${offsetText(fault.offset)}: ${fault.fault}`)));
+  }
+  const head = el("thead", {}, el("tr", {}, ...["Offset", "Type", "Subtype", "Length", "Name", "Fields"].map((h) => el("th", { scope: "col" }, h))));
+  return el("div", { class: "table-wrap" }, el("table", { class: "nodes" }, head, body));
+}
+
+// One device path of Bytes[From, To): its texts, nodes and byte map, or its fault.
+function showPath(bytes, from, to, index) {
+  const root = el("div", { class: "path" });
+  const path = bytes.slice(from, to);
+  const canonical = Library.pathToText(path, false, false);
+  const display = Library.pathToText(path, true, false);
+  const walked = walk(path, 0, path.length);
+  const nodes = walked.nodes;
+  if (canonical.fault !== undefined) {
+    root.append(el("p", { class: "fault", id: `fault-${index}` },
+                   `byte ${offsetText(canonical.offset)}: ${canonical.fault}`));
+  } else {
+    root.append(textBlock(root, "Canonical text", path, nodes, canonical, false, `canonical-${index}`));
+    root.append(textBlock(root, "Display-only text", path, nodes, display, true, `display-${index}`));
+    root.append(el("p", { class: "note" }, "efibootmgr style: not in this page. Its printer is host code (C++ with " +
+      "standard containers) that the module cannot hold; `devpath text --style efibootmgr` prints it."));
+    if (canonical.consumed < path.length) {
+      root.append(el("p", { class: "note" }, `byte ${offsetText(canonical.consumed)}: ${path.length - canonical.consumed} bytes after the end-of-path node ignored`));
+    }
+  }
+  const fault = canonical.fault !== undefined ? canonical : null;
+  root.append(el("h4", {}, "Nodes"), nodeTable(root, path, 0, nodes, fault));
+  root.append(el("h4", {}, "Bytes"),
+              el("p", { class: "legend" }, "Each node is shaded, and underlined solid or dotted in turn; a bar marks its first byte, " +
+                 "its header is in italics, bytes past a fault are hatched. Hover or focus a byte, a field or a node's text."),
+              byteMap(root, path, 0, path.length, nodes, fault ? fault.offset : null));
+  root.addEventListener("mouseleave", clearHighlight);
+  return root;
+}
+
+// ---- Bytes to text: the whole input -------------------------------------------------------
+
+function attributeWords(value) {
+  const words = [];
+  if (value & 1) words.push("active");
+  if (value & 2) words.push("force reconnect");
+  if (value & 8) words.push("hidden");
+  const category = value & 0x1f00;
+  words.push(category === 0 ? "boot" : category === 0x100 ? "application" : `category ${offsetText(category)}`);
+  return `${offsetText(value)} (${words.join(", ")})`;
+}
+
+function optionalDataText(data) {
+  if (data.length === 0) return "(none)";
+  const printable = (c) => c === 9 || c === 10 || c === 13 || (c >= 0x20 && c !== 0x7f && !(c >= 0xd800 && c <= 0xdfff));
+  if (data.length % 2 === 0) {
+    const text = ucs2(data, 0, data.length).replace(/\0+$/, "");
+    if (text.length > 0 && Array.from(text).every((ch) => printable(ch.charCodeAt(0))))
+      return `"${shown(text, true)}" (UCS-2 text; bytes ${hexOf(data)})`;
+  }
+  const ascii = String.fromCharCode(...data).replace(/\0+$/, "");
+  if (ascii.length > 0 && Array.from(ascii).every((ch) => printable(ch.charCodeAt(0)) && ch.charCodeAt(0) < 0x7f))
+    return `"${shown(ascii, true)}" (text; bytes ${hexOf(data)})`;
+  return hexOf(data);
+}
+
+function decode(bytes, form) {
+  const out = $("decoded");
+  out.replaceChildren();
+  const what = classify(bytes);
+  const kinds = { efivarfs: "an efivarfs file (attribute word, then a load option)", option: "a load option",
+                  path: "a device path" };
+  $("taken").textContent = `Read ${form} of ${bytes.length} bytes as ${kinds[what.kind]}.`;
+  if (what.kind === "path") {
+    out.append(el("h3", {}, "Device path"), showPath(bytes, 0, bytes.length, 0));
+    return;
+  }
+  const o = what.option;
+  const base = what.kind === "efivarfs" ? 4 : 0;
+  const facts = el("dl", { class: "facts", id: "option" });
+  const fact = (name, value, id) => facts.append(el("dt", {}, name), el("dd", { id }, value));
+  if (what.kind === "efivarfs") fact("Variable attributes", offsetText(what.variableAttributes), "variable-attributes");
+  fact("Attributes", attributeWords(o.attributes), "attributes");
+  fact("Description", `"${shown(o.description, true)}"`, "description");
+  fact("File-path list", `${o.listLength} bytes, ${o.paths.length} path${o.paths.length === 1 ? "" : "s"}`, "list");
+  fact("Optional data", optionalDataText(bytes.slice(o.optionalStart)), "optional-data");
+  out.append(el("h3", {}, "Load option"), facts);
+  o.paths.forEach((p, i) => {
+    out.append(el("h3", {}, `Path ${i + 1} (bytes ${offsetText(p.start - base)}–${offsetText(p.end - base - 1)} of the option)`),
+               showPath(bytes, p.start, p.end, i));
+  });
+}
+
+let lastFile = null; // {name, bytes}: a dropped or opened file, as the fragment holds it
+function decodeInput() {
+  $("taken").textContent = "";
+  $("decoded").replaceChildren();
+  if (lastFile) {
+    if (looksLikeText(lastFile.bytes)) {
+      const read = textToBytes(new TextDecoder().decode(lastFile.bytes));
+      if (read.error === undefined) return decode(read.bytes, `the file ${lastFile.name}, ${read.form},`);
+    }
+    return decode(lastFile.bytes, `the file ${lastFile.name}`);
+  }
+  const read = textToBytes($("input").value);
+  if (read.error !== undefined) {
+    if (read.error) $("decoded").append(el("p", { class: "fault", id: "input-fault" }, read.error));
+    return;
+  }
+  decode(read.bytes, read.form);
+}
+
+// ---- Text to bytes ------------------------------------------------------------------------
+
+// --dialect auto, as devpath reads it: the canonical reader, and where it refuses, each dialect;
+// two dialects that read the text to different paths refuse it. devpath also sends a canonical
+// reading that changed a written parameter to the dialects (its meaning check, host code that the
+// module does not hold): here, where the canonical text of the bytes is not the text written and
+// a dialect reads it to other bytes, the canonical reading stands with a note naming the other,
+// and the dialect can be chosen. Choice: "auto", "canonical" or a dialect's number.
+function readPathText(source, choice) {
+  const lead = source.length - source.replace(/^[\uFEFF\s]+/, "").length;
+  const text = source.trim().replace(/^\uFEFF/, "");
+  const zero = text.indexOf("\0");
+  if (zero >= 0) return { fault: "a 0 character cannot stand in a path text", offset: lead + zero };
+  const astral = text.search(/[\u{10000}-\u{10FFFF}]/u);
+  if (astral >= 0) return { fault: "a character above U+FFFF, which UCS-2 has none of", offset: lead + astral };
+  const at = (r) => (r.fault !== undefined ? { fault: r.fault, offset: lead + r.offset } : r);
+  if (choice !== "auto" && choice !== "canonical") {
+    const r = Library.dialectToPath(text, +choice);
+    return at(r.bytes ? { ...r, dialect: Library.dialectName(+choice) } : r);
+  }
+  const canonical = Library.textToPath(text);
+  if (choice === "canonical") return at(canonical.bytes ? { ...canonical, dialect: "canonical" } : canonical);
+  const read = [];
+  for (const which of [0, 1, 2]) {
+    const r = Library.dialectToPath(text, which);
+    if (r.bytes) read.push({ ...r, dialect: Library.dialectName(which) });
+  }
+  if (canonical.bytes) {
+    const rendered = Library.pathToText(canonical.bytes, false, false).text;
+    const other = rendered === text ? undefined : read.find((r) => hexOf(r.bytes) !== hexOf(canonical.bytes));
+    return { bytes: canonical.bytes, dialect: "canonical", other };
+  }
+  if (read.some((r) => hexOf(r.bytes) !== hexOf(read[0].bytes)))
+    return { fault: `the ${read[0].dialect} and ${read[1].dialect} dialects read this text to different paths; choose one`, offset: lead };
+  if (read.length > 0) return read[0];
+  return at(canonical);
+}
+
+function encode() {
+  const out = $("encoded");
+  out.replaceChildren();
+  const source = $("pathtext").value;
+  if (source.trim() === "") return;
+  const r = readPathText(source, $("dialect").value);
+  if (r.fault !== undefined) {
+    out.append(el("p", { class: "fault", id: "encode-fault" }, `character ${r.offset}: ${r.fault}`),
+               el("pre", { class: "caret", id: "encode-caret" }, source + "\n" + " ".repeat(r.offset) + "^"));
+    return;
+  }
+  const lines = [];
+  for (let i = 0; i < r.bytes.length; i += 12)
+    lines.push("  " + Array.from(r.bytes.slice(i, i + 12), (b) => "0x" + hex2(b)).join(", ") + ",");
+  const block = (label, id, text) => el("div", { class: "out" }, el("h4", {}, label), el("pre", { id, class: "mono" }, text));
+  out.append(el("p", { id: "encode-dialect", class: "note" },
+                `Read as ${r.dialect} text, ${r.bytes.length} bytes.` + (r.canonical ? ` Canonical: ${r.canonical}` : "")),
+             r.other ? el("p", { class: "fault", id: "encode-other" },
+               `The ${r.other.dialect} dialect reads this text to other bytes (${hexOf(r.other.bytes)}, canonically ` +
+               `${r.other.canonical}). devpath reads it so where the canonical reading changes a parameter ` +
+               "as written, which only devpath check can tell; choose the reading above.") : null,
+             block("Hexadecimal", "encode-hex", hexOf(r.bytes)),
+             block("C array", "encode-c", `const uint8_t DevicePath[${r.bytes.length}] = {\n${lines.join("\n")}\n};`),
+             block("Base64", "encode-base64", base64Of(r.bytes)));
+}
+
+// ---- The fragment -------------------------------------------------------------------------
+
+function saveFragment() {
+  const params = new URLSearchParams();
+  if (lastFile) {
+    params.set("file", base64Of(lastFile.bytes));
+    params.set("name", lastFile.name);
+  } else if ($("input").value.trim() !== "") {
+    params.set("in", $("input").value);
+  }
+  if ($("pathtext").value.trim() !== "") params.set("text", $("pathtext").value);
+  if ($("dialect").value !== "auto") params.set("dialect", $("dialect").value);
+  const fragment = params.toString();
+  history.replaceState(null, "", fragment ? "#" + fragment : location.pathname + location.search);
+}
+
+function loadFragment() {
+  const params = new URLSearchParams(location.hash.slice(1));
+  lastFile = null;
+  if (params.has("file")) {
+    try {
+      lastFile = { name: params.get("name") || "file", bytes: Uint8Array.from(atob(params.get("file")), (c) => c.charCodeAt(0)) };
+    } catch (e) { lastFile = null; }
+  }
+  $("input").value = lastFile ? "" : params.get("in") || "";
+  $("input").placeholder = lastFile ? `(the file ${lastFile.name}: type here to replace it)` : "02 01 0C 00 D0 41 03 0A 00 00 00 00 7F FF 04 00";
+  $("pathtext").value = params.get("text") || "";
+  $("dialect").value = ["canonical", "0", "1", "2"].includes(params.get("dialect")) ? params.get("dialect") : "auto";
+  decodeInput();
+  encode();
+}
+
+function takeFile(file) {
+  if (!file) return;
+  if (file.size > 1 << 20) {
+    $("taken").textContent = `The file ${file.name} has ${file.size} bytes; the page reads at most 1 MiB.`;
+    return;
+  }
+  file.arrayBuffer().then((buffer) => {
+    lastFile = { name: file.name, bytes: new Uint8Array(buffer) };
+    $("input").value = "";
+    $("input").placeholder = `(the file ${file.name}: type here to replace it)`;
+    decodeInput();
+    saveFragment();
+  });
+}
+
+$("input").addEventListener("input", () => { lastFile = null; decodeInput(); saveFragment(); });
+$("pathtext").addEventListener("input", () => { encode(); saveFragment(); });
+$("dialect").addEventListener("change", () => { encode(); saveFragment(); });
+$("file").addEventListener("change", (event) => takeFile(event.target.files[0]));
+$("clear").addEventListener("click", () => {
+  lastFile = null;
+  $("input").value = "";
+  $("file").value = "";
+  $("input").placeholder = "02 01 0C 00 D0 41 03 0A 00 00 00 00 7F FF 04 00";
+  decodeInput();
+  saveFragment();
+});
+const area = $("input");
+area.addEventListener("dragover", (event) => { event.preventDefault(); area.classList.add("dragging"); });
+area.addEventListener("dragleave", () => area.classList.remove("dragging"));
+area.addEventListener("drop", (event) => {
+  event.preventDefault();
+  area.classList.remove("dragging");
+  if (event.dataTransfer.files.length > 0) takeFile(event.dataTransfer.files[0]);
+  else { area.value = event.dataTransfer.getData("text/plain"); lastFile = null; decodeInput(); saveFragment(); }
+});
+addEventListener("hashchange", loadFragment);
+matchMedia("(max-width: 40rem)").addEventListener("change", decodeInput);
+$("module-size").textContent = `devpath.wasm, ${Library.size} bytes, embedded in module.js`;
+loadFragment();
