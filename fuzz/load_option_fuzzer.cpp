@@ -55,7 +55,7 @@ void CheckOption(std::span<const uint8_t> Data, fuzz::RenderMode Mode) {
                  "a cleanly decoded option does not encode back to its bytes" +
                      (Encoded.Ok() ? std::string() : ": " + Encoded.Message()));
   }
-  if (std::optional<std::u16string> Text = host::OptionalDataText(Option.OptionalData)) {
+  if (std::optional<std::u16string> Text = host::OptionalDataAsUcs2(Option.OptionalData)) {
     std::u16string Stored(Option.OptionalData.size() / 2, u'\0');
     std::memcpy(Stored.data(), Option.OptionalData.data(), 2 * Stored.size());
     FUZZ_REQUIRE(Stored == *Text || Stored == *Text + u'\0',

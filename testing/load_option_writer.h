@@ -19,7 +19,7 @@ inline Bytes Hex(const std::string& Digits) {
   return Result;
 }
 
-inline void Put(Bytes* Out, uint64_t Value, int Width) {
+inline void AppendLittleEndian(Bytes* Out, uint64_t Value, int Width) {
   for (int Index = 0; Index < Width; ++Index) {
     Out->push_back(static_cast<uint8_t>(Value >> (8 * Index)));
   }
@@ -34,12 +34,12 @@ inline Bytes WriteLoadOption(uint32_t Attributes, const std::u16string& Descript
   for (const Bytes& Path : Paths) {
     Sum += Path.size();
   }
-  Put(&Out, Attributes, 4);
-  Put(&Out, ListLength < 0 ? Sum : static_cast<uint64_t>(ListLength), 2);
+  AppendLittleEndian(&Out, Attributes, 4);
+  AppendLittleEndian(&Out, ListLength < 0 ? Sum : static_cast<uint64_t>(ListLength), 2);
   for (char16_t Char : Description) {
-    Put(&Out, Char, 2);
+    AppendLittleEndian(&Out, Char, 2);
   }
-  Put(&Out, 0, 2);
+  AppendLittleEndian(&Out, 0, 2);
   for (const Bytes& Path : Paths) {
     Out.insert(Out.end(), Path.begin(), Path.end());
   }
@@ -49,7 +49,7 @@ inline Bytes WriteLoadOption(uint32_t Attributes, const std::u16string& Descript
 
 inline Bytes WriteVariableFile(uint32_t Attributes, const Bytes& Data) {
   Bytes Out;
-  Put(&Out, Attributes, 4);
+  AppendLittleEndian(&Out, Attributes, 4);
   Out.insert(Out.end(), Data.begin(), Data.end());
   return Out;
 }
@@ -58,7 +58,7 @@ inline Bytes WriteVariableFile(uint32_t Attributes, const Bytes& Data) {
 inline Bytes Ucs2(const std::u16string& Text) {
   Bytes Out;
   for (char16_t Char : Text) {
-    Put(&Out, Char, 2);
+    AppendLittleEndian(&Out, Char, 2);
   }
   return Out;
 }

@@ -1,6 +1,9 @@
 // Running a program through the shell with its streams in temporary files.
 #include "testing/program_run.h"
 
+#include "testing/json_capture.h"
+#include "testing/test_files.h"
+
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -13,11 +16,6 @@ namespace testing_run {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadWhole(const fs::path& Path) {
-  std::ifstream Stream(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
-}
 
 } // namespace
 
@@ -48,8 +46,11 @@ ProgramRun RunProgram(const std::string& Program, const std::string& Arguments,
   if (Status != -1 && WIFEXITED(Status) && WEXITSTATUS(Status) < 128) {
     Result.Exit = WEXITSTATUS(Status);
   }
-  Result.Output = ReadWhole(Out);
-  Result.Errors = ReadWhole(Err);
+  Result.Output = testing_files::ReadFile(Out);
+  Result.Errors = testing_files::ReadFile(Err);
+  if (!Options.MergeErrors) {
+    testing_json::Capture(testing_json::SchemaOf(Program, Arguments), Result.Output);
+  }
   std::error_code Ignored;
   fs::remove_all(Folder, Ignored);
   return Result;

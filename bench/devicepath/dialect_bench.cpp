@@ -21,11 +21,11 @@ namespace {
 std::vector<std::u16string> Texts(bool Styled) {
   std::vector<std::u16string> Result;
   for (const std::u16string& Text : testing_corpus::DevicePathTexts16()) {
-    host::Result<std::vector<uint8_t>> Bytes = devpath::PathTextToBytes(Text);
+    host::Result<std::vector<uint8_t>> Bytes = host::PathTextToBytes(Text);
     if (!Bytes) {
       return {};
     }
-    Result.push_back(Styled ? devpath::EfibootmgrPathText(*Bytes) : Text);
+    Result.push_back(Styled ? host::EfibootmgrPathText(*Bytes) : Text);
   }
   return Result;
 }

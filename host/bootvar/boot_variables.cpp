@@ -1,8 +1,8 @@
 // Boot variables by kind, and whether their data decodes as that kind.
 #include "host/bootvar/boot_variables.h"
 
-#include "base/char_class.h"
 #include "host/bootvar/load_option.h"
+#include "host/support/number_text.h"
 
 namespace host {
 
@@ -46,14 +46,11 @@ std::optional<uint16_t> ParseOptionNumber(const std::string& Text) {
   if (Text.empty() || Text.size() > 4) {
     return std::nullopt;
   }
-  uint16_t Number = 0;
-  for (char Char : Text) {
-    if (!IsHexDigit(Char)) {
-      return std::nullopt;
-    }
-    Number = static_cast<uint16_t>(Number * 16 + HexValueOf(Char));
+  NumberReading Read = ReadNumber(Text, NumberBase::Hexadecimal, 0xFFFF);
+  if (!Read) {
+    return std::nullopt;
   }
-  return Number;
+  return static_cast<uint16_t>(Read.Value);
 }
 
 } // namespace host

@@ -4,6 +4,7 @@
 #include "base/char_class.h"
 #include "host/support/byte_builder.h"
 #include "host/support/byte_reader.h"
+#include "host/support/guid.h"
 #include "host/support/utf8_sequence.h"
 
 namespace host {
@@ -11,24 +12,6 @@ namespace {
 
 constexpr size_t AttributeWordSize = 4;
 constexpr size_t GuidTextLength = 36;
-
-char Lower(char Char) {
-  return Char >= 'A' && Char <= 'Z' ? static_cast<char>(Char - 'A' + 'a') : Char;
-}
-
-// Eight, four, four, four and twelve hexadecimal digits joined by "-".
-bool IsGuidText(std::string_view Text) {
-  if (Text.size() != GuidTextLength) {
-    return false;
-  }
-  for (size_t Index = 0; Index < Text.size(); ++Index) {
-    bool Dash = Index == 8 || Index == 13 || Index == 18 || Index == 23;
-    if (Dash ? Text[Index] != '-' : !IsHexDigit(Text[Index])) {
-      return false;
-    }
-  }
-  return true;
-}
 
 struct KindPrefix {
   LoadOptionKind Kind;
@@ -54,12 +37,7 @@ bool IsPrintable(char16_t Char) {
 std::string Latin1ToUtf8(std::u16string_view Text) {
   std::string Utf8;
   for (char16_t Char : Text) {
-    if (Char >= 0x80) {
-      Utf8.push_back(static_cast<char>(0xC0 | (Char >> 6)));
-      Utf8.push_back(static_cast<char>(0x80 | (Char & 0x3F)));
-    } else {
-      Utf8.push_back(static_cast<char>(Char));
-    }
+    AppendUtf8Sequence(&Utf8, Char);
   }
   return Utf8;
 }
@@ -105,7 +83,7 @@ std::optional<VariableName> SplitVariableFileName(std::string_view FileName) {
     return std::nullopt;
   }
   std::string_view Guid = FileName.substr(FileName.size() - GuidTextLength);
-  if (!IsGuidText(Guid)) {
+  if (!GuidFromText(Guid)) {
     return std::nullopt;
   }
   return VariableName{std::string(FileName.substr(0, FileName.size() - GuidTextLength - 1)),
@@ -113,15 +91,9 @@ std::optional<VariableName> SplitVariableFileName(std::string_view FileName) {
 }
 
 bool SameGuidText(std::string_view Left, std::string_view Right) {
-  if (Left.size() != Right.size()) {
-    return false;
-  }
-  for (size_t Index = 0; Index < Left.size(); ++Index) {
-    if (Lower(Left[Index]) != Lower(Right[Index])) {
-      return false;
-    }
-  }
-  return true;
+  std::optional<EFI_GUID> LeftGuid = GuidFromText(Left);
+  std::optional<EFI_GUID> RightGuid = GuidFromText(Right);
+  return LeftGuid && RightGuid && SameGuid(*LeftGuid, *RightGuid);
 }
 
 bool IsGlobalVariableGuid(std::string_view Guid) {
@@ -181,6 +153,12 @@ std::vector<uint8_t> EncodeOptionOrder(std::span<const uint16_t> Numbers) {
   return Data.Take();
 }
 
+std::vector<uint8_t> EncodeVariableNumber(uint16_t Number) {
+  ByteBuilder Data(2);
+  Data.U16(Number);
+  return Data.Take();
+}
+
 VariableNumber DecodeVariableNumber(std::span<const uint8_t> Data) {
   VariableNumber Number;
   if (Data.size() < 2) {
@@ -198,7 +176,7 @@ VariableNumber DecodeVariableNumber(std::span<const uint8_t> Data) {
   return Number;
 }
 
-std::optional<std::u16string> OptionalDataText(std::span<const uint8_t> Data) {
+std::optional<std::u16string> OptionalDataAsUcs2(std::span<const uint8_t> Data) {
   if (Data.empty() || Data.size() % 2 != 0) {
     return std::nullopt;
   }
@@ -219,7 +197,7 @@ std::optional<std::u16string> OptionalDataText(std::span<const uint8_t> Data) {
 }
 
 std::optional<OptionalText> OptionalDataAsText(std::span<const uint8_t> Data) {
-  if (std::optional<std::u16string> Text = OptionalDataText(Data)) {
+  if (std::optional<std::u16string> Text = OptionalDataAsUcs2(Data)) {
     return OptionalText{Latin1ToUtf8(*Text), "UCS-2"};
   }
   std::optional<std::string> Text = EightBitText(Data);

@@ -69,13 +69,14 @@ struct VariableNumber {
   std::optional<host::Error> Error; // a size other than 2: where the number or the data ends
 };
 VariableNumber DecodeVariableNumber(std::span<const uint8_t> Data);
+std::vector<uint8_t> EncodeVariableNumber(uint16_t Number);
 
 // Optional data as UCS-2 text, when it decodes cleanly: an even, non-zero size; printable
 // characters of Latin-1 (U+0020 to U+007E, U+00A0 to U+00FF), tab and line breaks (LF, CR); at
 // most one 0 character, as the last one, which is not part of the text.
-std::optional<std::u16string> OptionalDataText(std::span<const uint8_t> Data);
+std::optional<std::u16string> OptionalDataAsUcs2(std::span<const uint8_t> Data);
 
-// Optional data as text in whichever encoding it decodes cleanly in: UCS-2 as OptionalDataText
+// Optional data as text in whichever encoding it decodes cleanly in: UCS-2 as OptionalDataAsUcs2
 // says, else 8-bit text, which loaders that take an ASCII command line are given: well-formed
 // UTF-8 of the same characters (printable ones from U+0020, except U+007F to U+009F, tab, LF
 // and CR), at most one 0 byte, as the last one.

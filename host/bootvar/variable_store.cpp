@@ -76,7 +76,7 @@ public:
     if (::fstat(Guard->Get(), &Status) != 0 || !S_ISREG(Status.st_mode)) {
       return host::Error(Path + ": not a regular file, not a variable");
     }
-    Bits = Status.st_mode & 07777;
+    PermissionBits = Status.st_mode & 07777;
     if (::ioctl(Guard->Get(), FS_IOC_GETFLAGS, &Flags) != 0) {
       // A file system without inode flags has no immutable flag to clear.
       return host::Done{};
@@ -100,7 +100,8 @@ public:
 
   // Puts the flag back on the file now at Path: the same file, or the one a plain folder's
   // rename put in its place.
-  void Put(std::vector<std::string>* Notes, const std::string& Name, const std::string& Path) {
+  void RestoreFlag(std::vector<std::string>* Notes, const std::string& Name,
+                   const std::string& Path) {
     if (!Restore) {
       return;
     }
@@ -114,13 +115,13 @@ public:
   }
 
   // The permission bits of the file there was.
-  mode_t Mode() const { return Bits; }
+  mode_t Mode() const { return PermissionBits; }
 
 private:
   std::unique_ptr<FileHandle> Guard;
   int Flags = 0;
   bool Restore = false;
-  mode_t Bits = 0644;
+  mode_t PermissionBits = 0644;
 };
 
 // efivarfs takes a variable update as one write() of attribute word and data into the file, and
@@ -297,7 +298,7 @@ void VariableStore::RemoveStaleTemporaries() {
       continue;
     }
     if (::unlink(Item.path().c_str()) == 0) {
-      Said.push_back(FileName + ": removed, a temporary an interrupted change left");
+      StoreNotes.push_back(FileName + ": removed, a temporary an interrupted change left");
     }
   }
 }
@@ -337,7 +338,7 @@ host::Outcome VariableStore::Put(const std::string& Name, uint32_t Attributes,
   }
   int InjectedErrno = FailWriteAt != 0 && Changes == FailWriteAt ? FailWriteErrno : 0;
   ImmutableGuard Guard;
-  if (host::Outcome Opened = Guard.Open(*File, &Said, Name); !Opened) {
+  if (host::Outcome Opened = Guard.Open(*File, &StoreNotes, Name); !Opened) {
     return host::Error(Opened.Message() + "; not written");
   }
   std::vector<uint8_t> Bytes = MakeVariableFile(Attributes, Data);
@@ -352,7 +353,7 @@ host::Outcome VariableStore::Put(const std::string& Name, uint32_t Attributes,
   } else {
     Written = WriteReplacing(*File, Bytes, Guard.Mode(), MustBeNew);
   }
-  Guard.Put(&Said, Name, *File);
+  Guard.RestoreFlag(&StoreNotes, Name, *File);
   return Written;
 }
 
@@ -363,7 +364,7 @@ host::Outcome VariableStore::Delete(const std::string& Name) {
     return File.Failure();
   }
   ImmutableGuard Guard;
-  if (host::Outcome Opened = Guard.Open(*File, &Said, Name); !Opened) {
+  if (host::Outcome Opened = Guard.Open(*File, &StoreNotes, Name); !Opened) {
     return host::Error(Opened.Message() + "; not deleted");
   }
   if (!Guard.Existed()) {
@@ -371,7 +372,7 @@ host::Outcome VariableStore::Delete(const std::string& Name) {
   }
   if (::unlink(File->c_str()) != 0) {
     int Errno = errno;
-    Guard.Put(&Said, Name, *File);
+    Guard.RestoreFlag(&StoreNotes, Name, *File);
     return host::Error(*File + ": not deleted: " + Reason(Errno, OnEfivarfs(*File)));
   }
   return host::Done{};

@@ -92,7 +92,7 @@ public:
 
   // What the store did besides the changes asked for: immutable flags cleared and restored,
   // stale temporaries removed.
-  const std::vector<std::string>& Notes() const { return Said; }
+  const std::vector<std::string>& Notes() const { return StoreNotes; }
 
   // For tests: the Nth change from now (1 for the next Write or Delete) fails with Errno, as if
   // the system call had, before the file is touched.
@@ -109,7 +109,7 @@ private:
 
   std::string Folder;
   std::string VendorGuid;
-  std::vector<std::string> Said;
+  std::vector<std::string> StoreNotes;
   std::optional<FolderLock> Held;
   size_t Changes = 0;
   size_t FailAt = 0;

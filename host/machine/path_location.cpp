@@ -102,7 +102,7 @@ host::Result<PathLocation> LocateDevicePath(const MachineRoot& Root,
   PathLocation Location;
   Wanted Want;
   bool HasHardDrive = false;
-  for (std::span<const uint8_t> Node : devpath::PathNodes(Path)) {
+  for (std::span<const uint8_t> Node : host::PathNodes(Path)) {
     if (!HasHardDrive && IsKind(Node, DevicePathType::Media, MediaSubType::HardDrive)) {
       host::ByteReader Reader(Node);
       Want.Entry.Number = Reader.U32(HardDriveNode::PartitionNumber.Offset);
@@ -112,11 +112,10 @@ host::Result<PathLocation> LocateDevicePath(const MachineRoot& Root,
       Want.Entry.PartitionGuid = Reader.Guid(HardDriveNode::Signature.Offset);
       Want.Entry.MbrSignature = Reader.U32(HardDriveNode::Signature.Offset);
       if (Reader.Failed() || Reader.U8(HardDriveNode::SignatureType.Offset) == 0) {
-        return host::Error("the HD() node " +
-                           host::Ucs2ToUtf8(devpath::NodeText(Node, false, false)) +
+        return host::Error("the HD() node " + host::Ucs2ToUtf8(host::NodeText(Node, false, false)) +
                            " has no partition signature to look for");
       }
-      Location.HardDrive = host::Ucs2ToUtf8(devpath::NodeText(Node, false, false));
+      Location.HardDrive = host::Ucs2ToUtf8(host::NodeText(Node, false, false));
       HasHardDrive = true;
       continue;
     }
@@ -127,7 +126,7 @@ host::Result<PathLocation> LocateDevicePath(const MachineRoot& Root,
       continue;
     }
     if (IsKind(Node, DevicePathType::Media, MediaSubType::FilePath)) {
-      std::u16string Name = devpath::NodeText(Node, false, false);
+      std::u16string Name = host::NodeText(Node, false, false);
       std::string Text = host::Ucs2ToUtf8(Name);
       if (!Location.FirmwareFile.empty() && Location.FirmwareFile.back() != '\\' &&
           (Text.empty() || Text[0] != '\\')) {

@@ -40,10 +40,10 @@ host::Result<MachinePath> JoinNodes(std::vector<PathNode> Nodes) {
   MachinePath Path;
   for (const PathNode& Node : Nodes) {
     Path.Bytes.insert(Path.Bytes.end(), Node.Bytes.begin(), Node.Bytes.end());
-    Path.NodeTexts.push_back(host::Ucs2ToUtf8(devpath::NodeText(Node.Bytes, false, false)));
+    Path.NodeTexts.push_back(host::Ucs2ToUtf8(host::NodeText(Node.Bytes, false, false)));
   }
   Path.Bytes.insert(Path.Bytes.end(), {DevicePathType::End, EndSubType::Entire, 4, 0});
-  host::Result<devpath::PathText> Text = devpath::BytesToPathText(Path.Bytes, false, false);
+  host::Result<host::PathText> Text = host::BytesToPathText(Path.Bytes, false, false);
   if (!Text) {
     return Text.Failure();
   }

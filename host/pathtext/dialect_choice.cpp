@@ -6,7 +6,7 @@
 #include "host/pathtext/meaning_check.h"
 #include "host/support/text_encoding.h"
 
-namespace devpath {
+namespace host {
 namespace {
 
 constexpr Dialect Dialects[] = {Dialect::Efibootmgr, Dialect::Legacy, Dialect::Shell};
@@ -152,4 +152,4 @@ host::Result<RoundTrip> CheckDialectRoundTrip(std::u16string_view Text, DialectC
   return CheckTextParsesBack(Read->Bytes, Canonical->Text);
 }
 
-} // namespace devpath
+} // namespace host

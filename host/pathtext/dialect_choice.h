@@ -15,7 +15,7 @@
 #include "host/pathtext/path_text.h"
 #include "host/support/result.h"
 
-namespace devpath {
+namespace host {
 
 enum class DialectChoice : uint8_t { Auto, Canonical, Efibootmgr, Legacy, Shell };
 
@@ -68,4 +68,4 @@ host::Result<DialectReading> ReadDialectText(std::u16string_view Text, DialectCh
 host::Result<RoundTrip> CheckDialectRoundTrip(std::u16string_view Text, DialectChoice Choice,
                                               DialectReading* Reading);
 
-} // namespace devpath
+} // namespace host

@@ -2,6 +2,8 @@
 // the canonical renderer for every other kind, each node rendered once.
 #include "host/pathtext/efibootmgr_style.h"
 
+#include "base/char_class.h"
+
 #include <cstdio>
 #include <iterator>
 
@@ -10,7 +12,7 @@
 #include "host/support/byte_reader.h"
 #include "host/support/guid.h"
 
-namespace devpath {
+namespace host {
 namespace {
 
 std::u16string Widen(const std::string& Text) {
@@ -21,18 +23,13 @@ std::u16string Canonical(std::span<const uint8_t> Node) {
   return NodeText(Node, false, false);
 }
 
-bool IsHex(char16_t Char) {
-  return (Char >= u'0' && Char <= u'9') || (Char >= u'A' && Char <= u'F') ||
-         (Char >= u'a' && Char <= u'f');
-}
-
 // Every 8-4-4-4-12 run of hexadecimal digits in Text in lower case.
 std::u16string LowerGuids(std::u16string Text) {
   for (size_t Start = 0; Start + 36 <= Text.size(); ++Start) {
     bool Guid = true;
     for (size_t Index = 0; Index < 36 && Guid; ++Index) {
       bool Dash = Index == 8 || Index == 13 || Index == 18 || Index == 23;
-      Guid = Dash ? Text[Start + Index] == u'-' : IsHex(Text[Start + Index]);
+      Guid = Dash ? Text[Start + Index] == u'-' : IsHexDigit(Text[Start + Index]);
     }
     if (!Guid) {
       continue;
@@ -209,4 +206,4 @@ std::u16string EfibootmgrPathText(std::span<const uint8_t> Path) {
   return Text;
 }
 
-} // namespace devpath
+} // namespace host

@@ -8,10 +8,10 @@
 #include <span>
 #include <string>
 
-namespace devpath {
+namespace host {
 
 // Path: a path as CheckDevicePath accepts it, nothing after its end-of-path node. A host::Firmware
 // must be alive. The text reads back to Path with the dialect reader's efibootmgr dialect.
 std::u16string EfibootmgrPathText(std::span<const uint8_t> Path);
 
-} // namespace devpath
+} // namespace host

@@ -18,7 +18,7 @@
 #include "host/support/guid.h"
 #include "host/support/text_encoding.h"
 
-namespace devpath {
+namespace host {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -315,4 +315,4 @@ std::string DescribeLoss(const ParameterLoss& Loss) {
                      : Where + " is dropped: the node takes no more parameters";
 }
 
-} // namespace devpath
+} // namespace host

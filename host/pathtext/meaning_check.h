@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace devpath {
+namespace host {
 
 // A written parameter that the parsed node no longer says.
 struct ParameterLoss {
@@ -44,4 +44,4 @@ std::vector<ParameterLoss> PathParameterLosses(std::u16string_view Text);
 // dropped"; the offset is the caller's to give.
 std::string DescribeLoss(const ParameterLoss& Loss);
 
-} // namespace devpath
+} // namespace host

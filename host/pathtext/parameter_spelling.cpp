@@ -1,20 +1,14 @@
 #include "host/pathtext/parameter_spelling.h"
 
+#include "base/char_class.h"
+
 #include <arpa/inet.h>
 
 #include <array>
 #include <string>
 
-namespace devpath {
+namespace host {
 namespace {
-
-bool IsDecimalDigit(char16_t Char) {
-  return Char >= u'0' && Char <= u'9';
-}
-
-bool IsHexDigit(char16_t Char) {
-  return IsDecimalDigit(Char) || (Char >= u'A' && Char <= u'F') || (Char >= u'a' && Char <= u'f');
-}
 
 bool IsLetter(char16_t Char) {
   return (Char >= u'A' && Char <= u'Z') || (Char >= u'a' && Char <= u'z');
@@ -206,4 +200,4 @@ bool SameSpelling(std::u16string_view Written, std::u16string_view Canonical) {
   return WrittenAddress && WrittenAddress == Ipv6Address(Canonical);
 }
 
-} // namespace devpath
+} // namespace host

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace devpath {
+namespace host {
 
 // The number Text says as the library's number conversion reads it, but only when all of it is
 // that number: spaces, then decimal digits, or zeros, "x" or "X" and hexadecimal digits, then
@@ -29,4 +29,4 @@ bool IsWord(std::u16string_view Text);
 // by "::" or not. False says nothing yet: a keyword and its number need a parse to compare.
 bool SameSpelling(std::u16string_view Written, std::u16string_view Canonical);
 
-} // namespace devpath
+} // namespace host

@@ -13,7 +13,7 @@
 #include "host/support/byte_reader.h"
 #include "host/support/text_encoding.h"
 
-namespace devpath {
+namespace host {
 namespace {
 
 // Takes a UCS-2 text of the library's pool and releases it.
@@ -244,4 +244,4 @@ std::optional<SplitFileName> FindSplitFileName(std::span<const uint8_t> Path) {
   return std::nullopt;
 }
 
-} // namespace devpath
+} // namespace host

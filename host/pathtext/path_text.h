@@ -13,7 +13,7 @@
 
 #include "host/support/result.h"
 
-namespace devpath {
+namespace host {
 
 struct PathText {
   std::u16string Text;
@@ -73,4 +73,4 @@ struct SplitFileName {
 // The first such pair in Path (a path as CheckDevicePath accepts it).
 std::optional<SplitFileName> FindSplitFileName(std::span<const uint8_t> Path);
 
-} // namespace devpath
+} // namespace host

@@ -1,6 +1,8 @@
 // EFI_GUID comparison and its registry text form, both ways.
 #include "host/support/guid.h"
 
+#include "base/char_class.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -30,12 +32,8 @@ std::optional<EFI_GUID> GuidFromText(std::string_view Text) {
     if (Index == 8 || Index == 13 || Index == 18 || Index == 23) {
       continue;
     }
-    char C = Text[Index];
-    int Value = C >= '0' && C <= '9'   ? C - '0'
-                : C >= 'a' && C <= 'f' ? C - 'a' + 10
-                : C >= 'A' && C <= 'F' ? C - 'A' + 10
-                                       : -1;
-    if (Value < 0) {
+    uint32_t Value = HexValueOf(static_cast<unsigned char>(Text[Index]));
+    if (Value == NotHexDigit) {
       return std::nullopt;
     }
     Raw[Digit / 2] = uint8_t(Raw[Digit / 2] << 4 | Value);

@@ -90,3 +90,14 @@ struct Done {};
 using Outcome = Result<Done>;
 
 } // namespace host
+
+// Ends the enclosing function, which returns a Result or an Outcome, with the failure of
+// Expression (a Result or an Outcome) when it failed; goes on when it succeeded.
+#define HOST_TRY(Expression)                                                                       \
+  do {                                                                                             \
+    if (auto HostTryResult = (Expression); !HostTryResult) {                                       \
+      return HostTryResult.Failure();                                                              \
+    }                                                                                              \
+  } while (false)
+
+namespace host {} // namespace host

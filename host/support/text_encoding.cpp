@@ -2,20 +2,16 @@
 
 #include <algorithm>
 
+#include "base/char_class.h"
+#include "host/support/utf8_sequence.h"
+
 namespace host {
 namespace {
 
+// The value of a hexadecimal digit (base/char_class.h), -1 for any other byte.
 int HexDigitValue(char Char) {
-  if (Char >= '0' && Char <= '9') {
-    return Char - '0';
-  }
-  if (Char >= 'a' && Char <= 'f') {
-    return Char - 'a' + 10;
-  }
-  if (Char >= 'A' && Char <= 'F') {
-    return Char - 'A' + 10;
-  }
-  return -1;
+  uint32_t Value = HexValueOf(static_cast<unsigned char>(Char));
+  return Value == NotHexDigit ? -1 : static_cast<int>(Value);
 }
 
 bool IsBlank(char16_t Char) {
@@ -36,19 +32,6 @@ size_t ByteOrderMarkLength(std::span<const uint8_t> Bytes) {
   std::string_view Start(reinterpret_cast<const char*>(Bytes.data()),
                          std::min<size_t>(Bytes.size(), Utf8ByteOrderMark.size()));
   return Start == Utf8ByteOrderMark ? Utf8ByteOrderMark.size() : 0;
-}
-
-void AppendUtf8(std::string* Out, uint32_t Code) {
-  if (Code < 0x80) {
-    Out->push_back(static_cast<char>(Code));
-  } else if (Code < 0x800) {
-    Out->push_back(static_cast<char>(0xC0 | (Code >> 6)));
-    Out->push_back(static_cast<char>(0x80 | (Code & 0x3F)));
-  } else {
-    Out->push_back(static_cast<char>(0xE0 | (Code >> 12)));
-    Out->push_back(static_cast<char>(0x80 | ((Code >> 6) & 0x3F)));
-    Out->push_back(static_cast<char>(0x80 | (Code & 0x3F)));
-  }
 }
 
 } // namespace
@@ -111,7 +94,7 @@ host::Result<std::string> TextBytesToUtf8(std::span<const uint8_t> Bytes) {
     if (Char >= 0xD800 && Char <= 0xDFFF) {
       return Error(Offset, "a UTF-16 surrogate: a character above U+FFFF, which UCS-2 has not");
     }
-    AppendUtf8(&Result, Char);
+    AppendUtf8Sequence(&Result, Char);
   }
   return Result;
 }
@@ -120,9 +103,27 @@ std::string Ucs2ToUtf8(std::u16string_view Text) {
   std::string Result;
   Result.reserve(Text.size());
   for (char16_t Char : Text) {
-    AppendUtf8(&Result, Char >= 0xD800 && Char <= 0xDFFF ? 0xFFFD : Char);
+    AppendUtf8Sequence(&Result, Char >= 0xD800 && Char <= 0xDFFF ? 0xFFFD : Char);
   }
   return Result;
+}
+
+std::vector<uint8_t> Ucs2Bytes(std::u16string_view Text) {
+  std::vector<uint8_t> Bytes;
+  Bytes.reserve(2 * Text.size());
+  for (char16_t Char : Text) {
+    Bytes.push_back(static_cast<uint8_t>(Char));
+    Bytes.push_back(static_cast<uint8_t>(Char >> 8));
+  }
+  return Bytes;
+}
+
+std::string PrintableOrDot(std::string_view Bytes) {
+  std::string Shown(Bytes);
+  for (char& Char : Shown) {
+    Char = Char >= 0x20 && Char < 0x7F ? Char : '.';
+  }
+  return Shown;
 }
 
 host::Result<std::vector<uint8_t>> ParseHex(std::string_view Text) {

@@ -26,6 +26,13 @@ Result<std::string> TextBytesToUtf8(std::span<const uint8_t> Bytes);
 // UCS-2 to UTF-8; a surrogate code unit, which no UCS-2 text holds, becomes U+FFFD.
 std::string Ucs2ToUtf8(std::u16string_view Text);
 
+// UCS-2 code units as bytes, little-endian, without a terminating 0: the form of UCS-2 text in
+// load options and variables.
+std::vector<uint8_t> Ucs2Bytes(std::u16string_view Text);
+
+// Bytes as a person may read them in a message: printable ASCII as it is, every other byte ".".
+std::string PrintableOrDot(std::string_view Bytes);
+
 // Hexadecimal digits (either case) to bytes, two digits a byte; a leading UTF-8 byte-order mark,
 // white space and the separators ":" and "-" are ignored wherever they stand. Fails, with the
 // character offset (a byte's, as every character it accepts is one byte), at any other character

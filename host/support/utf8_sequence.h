@@ -1,10 +1,11 @@
 // One well-formed UTF-8 sequence read from arbitrary bytes, for the readers that must tell text
-// from binary data without failing on either.
+// from binary data without failing on either, and the one writer of a character as UTF-8.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace host {
 
@@ -40,6 +41,25 @@ inline Utf8Sequence ReadUtf8Sequence(std::span<const uint8_t> Bytes, size_t Inde
     return {};
   }
   return {Char, Length};
+}
+
+// Appends Char (at most U+10FFFF, no surrogate) to Out as its UTF-8 sequence of 1 to 4 bytes.
+inline void AppendUtf8Sequence(std::string* Out, char32_t Char) {
+  if (Char < 0x80) {
+    Out->push_back(static_cast<char>(Char));
+  } else if (Char < 0x800) {
+    Out->push_back(static_cast<char>(0xC0 | (Char >> 6)));
+    Out->push_back(static_cast<char>(0x80 | (Char & 0x3F)));
+  } else if (Char < 0x10000) {
+    Out->push_back(static_cast<char>(0xE0 | (Char >> 12)));
+    Out->push_back(static_cast<char>(0x80 | ((Char >> 6) & 0x3F)));
+    Out->push_back(static_cast<char>(0x80 | (Char & 0x3F)));
+  } else {
+    Out->push_back(static_cast<char>(0xF0 | (Char >> 18)));
+    Out->push_back(static_cast<char>(0x80 | ((Char >> 12) & 0x3F)));
+    Out->push_back(static_cast<char>(0x80 | ((Char >> 6) & 0x3F)));
+    Out->push_back(static_cast<char>(0x80 | (Char & 0x3F)));
+  }
 }
 
 } // namespace host

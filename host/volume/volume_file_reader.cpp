@@ -47,8 +47,7 @@ uint64_t FirstWritten(const ImageParse& Parse, uint64_t Offset, uint64_t End) {
 
 // One file at Offset; Next becomes the offset of the one after it. A file that is not part of
 // the volume (deleted, incomplete, a pad file) is checked but not added to Volume.Files.
-std::optional<Error> ParseFile(const ImageParse& Parse, ParsedVolume& Volume, uint64_t Offset,
-                               uint64_t& Next) {
+Outcome ParseFile(const ImageParse& Parse, ParsedVolume& Volume, uint64_t Offset, uint64_t& Next) {
   namespace F = FileHeader;
   ByteReader Image(Parse.Bytes);
   if (!Image.Contains(Offset, F::SmallSize)) {
@@ -91,7 +90,7 @@ std::optional<Error> ParseFile(const ImageParse& Parse, ParsedVolume& Volume, ui
   Next = AlignUp(Offset + File.Size, FileAlignment);
   uint8_t Last = HighestStateBit(File.State);
   if (Last != EFI_FILE_DATA_VALID && Last != EFI_FILE_MARKED_FOR_UPDATE) {
-    return std::nullopt; // deleted, or its data never completed: not part of the volume
+    return Done{}; // deleted, or its data never completed: not part of the volume
   }
   if ((File.Attributes & FFS_ATTRIB_CHECKSUM) != 0) {
     if (uint8_t(Image.Sum8(File.DataOffset, File.DataSize) + FileSum) != 0) {
@@ -102,23 +101,21 @@ std::optional<Error> ParseFile(const ImageParse& Parse, ParsedVolume& Volume, ui
                                    " is not 0xAA although FFS_ATTRIB_CHECKSUM is clear");
   }
   if (File.Type == EFI_FV_FILETYPE_FFS_PAD) {
-    return std::nullopt;
+    return Done{};
   }
   File.HoldsSections = HoldsSections(File.Type);
   if (File.HoldsSections) {
-    if (auto Failure = ParseSections(Parse, File.DataOffset, File.DataOffset + File.DataSize,
-                                     "its file", 0, File.Sections)) {
-      return Failure;
-    }
+    HOST_TRY(ParseSections(Parse, File.DataOffset, File.DataOffset + File.DataSize, "its file", 0,
+                           File.Sections));
     CollectNotes(File.Sections, File.Name, Volume.Notes);
   }
   Volume.Files.push_back(std::move(File));
-  return std::nullopt;
+  return Done{};
 }
 
 } // namespace
 
-std::optional<Error> ParseFiles(const ImageParse& Parse, ParsedVolume& Volume) {
+Outcome ParseFiles(const ImageParse& Parse, ParsedVolume& Volume) {
   std::map<std::string, uint64_t> Seen;
   uint64_t End = Parse.Bytes.size();
   uint64_t Offset = AlignUp(Volume.HeaderLength, FileAlignment);
@@ -133,9 +130,7 @@ std::optional<Error> ParseFiles(const ImageParse& Parse, ParsedVolume& Volume) {
     }
     uint64_t Next = 0;
     size_t Before = Volume.Files.size();
-    if (auto Failure = ParseFile(Parse, Volume, Offset, Next)) {
-      return Failure;
-    }
+    HOST_TRY(ParseFile(Parse, Volume, Offset, Next));
     if (Volume.Files.size() != Before) {
       std::string Key = GuidText(Volume.Files.back().Name);
       auto [Earlier, Fresh] = Seen.emplace(Key, Offset);
@@ -146,7 +141,7 @@ std::optional<Error> ParseFiles(const ImageParse& Parse, ParsedVolume& Volume) {
     }
     Offset = Next;
   }
-  return std::nullopt;
+  return Done{};
 }
 
 } // namespace host::volume_parse

@@ -7,7 +7,7 @@
 
 namespace host::volume_parse {
 
-std::optional<Error> ParseHeader(ImageParse& Parse, ParsedVolume& Volume) {
+Outcome ParseHeader(ImageParse& Parse, ParsedVolume& Volume) {
   namespace H = VolumeHeader;
   if (Parse.Bytes.size() < H::MinimumSize) {
     return Parse.Fault(0, "image of " + std::to_string(Parse.Bytes.size()) +
@@ -86,7 +86,7 @@ std::optional<Error> ParseHeader(ImageParse& Parse, ParsedVolume& Volume) {
     }
     Volume.VolumeName = Image.Guid(ExtOffset + X::FvName);
   }
-  return std::nullopt;
+  return Done{};
 }
 
 } // namespace host::volume_parse

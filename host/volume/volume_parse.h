@@ -36,15 +36,14 @@ struct ImageParse {
 
 // Checks the volume header, its block map and extended header (PI 1.8 vol. 3, 3.2.1), fills the
 // header fields of Volume and cuts Parse.Bytes to FvLength.
-std::optional<Error> ParseHeader(ImageParse& Parse, ParsedVolume& Volume);
+Outcome ParseHeader(ImageParse& Parse, ParsedVolume& Volume);
 // Walks the files after the header up to the free space (PI 1.8 vol. 3, 2.2.3), with the
 // sections of those that hold them; fills Volume.Files and Volume.Notes.
-std::optional<Error> ParseFiles(const ImageParse& Parse, ParsedVolume& Volume);
+Outcome ParseFiles(const ImageParse& Parse, ParsedVolume& Volume);
 // The section stream from Start to End (PI 1.8 vol. 3, 2.2.4), each section 4-byte aligned from
 // Start. Container names what holds the stream in messages ("its file"); Depth counts the
 // encapsulation sections around it.
-std::optional<Error> ParseSections(const ImageParse& Parse, uint64_t Start, uint64_t End,
-                                   const char* Container, int Depth,
-                                   std::vector<ParsedSection>& Sections);
+Outcome ParseSections(const ImageParse& Parse, uint64_t Start, uint64_t End, const char* Container,
+                      int Depth, std::vector<ParsedSection>& Sections);
 
 } // namespace host::volume_parse

@@ -70,12 +70,8 @@ Result<ParsedVolume> ParseLentImage(std::span<const uint8_t> Image, std::string_
   Parse.Decode = &Decode;
   ParsedVolume Volume;
   Volume.DisplayName = Parse.Name;
-  if (auto Failure = volume_parse::ParseHeader(Parse, Volume)) {
-    return *Failure;
-  }
-  if (auto Failure = volume_parse::ParseFiles(Parse, Volume)) {
-    return *Failure;
-  }
+  HOST_TRY(volume_parse::ParseHeader(Parse, Volume));
+  HOST_TRY(volume_parse::ParseFiles(Parse, Volume));
   Volume.Decoded = std::move(Decode.Streams);
   return Volume;
 }

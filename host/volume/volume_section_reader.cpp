@@ -47,7 +47,7 @@ std::string CompressionKindText(uint8_t Type) {
 }
 
 // The compression header after the common one; the data becomes the stream it holds.
-std::optional<Error> ParseCompression(const ImageParse& Parse, ParsedSection& Section) {
+Outcome ParseCompression(const ImageParse& Parse, ParsedSection& Section) {
   namespace C = CompressionSection;
   if (Section.DataSize < C::Size) {
     return Parse.Fault(Section.Offset, "compression section header runs past the section");
@@ -60,7 +60,7 @@ std::optional<Error> ParseCompression(const ImageParse& Parse, ParsedSection& Se
   if (Section.CompressionType != EFI_NOT_COMPRESSED) {
     // The stated length is that of the decoded stream, which only a decoder can check.
     Section.Unopened = CompressionKindText(Section.CompressionType);
-    return std::nullopt;
+    return Done{};
   }
   if (Section.UncompressedLength > Section.DataSize) {
     return Parse.Fault(Section.Offset, "uncompressed length " +
@@ -68,11 +68,11 @@ std::optional<Error> ParseCompression(const ImageParse& Parse, ParsedSection& Se
                                            " runs past the section");
   }
   Section.DataSize = Section.UncompressedLength;
-  return std::nullopt;
+  return Done{};
 }
 
 // The LZMA payload of Section into a stream of its own, which becomes the section's data.
-std::optional<Error> Decompress(const ImageParse& Parse, ParsedSection& Section) {
+Outcome Decompress(const ImageParse& Parse, ParsedSection& Section) {
   DecodeState& Decode = *Parse.Decode;
   const uint64_t Total = Decode.Options.MaxDecodedTotal;
   LzmaLimits Limits = Decode.Options.Lzma;
@@ -90,11 +90,11 @@ std::optional<Error> Decompress(const ImageParse& Parse, ParsedSection& Section)
   Section.DataStream = StreamIndex(Decode.Streams.size());
   Section.DataOffset = 0;
   Section.DataSize = Decode.Streams.back().Bytes.size();
-  return std::nullopt;
+  return Done{};
 }
 
 // The GUID-defined header after the common one; the data starts at its DataOffset.
-std::optional<Error> ParseGuidDefined(const ImageParse& Parse, ParsedSection& Section) {
+Outcome ParseGuidDefined(const ImageParse& Parse, ParsedSection& Section) {
   namespace G = GuidDefinedSection;
   if (Section.DataSize < G::Size) {
     return Parse.Fault(Section.Offset, "GUID-defined section header runs past the section");
@@ -117,13 +117,13 @@ std::optional<Error> ParseGuidDefined(const ImageParse& Parse, ParsedSection& Se
     Section.Unopened = "GUID-defined section " + GuidedKindText(Section.DefinitionGuid) +
                        " that requires processing";
   }
-  return std::nullopt;
+  return Done{};
 }
 
 // One section at Offset, whose container ends at End; an opened encapsulation section brings
 // its children.
-std::optional<Error> ParseSection(const ImageParse& Parse, uint64_t Offset, uint64_t End,
-                                  const char* Container, int Depth, ParsedSection& Section) {
+Outcome ParseSection(const ImageParse& Parse, uint64_t Offset, uint64_t End, const char* Container,
+                     int Depth, ParsedSection& Section) {
   namespace S = SectionHeader;
   uint64_t Room = End - Offset;
   if (Room < S::SmallSize) {
@@ -151,16 +151,15 @@ std::optional<Error> ParseSection(const ImageParse& Parse, uint64_t Offset, uint
   }
   Section.DataOffset = Offset + Section.HeaderSize;
   Section.DataSize = Section.Size - Section.HeaderSize;
-  std::optional<Error> Failure;
   if (Section.Type == EFI_SECTION_COMPRESSION) {
-    Failure = ParseCompression(Parse, Section);
+    HOST_TRY(ParseCompression(Parse, Section));
   } else if (Section.Type == EFI_SECTION_GUID_DEFINED) {
-    Failure = ParseGuidDefined(Parse, Section);
+    HOST_TRY(ParseGuidDefined(Parse, Section));
   } else {
-    return std::nullopt; // a leaf
+    return Done{}; // a leaf
   }
-  if (Failure || Section.IsUnopened()) {
-    return Failure;
+  if (Section.IsUnopened()) {
+    return Done{};
   }
   if (Depth >= MaxEncapsulationDepth) {
     return Parse.Fault(Offset, "encapsulation sections nested deeper than " +
@@ -182,9 +181,8 @@ std::optional<Error> ParseSection(const ImageParse& Parse, uint64_t Offset, uint
 
 } // namespace
 
-std::optional<Error> ParseSections(const ImageParse& Parse, uint64_t Start, uint64_t End,
-                                   const char* Container, int Depth,
-                                   std::vector<ParsedSection>& Sections) {
+Outcome ParseSections(const ImageParse& Parse, uint64_t Start, uint64_t End, const char* Container,
+                      int Depth, std::vector<ParsedSection>& Sections) {
   uint64_t Offset = Start;
   while (Offset < End) {
     Offset = Start + AlignUp(Offset - Start, SectionAlignment);
@@ -192,13 +190,11 @@ std::optional<Error> ParseSections(const ImageParse& Parse, uint64_t Start, uint
       break;
     }
     ParsedSection Section;
-    if (auto Failure = ParseSection(Parse, Offset, End, Container, Depth, Section)) {
-      return Failure;
-    }
+    HOST_TRY(ParseSection(Parse, Offset, End, Container, Depth, Section));
     Offset += Section.Size;
     Sections.push_back(std::move(Section));
   }
-  return std::nullopt;
+  return Done{};
 }
 
 } // namespace host::volume_parse

@@ -37,20 +37,17 @@ uint8_t Sum8(std::span<const uint8_t> Data) {
   return ByteReader(Data).Sum8(0, Data.size());
 }
 
-std::optional<Error> AppendStream(Bytes& Out, const std::vector<SectionLayout>& Sections,
-                                  const std::string& Where);
+Outcome AppendStream(Bytes& Out, const std::vector<SectionLayout>& Sections,
+                     const std::string& Where);
 
 // One section: its common header (the large form when asked or when the size needs it), the
 // type's own header, then Body.
-std::optional<Error> AppendSection(Bytes& Out, const SectionLayout& Layout,
-                                   const std::string& Where) {
+Outcome AppendSection(Bytes& Out, const SectionLayout& Layout, const std::string& Where) {
   Bytes TypeHeader;
   Bytes Body;
   if (Layout.Type == EFI_SECTION_COMPRESSION) {
     if (Layout.CompressionType == EFI_NOT_COMPRESSED) {
-      if (auto Failure = AppendStream(Body, Layout.Children, Where + " compression section")) {
-        return Failure;
-      }
+      HOST_TRY(AppendStream(Body, Layout.Children, Where + " compression section"));
     } else {
       Body = Layout.Data;
     }
@@ -59,9 +56,7 @@ std::optional<Error> AppendSection(Bytes& Out, const SectionLayout& Layout,
   } else if (Layout.Type == EFI_SECTION_GUID_DEFINED) {
     if (Layout.LzmaChildren) {
       Bytes Stream;
-      if (auto Failure = AppendStream(Stream, Layout.Children, Where + " LZMA section")) {
-        return Failure;
-      }
+      HOST_TRY(AppendStream(Stream, Layout.Children, Where + " LZMA section"));
       Result<Bytes> Packed = LzmaCompress(Stream);
       if (!Packed) {
         return Error{Where + ": " + Packed.Message()};
@@ -69,9 +64,8 @@ std::optional<Error> AppendSection(Bytes& Out, const SectionLayout& Layout,
       Body = std::move(Packed).Value();
     } else if ((Layout.GuidedAttributes & EFI_GUIDED_SECTION_PROCESSING_REQUIRED) != 0) {
       Body = Layout.Data;
-    } else if (auto Failure =
-                   AppendStream(Body, Layout.Children, Where + " GUID-defined section")) {
-      return Failure;
+    } else {
+      HOST_TRY(AppendStream(Body, Layout.Children, Where + " GUID-defined section"));
     }
   } else {
     Body = Layout.Data;
@@ -103,24 +97,21 @@ std::optional<Error> AppendSection(Bytes& Out, const SectionLayout& Layout,
   }
   Append(Out, TypeHeader);
   Append(Out, Body);
-  return std::nullopt;
+  return Done{};
 }
 
 // Sections one after the other, each starting 4-byte aligned from the start of the stream.
-std::optional<Error> AppendStream(Bytes& Out, const std::vector<SectionLayout>& Sections,
-                                  const std::string& Where) {
+Outcome AppendStream(Bytes& Out, const std::vector<SectionLayout>& Sections,
+                     const std::string& Where) {
   for (size_t Index = 0; Index < Sections.size(); ++Index) {
     while (Out.size() % SectionAlignment != 0) {
       Out.push_back(0);
     }
     Bytes One;
-    if (auto Failure =
-            AppendSection(One, Sections[Index], Where + " section " + std::to_string(Index))) {
-      return Failure;
-    }
+    HOST_TRY(AppendSection(One, Sections[Index], Where + " section " + std::to_string(Index)));
     Append(Out, One);
   }
-  return std::nullopt;
+  return Done{};
 }
 
 struct WrittenFile {
@@ -222,9 +213,7 @@ SectionLayout SectionLayout::LzmaCompressed(std::vector<SectionLayout> Children)
 
 Result<std::vector<uint8_t>> BuildSectionStream(const std::vector<SectionLayout>& Sections) {
   Bytes Stream;
-  if (auto Failure = AppendStream(Stream, Sections, "stream")) {
-    return *Failure;
-  }
+  HOST_TRY(AppendStream(Stream, Sections, "stream"));
   return Stream;
 }
 
@@ -252,8 +241,8 @@ Result<std::vector<uint8_t>> BuildVolumeImage(const VolumeLayout& Layout) {
     Bytes Data;
     if (File.RawData) {
       Data = *File.RawData;
-    } else if (auto Failure = AppendStream(Data, File.Sections, Where)) {
-      return *Failure;
+    } else {
+      HOST_TRY(AppendStream(Data, File.Sections, Where));
     }
     if (FileDataAlignmentPower(File.ExtraAttributes) > MaxWrittenAlignmentPower) {
       return Error{Where + ": data alignment above 1 MiB"};
@@ -318,8 +307,8 @@ Result<std::vector<uint8_t>> BuildFfsFile(const FileLayout& File, bool ErasePola
   Bytes Data;
   if (File.RawData) {
     Data = *File.RawData;
-  } else if (auto Failure = AppendStream(Data, File.Sections, Where)) {
-    return *Failure;
+  } else {
+    HOST_TRY(AppendStream(Data, File.Sections, Where));
   }
   bool Large = File.Large || FileHeader::SmallSize + Data.size() > MaxSmallFileSize;
   WrittenFile Written = LayOutFile(File.Name, File.Type, File.ExtraAttributes, File.State, Large,

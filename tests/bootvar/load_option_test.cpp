@@ -312,7 +312,7 @@ TEST(EfiVariableTest, OptionalDataReadsAsTextOnlyWhenItDecodesCleanly) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    EXPECT_EQ(host::OptionalDataText(C.Data), C.Text);
+    EXPECT_EQ(host::OptionalDataAsUcs2(C.Data), C.Text);
   }
 }
 

@@ -20,18 +20,17 @@
 
 #include "host/bootvar/variable_store.h"
 #include "testing/program_run.h"
+#include "testing/test_files.h"
+#include "testing/test_guids.h"
 
 namespace {
 
 using host::VariableStore;
 using Bytes = std::vector<uint8_t>;
 
-const std::string Guid = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
+const std::string& Guid = testing_guids::GlobalVariable;
 
-std::string ReadFile(const std::string& Path) {
-  std::ifstream Stream(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
-}
+using testing_files::ReadFile;
 
 void WriteFile(const std::string& Path, const std::string& Data) {
   std::ofstream(Path, std::ios::binary) << Data;

@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "testing/test_files.h"
+
 namespace efi_test {
 
-inline std::vector<uint8_t> ReadFileBytes(const std::string& Path) {
-  std::ifstream File(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
-}
+using testing_files::ReadFileBytes;
 
 // The RVA of Symbol in the image whose lld-link map (/map) is at MapPath: the "Rva+Base" column
 // less the preferred load address. 0 when the map does not list the symbol.

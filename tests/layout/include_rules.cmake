@@ -10,6 +10,11 @@
 #           platform, not a user of it. Nor {fmt}, CLI11 or nlohmann-json: the host libraries
 #           (disk/ among them) are installed for other programs, print nothing and leave
 #           messages, options and JSON to the tools.
+#   tools   tools/common/ but its CLI11 glue (command_line.*) includes no CLI11: the output
+#           library is for any program, whatever reads its command line.
+#   tests   tests/, fuzz/ and bench/ include libraries, not the tools' internals: of tools/ only the
+#           public headers of tools/common/ and the commands' interfaces the tool tests call
+#           (ToolInterfaces below); everything else of a tool is tested by running it.
 #   shared  fuzz/ and bench/ include headers of the source root or of their own folder, never
 #           one of tests/, whose support is the tests' own (shared code lives in testing/).
 cmake_minimum_required(VERSION 3.25)
@@ -47,7 +52,9 @@ function(check Folder Prefixes Standard)
         set(Header "${CMAKE_MATCH_1}")
         set(Allowed OFF)
         foreach(Prefix IN LISTS Prefixes)
-          if(Prefix STREQUAL "<resolvable>")
+          if(Prefix STREQUAL "<any>")
+            set(Allowed ON)
+          elseif(Prefix STREQUAL "<resolvable>")
             get_filename_component(Here "${SOURCE_DIR}/${File}" DIRECTORY)
             if(NOT Header MATCHES "^tests/" AND (EXISTS "${SOURCE_DIR}/${Header}" OR
                                                 EXISTS "${Here}/${Header}"))
@@ -84,6 +91,34 @@ if(RULE STREQUAL "core")
   check(web/module "base/;print/;devicepath/;dialect/;web/module/" FREESTANDING)
 elseif(RULE STREQUAL "host")
   check(host "!driver/;!testing/;!tools/;!fmt/;!CLI/;!nlohmann/" ON "fmt/;CLI/;nlohmann/")
+elseif(RULE STREQUAL "tools")
+  file(GLOB Glue RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/tools/common/command_line.*")
+  set(Broken "")
+  check(tools/common "<any>" ON "CLI/")
+  foreach(File IN LISTS Glue)
+    string(REGEX REPLACE "  ${File}: <CLI/[^>]*>\n" "" Broken "${Broken}")
+  endforeach()
+elseif(RULE STREQUAL "tests")
+  # The commands as data (option structs and Run functions) and ssdt-publish's support library,
+  # which the tool tests call without a process.
+  set(ToolInterfaces tools/devpath/commands.h tools/devpath/boot_change_commands.h
+      tools/publish/aml_volume.h tools/publish/fail_option.h tools/publish/pack.h
+      tools/publish/processor_options.h tools/publish/run_record_wire.h tools/publish/status_names.h
+      tools/publish/table_report.h)
+  foreach(Folder IN ITEMS tests fuzz bench)
+    file(GLOB_RECURSE Files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${Folder}/*.h"
+         "${SOURCE_DIR}/${Folder}/*.cpp")
+    foreach(File IN LISTS Files)
+      file(STRINGS "${SOURCE_DIR}/${File}" Lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"tools/")
+      foreach(Line IN LISTS Lines)
+        string(REGEX MATCH "\"(tools/[^\"]+)\"" Quoted "${Line}")
+        set(Header "${CMAKE_MATCH_1}")
+        if(NOT Header MATCHES "^tools/common/[^/]+\\.h$" AND NOT Header IN_LIST ToolInterfaces)
+          string(APPEND Broken "  ${File}: \"${Header}\" is a tool's internal header\n")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
 elseif(RULE STREQUAL "shared")
   check(fuzz "<resolvable>" ON)
   check(bench "<resolvable>" ON)

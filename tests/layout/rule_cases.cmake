@@ -11,7 +11,7 @@ endforeach()
 # Rows of <name>|<rule>|<file>|<include line>|<refused or allowed>.
 set(Cases
   # The disk library is a host library like the others: no tool code, no output libraries.
-  "disk includes a tool header|host|host/disk/gpt_partition.cpp|#include \"tools/devpath/tool_io.h\"|refused"
+  "disk includes a tool header|host|host/disk/gpt_partition.cpp|#include \"tools/devpath/command_files.h\"|refused"
   "disk includes fmt|host|host/disk/disk_device.cpp|#include <fmt/format.h>|refused"
   "disk includes CLI11|host|host/disk/disk_partition.h|#include <CLI/CLI.hpp>|refused"
   "disk includes nlohmann-json|host|host/disk/disk_partition.cpp|#include <nlohmann/json.hpp>|refused"
@@ -25,6 +25,16 @@ set(Cases
   "bootvar includes CLI11|host|host/bootvar/change_plan.h|#include <CLI/CLI.hpp>|refused"
   "bootvar includes nlohmann-json|host|host/bootvar/boot_entries.h|#include <nlohmann/json.hpp>|refused"
   "support includes fmt|host|host/support/output_file.cpp|#include <fmt/format.h>|refused"
+  # The tools' output library is for any program: CLI11 only in its command-line glue.
+  "tool output includes CLI11|tools|tools/common/reporter.cpp|#include <CLI/CLI.hpp>|refused"
+  "tool output header includes CLI11|tools|tools/common/run_main.h|#include <CLI/App.hpp>|refused"
+  "tool glue includes CLI11|tools|tools/common/command_line.h|#include <CLI/CLI.hpp>|allowed"
+  # Tests, fuzz targets and benchmarks include libraries, not a tool's internals.
+  "test includes a tool printer|tests|tests/tools/listing_test.cpp|#include \"tools/devpath/boot_report.h\"|refused"
+  "fuzz target includes a tool file|tests|fuzz/load_option_fuzzer.cpp|#include \"tools/devpath/command_files.h\"|refused"
+  "benchmark includes a tool file|tests|bench/devicepath/dialect_bench.cpp|#include \"tools/publish/run_report.h\"|refused"
+  "test includes the tool output library|tests|tests/tools/shown_test.cpp|#include \"tools/common/shown_text.h\"|allowed"
+  "test includes the commands|tests|tests/tools/boot_test.cpp|#include \"tools/devpath/boot_change_commands.h\"|allowed"
   # What a host library may include.
   "disk includes host support|host|host/disk/gpt_partition.cpp|#include \"host/support/byte_reader.h\"|allowed"
   "disk includes liblzma|host|host/disk/gpt_partition.cpp|#include <lzma.h>|allowed"

@@ -39,8 +39,7 @@ struct Variable {
 using Folder = std::map<std::string, Variable>;
 
 Bytes PathBytes(const std::string& Text) {
-  host::Result<std::vector<uint8_t>> Bytes =
-      devpath::PathTextToBytes(host::Utf8ToUcs2(Text).Value());
+  host::Result<std::vector<uint8_t>> Bytes = host::PathTextToBytes(host::Utf8ToUcs2(Text).Value());
   EXPECT_TRUE(Bytes.Ok()) << Text;
   return Bytes.Ok() ? *Bytes : testing_writer::Bytes();
 }
@@ -52,7 +51,7 @@ Variable Entry(const std::u16string& Label, const std::string& Path, const Bytes
 Variable Numbers(std::vector<uint16_t> Values) {
   Bytes Out;
   for (uint16_t Value : Values) {
-    testing_writer::Put(&Out, Value, 2);
+    testing_writer::AppendLittleEndian(&Out, Value, 2);
   }
   return {Out};
 }

@@ -143,7 +143,7 @@ protected:
     const std::string Asked = std::string("HD(1,GPT,") + PartitionGuid + ",0x" + C.HardDriveExtent +
                               ")/\\efi\\DEBIAN\\shimx64.EFI";
     host::Result<std::vector<uint8_t>> Bytes =
-        devpath::PathTextToBytes(host::Utf8ToUcs2(Asked).Value());
+        host::PathTextToBytes(host::Utf8ToUcs2(Asked).Value());
     ASSERT_TRUE(Bytes);
     host::Result<machine::PathLocation> Location = machine::LocateDevicePath(Root, *Bytes);
     ASSERT_TRUE(Location) << Location.Message();

@@ -114,7 +114,7 @@ TEST_F(MachinePathsTest, EachObjectGivesItsShortAndFullPathsAndLocatesBack) {
         continue;
       }
       host::Result<std::vector<uint8_t>> Bytes =
-          devpath::PathTextToBytes(host::Utf8ToUcs2(Text).Value());
+          host::PathTextToBytes(host::Utf8ToUcs2(Text).Value());
       ASSERT_TRUE(Bytes) << Text;
       host::Result<machine::PathLocation> Location = machine::LocateDevicePath(Root(), *Bytes);
       ASSERT_TRUE(Location) << Location.Message();
@@ -206,7 +206,7 @@ TEST_F(MachinePathsTest, LocateLooksFilesUpRegardlessOfCaseAndSaysWhatIsMissing)
   for (const LocateCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     host::Result<std::vector<uint8_t>> Bytes =
-        devpath::PathTextToBytes(host::Utf8ToUcs2(C.Text).Value());
+        host::PathTextToBytes(host::Utf8ToUcs2(C.Text).Value());
     ASSERT_TRUE(Bytes);
     host::Result<machine::PathLocation> Location = machine::LocateDevicePath(Root(), *Bytes);
     ASSERT_TRUE(Location) << Location.Message();
@@ -217,7 +217,7 @@ TEST_F(MachinePathsTest, LocateLooksFilesUpRegardlessOfCaseAndSaysWhatIsMissing)
     }
   }
   host::Result<std::vector<uint8_t>> NoPartition =
-      devpath::PathTextToBytes(u"PciRoot(0x0)/Pci(0x1F,0x6)/MAC(3C970E123456,0x1)");
+      host::PathTextToBytes(u"PciRoot(0x0)/Pci(0x1F,0x6)/MAC(3C970E123456,0x1)");
   ASSERT_TRUE(NoPartition);
   host::Result<machine::PathLocation> Refused = machine::LocateDevicePath(Root(), *NoPartition);
   ASSERT_FALSE(Refused);
@@ -245,7 +245,7 @@ TEST_F(FirmwareTest, AClonedDiskIsAmbiguousAndAStaleKernelViewIsRefused) {
   }
   const machine::MachineRoot Root(Tree.Root());
   host::Result<std::vector<uint8_t>> Bytes =
-      devpath::PathTextToBytes(host::Utf8ToUcs2(Hd(1, VirtioGuid)).Value());
+      host::PathTextToBytes(host::Utf8ToUcs2(Hd(1, VirtioGuid)).Value());
   ASSERT_TRUE(Bytes);
   host::Result<machine::PathLocation> Location = machine::LocateDevicePath(Root, *Bytes);
   ASSERT_TRUE(Location) << Location.Message();

@@ -17,7 +17,7 @@
 
 namespace {
 
-using devpath::ParameterLoss;
+using host::ParameterLoss;
 
 std::u16string Wide(const std::string& Text) {
   return std::u16string(Text.begin(), Text.end());
@@ -62,7 +62,7 @@ TEST(ParameterSpellingTest, SpellingsOfOneValue) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    EXPECT_EQ(devpath::SameSpelling(C.Written, C.Canonical), C.Same);
+    EXPECT_EQ(host::SameSpelling(C.Written, C.Canonical), C.Same);
   }
 }
 
@@ -107,8 +107,8 @@ TEST_F(MeaningCheckTest, RespellingsOfTheSameValuesPass) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    std::vector<ParameterLoss> Losses = devpath::PathParameterLosses(C.Text);
-    EXPECT_TRUE(Losses.empty()) << devpath::DescribeLoss(Losses.front());
+    std::vector<ParameterLoss> Losses = host::PathParameterLosses(C.Text);
+    EXPECT_TRUE(Losses.empty()) << host::DescribeLoss(Losses.front());
   }
 }
 
@@ -169,7 +169,7 @@ TEST_F(MeaningCheckTest, LostParametersAreNamedWithWhatTheyBecame) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    std::vector<ParameterLoss> Losses = devpath::PathParameterLosses(C.Text);
+    std::vector<ParameterLoss> Losses = host::PathParameterLosses(C.Text);
     ASSERT_FALSE(Losses.empty());
     const ParameterLoss& Loss = Losses.front();
     EXPECT_EQ(Loss.Node, C.Node);
@@ -186,30 +186,29 @@ TEST_F(MeaningCheckTest, EveryCorpusPathAndSampleTextPassesAsItIs) {
   ASSERT_GE(Corpus.size(), 15u) << "corpus file not found";
   for (const std::u16string& Text : Corpus) {
     SCOPED_TRACE(host::Ucs2ToUtf8(Text));
-    std::vector<ParameterLoss> Losses = devpath::PathParameterLosses(Text);
-    EXPECT_TRUE(Losses.empty()) << devpath::DescribeLoss(Losses.front());
+    std::vector<ParameterLoss> Losses = host::PathParameterLosses(Text);
+    EXPECT_TRUE(Losses.empty()) << host::DescribeLoss(Losses.front());
   }
   // One text per registered node name, every parameter given.
   for (const parsetest::SampleText& Sample : parsetest::SampleTexts) {
     SCOPED_TRACE(host::Ucs2ToUtf8(Sample.Text));
-    std::vector<ParameterLoss> Losses = devpath::PathParameterLosses(Sample.Text);
-    EXPECT_TRUE(Losses.empty()) << devpath::DescribeLoss(Losses.front());
+    std::vector<ParameterLoss> Losses = host::PathParameterLosses(Sample.Text);
+    EXPECT_TRUE(Losses.empty()) << host::DescribeLoss(Losses.front());
   }
 }
 
 TEST_F(MeaningCheckTest, FilePathsAndEveryLossOfAPathAreSeen) {
   // File path nodes keep their text; every lost parameter is listed, in order.
   std::vector<ParameterLoss> Losses =
-      devpath::PathParameterLosses(u"\\EFI\\a.efi/Pci(0x100,0x200),MAC(00:11,0x1)");
+      host::PathParameterLosses(u"\\EFI\\a.efi/Pci(0x100,0x200),MAC(00:11,0x1)");
   ASSERT_EQ(Losses.size(), 3u);
   EXPECT_EQ(Losses[0].Node, 1u);
   EXPECT_EQ(Losses[0].Offset, 15u);
   EXPECT_EQ(Losses[1].Offset, 21u);
   EXPECT_EQ(Losses[2].Node, 2u) << "nodes counted on across instances";
   EXPECT_EQ(Losses[2].Offset, 32u);
-  EXPECT_EQ(devpath::DescribeLoss(Losses[0]),
-            "node 2 Pci, parameter 1 \"0x100\" is read as \"0x0\"");
-  EXPECT_EQ(devpath::DescribeLoss(ParameterLoss{0, "Uri", 1, 15, "b.efi", std::nullopt}),
+  EXPECT_EQ(host::DescribeLoss(Losses[0]), "node 2 Pci, parameter 1 \"0x100\" is read as \"0x0\"");
+  EXPECT_EQ(host::DescribeLoss(ParameterLoss{0, "Uri", 1, 15, "b.efi", std::nullopt}),
             "node 1 Uri, parameter 2 \"b.efi\" is dropped: the node takes no more parameters");
 }
 
@@ -224,12 +223,12 @@ TEST_F(MeaningCheckTest, MangledCorpusTextsGiveLossesThatLieInTheText) {
     for (int Change = 0, Changes = 1 + Random() % 4; Change < Changes; ++Change) {
       Text[Random() % Text.size()] = Alphabet[Random() % Alphabet.size()];
     }
-    if (!devpath::PathTextToBytes(Text)) {
+    if (!host::PathTextToBytes(Text)) {
       continue;
     }
     SCOPED_TRACE(host::Ucs2ToUtf8(Text));
-    std::vector<ParameterLoss> Losses = devpath::PathParameterLosses(Text);
-    EXPECT_LE(Losses.size(), devpath::MostLosses);
+    std::vector<ParameterLoss> Losses = host::PathParameterLosses(Text);
+    EXPECT_LE(Losses.size(), host::MostLosses);
     for (const ParameterLoss& Loss : Losses) {
       ASSERT_LE(Loss.Offset + Loss.Written.size(), Text.size());
       EXPECT_EQ(Wide(Loss.Written), Text.substr(Loss.Offset, Loss.Written.size()));

@@ -60,7 +60,7 @@ TEST_F(PathTextHelpers, FaultsArePlacedInTheTextAsGiven) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    host::Result<Bytes> Path = devpath::PathTextToBytes(C.Text);
+    host::Result<Bytes> Path = host::PathTextToBytes(C.Text);
     ASSERT_EQ(Path.Ok(), C.Hex.has_value()) << Path.Message();
     if (C.Hex) {
       EXPECT_EQ(host::HexBytes(*Path), *C.Hex);
@@ -75,11 +75,11 @@ TEST_F(PathTextHelpers, FaultsArePlacedInTheTextAsGiven) {
 TEST_F(PathTextHelpers, ATextPastTheLimitSaysSo) {
   // At the limit once the white space around it is dropped: no length fault.
   std::u16string AtLimit = u"\\" + std::u16string(MaxTextLength - 1, u'a');
-  host::Result<Bytes> Fits = devpath::PathTextToBytes(u"  " + AtLimit + u"\n");
+  host::Result<Bytes> Fits = host::PathTextToBytes(u"  " + AtLimit + u"\n");
   ASSERT_FALSE(Fits.Ok()) << "a file name this long makes no node";
   EXPECT_EQ(Fits.Message(), "node could not be built");
 
-  host::Result<Bytes> Long = devpath::PathTextToBytes(u" " + AtLimit + u"a");
+  host::Result<Bytes> Long = host::PathTextToBytes(u" " + AtLimit + u"a");
   ASSERT_FALSE(Long.Ok());
   EXPECT_EQ(*Long.Failure().Offset, 1 + MaxTextLength);
   EXPECT_EQ(Long.Message(), "a path text holds at most 1000000 characters; this one has 1000001");
@@ -112,9 +112,9 @@ TEST_F(PathTextHelpers, TextThatDoesNotParseBackNamesTheNode) {
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     Bytes Path = Hex(C.Hex);
-    host::Result<devpath::PathText> Text = devpath::BytesToPathText(Path, false, false);
+    host::Result<host::PathText> Text = host::BytesToPathText(Path, false, false);
     ASSERT_TRUE(Text.Ok());
-    devpath::RoundTrip Back = devpath::CheckTextParsesBack(Path, Text->Text);
+    host::RoundTrip Back = host::CheckTextParsesBack(Path, Text->Text);
     EXPECT_EQ(Back.Survived, C.Survives);
     EXPECT_EQ(Back.Bytes, Path);
     EXPECT_EQ(Back.Canonical, Text->Text);
@@ -147,9 +147,9 @@ TEST_F(PathTextHelpers, FindSplitFileNameFindsFilePathsRunningOn) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    host::Result<Bytes> Path = devpath::PathTextToBytes(C.Text);
+    host::Result<Bytes> Path = host::PathTextToBytes(C.Text);
     ASSERT_TRUE(Path.Ok()) << Path.Message();
-    std::optional<devpath::SplitFileName> Split = devpath::FindSplitFileName(*Path);
+    std::optional<host::SplitFileName> Split = host::FindSplitFileName(*Path);
     ASSERT_EQ(Split.has_value(), C.Node.has_value());
     if (Split) {
       EXPECT_EQ(Split->Node, *C.Node);

@@ -116,7 +116,7 @@ TEST_F(BootChangeTest, CreateOptionsTable) {
       {"a path that loses a parameter",
        {},
        [](auto* O) { O->Path = "Pci(0x100,2)"; },
-       2,
+       1,
        "is read as \"0x0\"",
        {},
        "BootOrder",
@@ -188,20 +188,8 @@ TEST_F(BootChangeTest, CreateOptionsTable) {
        {},
        "BootOrder",
        {}},
-      // Not a path text.
-      {"bad path", {}, [](auto* O) { O->Path = "Nonsense(("; }, 2, "--path", {}, "BootOrder", {}},
-      // Two optional data sources.
-      {"two data options",
-       {},
-       [](auto* O) {
-         O->Data.Hex = "00";
-         O->Data.Text = "x";
-       },
-       2,
-       "one at most",
-       {},
-       "BootOrder",
-       {}},
+      // Not a path text: bad data at its character, as devpath bytes reports it.
+      {"bad path", {}, [](auto* O) { O->Path = "Nonsense(("; }, 1, "missing", {}, "BootOrder", {}},
       // A BootOrder of odd size would lose its last byte's meaning.
       {"malformed BootOrder",
        {{"BootOrder", Bytes{1}}},
@@ -307,11 +295,11 @@ TEST_F(BootChangeTest, CreateFromADiskPartition) {
     ASSERT_EQ(Written.FilePaths.size(), 1u);
     const Bytes& Path = Written.FilePaths[0].Bytes;
     Bytes Node = {0x04, 0x04};
-    testing_writer::Put(&Node, 4 + 2 * (C.Loader.size() + 1), 2);
+    testing_writer::AppendLittleEndian(&Node, 4 + 2 * (C.Loader.size() + 1), 2);
     for (char Char : C.Loader) {
-      testing_writer::Put(&Node, static_cast<uint8_t>(Char), 2);
+      testing_writer::AppendLittleEndian(&Node, static_cast<uint8_t>(Char), 2);
     }
-    testing_writer::Put(&Node, 0, 2);
+    testing_writer::AppendLittleEndian(&Node, 0, 2);
     Node.insert(Node.end(), {0x7F, 0xFF, 0x04, 0x00});
     ASSERT_EQ(Path.size(), 42 + Node.size());
     EXPECT_EQ(Bytes(Path.begin() + 42, Path.end()), Node);

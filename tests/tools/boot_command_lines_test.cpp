@@ -187,9 +187,9 @@ TEST_F(BootCommandLineTest, Set) {
        "devpath: entry xyz: not a number of 1 to 4 hexadecimal digits\n"},
       {"an empty --path", Two, "set 1 --path ''", 2, "",
        "devpath: --path: an empty path text names no device\n"},
-      {"an unclosed --path", Two, "set 1 --path 'Bogus('", 2, "",
+      {"an unclosed --path", Two, "set 1 --path 'Bogus('", 1, "",
        "devpath: --path: character 6: \")\" missing: the \"(\" at character 5 is still open at "
-       "the end of the text\n"},
+       "the end of the text\n  Bogus(\n        ^\n"},
       {"an odd --data-hex", Two, "set 1 --data-hex AAB", 2, "",
        "devpath: --data-hex: odd number of hexadecimal digits: this one has no partner\n"},
       {"a missing --data-file", Two, "set 1 --data-file @files/none.bin", 2, "",

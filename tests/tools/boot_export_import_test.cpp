@@ -29,8 +29,7 @@ TEST_F(BootChangeTest, ExportWritesEveryBootVariableWithItsDecodedForm) {
                                 {"BootNext", Le16({1})},
                                 {"Timeout", Le16({3})},
                                 {"PlatformLang", Bytes{'e', 'n', 0}}});
-  std::string File = Dir + ".json";
-  Made.push_back(File);
+  std::string File = FileBeside("export.json");
   devpath::BootExportOptions Options{Dir, File, true};
   auto [Exit, Out] = RunJson([&] { return devpath::RunBootExport(Options); });
   ASSERT_EQ(Exit, 0) << Out.dump(2);
@@ -61,8 +60,7 @@ TEST_F(BootChangeTest, ImportShowsTheDifferenceAndRestoresTheExport) {
                    {"BootOrder", Le16({2, 1})},
                    {"Timeout", Le16({3})}};
   std::string Dir = MakeFolder(Before);
-  std::string File = Dir + ".json";
-  Made.push_back(File);
+  std::string File = FileBeside("export.json");
   ASSERT_EQ(RunJson([&] { return devpath::RunBootExport({Dir, File, true}); }).first, 0);
   // Changes after the export: one entry changed, the order changed, one entry added.
   devpath::BootSetOptions Set;
@@ -168,8 +166,7 @@ TEST_F(BootChangeTest, ImportRefusesFilesWhoseVariablesDoNotDecode) {
   for (const Case& Row : Cases) {
     SCOPED_TRACE(Row.Name);
     std::string Dir = MakeFolder({{"Timeout", Le16({3})}});
-    std::string File = Dir + ".json";
-    Made.push_back(File);
+    std::string File = FileBeside("export.json");
     std::ofstream(File) << Row.Text;
     devpath::BootImportOptions Import{Change(Dir), File};
     auto [Exit, Out] = RunJson([&] { return devpath::RunBootImport(Import); });
@@ -189,8 +186,7 @@ TEST_F(BootChangeTest, ExportKeepsAVariableThatDoesNotDecodeAndImportRefusesIt) 
   Bytes Cut = Entry(u"A");
   Cut.resize(Cut.size() - 2); // the end node cut short
   std::string Dir = MakeFolder({{"Boot0001", Cut}, {"BootOrder", Le16({1})}});
-  std::string File = Dir + ".json";
-  Made.push_back(File);
+  std::string File = FileBeside("export.json");
   auto [Exit, Out] = RunJson([&] { return devpath::RunBootExport({Dir, File, true}); });
   ASSERT_EQ(Exit, 0) << Out.dump(2);
   EXPECT_EQ(Out["undecoded"], json({"Boot0001"}));

@@ -13,14 +13,18 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "host/bootvar/efi_variable.h"
 #include "host/firmware/firmware.h"
+#include "testing/json_capture.h"
 #include "testing/load_option_writer.h"
 #include "testing/program_run.h"
+#include "testing/test_files.h"
+#include "testing/test_guids.h"
 #include "tools/devpath/boot_change_commands.h"
 
 namespace boot_change_testing {
@@ -32,7 +36,7 @@ using testing_writer::Ucs2;
 using testing_writer::WriteLoadOption;
 using testing_writer::WriteVariableFile;
 
-const std::string Guid = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
+const std::string& Guid = testing_guids::GlobalVariable;
 // PciRoot(0x0)/Pci(0x1F,0x2), closed.
 const Bytes Sata = Hex("02010C00D041030A00000000"
                        "01010600021F"
@@ -55,7 +59,7 @@ inline std::string HexOf(const Bytes& Data) {
 inline Bytes Le16(std::vector<uint16_t> Numbers) {
   Bytes Out;
   for (uint16_t Number : Numbers) {
-    testing_writer::Put(&Out, Number, 2);
+    testing_writer::AppendLittleEndian(&Out, Number, 2);
   }
   return Out;
 }
@@ -68,33 +72,26 @@ inline Bytes Entry(const std::u16string& Label, const Bytes& Path = Sata, uint32
 // Variables by name (without the GUID) and their data; every file gets attributes 7.
 using Folder = std::map<std::string, Bytes>;
 
-inline std::string ReadFile(const std::string& Path) {
-  std::ifstream Stream(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
-}
+using testing_files::ReadFile;
 
 class BootChangeTest : public ::testing::Test {
 protected:
-  void TearDown() override {
-    for (const std::string& Made : Made) {
-      std::filesystem::remove_all(Made);
-    }
-  }
-
   // A fresh folder holding Variables.
   std::string MakeFolder(const Folder& Variables) {
-    std::string Dir = ::testing::TempDir() + "boot_change_" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                      std::to_string(getpid()) + "_" + std::to_string(Made.size());
-    std::filesystem::remove_all(Dir);
-    std::filesystem::create_directories(Dir);
-    Made.push_back(Dir);
+    Made.push_back(std::make_unique<testing_files::TemporaryFolder>("boot_change"));
+    const std::string& Dir = Made.back()->Path();
     for (const auto& [Name, Data] : Variables) {
       Bytes File = WriteVariableFile(7, Data);
       std::ofstream(Dir + "/" + Name + "-" + Guid, std::ios::binary)
           << std::string(File.begin(), File.end());
     }
     return Dir;
+  }
+
+  // A path named Name in a fresh folder of its own, for a file that is no variable.
+  std::string FileBeside(const std::string& Name) {
+    Made.push_back(std::make_unique<testing_files::TemporaryFolder>("boot_file"));
+    return *Made.back() / Name;
   }
 
   // What the folder holds: variables by name, data without the attribute word (which must be 7
@@ -146,6 +143,11 @@ protected:
     std::string Errors = ::testing::internal::GetCapturedStderr();
     json Document = json::parse(Output, nullptr, false);
     EXPECT_FALSE(Document.is_discarded()) << Output << Errors;
+    if (Document.is_object()) {
+      testing_json::Capture(
+          Document.contains("command") ? "boot-" + Document["command"].get<std::string>() : "error",
+          Output);
+    }
     return {Exit, Document};
   }
 
@@ -158,6 +160,6 @@ protected:
   }
 
   host::Firmware Firmware;
-  std::vector<std::string> Made;
+  std::vector<std::unique_ptr<testing_files::TemporaryFolder>> Made;
 };
 } // namespace boot_change_testing

@@ -39,8 +39,7 @@ protected:
   std::string MakeHazards() {
     std::string Dir = MakeFolder(
         {{"Boot0001", Entry(u"A")}, {"Boot0002", Entry(u"B")}, {"BootOrder", Le16({1, 2, 4})}});
-    Outside = Dir + ".outside";
-    Made.push_back(Outside);
+    Outside = FileBeside("outside");
     Bytes File = testing_writer::WriteVariableFile(7, Entry(u"Secret"));
     std::ofstream(Outside, std::ios::binary) << std::string(File.begin(), File.end());
     std::filesystem::create_symlink(Outside, Dir + "/Boot0004-" + Guid);
@@ -84,8 +83,7 @@ TEST_F(BootFolderHazardsTest, ChangesTouchingALinkAreRefusedBeforeAnyStep) {
   }
   // BootOrder itself a link: create writes no entry.
   std::string Dir = MakeFolder({{"Boot0001", Entry(u"A")}});
-  std::string Order = Dir + ".order";
-  Made.push_back(Order);
+  std::string Order = FileBeside("order");
   Bytes File = testing_writer::WriteVariableFile(7, Le16({1}));
   std::ofstream(Order, std::ios::binary) << std::string(File.begin(), File.end());
   std::filesystem::create_symlink(Order, Dir + "/BootOrder-" + Guid);

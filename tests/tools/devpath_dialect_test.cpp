@@ -10,10 +10,10 @@
 #include "host/pathtext/dialect_choice.h"
 #include "host/pathtext/efibootmgr_style.h"
 #include "host/pathtext/path_text.h"
+#include "host/support/text_encoding.h"
 #include "testing/corpus.h"
 #include "testing/dialect_forms.h"
 #include "testing/program_run.h"
-#include "tools/devpath/text_encoding.h"
 
 namespace {
 
@@ -114,10 +114,10 @@ TEST(DevpathDialectTest, AutoReadsEveryCanonicalTextAsTheCanonicalReaderDoes) {
   std::vector<std::u16string> Texts = testing_corpus::DevicePathTexts16();
   ASSERT_GE(Texts.size(), 15u);
   for (const std::u16string& Text : Texts) {
-    SCOPED_TRACE(devpath::Ucs2ToUtf8(Text));
-    host::Result<std::vector<uint8_t>> Canonical = devpath::PathTextToBytes(Text);
-    host::Result<devpath::DialectReading> Auto =
-        devpath::ReadDialectText(Text, devpath::DialectChoice::Auto);
+    SCOPED_TRACE(host::Ucs2ToUtf8(Text));
+    host::Result<std::vector<uint8_t>> Canonical = host::PathTextToBytes(Text);
+    host::Result<host::DialectReading> Auto =
+        host::ReadDialectText(Text, host::DialectChoice::Auto);
     ASSERT_TRUE(Canonical);
     ASSERT_TRUE(Auto);
     EXPECT_EQ(Auto->Bytes, *Canonical);
@@ -132,15 +132,15 @@ TEST(DevpathDialectTest, EveryCorpusPathRoundTripsThroughTheEfibootmgrStyle) {
   ASSERT_GE(Texts.size(), 15u);
   size_t Restyled = 0;
   for (const std::u16string& Text : Texts) {
-    SCOPED_TRACE(devpath::Ucs2ToUtf8(Text));
-    host::Result<std::vector<uint8_t>> Bytes = devpath::PathTextToBytes(Text);
+    SCOPED_TRACE(host::Ucs2ToUtf8(Text));
+    host::Result<std::vector<uint8_t>> Bytes = host::PathTextToBytes(Text);
     ASSERT_TRUE(Bytes);
-    std::u16string Styled = devpath::EfibootmgrPathText(*Bytes);
+    std::u16string Styled = host::EfibootmgrPathText(*Bytes);
     Restyled += Styled != Text ? 1 : 0;
-    host::Result<devpath::DialectReading> Back =
-        devpath::ReadDialectText(Styled, devpath::DialectChoice::Efibootmgr);
-    ASSERT_TRUE(Back) << devpath::Ucs2ToUtf8(Styled) << ": " << Back.Failure().Message;
-    EXPECT_EQ(Back->Bytes, *Bytes) << devpath::Ucs2ToUtf8(Styled);
+    host::Result<host::DialectReading> Back =
+        host::ReadDialectText(Styled, host::DialectChoice::Efibootmgr);
+    ASSERT_TRUE(Back) << host::Ucs2ToUtf8(Styled) << ": " << Back.Failure().Message;
+    EXPECT_EQ(Back->Bytes, *Bytes) << host::Ucs2ToUtf8(Styled);
   }
   // Most of the corpus has a node that efibootmgr spells its own way.
   EXPECT_GE(Restyled, Texts.size() / 2);

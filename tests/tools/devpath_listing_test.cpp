@@ -15,6 +15,7 @@
 
 #include "testing/load_option_writer.h"
 #include "testing/program_run.h"
+#include "testing/test_guids.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ using testing_writer::Ucs2;
 using testing_writer::WriteLoadOption;
 using testing_writer::WriteVariableFile;
 
-const std::string Guid = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
+const std::string& Guid = testing_guids::GlobalVariable;
 // Pci(0x1,0x0), closed.
 const Bytes Pci = Hex("010106000001"
                       "7FFF0400");

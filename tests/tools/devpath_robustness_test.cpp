@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,12 +17,13 @@
 #include "host/bootvar/efi_variable.h"
 #include "host/bootvar/load_option.h"
 #include "host/pathtext/path_text.h"
+#include "host/support/text_encoding.h"
 #include "testing/corpus.h"
 #include "testing/firmware_test.h"
 #include "testing/load_option_writer.h"
-#include "tools/devpath/boot_report.h"
-#include "tools/devpath/shown_text.h"
-#include "tools/devpath/text_encoding.h"
+#include "testing/program_run.h"
+#include "testing/test_guids.h"
+#include "tools/common/shown_text.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ class DevpathRobustnessTest : public FirmwareTest {
 protected:
   void SetUp() override {
     for (const std::string& Text : testing_corpus::DevicePathTexts()) {
-      host::Result<Bytes> Path = devpath::PathTextToBytes(std::u16string(Text.begin(), Text.end()));
+      host::Result<Bytes> Path = host::PathTextToBytes(std::u16string(Text.begin(), Text.end()));
       ASSERT_TRUE(Path.Ok()) << Text;
       Corpus.push_back(*Path);
       CorpusTexts.push_back(Text);
@@ -84,36 +86,8 @@ protected:
   std::vector<std::string> CorpusTexts;
 };
 
-TEST_F(DevpathRobustnessTest, LoadOptionDecoderTakesAnyBytes) {
-  for (int Round = 0; Round < Rounds; ++Round) {
-    Bytes Data = Damaged(SomeLoadOption());
-    SCOPED_TRACE(devpath::HexText(Data));
-    host::LoadOption Option = host::DecodeLoadOption(Data);
-    for (const host::LoadOptionPath& Path : Option.FilePaths) {
-      ASSERT_LE(Path.Offset + Path.Bytes.size(), Data.size());
-      EXPECT_TRUE(std::equal(Path.Bytes.begin(), Path.Bytes.end(), Data.begin() + Path.Offset));
-      EXPECT_FALSE(Path.Bytes.empty());
-      EXPECT_EQ(Path.Closed, host::CheckDevicePath(Path.Bytes).Ok());
-    }
-    if (Option.OptionalDataOffset != 0) {
-      EXPECT_EQ(Option.OptionalDataOffset + Option.OptionalData.size(), Data.size());
-    }
-    if (Option.Error) {
-      ASSERT_TRUE(Option.Error->Offset.has_value());
-      EXPECT_LE(*Option.Error->Offset, Data.size());
-    } else {
-      host::Result<Bytes> Encoded = host::EncodeLoadOption(Option);
-      ASSERT_TRUE(Encoded.Ok()) << Encoded.Message();
-      EXPECT_EQ(*Encoded, Data) << "a clean decode encodes back to the same bytes";
-    }
-    // What the tool then does with it: every path rendered, the entry described.
-    devpath::json Document = devpath::DescribeLoadOption(Option, 4, {});
-    for (const devpath::json& Path : Document["paths"]) {
-      EXPECT_TRUE(Path["text"].is_string()) << "a framed path always renders";
-    }
-    EXPECT_FALSE(Document.dump(-1, ' ', false, devpath::json::error_handler_t::replace).empty());
-  }
-}
+// The load option decoder on damaged bytes is the load-option fuzzer's
+// (fuzz/load_option_fuzzer.cpp).
 
 TEST_F(DevpathRobustnessTest, VariableReadersTakeAnyBytes) {
   for (int Round = 0; Round < Rounds; ++Round) {
@@ -125,7 +99,7 @@ TEST_F(DevpathRobustnessTest, VariableReadersTakeAnyBytes) {
     }
     host::OptionOrder Order = host::DecodeOptionOrder(Data);
     EXPECT_EQ(Order.Numbers.size(), Data.size() / 2);
-    if (std::optional<std::u16string> Text = host::OptionalDataText(Data)) {
+    if (std::optional<std::u16string> Text = host::OptionalDataAsUcs2(Data)) {
       EXPECT_LE(2 * Text->size(), Data.size());
     }
   }
@@ -134,10 +108,9 @@ TEST_F(DevpathRobustnessTest, VariableReadersTakeAnyBytes) {
 TEST_F(DevpathRobustnessTest, PathToTextTakesAnyBytes) {
   for (int Round = 0; Round < Rounds; ++Round) {
     Bytes Data = Damaged(Corpus[Random() % Corpus.size()]);
-    SCOPED_TRACE(devpath::HexText(Data));
+    SCOPED_TRACE(host::HexBytes(Data));
     bool DisplayOnly = Random() % 2 == 0;
-    host::Result<devpath::PathText> Text =
-        devpath::BytesToPathText(Data, DisplayOnly, Random() % 2 == 0);
+    host::Result<host::PathText> Text = host::BytesToPathText(Data, DisplayOnly, Random() % 2 == 0);
     if (!Text.Ok()) {
       ASSERT_TRUE(Text.Failure().Offset.has_value());
       EXPECT_LE(*Text.Failure().Offset, Data.size());
@@ -145,7 +118,7 @@ TEST_F(DevpathRobustnessTest, PathToTextTakesAnyBytes) {
     }
     ASSERT_LE(Text->Consumed, Data.size());
     // The text of any node parses to something or says where it stops.
-    host::Result<Bytes> Back = devpath::PathTextToBytes(Text->Text);
+    host::Result<Bytes> Back = host::PathTextToBytes(Text->Text);
     if (!Back.Ok()) {
       ASSERT_TRUE(Back.Failure().Offset.has_value());
       EXPECT_LE(*Back.Failure().Offset, Text->Text.size());
@@ -189,13 +162,13 @@ TEST_F(DevpathRobustnessTest, TextToPathAndRoundTripTakeAnyText) {
         Text += Pieces[Random() % Pieces.size()];
       }
     }
-    SCOPED_TRACE(devpath::Ucs2ToUtf8(Text));
-    host::Result<Bytes> Path = devpath::PathTextToBytes(Text);
+    SCOPED_TRACE(host::Ucs2ToUtf8(Text));
+    host::Result<Bytes> Path = host::PathTextToBytes(Text);
     if (!Path.Ok()) {
       ASSERT_TRUE(Path.Failure().Offset.has_value());
       EXPECT_LE(*Path.Failure().Offset, Text.size());
     }
-    host::Result<devpath::RoundTrip> Trip = devpath::CheckRoundTrip(Text);
+    host::Result<host::RoundTrip> Trip = host::CheckRoundTrip(Text);
     EXPECT_EQ(Trip.Ok(), Path.Ok());
     if (!Trip.Ok()) {
       continue;
@@ -206,7 +179,7 @@ TEST_F(DevpathRobustnessTest, TextToPathAndRoundTripTakeAnyText) {
       EXPECT_EQ(Trip->LostNodeText.substr(0, 9), u"Path(0x7F");
     }
     if (!Trip->Survived) {
-      EXPECT_LT(Trip->LostNode, devpath::PathNodes(Trip->Bytes).size());
+      EXPECT_LT(Trip->LostNode, host::PathNodes(Trip->Bytes).size());
       EXPECT_LE(Trip->CanonicalOffset, Trip->Canonical.size());
     }
   }
@@ -219,13 +192,13 @@ TEST_F(DevpathRobustnessTest, TextConversionsTakeAnyBytes) {
       Char =
           static_cast<char>(Round % 2 == 0 ? Random() : "0123456789aF \n\xC3\xA9xG"[Random() % 18]);
     }
-    if (host::Result<std::u16string> Wide = devpath::Utf8ToUcs2(Text)) {
-      EXPECT_EQ(devpath::Ucs2ToUtf8(*Wide), Text) << "UTF-8 of the BMP comes back the same";
+    if (host::Result<std::u16string> Wide = host::Utf8ToUcs2(Text)) {
+      EXPECT_EQ(host::Ucs2ToUtf8(*Wide), Text) << "UTF-8 of the BMP comes back the same";
     } else {
       ASSERT_TRUE(Wide.Failure().Offset.has_value());
       EXPECT_LT(*Wide.Failure().Offset, Text.size());
     }
-    if (host::Result<Bytes> Parsed = devpath::ParseHex(Text)) {
+    if (host::Result<Bytes> Parsed = host::ParseHex(Text)) {
       EXPECT_LE(2 * Parsed->size(), Text.size());
     } else {
       ASSERT_TRUE(Parsed.Failure().Offset.has_value());
@@ -252,9 +225,9 @@ TEST_F(DevpathRobustnessTest, ShownTextHoldsNoControlBytes) {
     for (size_t Index = 0; Index + 1 < Data.size(); Index += 2) {
       Wide.push_back(static_cast<char16_t>(Data[Index] | Data[Index + 1] << 8));
     }
-    for (devpath::Backslash Slash : {devpath::Backslash::Kept, devpath::Backslash::Escaped}) {
-      EXPECT_TRUE(Clean(devpath::ShownText(Narrow, Slash)));
-      EXPECT_TRUE(Clean(devpath::ShownText(Wide, Slash)));
+    for (tool::Backslash Slash : {tool::Backslash::Kept, tool::Backslash::Escaped}) {
+      EXPECT_TRUE(Clean(tool::ShownText(Narrow, Slash)));
+      EXPECT_TRUE(Clean(tool::ShownText(Wide, Slash)));
     }
     if (std::optional<host::OptionalText> Text = host::OptionalDataAsText(Data)) {
       EXPECT_LE(Text->Utf8.size(), 2 * Data.size()) << Text->Encoding;
@@ -267,7 +240,7 @@ TEST_F(DevpathRobustnessTest, ShownTextHoldsNoControlBytes) {
 
 TEST_F(DevpathRobustnessTest, ListingTakesAnyDirectoryOfVariables) {
   const std::string Dir = ::testing::TempDir() + "devpath_random_vars_" + std::to_string(getpid());
-  const std::string Guid = "-8be4df61-93ca-11d2-aa0d-00e098032b8c";
+  const std::string Guid = "-" + testing_guids::GlobalVariable;
   for (int Round = 0; Round < 20; ++Round) {
     ASSERT_EQ(std::system(("rm -rf " + Dir + " && mkdir -p " + Dir).c_str()), 0);
     for (int File = 0; File < 6; ++File) {
@@ -279,13 +252,21 @@ TEST_F(DevpathRobustnessTest, ListingTakesAnyDirectoryOfVariables) {
       std::ofstream(Dir + "/" + (Order ? "BootOrder" : Name) + Guid, std::ios::binary)
           .write(reinterpret_cast<const char*>(Data.data()), Data.size());
     }
+    // The tool lists the whole folder, each entry's fault beside it, as the library reads it.
     host::Result<host::BootListing> Listing = host::ListBootEntries(Dir);
     ASSERT_TRUE(Listing.Ok()) << Listing.Message();
-    for (const host::BootEntry& Entry : Listing->Entries) {
-      devpath::json Document = devpath::DescribeEntry(Entry, {});
-      EXPECT_EQ(Document["error"].is_null(), !devpath::EntryFault(Entry).has_value());
+    testing_run::ProgramRun Run =
+        testing_run::RunProgram(DEVPATH, "boot --json --dir " + testing_run::ShellQuote(Dir));
+    EXPECT_TRUE(Run.Exit == 0 || Run.Exit == 1) << Run.Errors;
+    nlohmann::json Document = nlohmann::json::parse(Run.Output, nullptr, false);
+    ASSERT_TRUE(Document.is_object()) << Run.Output;
+    ASSERT_EQ(Document["entries"].size(), Listing->Entries.size());
+    for (size_t Index = 0; Index < Listing->Entries.size(); ++Index) {
+      const host::BootEntry& Entry = Listing->Entries[Index];
+      EXPECT_EQ(Document["entries"][Index]["error"].is_null(),
+                !Entry.FileError && !Entry.Decoded.Error)
+          << Document["entries"][Index].dump();
     }
-    devpath::DescribeOrder(Listing->BootOrder);
   }
   (void)!std::system(("rm -rf " + Dir).c_str());
 }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/devpath/text_place.h"
+#include "tools/common/text_place.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ TEST(TextHelpers, PlaceInTextFindsTheLineAndColumn) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    std::optional<devpath::TextPlace> Place = devpath::PlaceInText(C.Text, C.Offset, C.Unit);
+    std::optional<tool::TextPlace> Place = tool::PlaceInText(C.Text, C.Offset, C.Unit);
     ASSERT_EQ(Place.has_value(), C.Found);
     if (!Place) {
       continue;

@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "host/support/text_encoding.h"
 #include "testing/load_option_writer.h"
 #include "testing/program_run.h"
-#include "tools/devpath/text_encoding.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ std::string FilePathHex(const std::u16string& Name) {
   Bytes Text = testing_writer::Ucs2(Name + u'\0');
   Node.insert(Node.end(), Text.begin(), Text.end());
   Node[2] = static_cast<uint8_t>(Node.size());
-  return devpath::HexText(Node);
+  return host::HexBytes(Node);
 }
 
 std::string Contains(const std::string& Haystack, const std::string& Needle) {
@@ -87,7 +87,7 @@ std::string DevpathTextInputTest::Dir;
 
 TEST_F(DevpathTextInputTest, WhiteSpaceAndAByteOrderMarkAroundATextAreIgnored) {
   const std::string Option =
-      devpath::HexText(testing_writer::WriteLoadOption(1, u"x", {Hex(PciRootHex)}, {}));
+      host::HexBytes(testing_writer::WriteLoadOption(1, u"x", {Hex(PciRootHex)}, {}));
   struct Case {
     const char* Name;
     std::string Arguments;

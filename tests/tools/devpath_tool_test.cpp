@@ -14,10 +14,12 @@
 
 #include "host/firmware/firmware.h"
 #include "host/pathtext/path_text.h"
+#include "host/support/text_encoding.h"
 #include "testing/corpus.h"
 #include "testing/load_option_writer.h"
 #include "testing/program_run.h"
-#include "tools/devpath/text_encoding.h"
+#include "testing/test_files.h"
+#include "testing/test_guids.h"
 
 namespace {
 
@@ -27,15 +29,12 @@ using testing_writer::Hex;
 using testing_writer::WriteLoadOption;
 using testing_writer::WriteVariableFile;
 
-const std::string Guid = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
+const std::string& Guid = testing_guids::GlobalVariable;
 
 using Outcome = testing_run::ProgramRun;
 using testing_run::ShellQuote;
 
-std::string ReadFile(const std::string& Path) {
-  std::ifstream Stream(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
-}
+using testing_files::ReadFile;
 
 void WriteFile(const std::string& Path, const std::string& Data) {
   std::ofstream(Path, std::ios::binary) << Data;
@@ -55,8 +54,7 @@ protected:
     {
       host::Firmware Firmware;
       for (const std::string& Text : Corpus) {
-        host::Result<Bytes> Path =
-            devpath::PathTextToBytes(std::u16string(Text.begin(), Text.end()));
+        host::Result<Bytes> Path = host::PathTextToBytes(std::u16string(Text.begin(), Text.end()));
         ASSERT_TRUE(Path.Ok()) << Text;
         CorpusBytes.push_back(*Path);
       }
@@ -96,7 +94,7 @@ protected:
 
     WriteFile(Dir + "/raw_option", WriteLoadOption(1, u"Raw", {Pci}, {}));
     WriteFile(Dir + "/path.bin", CorpusBytes[0]);
-    WriteFile(Dir + "/path.hex", devpath::HexText(CorpusBytes[0]) + "\n");
+    WriteFile(Dir + "/path.hex", host::HexBytes(CorpusBytes[0]) + "\n");
     WriteFile(Dir + "/path.txt", Corpus[0] + "\n");
   }
   static void TearDownTestSuite() { (void)!std::system(("rm -rf " + Dir).c_str()); }
@@ -235,7 +233,7 @@ TEST_F(DevpathToolTest, BootOnSingleFilesAndMissingInputs) {
 }
 
 TEST_F(DevpathToolTest, TextReadsHexFilesAndStandardInput) {
-  const std::string Hex0 = devpath::HexText(CorpusBytes[0]);
+  const std::string Hex0 = host::HexBytes(CorpusBytes[0]);
   const std::string Bin0(CorpusBytes[0].begin(), CorpusBytes[0].end());
   struct Case {
     const char* Name;
@@ -251,9 +249,9 @@ TEST_F(DevpathToolTest, TextReadsHexFilesAndStandardInput) {
       {"hex file", "text -f @/path.hex", "", 0, Corpus[0] + "\n", ""},
       {"binary on standard input", "text", Bin0, 0, Corpus[0] + "\n", ""},
       {"hex on standard input", "text -f -", Hex0 + "\n", 0, Corpus[0] + "\n", ""},
-      {"display only", "text --display-only " + devpath::HexText(CorpusBytes[6]), "", 0,
+      {"display only", "text --display-only " + host::HexBytes(CorpusBytes[6]), "", 0,
        "PciRoot(0x0)/Pci(0x1F,0x2)/Sata(0x2,0xFFFF,0x0)/CDROM(0x1)\n", ""},
-      {"shortcuts", "text --shortcuts " + devpath::HexText(CorpusBytes[12]), "", 0,
+      {"shortcuts", "text --shortcuts " + host::HexBytes(CorpusBytes[12]), "", 0,
        "PciRoot(0x0)/Pci(0x1F,0x0)/Serial(0x0)/Uart(115200,8,N,1)/VenUtf8()\n", ""},
       {"bytes after the end node", "text 7FFF0400AABB", "", 0, "\n",
        "command line: byte 0x4: 2 bytes after the end-of-path node ignored"},
@@ -296,7 +294,7 @@ TEST_F(DevpathToolTest, TextReadsHexFilesAndStandardInput) {
 TEST_F(DevpathToolTest, BytesWritesHexOrABinaryFile) {
   Outcome Hex = Run("bytes " + ShellQuote(Corpus[0]));
   EXPECT_EQ(Hex.Exit, 0);
-  EXPECT_EQ(Hex.Output, devpath::HexText(CorpusBytes[0]) + "\n");
+  EXPECT_EQ(Hex.Output, host::HexBytes(CorpusBytes[0]) + "\n");
   EXPECT_EQ(Run("bytes -f @/path.txt").Output, Hex.Output);
   EXPECT_EQ(Run("bytes", Corpus[0] + "\n").Output, Hex.Output);
 
@@ -307,7 +305,7 @@ TEST_F(DevpathToolTest, BytesWritesHexOrABinaryFile) {
   json Document = Json(Run("bytes --json " + ShellQuote(Corpus[1])));
   EXPECT_EQ(Document["text"], Corpus[1]);
   EXPECT_EQ(Document["size"], CorpusBytes[1].size());
-  EXPECT_EQ(Document["hex"], devpath::HexText(CorpusBytes[1]));
+  EXPECT_EQ(Document["hex"], host::HexBytes(CorpusBytes[1]));
 
   Outcome Unknown = Run("bytes 'Pci(0x1,0x0)/Foo(1)'");
   EXPECT_EQ(Unknown.Exit, 1);
@@ -386,7 +384,8 @@ TEST_F(DevpathToolTest, BootMakeBuildsEntriesThatReadBack) {
   EXPECT_EQ(Entry["paths"][0]["text"], Corpus[1]);
   EXPECT_EQ(Entry["paths"][1]["text"], Corpus[2]);
   EXPECT_EQ(Entry["optionalData"]["text"], "quiet");
-  EXPECT_EQ(ReadFile(Out).size(), 4 + 6 + 14 + CorpusBytes[1].size() + CorpusBytes[2].size() + 10);
+  // --data-text is the text's own bytes, as efibootmgr passes a loader's arguments.
+  EXPECT_EQ(ReadFile(Out).size(), 4 + 6 + 14 + CorpusBytes[1].size() + CorpusBytes[2].size() + 5);
 
   // Read, change, write back: the paths and data stay.
   std::string Edited = Dir + "/made/Boot0005.edited";
@@ -408,7 +407,7 @@ TEST_F(DevpathToolTest, BootMakeBuildsEntriesThatReadBack) {
                     "--data-hex AABB");
   EXPECT_EQ(Raw.Exit, 0);
   EXPECT_EQ(Raw.Output,
-            devpath::HexText(WriteLoadOption(9, u"x", {Hex("0101060000017FFF0400")}, Hex("AABB"))) +
+            host::HexBytes(WriteLoadOption(9, u"x", {Hex("0101060000017FFF0400")}, Hex("AABB"))) +
                 "\n");
   json Document = Json(Run("boot make --json --description x --path 'Pci(0x1,0x0)' "
                            "--variable-attributes 0x27"));
@@ -457,6 +456,46 @@ TEST_F(DevpathToolTest, BootMakeRefusesBadInputAndSilentFirmwareWrites) {
     EXPECT_NE(Result.Errors.find(C.Errors), std::string::npos) << Result.Errors;
   }
   EXPECT_NE(access((Dir + "/never").c_str(), F_OK), 0);
+}
+
+// --data-text, --data-ucs2, --path and --dialect mean the same in boot make, create and set.
+TEST_F(DevpathToolTest, EntryOptionsMeanTheSameInEveryCommand) {
+  const std::string Efibootmgr = "'PciRoot(0x0)/Pci(0x1f,0x2)'";
+  const std::string Make = "boot make --json --description x ";
+  const std::string Create = "boot create --json --dry-run --dir @/efivars --label x ";
+  const std::string Set = "boot set --json --dry-run --dir @/efivars 0005 ";
+  struct Case {
+    const char* Name;
+    std::string Arguments;
+    std::string OptionalDataHex; // of the entry made or planned
+  } const Cases[] = {
+      {"make, text", Make + "--path " + Efibootmgr + " --data-text ab", "6162"},
+      {"make, UCS-2", Make + "--path " + Efibootmgr + " --data-ucs2 ab", "61006200"},
+      {"create, text", Create + "--path " + Efibootmgr + " --data-text ab", "6162"},
+      {"create, UCS-2", Create + "--path " + Efibootmgr + " --data-ucs2 ab", "61006200"},
+      {"set, text", Set + "--dialect efibootmgr --path " + Efibootmgr + " --data-text ab", "6162"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Outcome Result = Run(C.Arguments);
+    ASSERT_EQ(Result.Exit, 0) << Result.Errors;
+    json Document = json::parse(Result.Output);
+    std::string Hex = Document.contains("hex") ? Document["hex"].get<std::string>()
+                                               : Document["plan"][0]["hex"].get<std::string>();
+    EXPECT_EQ(Hex.substr(Hex.size() - C.OptionalDataHex.size()), C.OptionalDataHex);
+  }
+  // A --path fault is bad data at its character, the line shown with a caret under it.
+  for (const std::string& Command : {Make, Create, Set}) {
+    SCOPED_TRACE(Command);
+    Outcome Result =
+        Run(Command.substr(0, Command.find("--json")) + Command.substr(Command.find("--json") + 7) +
+            "--path 'Pci(0x1,0x0)/Foo()'");
+    EXPECT_EQ(Result.Exit, 1) << Result.Errors;
+    EXPECT_NE(Result.Errors.find("character 13: unknown node name"), std::string::npos)
+        << Result.Errors;
+    EXPECT_NE(Result.Errors.find("  Pci(0x1,0x0)/Foo()\n               ^\n"), std::string::npos)
+        << Result.Errors;
+  }
 }
 
 TEST_F(DevpathToolTest, UsageAndHelp) {

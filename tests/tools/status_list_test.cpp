@@ -1,9 +1,8 @@
-// The one list of status codes (base/uefi/efi_status.def) and the three tables made from it:
-// the EFI_STATUS constants, the "%r" texts of the format engine and the tool's status names.
+// The one list of status codes (base/uefi/efi_status.def) as the tool reads and writes status
+// names, and its values against the published table.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <set>
 #include <string>
 
 #include "base/uefi/efi_types.h"
@@ -37,36 +36,17 @@ std::string Hex16(EFI_STATUS Status) {
   return Text;
 }
 
-TEST(StatusList, NamesValuesAndTextsAreDistinct) {
-  std::set<std::string> Names;
-  std::set<EFI_STATUS> Values;
-  std::set<std::string> Texts;
-  for (const Row& R : Rows) {
-    SCOPED_TRACE(R.Text);
-    if (R.Name != nullptr) {
-      EXPECT_TRUE(Names.insert(R.Name).second);
-    }
-    EXPECT_TRUE(Values.insert(ValueOf(R)).second);
-    EXPECT_TRUE(Texts.insert(R.Text).second);
-  }
-  EXPECT_EQ(Names.size(), 37u);
-  EXPECT_EQ(std::size(Rows), StatusNameCount);
-}
-
-TEST(StatusList, EveryTableAgrees) {
+// What the tool adds to the list: a name read back to its value, and a reserved code, which has
+// a "%r" text but no name, shown as its value. (That the tables agree with the list and hold
+// each code once, the static_asserts beside them say.)
+TEST(StatusList, NamesReadBackAndReservedCodesShowTheirValue) {
   for (const Row& R : Rows) {
     SCOPED_TRACE(R.Text);
     const EFI_STATUS Value = ValueOf(R);
-    EXPECT_EQ(R.Constant, Value);
-    EXPECT_EQ(EFI_ERROR(Value), R.Error);
-    ASSERT_NE(StatusName(Value), nullptr);
-    EXPECT_STREQ(StatusName(Value), R.Text);
     if (R.Name == nullptr) {
-      // A reserved code has a "%r" text but no name: the tool shows its value.
-      EXPECT_EQ(publish::StatusName(Value), Hex16(Value));
+      EXPECT_EQ(publish::StatusSymbol(Value), Hex16(Value));
       continue;
     }
-    EXPECT_EQ(publish::StatusName(Value), R.Name);
     EXPECT_EQ(publish::StatusFromText(R.Name), Value);
   }
 }
@@ -91,7 +71,7 @@ TEST(StatusList, KnownValues) {
     SCOPED_TRACE(C.Name);
     EXPECT_EQ(C.Constant, C.Value);
     EXPECT_STREQ(StatusName(C.Value), C.Text);
-    EXPECT_EQ(publish::StatusName(C.Value), C.Name);
+    EXPECT_EQ(publish::StatusSymbol(C.Value), C.Name);
   }
 }
 

@@ -145,9 +145,9 @@ TEST(TableReportTest, ChecksAmlFiles) {
 }
 
 TEST(TableReportTest, StatusNamesBothWays) {
-  EXPECT_EQ(publish::StatusName(EFI_VOLUME_CORRUPTED), "EFI_VOLUME_CORRUPTED");
-  EXPECT_EQ(publish::StatusName(EFI_WARN_STALE_DATA), "EFI_WARN_STALE_DATA");
-  EXPECT_EQ(publish::StatusName(EfiError(99)), "0x8000000000000063");
+  EXPECT_EQ(publish::StatusSymbol(EFI_VOLUME_CORRUPTED), "EFI_VOLUME_CORRUPTED");
+  EXPECT_EQ(publish::StatusSymbol(EFI_WARN_STALE_DATA), "EFI_WARN_STALE_DATA");
+  EXPECT_EQ(publish::StatusSymbol(EfiError(99)), "0x8000000000000063");
   EXPECT_EQ(publish::StatusFromText("EFI_DEVICE_ERROR"), EFI_DEVICE_ERROR);
   EXPECT_EQ(publish::StatusFromText("0x800000000000000E"), EFI_NOT_FOUND);
   EXPECT_EQ(publish::StatusFromText("3"), 3u);

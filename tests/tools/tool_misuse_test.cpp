@@ -22,6 +22,8 @@
 
 #include "testing/load_option_writer.h"
 #include "testing/program_run.h"
+#include "testing/test_files.h"
+#include "testing/test_guids.h"
 
 namespace {
 
@@ -31,14 +33,11 @@ using testing_run::ProgramRun;
 using testing_run::ShellQuote;
 using testing_writer::Hex;
 
-const std::string Guid = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
+const std::string& Guid = testing_guids::GlobalVariable;
 const std::string Devpath = DEVPATH;
 const std::string Publish = SSDT_PUBLISH;
 
-std::string ReadFile(const std::string& Path) {
-  std::ifstream Stream(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
-}
+using testing_files::ReadFile;
 
 void WriteFile(const std::string& Path, const std::string& Data) {
   std::ofstream(Path, std::ios::binary) << Data;

@@ -1,6 +1,6 @@
 // The devpath boot subcommands that change the firmware's boot variables in place (create,
 // delete, order, next, timeout, set, import) or save them (export), each from its parsed options
-// to an exit status (tool_io.h).
+// to an exit status (devpath_reporter.h).
 #pragma once
 
 #include <cstdint>
@@ -8,20 +8,14 @@
 #include <string>
 
 #include "tools/devpath/change_report.h"
+#include "tools/devpath/entry_arguments.h"
 
 namespace devpath {
-
-// Optional data given one of four ways; none given: none (create) or unchanged (set).
-struct OptionalDataOptions {
-  std::optional<std::string> Text; // its bytes as they are (UTF-8), as a loader's command line
-  std::optional<std::string> Ucs2; // the text in UCS-2, without a terminating 0
-  std::optional<std::string> File; // the file's bytes
-  std::optional<std::string> Hex;  // hexadecimal bytes
-};
 
 struct BootCreateOptions {
   ChangeOptions Change;
   std::optional<std::string> Path; // a device path text, or the three below
+  std::string Dialect = "auto";    // of the --path text
   std::optional<std::string> Disk; // a block device or disk image holding a GPT or an MBR
   std::optional<uint32_t> Partition;
   std::optional<std::string> Loader; // "\EFI\debian\shimx64.efi", on that partition
@@ -65,11 +59,12 @@ int RunBootTimeout(const BootNumberOptions& Options);
 struct BootSetOptions {
   ChangeOptions Change;
   std::string Number;
-  bool Active = false;
+  bool Active = false; // CLI11 lets one of --active and --inactive at most through
   bool Inactive = false;
   std::optional<std::string> Label;
   std::optional<std::string> Path;
-  bool Lenient = false; // take a path text whose parameters the parse changes
+  std::string Dialect = "auto"; // of the --path text
+  bool Lenient = false;         // take a path text whose parameters the parse changes
   OptionalDataOptions Data;
   bool Driver = false;
 };

@@ -9,7 +9,8 @@
 #include "host/bootvar/variable_store.h"
 #include "host/machine/boot_check.h"
 #include "host/machine/boot_fix.h"
-#include "tools/devpath/tool_io.h"
+#include "tools/devpath/command_files.h"
+#include "tools/devpath/devpath_reporter.h"
 
 namespace devpath {
 namespace {

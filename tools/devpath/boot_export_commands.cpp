@@ -11,11 +11,12 @@
 #include "host/bootvar/boot_variables.h"
 #include "host/bootvar/load_option.h"
 #include "host/support/bounded_file_read.h"
+#include "host/support/text_encoding.h"
 #include "tools/devpath/boot_change_commands.h"
 #include "tools/devpath/boot_report.h"
 #include "tools/devpath/boot_variable_summary.h"
-#include "tools/devpath/text_encoding.h"
-#include "tools/devpath/tool_io.h"
+#include "tools/devpath/command_files.h"
+#include "tools/devpath/devpath_reporter.h"
 
 namespace devpath {
 
@@ -214,7 +215,7 @@ int RunBootExport(const BootExportOptions& Options) {
     }
     Variables.push_back({{"name", Name},
                          {"attributes", Variable.Attributes},
-                         {"hex", HexText(Variable.Data)},
+                         {"hex", host::HexBytes(Variable.Data)},
                          {"decoded", Decoded(Name, Variable.Data)}});
   }
   json Document = {{"format", ExportFormat},
@@ -251,6 +252,72 @@ int RunBootExport(const BootExportOptions& Options) {
   return ExitSuccess;
 }
 
+namespace {
+
+// How a variable of the export file stands to the folder.
+struct VariableDifference {
+  std::string Name;
+  const char* Change; // "new", "changed", "same", or "kept": in the folder, not in the file
+  std::optional<std::string> From, To; // summaries of the folder's and the file's
+};
+
+json DifferenceJson(const std::vector<VariableDifference>& Difference) {
+  json Rows = json::array();
+  for (const VariableDifference& Row : Difference) {
+    Rows.push_back({{"variable", Row.Name},
+                    {"change", Row.Change},
+                    {"from", Row.From ? json(*Row.From) : json()},
+                    {"to", Row.To ? json(*Row.To) : json()}});
+  }
+  return Rows;
+}
+
+void PrintDifference(const std::string& File, const std::string& Directory,
+                     const std::vector<VariableDifference>& Difference) {
+  fmt::print("difference between {} and {}:\n", File, Directory);
+  for (const VariableDifference& Row : Difference) {
+    const std::string Change = Row.Change;
+    if (Change == "changed") {
+      fmt::print("  ~ {}: {}\n      -> {}\n", Row.Name, *Row.From, *Row.To);
+    } else if (Change == "new") {
+      fmt::print("  + {}: {}\n", Row.Name, *Row.To);
+    } else if (Change == "same") {
+      fmt::print("  = {}\n", Row.Name);
+    } else {
+      fmt::print("  . {}: not in the file, left as it is\n", Row.Name);
+    }
+  }
+}
+
+// Every order and BootNext of the file must name an entry the folder will hold once the file's
+// variables are written.
+host::Outcome ReferencesHold(const std::string& File, const VariableStore& Store,
+                             const std::vector<std::string>& Names,
+                             const std::vector<ImportedVariable>& Imported) {
+  std::set<std::string> After(Names.begin(), Names.end());
+  for (const ImportedVariable& Variable : Imported) {
+    After.insert(Variable.Name);
+  }
+  for (const ImportedVariable& Variable : Imported) {
+    BootVariableKind Kind = ClassifyBootVariable(Variable.Name);
+    if (Kind != BootVariableKind::Order && Kind != BootVariableKind::Next) {
+      continue;
+    }
+    LoadOptionKind Entries =
+        Variable.Name == "DriverOrder" ? LoadOptionKind::Driver : LoadOptionKind::Boot;
+    for (uint16_t Number : DecodeOptionOrder(Variable.Data).Numbers) {
+      std::string Entry = LoadOptionVariableName({Entries, Number});
+      if (After.count(Entry) == 0) {
+        return host::Error(File + ": " + Variable.Name + " names " + Entry +
+                           ", which neither the file nor " + Store.Directory() + " holds");
+      }
+    }
+  }
+  return host::Done{};
+}
+
+} // namespace
+
 int RunBootImport(const BootImportOptions& Options) {
   Reporter Report(Options.Change.Json);
   // "-": standard input.
@@ -271,26 +338,8 @@ int RunBootImport(const BootImportOptions& Options) {
   if (!Names) {
     return Report.Fail(Names.Failure());
   }
-  // Every order and BootNext of the file must name an entry the folder will hold.
-  std::set<std::string> After(Names->begin(), Names->end());
-  for (const ImportedVariable& Variable : *Imported) {
-    After.insert(Variable.Name);
-  }
-  for (const ImportedVariable& Variable : *Imported) {
-    BootVariableKind Kind = ClassifyBootVariable(Variable.Name);
-    if (Kind != BootVariableKind::Order && Kind != BootVariableKind::Next) {
-      continue;
-    }
-    LoadOptionKind Entries =
-        Variable.Name == "DriverOrder" ? LoadOptionKind::Driver : LoadOptionKind::Boot;
-    for (uint16_t Number : DecodeOptionOrder(Variable.Data).Numbers) {
-      std::string Entry = LoadOptionVariableName({Entries, Number});
-      if (After.count(Entry) == 0) {
-        return BadImport(Report, File,
-                         File + ": " + Variable.Name + " names " + Entry +
-                             ", which neither the file nor " + Store.Directory() + " holds");
-      }
-    }
+  if (host::Outcome Hold = ReferencesHold(File, Store, *Names, *Imported); !Hold) {
+    return BadImport(Report, File, Hold.Message());
   }
 
   std::vector<ImportedVariable> Sorted = *Imported;
@@ -298,7 +347,7 @@ int RunBootImport(const BootImportOptions& Options) {
     return WriteRank(Left.Name) < WriteRank(Right.Name);
   });
   ChangePlan Plan;
-  json Difference = json::array();
+  std::vector<VariableDifference> Difference;
   std::set<std::string> InFile;
   for (const ImportedVariable& Variable : Sorted) {
     InFile.insert(Variable.Name);
@@ -306,49 +355,32 @@ int RunBootImport(const BootImportOptions& Options) {
     if (!Stored) {
       return Report.Fail(Stored.Failure());
     }
-    std::string To = BootVariableSummary(Variable.Name, Variable.Data);
-    const char* Change = "new";
-    json From;
+    VariableDifference Row{Variable.Name, "new", std::nullopt,
+                           BootVariableSummary(Variable.Name, Variable.Data)};
     if (*Stored) {
       bool Same = (*Stored)->Attributes == Variable.Attributes && (*Stored)->Data == Variable.Data;
-      Change = Same ? "same" : "changed";
-      From = BootVariableSummary(Variable.Name, (*Stored)->Data);
+      Row.Change = Same ? "same" : "changed";
+      Row.From = BootVariableSummary(Variable.Name, (*Stored)->Data);
     }
-    Difference.push_back(
-        {{"variable", Variable.Name}, {"change", Change}, {"from", From}, {"to", To}});
-    if (std::string(Change) != "same") {
+    if (std::string(Row.Change) != "same") {
       Plan.Steps.push_back(ChangeStep{ChangeStep::Action::Write, Variable.Name, Variable.Attributes,
-                                      Variable.Data, To});
+                                      Variable.Data, *Row.To});
     }
+    Difference.push_back(std::move(Row));
   }
   for (const std::string& Name : *Names) {
     if (IsExported(Name) && InFile.count(Name) == 0) {
-      Difference.push_back(
-          {{"variable", Name}, {"change", "kept"}, {"from", nullptr}, {"to", nullptr}});
+      Difference.push_back(VariableDifference{Name, "kept", std::nullopt, std::nullopt});
     }
   }
   if (!Options.Change.Json) {
-    fmt::print("difference between {} and {}:\n", File, Store.Directory());
-    for (const json& Row : Difference) {
-      std::string Change = Row["change"].get<std::string>();
-      std::string Name = Row["variable"].get<std::string>();
-      if (Change == "changed") {
-        fmt::print("  ~ {}: {}\n      -> {}\n", Name, Row["from"].get<std::string>(),
-                   Row["to"].get<std::string>());
-      } else if (Change == "new") {
-        fmt::print("  + {}: {}\n", Name, Row["to"].get<std::string>());
-      } else if (Change == "same") {
-        fmt::print("  = {}\n", Name);
-      } else {
-        fmt::print("  . {}: not in the file, left as it is\n", Name);
-      }
-    }
+    PrintDifference(File, Store.Directory(), Difference);
   }
   if (Plan.Steps.empty()) {
     Plan.Notes.push_back("the folder already holds every variable of the file: nothing to write");
   }
   return CarryOut("import", &Store, Plan, Options.Change,
-                  {{"file", File}, {"difference", Difference}});
+                  {{"file", File}, {"difference", DifferenceJson(Difference)}});
 }
 
 } // namespace devpath

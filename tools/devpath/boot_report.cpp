@@ -5,8 +5,8 @@
 #include <string>
 
 #include "host/pathtext/path_text.h"
-#include "tools/devpath/shown_text.h"
-#include "tools/devpath/text_encoding.h"
+#include "host/support/text_encoding.h"
+#include "tools/common/shown_text.h"
 
 namespace devpath {
 
@@ -73,7 +73,7 @@ std::string VariableWords(uint32_t Attributes) {
 
 // One path of a file-path list in text; a path cut short by a fault is rendered up to it.
 // Fails when rendering does (offset into the path).
-host::Result<std::u16string> RenderPath(const LoadOptionPath& Path, RenderFlags Options) {
+host::Result<std::u16string> LoadOptionPathText(const LoadOptionPath& Path, RenderFlags Options) {
   std::vector<uint8_t> Bytes = Path.Bytes;
   if (!Path.Closed) {
     Bytes.insert(Bytes.end(), {0x7F, 0xFF, 0x04, 0x00});
@@ -84,15 +84,6 @@ host::Result<std::u16string> RenderPath(const LoadOptionPath& Path, RenderFlags 
     return Rendered.Failure();
   }
   return std::move(Rendered->Text);
-}
-
-// The same in UTF-8, for a script.
-host::Result<std::string> ShowPath(const LoadOptionPath& Path, RenderFlags Options) {
-  host::Result<std::u16string> Rendered = RenderPath(Path, Options);
-  if (!Rendered) {
-    return Rendered.Failure();
-  }
-  return Ucs2ToUtf8(*Rendered);
 }
 
 // {"offset", "message"}; the offset null for a file that could not be read.
@@ -113,15 +104,8 @@ host::Error InFile(const host::Error& Fault, uint64_t Base) {
   return host::Error(Base + Fault.Offset.value_or(0), Fault.Message);
 }
 
-// A path as a person reads it: its text with control characters escaped, the fault of a path
-// that cannot be rendered in parentheses.
-std::string ShownPath(const LoadOptionPath& Path, RenderFlags Options) {
-  host::Result<std::u16string> Rendered = RenderPath(Path, Options);
-  return Rendered ? ShownText(*Rendered, Backslash::Kept) : "(" + Rendered.Message() + ")";
-}
-
 std::string ShownDescription(const LoadOption& Option) {
-  return ShownText(Option.Description, Backslash::Escaped);
+  return tool::ShownText(Option.Description, tool::Backslash::Escaped);
 }
 
 // The fault of a single-number variable, as an offset in its file.
@@ -137,23 +121,38 @@ std::optional<host::Error> NumberFault(const NumberVariable& Variable) {
 
 } // namespace
 
-json DescribeLoadOption(const LoadOption& Option, uint64_t Base, RenderFlags Options) {
-  json Paths = json::array();
+LoadOptionReport ReportLoadOption(const LoadOption& Option, uint64_t Base, RenderFlags Options) {
+  LoadOptionReport Report{Option, Base, {}, false, std::nullopt};
   for (const LoadOptionPath& Path : Option.FilePaths) {
-    host::Result<std::string> Shown = ShowPath(Path, Options);
-    Paths.push_back({{"offset", Base + Path.Offset},
-                     {"size", Path.Bytes.size()},
-                     {"hex", HexText(Path.Bytes)},
-                     {"text", Shown ? json(*Shown) : json()},
-                     {"complete", Path.Closed}});
+    host::Result<std::u16string> Rendered = LoadOptionPathText(Path, Options);
+    Report.Paths.push_back(
+        PathReport{Path, Rendered ? std::optional(Ucs2ToUtf8(*Rendered)) : std::nullopt,
+                   Rendered ? tool::ShownText(*Rendered, tool::Backslash::Kept)
+                            : "(" + Rendered.Message() + ")"});
+  }
+  Report.DataLocated = !Option.Error || Option.OptionalDataOffset != 0;
+  if (Report.DataLocated) {
+    Report.DataText = OptionalDataAsText(Option.OptionalData);
+  }
+  return Report;
+}
+
+json DescribeLoadOption(const LoadOptionReport& Report) {
+  const LoadOption& Option = Report.Option;
+  json Paths = json::array();
+  for (const PathReport& Path : Report.Paths) {
+    Paths.push_back({{"offset", Report.Base + Path.Path.Offset},
+                     {"size", Path.Path.Bytes.size()},
+                     {"hex", host::HexBytes(Path.Path.Bytes)},
+                     {"text", Path.Utf8 ? json(*Path.Utf8) : json()},
+                     {"complete", Path.Path.Closed}});
   }
   json Optional;
-  bool Located = !Option.Error || Option.OptionalDataOffset != 0;
-  if (Located) {
-    std::optional<OptionalText> Text = OptionalDataAsText(Option.OptionalData);
-    Optional = {{"offset", Base + Option.OptionalDataOffset},
+  if (Report.DataLocated) {
+    const std::optional<OptionalText>& Text = Report.DataText;
+    Optional = {{"offset", Report.Base + Option.OptionalDataOffset},
                 {"size", Option.OptionalData.size()},
-                {"hex", HexText(Option.OptionalData)},
+                {"hex", host::HexBytes(Option.OptionalData)},
                 {"text", Text ? json(Text->Utf8) : json()},
                 {"encoding", Text ? json(Text->Encoding) : json()}};
   }
@@ -169,6 +168,10 @@ json DescribeLoadOption(const LoadOption& Option, uint64_t Base, RenderFlags Opt
           {"optionalData", Optional}};
 }
 
+json DescribeLoadOption(const LoadOption& Option, uint64_t Base, RenderFlags Options) {
+  return DescribeLoadOption(ReportLoadOption(Option, Base, Options));
+}
+
 // The fault of an entry, as an offset in its file and a message; none for a sound entry.
 std::optional<host::Error> EntryFault(const BootEntry& Entry) {
   if (Entry.FileError) {
@@ -180,7 +183,16 @@ std::optional<host::Error> EntryFault(const BootEntry& Entry) {
   return std::nullopt;
 }
 
-json DescribeEntry(const BootEntry& Entry, RenderFlags Options) {
+EntryReport ReportEntry(const BootEntry& Entry, RenderFlags Options) {
+  EntryReport Report{Entry, std::nullopt, EntryFault(Entry)};
+  if (!Entry.FileError) {
+    Report.Option.emplace(ReportLoadOption(Entry.Decoded, Entry.DataOffset, Options));
+  }
+  return Report;
+}
+
+json DescribeEntry(const EntryReport& Report) {
+  const BootEntry& Entry = Report.Entry;
   json Document = {
       {"name", Entry.Name},
       {"kind", Entry.Number ? json(LoadOptionKindName(Entry.Number->Kind)) : json()},
@@ -190,13 +202,10 @@ json DescribeEntry(const BootEntry& Entry, RenderFlags Options) {
       {"variableAttributes",
        Entry.Variable && !Entry.FileError ? json(Entry.VariableAttributes) : json()},
   };
-  if (!Entry.FileError) {
-    Document.update(DescribeLoadOption(Entry.Decoded, Entry.DataOffset, Options));
+  if (Report.Option) {
+    Document.update(DescribeLoadOption(*Report.Option));
   }
-  Document["error"] = nullptr;
-  if (std::optional<host::Error> Fault = EntryFault(Entry)) {
-    Document["error"] = ErrorJson(*Fault);
-  }
+  Document["error"] = Report.Fault ? ErrorJson(*Report.Fault) : json();
   return Document;
 }
 
@@ -213,16 +222,16 @@ json DescribeOrder(const std::optional<OrderVariable>& Order) {
   return {{"file", Order->File}, {"numbers", Order->Order.Numbers}, {"error", Error}};
 }
 
-void PrintEntry(const BootEntry& Entry, RenderFlags Options, bool Listed) {
+void PrintEntry(const EntryReport& Report, bool Listed) {
+  const BootEntry& Entry = Report.Entry;
   const LoadOption& Option = Entry.Decoded;
-  bool Read = !Entry.FileError;
   fmt::print("\n{}  {}\n", Entry.Name,
-             Read && Option.HasDescription ? "\"" + ShownDescription(Option) + "\""
-                                           : std::string());
+             Report.Option && Option.HasDescription ? "\"" + ShownDescription(Option) + "\""
+                                                    : std::string());
   if (Listed && Entry.Number && !Entry.InOrder) {
     fmt::print("  not in {}Order\n", LoadOptionKindName(Entry.Number->Kind));
   }
-  if (Read) {
+  if (Report.Option) {
     if (Entry.Variable) {
       fmt::print("  variable     0x{:08X}: {}\n", Entry.VariableAttributes,
                  VariableWords(Entry.VariableAttributes));
@@ -231,30 +240,30 @@ void PrintEntry(const BootEntry& Entry, RenderFlags Options, bool Listed) {
       fmt::print("  attributes   0x{:08X}: {}\n", Option.Attributes,
                  AttributeWords(Option.Attributes));
     }
-    for (size_t Index = 0; Index < Option.FilePaths.size(); ++Index) {
-      const LoadOptionPath& Path = Option.FilePaths[Index];
-      std::string Label =
-          Option.FilePaths.size() == 1 ? "path" : "path " + std::to_string(Index + 1);
-      std::string Text = ShownPath(Path, Options);
-      if (!Path.Closed) {
-        Text += "  (cut short: " + std::to_string(Path.Bytes.size()) + " valid bytes)";
+    const std::vector<PathReport>& Paths = Report.Option->Paths;
+    for (size_t Index = 0; Index < Paths.size(); ++Index) {
+      const PathReport& Path = Paths[Index];
+      std::string Label = Paths.size() == 1 ? "path" : "path " + std::to_string(Index + 1);
+      std::string Text = Path.Shown;
+      if (!Path.Path.Closed) {
+        Text += "  (cut short: " + std::to_string(Path.Path.Bytes.size()) + " valid bytes)";
       }
       fmt::print("  {:<12} {}\n", Label, Text);
     }
-    if (!Option.Error || Option.OptionalDataOffset != 0) {
+    if (Report.Option->DataLocated) {
       std::string Data = Option.OptionalData.empty()
                              ? "none"
                              : fmt::format("0x{:X} bytes: {}", Option.OptionalData.size(),
-                                           HexText(Option.OptionalData));
+                                           host::HexBytes(Option.OptionalData));
       fmt::print("  optional     {}\n", Data);
-      if (std::optional<OptionalText> Text = OptionalDataAsText(Option.OptionalData)) {
-        fmt::print("  as text      \"{}\"  ({})\n", ShownText(Text->Utf8, Backslash::Escaped),
-                   Text->Encoding);
+      if (const std::optional<OptionalText>& Text = Report.Option->DataText) {
+        fmt::print("  as text      \"{}\"  ({})\n",
+                   tool::ShownText(Text->Utf8, tool::Backslash::Escaped), Text->Encoding);
       }
     }
   }
-  if (std::optional<host::Error> Fault = EntryFault(Entry)) {
-    PrintErrorLine(Entry.File, *Fault);
+  if (Report.Fault) {
+    PrintErrorLine(Entry.File, *Report.Fault);
   }
 }
 
@@ -274,24 +283,24 @@ void PrintOrder(const std::optional<OrderVariable>& Order) {
   }
 }
 
-void PrintEntryLine(const BootEntry& Entry, RenderFlags Options) {
+void PrintEntryLine(const EntryReport& Report) {
+  const BootEntry& Entry = Report.Entry;
   const LoadOption& Option = Entry.Decoded;
-  bool Read = !Entry.FileError;
   std::string Line = Entry.Name;
-  if (Read && Option.HasAttributes) {
+  if (Report.Option && Option.HasAttributes) {
     Line += (Option.Attributes & LoadOptionAttribute::Active) ? "*" : " ";
   }
-  if (Read && Option.HasDescription) {
+  if (Report.Option && Option.HasDescription) {
     Line += " " + ShownDescription(Option);
   }
-  if (Read) {
-    for (const LoadOptionPath& Path : Option.FilePaths) {
-      Line += "\t" + ShownPath(Path, Options);
+  if (Report.Option) {
+    for (const PathReport& Path : Report.Option->Paths) {
+      Line += "\t" + Path.Shown;
     }
   }
   fmt::print("{}\n", Line);
-  if (std::optional<host::Error> Fault = EntryFault(Entry)) {
-    PrintErrorLine(Entry.File, *Fault);
+  if (Report.Fault) {
+    PrintErrorLine(Entry.File, *Report.Fault);
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,13 +22,42 @@ struct RenderFlags {
   bool AllowShortcuts = false;
 };
 
+// One path of a load option, rendered once: its text for a script (none when it cannot be
+// rendered) and for a person (control characters escaped, or the fault in parentheses).
+struct PathReport {
+  const host::LoadOptionPath& Path;
+  std::optional<std::string> Utf8;
+  std::string Shown;
+};
+
+// What the tool shows of a load option, every path rendered once; Base is added to every
+// offset. The optional data is located unless a fault came before it.
+struct LoadOptionReport {
+  const host::LoadOption& Option;
+  uint64_t Base;
+  std::vector<PathReport> Paths;
+  bool DataLocated;
+  std::optional<host::OptionalText> DataText; // when it decodes cleanly
+};
+LoadOptionReport ReportLoadOption(const host::LoadOption& Option, uint64_t Base,
+                                  RenderFlags Options);
+
+// An entry as the listing shows it: its load option when its file could be read, and its first
+// fault with the offset in the file.
+struct EntryReport {
+  const host::BootEntry& Entry;
+  std::optional<LoadOptionReport> Option;
+  std::optional<host::Error> Fault;
+};
+EntryReport ReportEntry(const host::BootEntry& Entry, RenderFlags Options);
+
 // Attributes, description, paths (hex and text; a path cut short is rendered up to its fault)
-// and optional data (hex and, when it decodes cleanly, text and its encoding). Base is added to
-// every offset.
+// and optional data (hex and, when it decodes cleanly, text and its encoding).
+json DescribeLoadOption(const LoadOptionReport& Report);
 json DescribeLoadOption(const host::LoadOption& Option, uint64_t Base, RenderFlags Options);
 // The entry's name, number, file and variable attributes, DescribeLoadOption's members and
 // "error": null or {"offset", "message"} (offset null when the file could not be read).
-json DescribeEntry(const host::BootEntry& Entry, RenderFlags Options);
+json DescribeEntry(const EntryReport& Report);
 json DescribeOrder(const std::optional<host::OrderVariable>& Order);
 // null when the variable is absent, else {"file", "value" (null when there is none), "error"}.
 json DescribeNumber(const std::optional<host::NumberVariable>& Variable);
@@ -39,13 +70,13 @@ bool NumberBad(const std::optional<host::NumberVariable>& Variable);
 
 // Lines for a person on standard output; each fault also as a "devpath: FILE: byte N: ..." line
 // on standard error. Listed: the entry comes from a directory, so say when no order names it.
-void PrintEntry(const host::BootEntry& Entry, RenderFlags Options, bool Listed);
+void PrintEntry(const EntryReport& Report, bool Listed);
 void PrintOrder(const std::optional<host::OrderVariable>& Order);
 // "BootCurrent: 0001", "Timeout: 5 seconds"; nothing for an absent variable.
 void PrintNumber(const std::optional<host::NumberVariable>& Variable);
 // The compact form, one line an entry as efibootmgr lists them: "Boot0001* Description", "*"
 // for an active entry and a space for an inactive one, then a tab before each path; a field
 // the data ends before is left out. A fault follows on its own line, as PrintEntry shows it.
-void PrintEntryLine(const host::BootEntry& Entry, RenderFlags Options);
+void PrintEntryLine(const EntryReport& Report);
 
 } // namespace devpath

@@ -6,7 +6,7 @@
 #include "host/bootvar/boot_variables.h"
 #include "host/bootvar/load_option.h"
 #include "host/pathtext/path_text.h"
-#include "tools/devpath/shown_text.h"
+#include "tools/common/shown_text.h"
 
 namespace devpath {
 
@@ -29,11 +29,11 @@ std::string BootVariableSummary(const std::string& Name, std::span<const uint8_t
   case BootVariableKind::Entry: {
     LoadOption Option = DecodeLoadOption(Data);
     std::string Line = (Option.Attributes & LoadOptionAttribute::Active) != 0 ? "* " : "  ";
-    Line += ShownText(Option.Description, Backslash::Escaped);
+    Line += tool::ShownText(Option.Description, tool::Backslash::Escaped);
     for (const LoadOptionPath& Path : Option.FilePaths) {
       host::Result<PathText> Text = BytesToPathText(Path.Bytes, false, false);
-      Line +=
-          "\t" + (Text ? ShownText(Text->Text, Backslash::Kept) : "(path: " + Text.Message() + ")");
+      Line += "\t" + (Text ? tool::ShownText(Text->Text, tool::Backslash::Kept)
+                           : "(path: " + Text.Message() + ")");
     }
     return Line;
   }

@@ -5,13 +5,13 @@
 
 #include <optional>
 
-#include "tools/devpath/text_encoding.h"
-#include "tools/devpath/tool_io.h"
+#include "host/support/text_encoding.h"
+#include "tools/devpath/command_files.h"
+#include "tools/devpath/devpath_reporter.h"
 
 namespace devpath {
 namespace {
 
-using json = nlohmann::ordered_json;
 using host::ChangePlan;
 using host::ChangeStep;
 using host::VariableStore;
@@ -24,7 +24,7 @@ json DescribeStep(const ChangeStep& Step, const VariableStore& Store) {
   if (Write) {
     Row["attributes"] = Step.Attributes;
     Row["size"] = Step.Data.size();
-    Row["hex"] = HexText(Step.Data);
+    Row["hex"] = host::HexBytes(Step.Data);
   }
   Row["summary"] = Step.Summary;
   return Row;
@@ -32,81 +32,83 @@ json DescribeStep(const ChangeStep& Step, const VariableStore& Store) {
 
 } // namespace
 
-std::string StepText(const ChangeStep& Step) {
-  if (Step.What == ChangeStep::Action::Delete) {
-    return "delete " + Step.Name + (Step.Summary.empty() ? "" : " (" + Step.Summary + ")");
+std::string StepText(const ChangeStep& Step, StepTense Tense) {
+  const bool Write = Step.What == ChangeStep::Action::Write;
+  const char* Verb =
+      Tense == StepTense::Planned ? (Write ? "write" : "delete") : (Write ? "wrote" : "deleted");
+  if (!Write) {
+    return std::string(Verb) + " " + Step.Name +
+           (Step.Summary.empty() ? "" : " (" + Step.Summary + ")");
   }
-  return fmt::format("write {} (attributes 0x{:X}, {} bytes): {}", Step.Name, Step.Attributes,
+  return fmt::format("{} {} (attributes 0x{:X}, {} bytes): {}", Verb, Step.Name, Step.Attributes,
                      Step.Data.size(), Step.Summary);
 }
 
-int CarryOut(const std::string& Command, VariableStore* Store, const ChangePlan& Plan,
-             const ChangeOptions& Options, json Result) {
-  if (Options.FailAt != 0) {
-    Store->FailChange(Options.FailAt, Options.FailErrno);
-  }
-  host::ChangeResult Carried = host::CarryOutPlan(Store, Plan, Options.DryRun);
-  const size_t Done = Carried.Done;
-  const std::optional<host::Error>& Failure = Carried.Failure;
+namespace {
 
-  if (Options.Json) {
-    json Steps = json::array();
-    for (const ChangeStep& Step : Plan.Steps) {
-      Steps.push_back(DescribeStep(Step, *Store));
-    }
-    json Document = {{"command", Command},
-                     {"directory", Store->Directory()},
-                     {"dryRun", Options.DryRun},
-                     {"plan", Steps},
-                     {"done", Done},
-                     {"notes", Plan.Notes}};
-    for (const std::string& Note : Carried.Notes) {
-      Document["notes"].push_back(Note);
-    }
-    Document["result"] = std::move(Result);
-    if (Failure) {
-      json DoneSteps = json::array();
-      json NotDone = json::array();
-      for (size_t Index = 0; Index < Plan.Steps.size(); ++Index) {
-        (Index < Done ? DoneSteps : NotDone).push_back(StepText(Plan.Steps[Index]));
-      }
-      Document["error"] = {{"message", Failure->Message},
-                           {"step", Done + 1},
-                           {"doneSteps", DoneSteps},
-                           {"notDoneSteps", NotDone}};
-    } else {
-      Document["error"] = nullptr;
-    }
-    Reporter(true).PrintJson(Document);
-    return Failure ? ExitBadUsage : ExitSuccess;
-  }
+// What carrying a plan out came to: the command's report, whichever way it is printed.
+struct CarriedPlan {
+  const std::string& Command;
+  const VariableStore& Store;
+  const ChangePlan& Plan;
+  bool DryRun;
+  host::ChangeResult Carried;
+  json Result;
+};
 
+void PrintPlanJson(const CarriedPlan& Run) {
+  const ChangePlan& Plan = Run.Plan;
+  const size_t Done = Run.Carried.Done;
+  json Steps = json::array();
+  for (const ChangeStep& Step : Plan.Steps) {
+    Steps.push_back(DescribeStep(Step, Run.Store));
+  }
+  json Document = {{"command", Run.Command}, {"directory", Run.Store.Directory()},
+                   {"dryRun", Run.DryRun},   {"plan", Steps},
+                   {"done", Done},           {"notes", Plan.Notes}};
+  for (const std::string& Note : Run.Carried.Notes) {
+    Document["notes"].push_back(Note);
+  }
+  Document["result"] = Run.Result;
+  Document["error"] = nullptr;
+  if (const std::optional<host::Error>& Failure = Run.Carried.Failure) {
+    json DoneSteps = json::array();
+    json NotDone = json::array();
+    for (size_t Index = 0; Index < Plan.Steps.size(); ++Index) {
+      (Index < Done ? DoneSteps : NotDone).push_back(StepText(Plan.Steps[Index]));
+    }
+    Document["error"] = {{"message", Failure->Message},
+                         {"step", Done + 1},
+                         {"doneSteps", DoneSteps},
+                         {"notDoneSteps", NotDone}};
+  }
+  tool::PrintJson(Document);
+}
+
+void PrintPlanText(const CarriedPlan& Run) {
+  const ChangePlan& Plan = Run.Plan;
+  const size_t Done = Run.Carried.Done;
   for (const std::string& Note : Plan.Notes) {
     fmt::print("{}\n", Note);
   }
-  if (Options.DryRun && !Failure) {
-    for (size_t Index = 0; Index < Plan.Steps.size(); ++Index) {
-      const ChangeStep& Step = Plan.Steps[Index];
+  if (Run.DryRun && !Run.Carried.Failure) {
+    for (const ChangeStep& Step : Plan.Steps) {
       fmt::print("would {}\n", StepText(Step));
       if (Step.What == ChangeStep::Action::Write) {
-        fmt::print("  {}\n", HexText(Step.Data));
+        fmt::print("  {}\n", host::HexBytes(Step.Data));
       }
     }
-    fmt::print("--dry-run: nothing changed in {}\n", Store->Directory());
-    return ExitSuccess;
+    fmt::print("--dry-run: nothing changed in {}\n", Run.Store.Directory());
+    return;
   }
   for (size_t Index = 0; Index < Done; ++Index) {
-    const ChangeStep& Step = Plan.Steps[Index];
-    std::string Text = StepText(Step);
-    // "write X" to "wrote X", "delete X" to "deleted X".
-    fmt::print("{}\n", Step.What == ChangeStep::Action::Write ? "wrote" + Text.substr(5)
-                                                              : "deleted" + Text.substr(6));
+    fmt::print("{}\n", StepText(Plan.Steps[Index], StepTense::Done));
   }
-  for (const std::string& Note : Carried.Notes) {
+  for (const std::string& Note : Run.Carried.Notes) {
     fmt::print("note: {}\n", Note);
   }
-  if (Failure) {
-    fmt::print(stderr, "devpath: boot {}: step {} of {} failed: {}\n", Command, Done + 1,
+  if (const std::optional<host::Error>& Failure = Run.Carried.Failure) {
+    fmt::print(stderr, "devpath: boot {}: step {} of {} failed: {}\n", Run.Command, Done + 1,
                Plan.Steps.size(), Failure->Message);
     for (size_t Index = 0; Index < Plan.Steps.size(); ++Index) {
       fmt::print(stderr, "  {}: {}\n", Index < Done ? "done" : "not done",
@@ -115,9 +117,28 @@ int CarryOut(const std::string& Command, VariableStore* Store, const ChangePlan&
     fmt::print(
         stderr,
         "  no order or BootNext was left naming an entry these steps removed or had not written\n");
-    return ExitBadUsage;
   }
-  return ExitSuccess;
+}
+
+} // namespace
+
+int CarryOut(const std::string& Command, VariableStore* Store, const ChangePlan& Plan,
+             const ChangeOptions& Options, json Result) {
+  if (Options.FailAt != 0) {
+    Store->FailChange(Options.FailAt, Options.FailErrno);
+  }
+  CarriedPlan Run{Command,
+                  *Store,
+                  Plan,
+                  Options.DryRun,
+                  host::CarryOutPlan(Store, Plan, Options.DryRun),
+                  std::move(Result)};
+  if (Options.Json) {
+    PrintPlanJson(Run);
+  } else {
+    PrintPlanText(Run);
+  }
+  return Run.Carried.Failure ? ExitBadUsage : ExitSuccess;
 }
 
 } // namespace devpath

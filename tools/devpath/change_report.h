@@ -33,7 +33,10 @@ struct ChangeOptions {
 int CarryOut(const std::string& Command, host::VariableStore* Store, const host::ChangePlan& Plan,
              const ChangeOptions& Options, nlohmann::ordered_json Result);
 
-// "write Boot0003: SUMMARY" or "delete Boot0003".
-std::string StepText(const host::ChangeStep& Step);
+enum class StepTense { Planned, Done };
+
+// "write Boot0003 (attributes 0x7, 16 bytes): SUMMARY" or "delete Boot0003"; with Done "wrote"
+// and "deleted".
+std::string StepText(const host::ChangeStep& Step, StepTense Tense = StepTense::Planned);
 
 } // namespace devpath

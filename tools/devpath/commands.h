@@ -1,4 +1,4 @@
-// The devpath subcommands, each from its parsed options to an exit status (tool_io.h).
+// The devpath subcommands, each from its parsed options to an exit status (devpath_reporter.h).
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/bootvar/variable_store.h"
+#include "tools/devpath/entry_arguments.h"
 
 namespace devpath {
 
@@ -59,9 +60,7 @@ struct BootMakeOptions {
   std::vector<std::string> Paths;
   std::string Dialect = "auto";          // of the --path texts
   std::optional<std::string> Attributes; // a number or words: active,hidden,force-reconnect,app
-  std::optional<std::string> DataHex;
-  std::optional<std::string> DataText;
-  std::optional<std::string> DataFile;
+  OptionalDataOptions Data;              // --from's when none is given
   std::optional<uint32_t> VariableAttributes;
   std::string Output; // empty: hexadecimal on standard output
   bool Raw = false;   // write the load option alone, without the attribute word

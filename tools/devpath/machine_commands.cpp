@@ -9,7 +9,8 @@
 #include "host/pathtext/dialect_choice.h"
 #include "host/support/text_encoding.h"
 #include "tools/devpath/boot_check_commands.h"
-#include "tools/devpath/tool_io.h"
+#include "tools/devpath/command_files.h"
+#include "tools/devpath/devpath_reporter.h"
 
 namespace devpath {
 namespace {
@@ -171,8 +172,8 @@ int RunLocate(const LocateOptions& Options) {
     if (!Text) {
       return Report.Fail("command line", Text.Failure());
     }
-    host::Result<DialectReading> Read =
-        ReadDialectText(*Text, DialectChoiceOf(Options.Dialect).value_or(DialectChoice::Auto));
+    host::Result<host::DialectReading> Read = host::ReadDialectText(
+        *Text, host::DialectChoiceOf(Options.Dialect).value_or(host::DialectChoice::Auto));
     if (!Read) {
       return Report.Fail("command line", Read.Failure(), &Options.Text);
     }
@@ -251,7 +252,7 @@ void MachineCommandLine::Add(CLI::App* App) {
   LocateCommand
       ->add_option("--dialect", Locate.Dialect,
                    "how the text is written: canonical, efibootmgr, legacy, shell, or auto")
-      ->check(CLI::IsMember(DialectWordTexts()))
+      ->check(CLI::IsMember(host::DialectWordTexts()))
       ->capture_default_str();
   LocateCommand->add_option("--root", Locate.Root, "read /sys, /dev and mountinfo below DIR")
       ->capture_default_str();

@@ -10,12 +10,34 @@
 #include "host/pathtext/dialect_choice.h"
 #include "host/pathtext/efibootmgr_style.h"
 #include "host/pathtext/path_text.h"
+#include "host/support/text_encoding.h"
+#include "tools/devpath/command_files.h"
 #include "tools/devpath/commands.h"
+#include "tools/devpath/devpath_reporter.h"
 #include "tools/devpath/path_reading_notes.h"
-#include "tools/devpath/text_encoding.h"
-#include "tools/devpath/tool_io.h"
 
 namespace devpath {
+
+using host::BytesToPathText;
+using host::CheckDialectRoundTrip;
+using host::CheckTextParsesBack;
+using host::ClassifyHexText;
+using host::DescribeLoss;
+using host::DialectChoice;
+using host::DialectChoiceOf;
+using host::DialectReading;
+using host::EfibootmgrPathText;
+using host::FindSplitFileName;
+using host::HexLikeness;
+using host::ParameterLoss;
+using host::ParseHex;
+using host::PathText;
+using host::ReadDialectText;
+using host::RoundTrip;
+using host::SplitFileName;
+using host::Ucs2ToUtf8;
+using host::Utf8ToUcs2;
+
 namespace {
 
 // The input of a binary path: hexadecimal words from the command line, joined by blanks, or a
@@ -39,6 +61,11 @@ struct PathTextInput {
   std::string Utf8;
   host::Result<std::u16string> Text = std::u16string();
 };
+
+// The dialect a --dialect word names; CLI11 lets only the words through.
+DialectChoice DialectOf(const std::string& Word) {
+  return DialectChoiceOf(Word).value_or(DialectChoice::Auto);
+}
 
 PathTextInput ReadPathText(const std::optional<std::string>& Argument, const std::string& File) {
   PathTextInput In;
@@ -117,7 +144,7 @@ int RunText(const TextOptions& Options) {
     Back = CheckTextParsesBack(std::span(Bytes).first(Path->Consumed), Path->Text);
   }
   if (Report.JsonOutput()) {
-    nlohmann::ordered_json Document = {
+    json Document = {
         {"input", In->Name},         {"size", Bytes.size()}, {"consumed", Path->Consumed},
         {"trailingBytes", Trailing}, {"text", Text},         {"parsesBack", nullptr},
         {"notParsedBack", nullptr}};
@@ -161,8 +188,7 @@ int RunBytes(const BytesOptions& Options) {
   if (!In.Text) {
     return Report.Fail(In.Name, In.Text.Failure());
   }
-  host::Result<DialectReading> Read =
-      ReadDialectText(*In.Text, DialectChoiceOf(Options.Dialect).value_or(DialectChoice::Auto));
+  host::Result<DialectReading> Read = ReadDialectText(*In.Text, DialectOf(Options.Dialect));
   if (!Read) {
     return Report.Fail(In.Name, Read.Failure(), &In.Utf8);
   }
@@ -177,15 +203,14 @@ int RunBytes(const BytesOptions& Options) {
       return Report.Fail(Written.Failure());
     }
   }
-  std::string Hex = HexText(*Path);
+  std::string Hex = host::HexBytes(*Path);
   if (Report.JsonOutput()) {
     Report.PrintJson({{"input", In.Name},
                       {"text", In.Utf8},
                       {"size", Path->size()},
                       {"hex", Hex},
                       {"dialect", Read->Dialect},
-                      {"output", Options.Output.empty() ? nlohmann::ordered_json()
-                                                        : nlohmann::ordered_json(Options.Output)}});
+                      {"output", Options.Output.empty() ? json() : json(Options.Output)}});
   } else if (Options.Output.empty()) {
     fmt::print("{}\n", Hex);
   } else {
@@ -194,6 +219,86 @@ int RunBytes(const BytesOptions& Options) {
   return ExitSuccess;
 }
 
+namespace {
+
+// What devpath check found of a text: the round trip, the reading and the meaning check.
+struct CheckReport {
+  const PathTextInput& In;
+  std::string Dialect;
+  RoundTrip Trip;
+  std::vector<ParameterLoss> Losses;
+  std::optional<SplitFileName> Split;
+  std::string SplitWhy;
+  bool Refused = false; // the losses refuse the text (no --lenient)
+};
+
+void PrintCheckJson(Reporter& Report, const CheckReport& Check) {
+  const RoundTrip& Trip = Check.Trip;
+  json Document = {{"input", Check.In.Name},
+                   {"text", Check.In.Utf8},
+                   {"canonical", Ucs2ToUtf8(Trip.Canonical)},
+                   {"hex", host::HexBytes(Trip.Bytes)},
+                   {"dialect", Check.Dialect},
+                   {"survived", Trip.Survived},
+                   {"lost", nullptr},
+                   {"splitFileName", nullptr}};
+  if (const std::optional<SplitFileName>& Split = Check.Split) {
+    Document["splitFileName"] = {{"nodeIndex", Split->Node},
+                                 {"text", Ucs2ToUtf8(Split->NodeText)},
+                                 {"canonicalOffset", Split->CanonicalOffset},
+                                 {"separator", Split->Separator == u',' ? "," : "/"},
+                                 {"why", Check.SplitWhy}};
+  }
+  if (!Trip.Survived) {
+    Document["lost"] = {{"nodeIndex", Trip.LostNode},
+                        {"text", Ucs2ToUtf8(Trip.LostNodeText)},
+                        {"canonicalOffset", Trip.CanonicalOffset},
+                        {"bytes", host::HexBytes(Trip.LostNodeBytes)},
+                        {"returnedBytes", Trip.ReturnedNodeBytes.empty()
+                                              ? json()
+                                              : json(host::HexBytes(Trip.ReturnedNodeBytes))},
+                        {"why", Trip.Why}};
+  }
+  Document["meaningKept"] = Check.Losses.empty();
+  Document["changedParameters"] = json::array();
+  for (const ParameterLoss& Loss : Check.Losses) {
+    Document["changedParameters"].push_back(
+        {{"nodeIndex", Loss.Node},
+         {"node", Loss.NodeName},
+         {"parameterIndex", Loss.Parameter},
+         {"offset", Loss.Offset},
+         {"written", Loss.Written},
+         {"became", Loss.Became ? json(*Loss.Became) : nullptr}});
+  }
+  Report.PrintJson(Document);
+}
+
+void PrintCheckText(const CheckReport& Check) {
+  const RoundTrip& Trip = Check.Trip;
+  fmt::print("{}\n", Ucs2ToUtf8(Trip.Canonical));
+  if (const std::optional<SplitFileName>& Split = Check.Split) {
+    fmt::print("node {}, the file path \"{}\" at character {} of that text, is followed by "
+               "another file path: {}\n",
+               Split->Node + 1, Ucs2ToUtf8(Split->NodeText), Split->CanonicalOffset,
+               Check.SplitWhy);
+  }
+  if (!Trip.Survived) {
+    fmt::print("node {}, \"{}\" at character {} of that text, did not survive the round trip: {}\n",
+               Trip.LostNode + 1, Ucs2ToUtf8(Trip.LostNodeText), Trip.CanonicalOffset, Trip.Why);
+    fmt::print("  bytes:    {}\n", host::HexBytes(Trip.LostNodeBytes));
+    if (!Trip.ReturnedNodeBytes.empty()) {
+      fmt::print("  returned: {}\n", host::HexBytes(Trip.ReturnedNodeBytes));
+    }
+  }
+  if (Check.Refused) {
+    for (const ParameterLoss& Loss : Check.Losses) {
+      fmt::print("{}: character {}: {}\n", Check.In.Name, Loss.Offset, DescribeLoss(Loss));
+    }
+  }
+}
+
+} // namespace
+
 int RunCheck(const CheckOptions& Options) {
   Reporter Report(Options.Json);
   PathTextInput In = ReadPathText(Options.Text, Options.File);
@@ -201,88 +306,32 @@ int RunCheck(const CheckOptions& Options) {
     return Report.Fail(In.Name, In.Text.Failure());
   }
   DialectReading Read;
-  host::Result<RoundTrip> Checked = CheckDialectRoundTrip(
-      *In.Text, DialectChoiceOf(Options.Dialect).value_or(DialectChoice::Auto), &Read);
+  host::Result<RoundTrip> Checked =
+      CheckDialectRoundTrip(*In.Text, DialectOf(Options.Dialect), &Read);
   if (!Checked) {
     return Report.Fail(In.Name, Checked.Failure(), &In.Utf8);
   }
   ReportDialect(In.Name, Read.Dialect);
-  const RoundTrip& Trip = *Checked;
-  // The written text against the canonical one, parameter by parameter.
-  const std::vector<ParameterLoss>& Losses = Read.Losses;
   if (Options.Lenient) {
-    WarnLosses(In.Name, Losses);
+    WarnLosses(In.Name, Read.Losses);
   }
-  const bool Refused = !Losses.empty() && !Options.Lenient;
-  std::string Canonical = Ucs2ToUtf8(Trip.Canonical);
-  std::string NodeText = Ucs2ToUtf8(Trip.LostNodeText);
-  std::optional<SplitFileName> Split = FindSplitFileName(Trip.Bytes);
-  std::string SplitWhy;
-  if (Split) {
-    SplitWhy = Split->Separator == u','
-                   ? "a \",\" there starts another instance; a file name holding \",\" or \"/\" "
-                     "has no text that parses back to it"
-                   : "a \"/\" there starts another node; a file name holding \",\" or \"/\" has "
-                     "no text that parses back to it";
+  CheckReport Check{In, Read.Dialect, std::move(*Checked), Read.Losses, std::nullopt, "", false};
+  Check.Refused = !Check.Losses.empty() && !Options.Lenient;
+  Check.Split = FindSplitFileName(Check.Trip.Bytes);
+  if (Check.Split) {
+    Check.SplitWhy =
+        Check.Split->Separator == u','
+            ? "a \",\" there starts another instance; a file name holding \",\" or \"/\" "
+              "has no text that parses back to it"
+            : "a \"/\" there starts another node; a file name holding \",\" or \"/\" has "
+              "no text that parses back to it";
   }
-  const int Exit = Trip.Survived && !Split && !Refused ? ExitSuccess : ExitBadData;
   if (Report.JsonOutput()) {
-    nlohmann::ordered_json Document = {{"input", In.Name},        {"text", In.Utf8},
-                                       {"canonical", Canonical},  {"hex", HexText(Trip.Bytes)},
-                                       {"dialect", Read.Dialect}, {"survived", Trip.Survived},
-                                       {"lost", nullptr},         {"splitFileName", nullptr}};
-    if (Split) {
-      Document["splitFileName"] = {{"nodeIndex", Split->Node},
-                                   {"text", Ucs2ToUtf8(Split->NodeText)},
-                                   {"canonicalOffset", Split->CanonicalOffset},
-                                   {"separator", Split->Separator == u',' ? "," : "/"},
-                                   {"why", SplitWhy}};
-    }
-    if (!Trip.Survived) {
-      Document["lost"] = {
-          {"nodeIndex", Trip.LostNode},
-          {"text", NodeText},
-          {"canonicalOffset", Trip.CanonicalOffset},
-          {"bytes", HexText(Trip.LostNodeBytes)},
-          {"returnedBytes", Trip.ReturnedNodeBytes.empty()
-                                ? nlohmann::ordered_json()
-                                : nlohmann::ordered_json(HexText(Trip.ReturnedNodeBytes))},
-          {"why", Trip.Why}};
-    }
-    Document["meaningKept"] = Losses.empty();
-    Document["changedParameters"] = nlohmann::ordered_json::array();
-    for (const ParameterLoss& Loss : Losses) {
-      Document["changedParameters"].push_back(
-          {{"nodeIndex", Loss.Node},
-           {"node", Loss.NodeName},
-           {"parameterIndex", Loss.Parameter},
-           {"offset", Loss.Offset},
-           {"written", Loss.Written},
-           {"became", Loss.Became ? nlohmann::ordered_json(*Loss.Became) : nullptr}});
-    }
-    Report.PrintJson(Document);
-    return Exit;
+    PrintCheckJson(Report, Check);
+  } else {
+    PrintCheckText(Check);
   }
-  fmt::print("{}\n", Canonical);
-  if (Split) {
-    fmt::print("node {}, the file path \"{}\" at character {} of that text, is followed by "
-               "another file path: {}\n",
-               Split->Node + 1, Ucs2ToUtf8(Split->NodeText), Split->CanonicalOffset, SplitWhy);
-  }
-  if (!Trip.Survived) {
-    fmt::print("node {}, \"{}\" at character {} of that text, did not survive the round trip: {}\n",
-               Trip.LostNode + 1, NodeText, Trip.CanonicalOffset, Trip.Why);
-    fmt::print("  bytes:    {}\n", HexText(Trip.LostNodeBytes));
-    if (!Trip.ReturnedNodeBytes.empty()) {
-      fmt::print("  returned: {}\n", HexText(Trip.ReturnedNodeBytes));
-    }
-  }
-  if (Refused) {
-    for (const ParameterLoss& Loss : Losses) {
-      fmt::print("{}: character {}: {}\n", In.Name, Loss.Offset, DescribeLoss(Loss));
-    }
-  }
-  return Exit;
+  return Check.Trip.Survived && !Check.Split && !Check.Refused ? ExitSuccess : ExitBadData;
 }
 
 } // namespace devpath

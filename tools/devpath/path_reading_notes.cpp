@@ -11,20 +11,20 @@ void ReportDialect(const std::string& InputName, const std::string& Dialect) {
   }
 }
 
-host::Outcome RefuseLosses(const std::string& InputName, const std::vector<ParameterLoss>& Losses,
-                           bool Lenient) {
+host::Outcome RefuseLosses(const std::string& InputName,
+                           const std::vector<host::ParameterLoss>& Losses, bool Lenient) {
   if (!Lenient && !Losses.empty()) {
-    return host::Error(Losses[0].Offset, DescribeLoss(Losses[0]) + " (--lenient accepts it)",
+    return host::Error(Losses[0].Offset, host::DescribeLoss(Losses[0]) + " (--lenient accepts it)",
                        host::OffsetUnit::Character);
   }
   WarnLosses(InputName, Losses);
   return host::Done{};
 }
 
-void WarnLosses(const std::string& InputName, const std::vector<ParameterLoss>& Losses) {
-  for (const ParameterLoss& Loss : Losses) {
+void WarnLosses(const std::string& InputName, const std::vector<host::ParameterLoss>& Losses) {
+  for (const host::ParameterLoss& Loss : Losses) {
     fmt::print(stderr, "devpath: {}: character {}: warning: {}\n", InputName, Loss.Offset,
-               DescribeLoss(Loss));
+               host::DescribeLoss(Loss));
   }
 }
 

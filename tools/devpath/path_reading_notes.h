@@ -17,10 +17,10 @@ void ReportDialect(const std::string& InputName, const std::string& Dialect);
 // The first of a text's Losses as a fault at its character (InputName is for warnings); with
 // Lenient, or without losses, Done, each loss then warned on standard error as
 // "devpath: INPUT: character N: warning: ...".
-host::Outcome RefuseLosses(const std::string& InputName, const std::vector<ParameterLoss>& Losses,
-                           bool Lenient);
+host::Outcome RefuseLosses(const std::string& InputName,
+                           const std::vector<host::ParameterLoss>& Losses, bool Lenient);
 
 // Each of Losses as that warning on standard error.
-void WarnLosses(const std::string& InputName, const std::vector<ParameterLoss>& Losses);
+void WarnLosses(const std::string& InputName, const std::vector<host::ParameterLoss>& Losses);
 
 } // namespace devpath

@@ -7,6 +7,7 @@
 #include "base/uefi/acpi_table_format.h"
 #include "driver/ssdt_table.h"
 #include "host/support/byte_reader.h"
+#include "host/support/text_encoding.h"
 #include "host/volume/volume_writer.h"
 
 namespace publish {
@@ -26,10 +27,8 @@ host::Outcome CheckSsdtFile(std::span<const uint8_t> Aml, std::string_view Displ
   }
   host::ByteReader Header(Aml);
   if (Header.U32(AcpiTableHeader::Signature) != SsdtSignature) {
-    std::string Signature(Aml.begin(), Aml.begin() + AcpiTableHeader::SignatureSize);
-    for (char& Character : Signature) {
-      Character = Character >= 0x20 && Character < 0x7F ? Character : '.';
-    }
+    std::string Signature = host::PrintableOrDot(std::string_view(
+        reinterpret_cast<const char*>(Aml.data()), AcpiTableHeader::SignatureSize));
     return FaultAt(DisplayName, AcpiTableHeader::Signature,
                    "signature \"" + Signature + "\" is not \"SSDT\"");
   }

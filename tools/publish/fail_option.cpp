@@ -2,8 +2,7 @@
 // number and nothing else, an error status.
 #include "tools/publish/fail_option.h"
 
-#include <charconv>
-
+#include "host/support/number_text.h"
 #include "tools/publish/status_names.h"
 
 namespace publish {
@@ -11,16 +10,11 @@ namespace {
 
 // Decimal digits only, from 1: "EFI_LOAD_ERROR" or "0x10" is no call number.
 std::optional<uint64_t> CallNumber(std::string_view Text) {
-  uint64_t Value = 0;
-  const char* End = Text.data() + Text.size();
-  if (Text.empty() || Text.front() < '0' || Text.front() > '9') {
+  host::NumberReading Read = host::ReadNumber(Text, host::NumberBase::Decimal);
+  if (!Read || Read.Value == 0) {
     return std::nullopt;
   }
-  auto [Stop, Failure] = std::from_chars(Text.data(), End, Value, 10);
-  if (Failure != std::errc() || Stop != End || Value == 0) {
-    return std::nullopt;
-  }
-  return Value;
+  return Read.Value;
 }
 
 std::string OperationNames() {
@@ -64,7 +58,7 @@ host::Result<PlannedFailure> ParseFailOption(std::string_view Text) {
     }
     // An injected failure returns at once and fills no output: only an error may say that.
     if (!EFI_ERROR(*Status)) {
-      return host::Error{"status " + StatusName(*Status) +
+      return host::Error{"status " + StatusSymbol(*Status) +
                          " is not an error; a failed call fills none of its outputs"};
     }
     Failure.Status = *Status;
@@ -90,7 +84,7 @@ std::string FailOptionHelp() {
                      "operation's own, ";
   for (const host::FailableOperationRow& Row : host::FailableOperations) {
     Help += std::string(Row.Operation == host::FailableOperation{} ? "" : ", ") + Row.Name + " " +
-            StatusName(Row.DefaultStatus);
+            StatusSymbol(Row.DefaultStatus);
   }
   return Help;
 }

@@ -20,7 +20,9 @@
 #include "host/firmware/volume_file.h"
 #include "host/support/guid.h"
 #include "host/support/output_file.h"
-#include "tools/common/tool_main.h"
+#include "tools/common/command_line.h"
+#include "tools/common/exit_status.h"
+#include "tools/common/run_main.h"
 #include "tools/publish/aml_volume.h"
 #include "tools/publish/example_volume.h"
 #include "tools/publish/fail_option.h"
@@ -34,8 +36,8 @@
 
 namespace {
 
-constexpr int ExitDriverFailed = 1;
-constexpr int ExitBadInput = 2;
+// The driver returned a failure or its image faulted: bad data, in the tools' vocabulary.
+constexpr int ExitDriverFailed = tool::ExitBadData;
 
 struct Inputs {
   std::vector<std::string> Volumes;
@@ -69,7 +71,7 @@ struct PackInputs {
 
 int Fail(const std::string& Message) {
   fmt::print(stderr, "ssdt-publish: {}\n", Message);
-  return ExitBadInput;
+  return tool::ExitBadUsage;
 }
 
 // The options of a driver run that the plain command and "run" share.
@@ -167,7 +169,7 @@ std::optional<int> ReadRunOptions(const Inputs& In, bool RunsImage, publish::Run
 // output file is written.
 int ReportRunWithoutRecord(const Inputs& In, const std::string& Ended) {
   fmt::print("\nresult: {}\n", Ended);
-  tool_io::FlushStandardOutput();
+  tool::FlushStandardOutput();
   for (const std::string* Output : {&In.TableOut, &In.AreaOut}) {
     if (!Output->empty()) {
       fmt::print(stderr, "ssdt-publish: {} not written: the run ended without a record\n", *Output);
@@ -182,7 +184,7 @@ int RunAndReport(const Inputs& In, publish::RunOptions& Options, const std::stri
   publish::RunRecord Record;
   if (Options.Image != nullptr || Options.Dispatch) {
     // What was printed goes out once, from this process, whatever the image does.
-    tool_io::FlushStandardOutput();
+    tool::FlushStandardOutput();
     auto Apart = publish::RunApart(Options, In.Timeout);
     if (!Apart) {
       return Fail(Apart.Message());
@@ -196,7 +198,7 @@ int RunAndReport(const Inputs& In, publish::RunOptions& Options, const std::stri
   }
   publish::PrintRunReport(Options, Record);
   // The warnings come after the report, also where both streams go to one file.
-  tool_io::FlushStandardOutput();
+  tool::FlushStandardOutput();
   for (size_t Index = 0; Index < Options.Failures.size(); ++Index) {
     const publish::PlannedFailure& Failure = Options.Failures[Index];
     std::string Warning = publish::NeverFiredWarning(
@@ -206,12 +208,13 @@ int RunAndReport(const Inputs& In, publish::RunOptions& Options, const std::stri
     }
   }
 
-  int Exit = Record.Status == EFI_SUCCESS && Record.ImageFault.empty() ? 0 : ExitDriverFailed;
+  int Exit = Record.Status == EFI_SUCCESS && Record.ImageFault.empty() ? tool::ExitSuccess
+                                                                       : ExitDriverFailed;
   if (!In.TableOut.empty()) {
     if (!Record.Install) {
       fmt::print(stderr, "ssdt-publish: {} not written: no table was passed to the install\n",
                  In.TableOut);
-      Exit = Exit == 0 ? ExitDriverFailed : Exit;
+      Exit = Exit == tool::ExitSuccess ? ExitDriverFailed : Exit;
     } else if (auto Written = host::WriteOutputFile(In.TableOut, Record.Install->Table); !Written) {
       return Fail(Written.Message());
     }
@@ -219,7 +222,7 @@ int RunAndReport(const Inputs& In, publish::RunOptions& Options, const std::stri
   if (!In.AreaOut.empty()) {
     if (!Record.Area) {
       fmt::print(stderr, "ssdt-publish: {} not written: the driver kept no area\n", In.AreaOut);
-      Exit = Exit == 0 ? ExitDriverFailed : Exit;
+      Exit = Exit == tool::ExitSuccess ? ExitDriverFailed : Exit;
     } else if (auto Written = host::WriteOutputFile(In.AreaOut, Record.Area->Bytes); !Written) {
       return Fail(Written.Message());
     }
@@ -389,7 +392,7 @@ int RunPack(const PackInputs& In) {
     fmt::print("ssdt-publish: {}: volume of 0x{:X} bytes: driver file {}, table file {}\n",
                In.Output, Volume.Value().size(), host::GuidText(Files.Driver.Name),
                host::GuidText(Files.Table.Name));
-    return 0;
+    return tool::ExitSuccess;
   }
   std::error_code Failure;
   std::filesystem::create_directories(In.FfsDir, Failure);
@@ -408,7 +411,7 @@ int RunPack(const PackInputs& In) {
     }
     fmt::print("ssdt-publish: {}: file of 0x{:X} bytes\n", Path, Bytes.Value().size());
   }
-  return 0;
+  return tool::ExitSuccess;
 }
 
 int Run(int ArgumentCount, char** Arguments) {
@@ -431,7 +434,7 @@ int Run(int ArgumentCount, char** Arguments) {
   App.add_option("--image", In.Image,
                  "run this .efi image of the driver (PE32+, x86-64) instead of the linked-in one");
   AddMaxInputSize(App, In.MaxInputSizeText, "a volume, --aml or --image file");
-  App.set_version_flag("--version", std::string("ssdt-publish ") + tool_io::Version());
+  tool::AddVersionFlag(App, "ssdt-publish");
 
   Inputs RunIn;
   CLI::App* RunCommand = App.add_subcommand(
@@ -497,7 +500,7 @@ int Run(int ArgumentCount, char** Arguments) {
   try {
     App.parse(ArgumentCount, Arguments);
   } catch (const CLI::ParseError& Error) {
-    return tool_io::ExitForParseError("ssdt-publish", App, Error, false);
+    return tool::ExitForParseError("ssdt-publish", App, Error, false);
   }
   if (*RunCommand) {
     if (auto Refused = ReadRunLimits(RunIn)) {
@@ -522,5 +525,5 @@ int Run(int ArgumentCount, char** Arguments) {
 } // namespace
 
 int main(int ArgumentCount, char** Arguments) {
-  return tool_io::RunMain("ssdt-publish", [&] { return Run(ArgumentCount, Arguments); });
+  return tool::RunMain("ssdt-publish", [&] { return Run(ArgumentCount, Arguments); });
 }

@@ -4,34 +4,32 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
-#include <cstdlib>
-
 #include "host/firmware/emulated_processor.h"
+#include "host/support/number_text.h"
 
 namespace publish {
 
 host::Result<uint64_t> ParseMsrValue(std::string_view Text) {
-  std::string Copy(Text);
-  size_t First = Copy.find_first_not_of(" \t\n\v\f\r");
-  if (First == std::string::npos) {
+  size_t First = Text.find_first_not_of(" \t\n\v\f\r");
+  if (First == std::string_view::npos) {
     return host::Error{"expected a number"};
   }
-  // strtoull negates a "-1" into all ones: a register value with a sign is a mistake.
-  if (Copy[First] == '-') {
+  Text.remove_prefix(First);
+  // A register value with a sign is a mistake; a "+" is only a sign.
+  if (Text.front() == '-') {
     return host::Error{"a register value cannot be negative"};
   }
-  errno = 0;
-  char* End = nullptr;
-  unsigned long long Value = std::strtoull(Copy.c_str(), &End, 0);
-  if (End == Copy.c_str() || *End != '\0') {
-    return host::Error{"not a number (decimal, 0x hexadecimal or 0 octal)"};
+  if (Text.front() == '+') {
+    Text.remove_prefix(1);
   }
-  // strtoull gives all ones for anything larger, as if that had been written.
-  if (errno == ERANGE) {
+  host::NumberReading Read = host::ReadNumber(Text, host::NumberBase::C);
+  if (Read.Failure == host::NumberReading::Fault::TooLarge) {
     return host::Error{"does not fit 64 bits; the largest value is 0xFFFFFFFFFFFFFFFF"};
   }
-  return static_cast<uint64_t>(Value);
+  if (!Read) {
+    return host::Error{"not a number (decimal, 0x hexadecimal or 0 octal)"};
+  }
+  return Read.Value;
 }
 
 std::string CpuNames() {

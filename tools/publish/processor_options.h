@@ -10,9 +10,10 @@
 
 namespace publish {
 
-// A number as C's strtoull reads it with base 0 (decimal, 0x hexadecimal, 0 octal), refused
-// when it is empty, has characters after it, carries a minus sign or does not fit 64 bits. A
-// failure message says why; the caller names the option.
+// A number as C's strtoull reads it with base 0 (decimal, 0x hexadecimal, 0 octal; white space
+// and a "+" before it), refused when it is empty, has characters after it, carries a minus sign
+// or does not fit 64 bits (host::ReadNumber). A failure message says why; the caller names the
+// option.
 host::Result<uint64_t> ParseMsrValue(std::string_view Text);
 
 // The names --cpu takes, "intel, amd, host".

@@ -9,6 +9,7 @@
 #include "driver/ssdt_table.h"
 #include "host/support/byte_reader.h"
 #include "host/support/guid.h"
+#include "host/support/text_encoding.h"
 #include "tools/publish/status_names.h"
 #include "tools/publish/table_report.h"
 
@@ -40,7 +41,7 @@ public:
       fmt::print("\nresult: the image's entry point did not return: {}\n", Record.ImageFault);
       return;
     }
-    fmt::print("\nresult: DriverEntry returned {}\n", StatusName(Record.Status));
+    fmt::print("\nresult: DriverEntry returned {}\n", StatusSymbol(Record.Status));
   }
 
 private:
@@ -69,20 +70,18 @@ private:
     }
     for (const FileProbe& Probe : Record.Probes) {
       fmt::print("  ReadFile {} on volume {}: {}\n", host::GuidText(SsdtFileGuid), Probe.Volume + 1,
-                 StatusName(Probe.Status));
+                 StatusSymbol(Probe.Status));
     }
     for (const SectionRead& Read : Record.Sections) {
       std::string Detail;
       if (!EFI_ERROR(Read.Status)) {
-        std::string Head(Read.Data.begin(),
-                         Read.Data.begin() + std::min<size_t>(4, Read.Data.size()));
-        for (char& Character : Head) {
-          Character = Character >= 0x20 && Character < 0x7F ? Character : '.';
-        }
+        std::string Head =
+            host::PrintableOrDot(std::string_view(reinterpret_cast<const char*>(Read.Data.data()),
+                                                  std::min<size_t>(4, Read.Data.size())));
         Detail = fmt::format(", 0x{:X} bytes beginning \"{}\"", Read.Data.size(), Head);
       }
       fmt::print("  ReadSection raw #{} on volume {}: {}{}\n", Read.Instance, Read.Volume + 1,
-                 StatusName(Read.Status), Detail);
+                 StatusSymbol(Read.Status), Detail);
     }
   }
 
@@ -95,7 +94,7 @@ private:
         // The walk did not reach the end of the file: a table may lie beyond where it stopped.
         fmt::print("  the section walk stopped at raw section {} with {}; no raw section before "
                    "it begins with \"SSDT\"\n",
-                   Last->Instance, StatusName(Last->Status));
+                   Last->Instance, StatusSymbol(Last->Status));
         return;
       }
       fmt::print("  no raw section of {} begins with \"SSDT\"\n", host::GuidText(SsdtFileGuid));
@@ -181,7 +180,7 @@ private:
       std::string Note = !EFI_ERROR(Call.Status) && Call.Address > 0xFFFFFFFF
                              ? ": at or above 4 GiB, given back" + ReleaseFailure(Call)
                              : "";
-      fmt::print("  {}(EfiACPIMemoryNVS): {}{}{}\n", Call.Service, StatusName(Call.Status), Where,
+      fmt::print("  {}(EfiACPIMemoryNVS): {}{}{}\n", Call.Service, StatusSymbol(Call.Status), Where,
                  Note);
     }
     if (!Record.Area) {
@@ -208,7 +207,7 @@ private:
     if (!Call.Released || !EFI_ERROR(*Call.Released)) {
       return {};
     }
-    return fmt::format(", but FreePool returned {}{}", StatusName(*Call.Released),
+    return fmt::format(", but FreePool returned {}{}", StatusSymbol(*Call.Released),
                        Call.ReleaseInjected ? " (injected by --fail)" : "");
   }
 
@@ -224,7 +223,7 @@ private:
                                                   host::RowOf(*Fired.Next).Name, Fired.NextCall)
                                     : "no firmware call came after it" + ReturnedAfter();
       fmt::print("  {} call {} failed with {}; {}\n", host::RowOf(Fired.Operation).Name, Fired.Call,
-                 StatusName(Fired.Status), Next);
+                 StatusSymbol(Fired.Status), Next);
     }
   }
 
@@ -235,7 +234,7 @@ private:
     if (!Record.ImageFault.empty()) {
       return "; the image faulted";
     }
-    return "; DriverEntry returned " + StatusName(Record.Status);
+    return "; DriverEntry returned " + StatusSymbol(Record.Status);
   }
 
   void PrintRegions() {
@@ -323,7 +322,7 @@ private:
       return;
     }
     fmt::print("  InstallAcpiTable(0x{:X} bytes): {}", Record.Install->Table.size(),
-               StatusName(Record.Install->Status));
+               StatusSymbol(Record.Install->Status));
     if (!EFI_ERROR(Record.Install->Status)) {
       fmt::print(", table key {}", Record.Install->Key);
     }
@@ -350,7 +349,7 @@ private:
         fmt::print("    run {}: the entry point did not return: {}\n", Driver.Order,
                    Driver.Run.Error);
       } else {
-        fmt::print("    run {}: returned {}\n", Driver.Order, StatusName(Driver.Run.Status));
+        fmt::print("    run {}: returned {}\n", Driver.Order, StatusSymbol(Driver.Run.Status));
       }
     }
   }
@@ -362,7 +361,7 @@ private:
     }
     std::string What = !Record.ImageFault.empty()
                            ? "a driver's entry point did not return: " + Record.ImageFault
-                           : StatusName(Record.Status);
+                           : StatusSymbol(Record.Status);
     fmt::print("\nresult: {} of {} driver files run; {}\n", Ran, Record.Dispatched.size(), What);
   }
 

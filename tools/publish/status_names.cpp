@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
+#include "host/support/number_text.h"
 
 namespace publish {
 namespace {
@@ -33,7 +33,7 @@ static_assert(DistinctStatuses(), "each status once");
 
 } // namespace
 
-std::string StatusName(EFI_STATUS Status) {
+std::string StatusSymbol(EFI_STATUS Status) {
   for (const NamedStatus& Row : StatusTable) {
     if (Row.Status == Status) {
       return Row.Name;
@@ -48,17 +48,11 @@ std::optional<EFI_STATUS> StatusFromText(std::string_view Text) {
       return Row.Status;
     }
   }
-  int Base = 10;
-  if (Text.size() > 2 && Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X')) {
-    Text.remove_prefix(2);
-    Base = 16;
-  }
-  EFI_STATUS Value = 0;
-  auto [End, Failure] = std::from_chars(Text.data(), Text.data() + Text.size(), Value, Base);
-  if (Text.empty() || Failure != std::errc() || End != Text.data() + Text.size()) {
+  host::NumberReading Read = host::ReadNumber(Text, host::NumberBase::DecimalOrHex);
+  if (!Read) {
     return std::nullopt;
   }
-  return Value;
+  return Read.Value;
 }
 
 } // namespace publish

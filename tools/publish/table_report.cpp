@@ -8,6 +8,7 @@
 #include "base/uefi/acpi_table_format.h"
 #include "driver/processor_info_area.h"
 #include "host/support/byte_reader.h"
+#include "host/support/text_encoding.h"
 
 namespace publish {
 namespace {
@@ -270,11 +271,10 @@ std::string DescribeHeader(std::span<const uint8_t> Table) {
   }
   host::ByteReader Fields(Table);
   auto Text = [&](size_t Offset, size_t Size) {
-    std::string Out(Table.begin() + Offset, Table.begin() + Offset + Size);
-    for (char& Character : Out) {
-      Character = Character >= 0x20 && Character < 0x7F ? Character : '.';
-    }
-    return "\"" + Out + "\"";
+    return "\"" +
+           host::PrintableOrDot(
+               std::string_view(reinterpret_cast<const char*>(Table.data()) + Offset, Size)) +
+           "\"";
   };
   return fmt::format("{} revision {}, OEM {}, table {}, OEM revision 0x{:X}, Length 0x{:X}",
                      Text(AcpiTableHeader::Signature, AcpiTableHeader::SignatureSize),

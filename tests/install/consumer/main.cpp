@@ -36,8 +36,8 @@ int main() {
     SavedBootServices->FreePool(Path);
   }
 
-  host::Result<devpath::DialectReading> Read =
-      devpath::ReadDialectText(u" PciRoot(0)/Pci(31,2)\n", devpath::DialectChoice::Auto);
+  host::Result<host::DialectReading> Read =
+      host::ReadDialectText(u" PciRoot(0)/Pci(31,2)\n", host::DialectChoice::Auto);
   bool ReadRight = Read && Read->Dialect == "canonical" && Read->Losses.empty() &&
                    Read->Bytes == std::vector<uint8_t>(std::begin(Expected), std::end(Expected));
 

@@ -1,16 +1,12 @@
-// The tools' last-resort handler, standard output check and option errors.
-#include "tools/common/tool_main.h"
-
-#include <fmt/format.h>
+// The tools' last-resort handler and standard output check (run_main.h).
+#include "tools/common/run_main.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <nlohmann/json.hpp>
-#include <string_view>
 
-namespace tool_io {
+namespace tool {
 
 const char* Version() {
   return PROCSSDT_VERSION;
@@ -31,7 +27,7 @@ bool FlushStandardOutput() {
 }
 
 int RunMain(const char* Tool, const std::function<int()>& Body) {
-  int Exit = ExitUnusable;
+  int Exit = ExitBadUsage;
   bool Reported = false;
   try {
     Exit = Body();
@@ -49,39 +45,9 @@ int RunMain(const char* Tool, const std::function<int()>& Body) {
       std::fprintf(stderr, "%s: standard output: %s\n", Tool,
                    FirstFlushErrno != 0 ? std::strerror(FirstFlushErrno) : "a write failed");
     }
-    return ExitUnusable;
+    return ExitBadUsage;
   }
   return Exit;
 }
 
-bool AsksForJson(int ArgumentCount, char** Arguments) {
-  for (int Index = 1; Index < ArgumentCount; ++Index) {
-    std::string_view Argument = Arguments[Index];
-    if (Argument == "--") {
-      return false;
-    }
-    if (Argument == "--json") {
-      return true;
-    }
-  }
-  return false;
-}
-
-int ExitForParseError(const char* Tool, const CLI::App& App, const CLI::ParseError& Error,
-                      bool Json) {
-  if (Error.get_exit_code() == 0) {
-    // --help, --help-all and --version.
-    App.exit(Error);
-    return 0;
-  }
-  if (Json) {
-    nlohmann::ordered_json Document = {{"error", {{"message", Error.what()}}}};
-    fmt::print("{}\n",
-               Document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-  } else {
-    fmt::print(stderr, "{}: {}\nRun with --help for more information.\n", Tool, Error.what());
-  }
-  return ExitUnusable;
-}
-
-} // namespace tool_io
+} // namespace tool

@@ -1,6 +1,5 @@
-// What every devpath command shares: its exit statuses, where its input comes from, how it
-// writes files (never into efivarfs unless named there), and how it reports, as text for a
-// person or as one JSON document for a script.
+// Where a devpath command's input comes from and how it writes files (never into efivarfs unless
+// named there).
 #pragma once
 
 #include <cstdint>
@@ -9,17 +8,11 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "base/text_length.h"
 #include "host/bootvar/variable_store.h"
 #include "host/support/result.h"
 
 namespace devpath {
-
-constexpr int ExitSuccess = 0;
-constexpr int ExitBadData = 1;
-constexpr int ExitBadUsage = 2;
 
 struct Input {
   std::string Name; // "command line", "standard input" or the file's path
@@ -66,30 +59,5 @@ host::Outcome RefuseJsonOnStandardOutput(const std::string& Option, const std::s
 // Fails with the message of a refusal or failure.
 host::Outcome WriteOutputFile(const std::string& Path, std::span<const uint8_t> Bytes,
                               const host::StoreTestSeam* Seam = nullptr);
-
-// Where a command's failures become messages and exit statuses: each command hands its first
-// failure here, and only here.
-class Reporter {
-public:
-  explicit Reporter(bool Json) : Json(Json) {}
-  bool JsonOutput() const { return Json; }
-
-  // A fault of the input InputName. With an offset it is bad data: "devpath: INPUT: byte 0x1A:
-  // MESSAGE" (or "character 26") on standard error, with the line of Text that holds the offset
-  // and a caret under the character when Text is given and that line is short, and the line and
-  // column after the offset when Text has several lines; or, as JSON, {"error": {"input", "offset",
-  // "unit", "message"}}; returns ExitBadData. Without one the input could not be used at all, and
-  // it is reported as Fail(Fault) is.
-  int Fail(const std::string& InputName, const host::Error& Fault,
-           const std::string* Text = nullptr);
-  // An input that could not be read or an option that cannot be followed, the message naming
-  // it: "devpath: MESSAGE", or {"error": {"message"}}. Returns ExitBadUsage.
-  int Fail(const host::Error& Fault);
-  // Prints Document (JSON mode only), indented, and a line break.
-  void PrintJson(const nlohmann::ordered_json& Document);
-
-private:
-  bool Json;
-};
 
 } // namespace devpath

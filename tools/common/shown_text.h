@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace devpath {
+namespace tool {
 
 // The escapes, for the help texts that state them.
 constexpr const char* ShownTextRule =
@@ -27,4 +27,4 @@ std::string ShownText(std::u16string_view Text, Backslash Slash);
 // sequence is shown as \xHH.
 std::string ShownText(std::string_view Utf8, Backslash Slash);
 
-} // namespace devpath
+} // namespace tool

@@ -9,7 +9,7 @@
 
 #include "host/support/result.h"
 
-namespace devpath {
+namespace tool {
 
 struct TextPlace {
   size_t Line = 1;   // counted from 1
@@ -25,4 +25,4 @@ struct TextPlace {
 // text is no column. Nothing when Offset lies past the end.
 std::optional<TextPlace> PlaceInText(std::string_view Utf8, uint64_t Offset, host::OffsetUnit Unit);
 
-} // namespace devpath
+} // namespace tool

@@ -1,7 +1,7 @@
 // Lines and columns of fault offsets, for messages that point into a text.
-#include "tools/devpath/text_place.h"
+#include "tools/common/text_place.h"
 
-namespace devpath {
+namespace tool {
 namespace {
 
 bool IsContinuationByte(char Char) {
@@ -63,4 +63,4 @@ std::optional<TextPlace> PlaceInText(std::string_view Utf8, uint64_t Offset,
   return Place;
 }
 
-} // namespace devpath
+} // namespace tool

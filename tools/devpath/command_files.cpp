@@ -1,4 +1,5 @@
-#include "tools/devpath/tool_io.h"
+// Inputs and output files of the devpath commands (command_files.h).
+#include "tools/devpath/command_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,8 +19,7 @@
 #include "host/bootvar/variable_store.h"
 #include "host/support/bounded_file_read.h"
 #include "host/support/output_file.h"
-#include "tools/devpath/text_encoding.h"
-#include "tools/devpath/text_place.h"
+#include "host/support/text_encoding.h"
 
 namespace devpath {
 
@@ -156,48 +156,6 @@ host::Outcome WriteOutputFile(const std::string& Path, std::span<const uint8_t> 
     return WriteVariableFile(Path, *Name, Bytes, Seam);
   }
   return host::WriteOutputFile(Path, Bytes);
-}
-
-int Reporter::Fail(const std::string& InputName, const host::Error& Fault,
-                   const std::string* Text) {
-  if (!Fault.Offset) {
-    return Fail(Fault);
-  }
-  const uint64_t Offset = *Fault.Offset;
-  const char* Unit = host::OffsetUnitName(Fault.Unit);
-  if (Json) {
-    PrintJson(
-        {{"error",
-          {{"input", InputName}, {"offset", Offset}, {"unit", Unit}, {"message", Fault.Message}}}});
-    return ExitBadData;
-  }
-  std::string Where = Fault.Unit == host::OffsetUnit::Byte ? fmt::format("byte 0x{:X}", Offset)
-                                                           : fmt::format("{} {}", Unit, Offset);
-  std::optional<TextPlace> Place =
-      Text != nullptr ? PlaceInText(*Text, Offset, Fault.Unit) : std::nullopt;
-  if (Place && Place->SeveralLines) {
-    Where += fmt::format(" (line {}, column {})", Place->Line, Place->Column);
-  }
-  fmt::print(stderr, "devpath: {}: {}: {}\n", InputName, Where, Fault.Message);
-  constexpr size_t LongestShownLine = 160;
-  if (Place && Place->LineText.size() <= LongestShownLine) {
-    fmt::print(stderr, "  {}\n  {}^\n", Place->LineText, Place->Padding);
-  }
-  return ExitBadData;
-}
-
-int Reporter::Fail(const host::Error& Fault) {
-  if (Json) {
-    PrintJson({{"error", {{"message", Fault.Message}}}});
-  } else {
-    fmt::print(stderr, "devpath: {}\n", Fault.Message);
-  }
-  return ExitBadUsage;
-}
-
-void Reporter::PrintJson(const nlohmann::ordered_json& Document) {
-  std::string Text = Document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-  fmt::print("{}\n", Text);
 }
 
 } // namespace devpath

@@ -1,5 +1,5 @@
 // Escapes of text shown on a terminal (shown_text.h).
-#include "tools/devpath/shown_text.h"
+#include "tools/common/shown_text.h"
 
 #include <fmt/format.h>
 
@@ -8,7 +8,7 @@
 
 #include "host/support/utf8_sequence.h"
 
-namespace devpath {
+namespace tool {
 namespace {
 
 struct NamedEscape {
@@ -30,24 +30,6 @@ bool NeedsUnicodeEscape(char32_t Char) {
          (Char >= 0x2066 && Char <= 0x2069) || (Char >= 0xD800 && Char <= 0xDFFF);
 }
 
-void AppendUtf8(std::string* Out, char32_t Char) {
-  if (Char < 0x80) {
-    Out->push_back(static_cast<char>(Char));
-  } else if (Char < 0x800) {
-    Out->push_back(static_cast<char>(0xC0 | (Char >> 6)));
-    Out->push_back(static_cast<char>(0x80 | (Char & 0x3F)));
-  } else if (Char < 0x10000) {
-    Out->push_back(static_cast<char>(0xE0 | (Char >> 12)));
-    Out->push_back(static_cast<char>(0x80 | ((Char >> 6) & 0x3F)));
-    Out->push_back(static_cast<char>(0x80 | (Char & 0x3F)));
-  } else {
-    Out->push_back(static_cast<char>(0xF0 | (Char >> 18)));
-    Out->push_back(static_cast<char>(0x80 | ((Char >> 12) & 0x3F)));
-    Out->push_back(static_cast<char>(0x80 | ((Char >> 6) & 0x3F)));
-    Out->push_back(static_cast<char>(0x80 | (Char & 0x3F)));
-  }
-}
-
 void AppendShown(std::string* Out, char32_t Char, Backslash Slash) {
   for (const NamedEscape& Row : NamedEscapes) {
     if (Char == Row.Char) {
@@ -62,7 +44,7 @@ void AppendShown(std::string* Out, char32_t Char, Backslash Slash) {
   } else if (Char == U'\\' && Slash == Backslash::Escaped) {
     *Out += "\\\\";
   } else {
-    AppendUtf8(Out, Char);
+    host::AppendUtf8Sequence(Out, Char);
   }
 }
 
@@ -92,4 +74,4 @@ std::string ShownText(std::string_view Utf8, Backslash Slash) {
   return Out;
 }
 
-} // namespace devpath
+} // namespace tool

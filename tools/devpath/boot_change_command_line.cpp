@@ -1,10 +1,11 @@
 // The options and help of the boot subcommands that change or save the firmware's variables.
-#include "tools/devpath/boot_change_cli.h"
+#include "tools/devpath/boot_change_command_line.h"
 
 #include <string>
 
 #include "host/bootvar/boot_entries.h"
 #include "tools/devpath/boot_check_commands.h"
+#include "tools/devpath/shared_options.h"
 
 namespace devpath {
 
@@ -46,20 +47,6 @@ void AddChangeOptions(CLI::App* Command, ChangeOptions* Options) {
   Command->footer(SafetyFooter);
 }
 
-void AddDataOptions(CLI::App* Command, OptionalDataOptions* Data) {
-  auto* Text = Command->add_option("--data-text", Data->Text,
-                                   "optional data: this text's bytes (UTF-8), as efibootmgr "
-                                   "passes a loader's arguments");
-  auto* Ucs2 = Command->add_option("--data-ucs2", Data->Ucs2,
-                                   "optional data: this text in UCS-2 (efibootmgr -u)");
-  auto* File = Command->add_option("--data-file", Data->File,
-                                   "optional data: this file's bytes (- for standard input)");
-  auto* Hex = Command->add_option("--data-hex", Data->Hex, "optional data: hexadecimal bytes");
-  Text->excludes(Ucs2)->excludes(File)->excludes(Hex);
-  Ucs2->excludes(File)->excludes(Hex);
-  File->excludes(Hex);
-}
-
 } // namespace
 
 void BootChangeCommandLine::Add(CLI::App* Boot) {
@@ -75,6 +62,7 @@ void BootChangeCommandLine::Add(CLI::App* Boot) {
       ->excludes(CreatePath);
   CreateCommand->add_option("-l,--loader", Create.Loader, "the loader on it: '\\EFI\\...'")
       ->excludes(CreatePath);
+  AddDialectOption(CreateCommand, &Create.Dialect, "the --path text");
   CreateCommand->add_flag("--lenient", Create.Lenient,
                           "take a --path whose parameters the parse does not keep as written");
   CreateCommand->add_option("-L,--label", Create.Label, "the entry's description")->required();
@@ -121,6 +109,7 @@ void BootChangeCommandLine::Add(CLI::App* Boot) {
   SetCommand->add_flag("--inactive", Set.Inactive, "make it inactive")->excludes(Active);
   SetCommand->add_option("-L,--label", Set.Label, "a new description");
   SetCommand->add_option("--path", Set.Path, "a new device path text, in place of its paths");
+  AddDialectOption(SetCommand, &Set.Dialect, "the --path text");
   SetCommand->add_flag("--lenient", Set.Lenient,
                        "take a --path whose parameters the parse does not keep as written");
   AddDataOptions(SetCommand, &Set.Data);
