@@ -2,18 +2,38 @@
 // maps.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "testing/test_files.h"
 
 namespace efi_test {
 
 using testing_files::ReadFileBytes;
+
+// A fresh, empty folder for one test's files under the test's temporary folder, named after the
+// process and Name.
+inline std::filesystem::path Scratch(const std::string& Name) {
+  std::filesystem::path Folder = std::filesystem::path(::testing::TempDir()) /
+                                 ("efi_test_" + std::to_string(getpid()) + "_" + Name);
+  std::filesystem::remove_all(Folder);
+  std::filesystem::create_directories(Folder);
+  return Folder;
+}
+
+inline void WriteBytes(const std::filesystem::path& Path, const std::vector<uint8_t>& Data) {
+  std::ofstream(Path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(Data.data()), std::streamsize(Data.size()));
+}
 
 // The RVA of Symbol in the image whose lld-link map (/map) is at MapPath: the "Rva+Base" column
 // less the preferred load address. 0 when the map does not list the symbol.

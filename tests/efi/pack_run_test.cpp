@@ -29,6 +29,9 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 using testing_run::ShellQuote;
 
+using efi_test::Scratch;
+using efi_test::WriteBytes;
+
 const std::string Tool = SSDT_PUBLISH;
 const std::string DriverImage = PROCESSORSSDTDXE_FILE;
 const std::string FaultProbeImage = FAULTPROBE_FILE;
@@ -39,20 +42,6 @@ testing_run::ProgramRun RunTool(const std::string& Arguments) {
   testing_run::RunOptions Merged;
   Merged.MergeErrors = true;
   return testing_run::RunProgram(Tool, Arguments, Merged);
-}
-
-// A fresh folder of this test's own.
-fs::path Scratch(const std::string& Name) {
-  fs::path Folder =
-      fs::path(::testing::TempDir()) / ("pack_run_" + std::to_string(getpid()) + "_" + Name);
-  fs::remove_all(Folder);
-  fs::create_directories(Folder);
-  return Folder;
-}
-
-void WriteBytes(const fs::path& Path, const Bytes& Data) {
-  std::ofstream(Path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(Data.data()), std::streamsize(Data.size()));
 }
 
 // The area's address as the report gives it: "  0x<16 digits>: 0x<n> bytes of EfiACPIMemoryNVS".

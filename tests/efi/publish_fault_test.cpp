@@ -27,25 +27,15 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 using testing_run::ShellQuote;
 
+using efi_test::Scratch;
+using efi_test::WriteBytes;
+
 const std::string Tool = SSDT_PUBLISH;
 
 testing_run::ProgramRun RunTool(const std::string& Arguments) {
   testing_run::RunOptions Merged;
   Merged.MergeErrors = true;
   return testing_run::RunProgram(Tool, Arguments, Merged);
-}
-
-fs::path Scratch(const std::string& Name) {
-  fs::path Folder =
-      fs::path(::testing::TempDir()) / ("publish_fault_" + std::to_string(getpid()) + "_" + Name);
-  fs::remove_all(Folder);
-  fs::create_directories(Folder);
-  return Folder;
-}
-
-void WriteBytes(const fs::path& Path, const Bytes& Data) {
-  std::ofstream(Path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(Data.data()), std::streamsize(Data.size()));
 }
 
 // The fault probe with Code written over the bytes at its entry point.
