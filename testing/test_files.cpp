@@ -1,7 +1,11 @@
 // Whole files and temporary folders for tests (test_files.h).
 #include "testing/test_files.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +39,19 @@ TemporaryFolder::TemporaryFolder(const std::string& Purpose) {
 TemporaryFolder::~TemporaryFolder() {
   std::error_code Ignored;
   std::filesystem::remove_all(Folder, Ignored);
+}
+
+bool SetImmutable(const std::string& File, bool On) {
+  int Descriptor = ::open(File.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+  if (Descriptor < 0) {
+    return false;
+  }
+  int Flags = 0;
+  bool Done = ::ioctl(Descriptor, FS_IOC_GETFLAGS, &Flags) == 0;
+  Flags = On ? Flags | FS_IMMUTABLE_FL : Flags & ~FS_IMMUTABLE_FL;
+  Done = Done && ::ioctl(Descriptor, FS_IOC_SETFLAGS, &Flags) == 0;
+  ::close(Descriptor);
+  return Done;
 }
 
 } // namespace testing_files

@@ -22,6 +22,9 @@
 #include <vector>
 
 #include "host/bootvar/variable_store.h"
+#include "testing/test_files.h"
+
+using testing_files::SetImmutable;
 
 namespace {
 
@@ -37,19 +40,6 @@ std::string ReadFile(const std::string& Path) {
 
 void WriteFile(const std::string& Path, const std::string& Data) {
   std::ofstream(Path, std::ios::binary) << Data;
-}
-
-bool SetImmutable(const std::string& File, bool On) {
-  int Descriptor = ::open(File.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
-  if (Descriptor < 0) {
-    return false;
-  }
-  int Flags = 0;
-  bool Done = ::ioctl(Descriptor, FS_IOC_GETFLAGS, &Flags) == 0;
-  Flags = On ? Flags | FS_IMMUTABLE_FL : Flags & ~FS_IMMUTABLE_FL;
-  Done = Done && ::ioctl(Descriptor, FS_IOC_SETFLAGS, &Flags) == 0;
-  ::close(Descriptor);
-  return Done;
 }
 
 bool IsImmutable(const std::string& File) {

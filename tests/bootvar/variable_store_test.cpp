@@ -23,6 +23,8 @@
 #include "testing/test_files.h"
 #include "testing/test_guids.h"
 
+using testing_files::SetImmutable;
+
 namespace {
 
 using host::VariableStore;
@@ -64,19 +66,6 @@ protected:
     for (const auto& Item : std::filesystem::recursive_directory_iterator(Folder, Error)) {
       SetImmutable(Item.path().string(), false);
     }
-  }
-
-  static bool SetImmutable(const std::string& File, bool On) {
-    int Descriptor = ::open(File.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
-    if (Descriptor < 0) {
-      return false;
-    }
-    int Flags = 0;
-    bool Done = ::ioctl(Descriptor, FS_IOC_GETFLAGS, &Flags) == 0;
-    Flags = On ? Flags | FS_IMMUTABLE_FL : Flags & ~FS_IMMUTABLE_FL;
-    Done = Done && ::ioctl(Descriptor, FS_IOC_SETFLAGS, &Flags) == 0;
-    ::close(Descriptor);
-    return Done;
   }
 
   static bool IsImmutable(const std::string& File) {

@@ -15,23 +15,11 @@
 #include "boot_folder_fixture.h"
 #include "tools/devpath/commands.h"
 
+using testing_files::SetImmutable;
+
 namespace {
 
 using namespace boot_change_testing;
-
-// Sets or clears FS_IMMUTABLE_FL; false where the file system or the user cannot.
-bool SetImmutable(const std::string& File, bool On) {
-  int Descriptor = ::open(File.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
-  if (Descriptor < 0) {
-    return false;
-  }
-  int Flags = 0;
-  bool Done = ::ioctl(Descriptor, FS_IOC_GETFLAGS, &Flags) == 0;
-  Flags = On ? Flags | FS_IMMUTABLE_FL : Flags & ~FS_IMMUTABLE_FL;
-  Done = Done && ::ioctl(Descriptor, FS_IOC_SETFLAGS, &Flags) == 0;
-  ::close(Descriptor);
-  return Done;
-}
 
 class BootMakeOutputTest : public BootChangeTest {
 protected:
