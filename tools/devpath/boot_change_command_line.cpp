@@ -54,24 +54,56 @@ void BootChangeCommandLine::Add(CLI::App* Boot) {
   AddChangeOptions(CreateCommand, &Create.Change);
   CLI::Option* CreatePath =
       CreateCommand->add_option("--path", Create.Path, "the entry's device path text");
+  CLI::Option* Disk =
+      CreateCommand
+          ->add_option("--disk", Create.Disk,
+                       "a partition (/dev/sda2), or a whole disk or disk image with --part: the "
+                       "entry is HD(...)/LOADER")
+          ->excludes(CreatePath);
+  CLI::Option* Part =
+      CreateCommand->add_option("-p,--part", Create.Partition, "the partition's number (from 1)")
+          ->needs(Disk);
+  CLI::Option* Loader =
+      CreateCommand->add_option("-l,--loader", Create.Loader, "the loader on it: '\\EFI\\...'")
+          ->needs(Disk);
+  CLI::Option* File =
+      CreateCommand
+          ->add_option("--file", Create.File,
+                       "the mounted loader itself: its partition and its path there")
+          ->excludes(CreatePath)
+          ->excludes(Disk)
+          ->excludes(Part)
+          ->excludes(Loader);
+  CLI::Option* Net = CreateCommand
+                         ->add_option("--net", Create.Interface,
+                                      "a network entry for this interface: MAC(...)/IPv4(...)")
+                         ->excludes(CreatePath)
+                         ->excludes(Disk)
+                         ->excludes(Part)
+                         ->excludes(Loader)
+                         ->excludes(File);
+  CreateCommand->add_flag("--ipv6", Create.Ipv6, "with --net: IPv6() rather than IPv4()")
+      ->needs(Net);
+  CreateCommand->add_option("--uri", Create.Uri, "with --net: add Uri(URL), for HTTP boot")
+      ->needs(Net);
+  CreateCommand->add_flag("--full", Create.Full, "the whole path from the PCI root")
+      ->excludes(CreatePath);
   CreateCommand
-      ->add_option("--disk", Create.Disk,
-                   "a block device or disk image: the entry is HD(...)/LOADER for its partition")
-      ->excludes(CreatePath);
-  CreateCommand->add_option("-p,--part", Create.Partition, "the partition's number (from 1)")
-      ->excludes(CreatePath);
-  CreateCommand->add_option("-l,--loader", Create.Loader, "the loader on it: '\\EFI\\...'")
-      ->excludes(CreatePath);
+      ->add_option("--root", Create.Root,
+                   "read /sys, /dev and mountinfo below DIR (--disk, --file, --net)")
+      ->excludes(CreatePath)
+      ->capture_default_str();
   AddDialectOption(CreateCommand, &Create.Dialect, "the --path text");
   CreateCommand->add_flag("--lenient", Create.Lenient,
                           "take a --path whose parameters the parse does not keep as written");
   CreateCommand->add_option("-L,--label", Create.Label, "the entry's description")->required();
   AddDataOptions(CreateCommand, &Create.Data);
-  CreateCommand->add_option("--at-index", Create.AtIndex,
-                            "its place in BootOrder, 0 the front (the default)");
+  CLI::Option* AtIndex = CreateCommand->add_option(
+      "--at-index", Create.AtIndex, "its place in BootOrder, 0 the front (the default)");
   CreateCommand->add_flag("--inactive", Create.Inactive, "create it inactive");
   CreateCommand->add_flag("--driver", Create.Driver, "a Driver#### entry, in DriverOrder");
-  CreateCommand->add_flag("--create-only", Create.CreateOnly, "leave BootOrder as it is");
+  CreateCommand->add_flag("--create-only", Create.CreateOnly, "leave BootOrder as it is")
+      ->excludes(AtIndex);
   CreateCommand->add_option("-b,--bootnum", Create.Number,
                             "its number, hexadecimal (default: the lowest free one)");
 
