@@ -1,6 +1,7 @@
 // The options and help of the boot subcommands that change or save the firmware's variables.
 #include "tools/devpath/boot_change_command_line.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "host/bootvar/boot_entries.h"
@@ -40,9 +41,21 @@ void AddChangeOptions(CLI::App* Command, ChangeOptions* Options) {
                     "print what would be written and deleted, in order, and change nothing");
   Command->add_flag("--json", Options->Json, "one JSON document on standard output");
   Command
-      ->add_option("--wait", Options->WaitSeconds,
-                   "seconds to wait while another process changes the folder (0: do not wait)")
-      ->check(CLI::Range(0.0, 86400.0))
+      ->add_option(
+          "--wait", Options->WaitSeconds,
+          "seconds to wait while another process changes the folder (0: do not wait; at most "
+          "86400)")
+      ->check(CLI::Validator(
+          [](std::string& Text) {
+            char* End = nullptr;
+            const double Seconds = std::strtod(Text.c_str(), &End);
+            const bool Whole = !Text.empty() && End == Text.c_str() + Text.size();
+            return Whole && Seconds >= 0 && Seconds <= 86400
+                       ? std::string()
+                       : "not a number of seconds from 0 to 86400: " + Text;
+          },
+          ""))
+      ->type_name("SECONDS")
       ->capture_default_str();
   Command->footer(SafetyFooter);
 }

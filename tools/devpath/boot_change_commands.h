@@ -27,7 +27,7 @@ struct BootCreateOptions {
   std::string Root = "/";               // where /sys, /dev and mountinfo are read
   std::string Label;
   OptionalDataOptions Data;
-  std::optional<int64_t> AtIndex; // where in the order; the front by default
+  std::optional<std::string> AtIndex; // where in the order, decimal; the front by default
   bool Inactive = false;
   bool Lenient = false;              // take a path text whose parameters the parse changes
   bool Driver = false;               // Driver####/DriverOrder instead of Boot####/BootOrder

@@ -7,6 +7,7 @@
 #include "host/bootvar/boot_entries.h"
 #include "host/bootvar/boot_variables.h"
 #include "host/bootvar/load_option.h"
+#include "host/support/number_text.h"
 #include "host/support/text_encoding.h"
 #include "tools/devpath/boot_change_commands.h"
 #include "tools/devpath/boot_change_state.h"
@@ -20,13 +21,12 @@ namespace devpath {
 using namespace host;
 namespace {
 
-// A fault of the optional data as the change commands have always reported it: the option and
-// the message, without a place.
+// A fault of the optional data as a usage error, the option and its place named.
 int FailData(Reporter& Report, const DataFault& Fault, const host::Error& Failure) {
   if (Fault.Option.empty()) {
     return Report.Fail(Failure);
   }
-  return Report.Fail(host::Error(Fault.Option + ": " + Failure.Message));
+  return Report.Fail(PlacedFault(Fault.Option, Failure));
 }
 
 json NumberResult(const std::string& Name, uint16_t Number) {
@@ -53,7 +53,7 @@ int RunBootCreate(const BootCreateOptions& Options) {
   Option.Attributes = Options.Inactive ? 0 : LoadOptionAttribute::Active;
   host::Result<std::u16string> Label = Utf8ToUcs2(Options.Label);
   if (!Label) {
-    return Report.Fail(host::Error("--label: " + Label.Message()));
+    return Report.Fail(PlacedFault("--label", Label.Failure()));
   }
   Option.Description = std::move(*Label);
   Option.FilePaths.push_back(LoadOptionPath{0, std::move(*Path), true});
@@ -115,14 +115,15 @@ int RunBootCreate(const BootCreateOptions& Options) {
   std::vector<uint16_t> Order = State->OrderNumbers;
   if (!Options.CreateOnly) {
     Order.erase(std::remove(Order.begin(), Order.end(), Number), Order.end());
-    const int64_t Index = Options.AtIndex.value_or(0);
-    if (Index < 0 || static_cast<uint64_t>(Index) > Order.size()) {
+    const host::NumberReading Index =
+        host::ReadNumber(Options.AtIndex.value_or("0"), host::NumberBase::Decimal, Order.size());
+    if (!Index) {
       return Report.Fail(host::Error(
           fmt::format("--at-index {}: not a place in {}, which holds {} numbers: 0 is the front, "
                       "{} the end",
-                      Index, State->OrderName, Order.size(), Order.size())));
+                      *Options.AtIndex, State->OrderName, Order.size(), Order.size())));
     }
-    Order.insert(Order.begin() + static_cast<std::ptrdiff_t>(Index), Number);
+    Order.insert(Order.begin() + static_cast<std::ptrdiff_t>(Index.Value), Number);
     Plan.Steps.push_back(OrderStep(*State, Order));
   }
   json Result = NumberResult(Name, Number);
@@ -214,9 +215,8 @@ int RunBootSet(const BootSetOptions& Options) {
   LoadOption Option = DecodeLoadOption((*Stored)->Data);
   if (Option.Error) {
     // Re-encoding a load option that does not decode would lose what lies past its fault.
-    return Report.Fail(
-        host::Error(fmt::format("{}: byte 0x{:X}: {}; not changed", Store.FileOf(Name),
-                                4 + Option.Error->Offset.value_or(0), Option.Error->Message)));
+    return Report.Fail(Store.FileOf(Name), host::Error(4 + Option.Error->Offset.value_or(0),
+                                                       Option.Error->Message + "; not changed"));
   }
   if (Options.Active) {
     Option.Attributes |= LoadOptionAttribute::Active;
@@ -227,7 +227,7 @@ int RunBootSet(const BootSetOptions& Options) {
   if (Options.Label) {
     host::Result<std::u16string> Label = Utf8ToUcs2(*Options.Label);
     if (!Label) {
-      return Report.Fail(host::Error("--label: " + Label.Message()));
+      return Report.Fail(PlacedFault("--label", Label.Failure()));
     }
     Option.Description = std::move(*Label);
   }
