@@ -111,8 +111,10 @@ void BootChangeCommandLine::Add(CLI::App* Boot) {
                           "take a --path whose parameters the parse does not keep as written");
   CreateCommand->add_option("-L,--label", Create.Label, "the entry's description")->required();
   AddDataOptions(CreateCommand, &Create.Data);
-  CLI::Option* AtIndex = CreateCommand->add_option(
-      "--at-index", Create.AtIndex, "its place in BootOrder, 0 the front (the default)");
+  CLI::Option* AtIndex = CreateCommand
+                             ->add_option("--at-index", Create.AtIndex,
+                                          "its place in BootOrder, 0 the front (the default)")
+                             ->type_name("N");
   CreateCommand->add_flag("--inactive", Create.Inactive, "create it inactive");
   CreateCommand->add_flag("--driver", Create.Driver, "a Driver#### entry, in DriverOrder");
   CreateCommand->add_flag("--create-only", Create.CreateOnly, "leave BootOrder as it is")
