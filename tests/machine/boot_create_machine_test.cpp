@@ -116,6 +116,8 @@ TEST_F(BootCreateMachineTest, PathsFromWhatIsAtHand) {
        "--part 2 disagrees with --disk /dev/sda1, which is partition 1 of /dev/sda"},
       {"a whole disk without --part", "--disk /dev/nvme0n1 --loader " + ShellQuote(Shim), 2, "",
        "--disk /dev/nvme0n1 is a whole disk: give its partition's number with --part"},
+      {"a --loader that is no UTF-8", "--disk /dev/sda1 --loader " + ShellQuote("\\EFI\\\xFF"), 2,
+       "", "--loader: byte 0x5: malformed UTF-8"},
       {"--disk without --loader", "--disk /dev/sda1", 2, "", "--disk /dev/sda1 needs --loader"},
       {"--full of a loop device", "--full --disk /dev/loop3p1 --loader " + ShellQuote(Shim), 2, "",
        "--full: /dev/loop3p1 has no full path: loop3 is a loop device"},

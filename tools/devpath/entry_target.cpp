@@ -128,7 +128,7 @@ host::Result<std::vector<uint8_t>> DiskPath(const BootCreateOptions& Options,
   }
   host::Result<std::u16string> Loader = host::Utf8ToUcs2(*Options.Loader);
   if (!Loader) {
-    return host::Error("--loader: " + Loader.Message());
+    return PlacedFault("--loader", Loader.Failure());
   }
   host::Result<std::vector<uint8_t>> Path = host::AppendFilePathNode(*Partition, *Loader);
   if (!Path) {
