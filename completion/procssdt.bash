@@ -2,7 +2,8 @@
 # share/bash-completion/completions. Every subcommand, option and option value is asked of the
 # tool itself (its --help of the command being completed), so that the completion cannot drift
 # from the program: --dialect and --style words, --cpu values, --fail operation names. Boot
-# numbers come from --dir, or the efivarfs mount; disks from /sys/block.
+# numbers come from --dir, or the efivarfs mount; disks and partitions from /sys/class/block,
+# network interfaces from /sys/class/net.
 
 # The --help text of the command named by the words "$@" (tool first).
 _procssdt_help() {
@@ -101,17 +102,25 @@ _procssdt_complete() {
           mapfile -t COMPREPLY < <(compgen -d -- "$Current")
           return ;;
         --disk)
+          # Whole disks and their partitions.
           local Disks=() Block
-          for Block in /sys/block/*; do
+          for Block in /sys/class/block/*; do
             [ -e "$Block" ] && Disks+=("/dev/${Block##*/}")
           done
           compopt -o filenames 2>/dev/null
           mapfile -t COMPREPLY < <(compgen -W "${Disks[*]}" -- "$Current"; _procssdt_files "$Current")
           return ;;
+        --net)
+          local Interfaces=() Interface
+          for Interface in /sys/class/net/*; do
+            [ -e "$Interface" ] && Interfaces+=("${Interface##*/}")
+          done
+          mapfile -t COMPREPLY < <(compgen -W "${Interfaces[*]}" -- "$Current")
+          return ;;
         -b | --bootnum | --msr | --timeout | --max-input-size | --block-size | --attributes | \
           --at-index | -p | --part | --variable-attributes | --guid | --name | --version | \
           -L | --label | --description | --data-text | --data-ucs2 | --data-hex | --path | \
-          --loader | -l | --uri)
+          --loader | -l | --uri | --wait)
           COMPREPLY=()
           return ;;
       esac

@@ -122,4 +122,22 @@ std::vector<std::string> PartitionNames(const MachineRoot& Root, const std::stri
   return Names;
 }
 
+std::optional<uint32_t> PartitionNumberOf(const MachineRoot& Root, const BlockDevice& Block) {
+  const std::optional<uint64_t> Index = Number(Root.Attribute(Block.Folder + "/partition"));
+  if (!Block.Partition || !Index || *Index == 0 || *Index > UINT32_MAX) {
+    return std::nullopt;
+  }
+  return static_cast<uint32_t>(*Index);
+}
+
+std::optional<std::string> PartitionNamed(const MachineRoot& Root, const BlockDevice& Disk,
+                                          uint32_t Wanted) {
+  for (const std::string& Name : PartitionNames(Root, Disk.DiskFolder)) {
+    if (Number(Root.Attribute(Disk.DiskFolder + "/" + Name + "/partition")) == Wanted) {
+      return Name;
+    }
+  }
+  return std::nullopt;
+}
+
 } // namespace machine

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,12 @@ PathNode HardDriveNodeOf(const host::DiskPartition& Partition, const std::string
 
 // The partitions of a whole disk's folder, by name, sorted.
 std::vector<std::string> PartitionNames(const MachineRoot& Root, const std::string& DiskFolder);
+
+// A partition's number in its disk's table, from sysfs "partition"; nothing for a whole disk.
+std::optional<uint32_t> PartitionNumberOf(const MachineRoot& Root, const BlockDevice& Block);
+// The name of the partition numbered Number of the whole disk Disk ("sda2" for 2 of sda);
+// nothing when the kernel shows no such partition.
+std::optional<std::string> PartitionNamed(const MachineRoot& Root, const BlockDevice& Disk,
+                                          uint32_t Number);
 
 } // namespace machine

@@ -245,4 +245,19 @@ host::Result<ObjectPaths> DevicePathsOf(const MachineRoot& Root, const std::stri
   return Paths;
 }
 
+std::optional<BlockDevice> BlockDeviceNamed(const MachineRoot& Root, const std::string& Path) {
+  const std::string Wanted = Absolute(Root, Path);
+  host::Result<std::string> Found = Root.Resolve(Wanted);
+  const std::string Resolved = Found ? *Found : Wanted;
+  struct stat Status = {};
+  const bool Node = stat(Root.Under(Resolved).c_str(), &Status) == 0 && S_ISBLK(Status.st_mode);
+  if (!Node && Resolved.rfind("/dev/", 0) != 0) {
+    return std::nullopt;
+  }
+  host::Result<BlockDevice> Block =
+      Node ? BlockByNumber(Root, major(Status.st_rdev), minor(Status.st_rdev))
+           : BlockByName(Root, LastComponent(Resolved));
+  return Block ? std::optional(std::move(*Block)) : std::nullopt;
+}
+
 } // namespace machine

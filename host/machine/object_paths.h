@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/machine/block_device.h"
 #include "host/machine/machine_root.h"
 #include "host/machine/path_nodes.h"
 #include "host/support/result.h"
@@ -54,5 +55,9 @@ struct ObjectPaths {
 // fails too. A host::Firmware must be alive (path texts).
 host::Result<ObjectPaths> DevicePathsOf(const MachineRoot& Root, const std::string& Object,
                                         const NetworkChoice& Network = {});
+
+// The block device Path names: a block device node, or /dev/NAME of a block device sysfs shows
+// (a fixture's /dev holds image files). Nothing for anything else, such as a disk image file.
+std::optional<BlockDevice> BlockDeviceNamed(const MachineRoot& Root, const std::string& Path);
 
 } // namespace machine

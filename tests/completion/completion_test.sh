@@ -43,6 +43,9 @@ expect "AllocatePages: AllocatePool:" ssdt-publish --fail Alloc
 expect "--timeout --table-out" ssdt-publish run --t
 expect "--label --lenient --loader" devpath boot create --l
 expect "--delete" devpath boot next --de
+expect "--net" devpath boot create --ne
+Interfaces=$(cd /sys/class/net && printf '%s ' *)
+expect "${Interfaces% }" devpath boot create --net ""
 
 if [ "$Failures" -ne 0 ]; then
   echo "$Failures command lines completed wrongly"

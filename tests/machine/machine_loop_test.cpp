@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <thread>
 
+#include "host/bootvar/load_option.h"
 #include "host/machine/object_paths.h"
 #include "host/machine/path_location.h"
 #include "host/pathtext/path_text.h"
@@ -72,6 +74,24 @@ std::string PartitionOf(const std::string& Device) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return "";
+}
+
+// The text of the first path of the entry file File (attribute word, then the load option).
+std::string EntryPathText(const fs::path& File) {
+  std::ifstream Stream(File, std::ios::binary);
+  const std::vector<uint8_t> Bytes((std::istreambuf_iterator<char>(Stream)),
+                                   std::istreambuf_iterator<char>());
+  if (Bytes.size() < 4) {
+    return "(no entry written)";
+  }
+  const host::LoadOption Option =
+      host::DecodeLoadOption(std::span<const uint8_t>(Bytes).subspan(4));
+  if (Option.Error || Option.FilePaths.empty()) {
+    return "(an entry that does not decode)";
+  }
+  host::Result<host::PathText> Text =
+      host::BytesToPathText(Option.FilePaths[0].Bytes, false, false);
+  return Text ? host::Ucs2ToUtf8(Text->Text) : "(no text: " + Text.Message() + ")";
 }
 
 struct LoopCase {
@@ -161,6 +181,26 @@ protected:
                                  ")/\\EFI\\debian\n");
     testing_run::ProgramRun Full = RunProgram(DEVPATH, "device --full " + ShellQuote(Partition));
     EXPECT_EQ(Full.Exit, 1);
+    // boot create on the mounted loader itself, on the partition device, and on the whole disk
+    // with --part gives the entry the same path; --full is refused with the reason.
+    const std::string Loaded = ShellQuote((Loop.MountPoint / "EFI/debian/shimx64.efi").string());
+    const std::string Loader = " --loader '\\EFI\\debian\\shimx64.efi'";
+    for (const std::string& Target :
+         {" --file " + Loaded, " --disk " + ShellQuote(Partition) + Loader,
+          " --disk " + ShellQuote(Loop.Device) + " --part 1" + Loader}) {
+      SCOPED_TRACE(Target);
+      sfdisk_image::TempFolder Variables;
+      testing_run::ProgramRun Created = RunProgram(
+          DEVPATH, "boot create -L Debian --dir " + ShellQuote(Variables.Path().string()) + Target);
+      EXPECT_EQ(Created.Exit, 0) << Created.Errors;
+      EXPECT_EQ(EntryPathText(Variables.Path() / "Boot0000-8be4df61-93ca-11d2-aa0d-00e098032b8c"),
+                Expected);
+      testing_run::ProgramRun NoFull =
+          RunProgram(DEVPATH, "boot create --full -L Debian --dir " +
+                                  ShellQuote(Variables.Path().string()) + Target);
+      EXPECT_EQ(NoFull.Exit, 2);
+      EXPECT_NE(NoFull.Errors.find("is a loop device"), std::string::npos) << NoFull.Errors;
+    }
     fs::remove(Loop.MountPoint / "EFI" / "debian" / "shimx64.efi");
     testing_run::ProgramRun Gone = RunProgram(DEVPATH, "locate " + ShellQuote(Expected));
     EXPECT_EQ(Gone.Exit, 0) << Gone.Errors;

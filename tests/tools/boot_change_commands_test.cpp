@@ -89,7 +89,7 @@ TEST_F(BootChangeTest, CreateOptionsTable) {
        true},
       {"--at-index places it",
        {{"Boot0000", Entry(u"A")}, {"Boot0001", Entry(u"B")}, {"BootOrder", Le16({0, 1})}},
-       [](auto* O) { O->AtIndex = 2; },
+       [](auto* O) { O->AtIndex = "2"; },
        0,
        "Boot0002",
        Entry(u"L"),
@@ -182,7 +182,7 @@ TEST_F(BootChangeTest, CreateOptionsTable) {
       // Past the end of the order.
       {"--at-index past the order",
        {},
-       [](auto* O) { O->AtIndex = 1; },
+       [](auto* O) { O->AtIndex = "1"; },
        2,
        "--at-index 1",
        {},
@@ -607,7 +607,7 @@ TEST_F(BootChangeTest, SetRefusesAnEntryThatDoesNotDecode) {
   Options.Number = "1";
   Options.Label = "New";
   auto [Exit, Out] = RunJson([&] { return devpath::RunBootSet(Options); });
-  EXPECT_EQ(Exit, 2);
+  EXPECT_EQ(Exit, 1) << "bad data in the folder, not bad usage";
   EXPECT_NE(Out["error"]["message"].dump().find("not changed"), std::string::npos) << Out.dump(2);
   EXPECT_EQ(Contents(Dir)["Boot0001"], Cut);
 }

@@ -118,6 +118,9 @@ TEST_F(BootCommandLineTest, Timeout) {
        "--dry-run: nothing changed in @dir\n",
        ""},
       {"--delete", Two, "timeout --delete", 0, "deleted Timeout\n", "", Without(Two, "Timeout")},
+      {"--wait out of its range", Two, "timeout 9 --wait 90000", 2, "",
+       "devpath: --wait: not a number of seconds from 0 to 86400: 90000\n"
+       "Run with --help for more information.\n"},
       {"one past the most", Two, "timeout 65536", 2, "",
        "devpath: timeout 65536: not a number of seconds from 0 to 65535\n"},
       {"six digits", Two, "timeout 123456", 2, "",
@@ -191,15 +194,16 @@ TEST_F(BootCommandLineTest, Set) {
        "devpath: --path: character 6: \")\" missing: the \"(\" at character 5 is still open at "
        "the end of the text\n  Bogus(\n        ^\n"},
       {"an odd --data-hex", Two, "set 1 --data-hex AAB", 2, "",
-       "devpath: --data-hex: odd number of hexadecimal digits: this one has no partner\n"},
+       "devpath: --data-hex: character 2: odd number of hexadecimal digits: this one has no "
+       "partner\n"},
       {"a missing --data-file", Two, "set 1 --data-file @files/none.bin", 2, "",
        "devpath: @files/none.bin: cannot open: No such file or directory\n"},
-      {"a bad --label", Two, "set 1 --label " + Quoted("\xFF"), 2, "",
-       "devpath: --label: malformed UTF-8\n"},
+      {"a bad --label", Two, "set 1 --label " + Quoted("ab\xFF"), 2, "",
+       "devpath: --label: byte 0x2: malformed UTF-8\n"},
       {"a bad --data-ucs2", Two, "set 1 --data-ucs2 " + Quoted("\xC3"), 2, "",
-       "devpath: --data-ucs2: UTF-8 sequence cut short\n"},
-      // Two bytes of load option: rewriting it would drop them.
-      {"an entry that does not decode", With(Two, {{"Boot0005", Hex("0100")}}), "set 5 --active", 2,
+       "devpath: --data-ucs2: byte 0x0: UTF-8 sequence cut short\n"},
+      // Two bytes of load option: rewriting it would drop them. Bad data, not bad usage.
+      {"an entry that does not decode", With(Two, {{"Boot0005", Hex("0100")}}), "set 5 --active", 1,
        "",
        "devpath: @dir/Boot0005-" + Guid +
            ": byte 0x4: the data ends inside the 4-byte Attributes (2 bytes); not changed\n"},
@@ -237,17 +241,20 @@ TEST_F(BootCommandLineTest, CreateDataLabelAndNumbers) {
       {"a --data-file past the cap", Two, New + " --data-file @files/big.bin", 2, "",
        "devpath: @files/big.bin: larger than 262144 bytes\n"},
       {"--data-ucs2 cut short", Two, New + " --data-ucs2 " + Quoted("\xC3"), 2, "",
-       "devpath: --data-ucs2: UTF-8 sequence cut short\n"},
+       "devpath: --data-ucs2: byte 0x0: UTF-8 sequence cut short\n"},
       {"--data-ucs2 above U+FFFF", Two, New + " --data-ucs2 " + Quoted("\xF0\x9F\x98\x80"), 2, "",
-       "devpath: --data-ucs2: a character above U+FFFF, which UCS-2 cannot hold\n"},
+       "devpath: --data-ucs2: byte 0x0: a character above U+FFFF, which UCS-2 cannot hold\n"},
+      {"--data-hex of an odd number of digits", Two, New + " --data-hex 'AA BB C'", 2, "",
+       "devpath: --data-hex: character 6: odd number of hexadecimal digits: this one has no "
+       "partner\n"},
       {"--label not UTF-8", Two, "create --label " + Quoted("\xFF") + " --path 'Pci(1,0)'", 2, "",
-       "devpath: --label: malformed UTF-8\n"},
+       "devpath: --label: byte 0x0: malformed UTF-8\n"},
       {"--label above U+FFFF", Two,
        "create --label " + Quoted("a\xF0\x9F\x98\x80") + " --path 'Pci(1,0)'", 2, "",
-       "devpath: --label: a character above U+FFFF, which UCS-2 cannot hold\n"},
+       "devpath: --label: byte 0x1: a character above U+FFFF, which UCS-2 cannot hold\n"},
       {"--label holding a surrogate", Two,
        "create --label " + Quoted("\xED\xA0\x80") + " --path 'Pci(1,0)'", 2, "",
-       "devpath: --label: a UTF-16 surrogate, which is no character\n"},
+       "devpath: --label: byte 0x0: a UTF-16 surrogate, which is no character\n"},
       {"--bootnum of one digit", Two, New + " --bootnum 5", 0, Created("0005", "0005,0001,0002"),
        "", After(5, {5, 1, 2})},
       {"--bootnum of two digits", Two, New + " --bootnum A5", 0, Created("00A5", "00A5,0001,0002"),
@@ -273,9 +280,21 @@ TEST_F(BootCommandLineTest, CreateDataLabelAndNumbers) {
       {"--at-index at the end", Two, New + " --at-index 2", 0, Created("0000", "0001,0002,0000"),
        "", After(0, {1, 2, 0})},
       {"--at-index past the end", Two, New + " --at-index 3", 2, "",
-       "devpath: --at-index 3: BootOrder holds 2 numbers\n"},
+       "devpath: --at-index 3: not a place in BootOrder, which holds 2 numbers: 0 is the front, 2 "
+       "the end\n"},
+      // Once read as a count, -1 was 18446744073709551615.
+      {"--at-index below the front", Two, New + " --at-index -1", 2, "",
+       "devpath: --at-index -1: not a place in BootOrder, which holds 2 numbers: 0 is the front, "
+       "2 the end\n"},
+      {"--at-index past 64 bits", Two, New + " --at-index 99999999999999999999", 2, "",
+       "devpath: --at-index 99999999999999999999: not a place in BootOrder, which holds 2 "
+       "numbers: 0 is the front, 2 the end\n"},
+      // A place in an order that is left alone means nothing.
+      {"--at-index with --create-only", Two, New + " --create-only --at-index 9", 2, "",
+       "devpath: --at-index excludes --create-only\nRun with --help for more information.\n"},
       {"--at-index not a number", Two, New + " --at-index x", 2, "",
-       "devpath: Could not convert: --at-index = x\nRun with --help for more information.\n"},
+       "devpath: --at-index x: not a place in BootOrder, which holds 2 numbers: 0 is the front, 2 "
+       "the end\n"},
       {"every number taken",
        {{"BootOrder", Le16(Every)}},
        New,
@@ -296,6 +315,12 @@ TEST_F(BootCommandLineTest, NothingToDoNotes) {
        ""},
       {"no duplicates", Two, "order --remove-dups", 0,
        "BootOrder names no number twice: nothing to change\n", ""},
+      {"no duplicates, for there is no BootOrder", Bare, "order --remove-dups", 0,
+       "no BootOrder: nothing to change\n", ""},
+      {"the Timeout it holds", Two, "timeout 5", 0,
+       "Timeout already holds 5 seconds: nothing to change\n", ""},
+      {"the BootNext it holds", With(Two, {{"BootNext", Le16({2})}}), "next 2", 0,
+       "BootNext already holds 0002: nothing to change\n", ""},
       {"no BootNext", Two, "next --delete", 0, "no BootNext: nothing to delete\n", ""},
       {"no Timeout", Bare, "timeout --delete", 0, "no Timeout: nothing to delete\n", ""},
       {"no BootOrder, under --dry-run", Bare, "order --delete --dry-run", 0,
@@ -341,6 +366,7 @@ TEST_F(BootCommandLineTest, ImportShowsTheDifference) {
   struct ImportCase {
     Case Import;
     Folder Exported;
+    const char* NonVolatileBootOnly = nullptr; // a variable exported with attributes 0x3
   };
   const std::string Heading = "difference between @files/export.json and @dir:\n";
   const ImportCase Cases[] = {
@@ -383,6 +409,15 @@ TEST_F(BootCommandLineTest, ImportShowsTheDifference) {
                   "--dry-run: nothing changed in @dir\n",
         ""},
        With(Bare, {{"Timeout", Le16({5})}})},
+      // The attributes alone differ: the lines say which, rather than being the same twice.
+      {{"attributes only", Two, "import @files/export.json", 0,
+        Heading + "  = Boot0001\n  = Boot0002\n"
+                  "  ~ Timeout: attributes 0x7: 5 seconds\n      -> attributes 0x3: 5 seconds\n"
+                  "  = BootOrder\n"
+                  "wrote Timeout (attributes 0x3, 2 bytes): 5 seconds\n",
+        ""},
+       Two,
+       "Timeout"},
       {{"a variable that does not decode", Bare, "import @files/export.json", 1, "",
         "devpath: @files/export.json: variables[1] (Boot0005): does not decode: byte 0x0 of its "
         "data: the data ends inside the 4-byte Attributes (2 bytes); nothing written\n"},
@@ -399,6 +434,11 @@ TEST_F(BootCommandLineTest, ImportShowsTheDifference) {
   for (const ImportCase& C : Cases) {
     SCOPED_TRACE(C.Import.Name);
     std::string From = MakeFolder(C.Exported);
+    if (C.NonVolatileBootOnly != nullptr) {
+      std::fstream(From + "/" + C.NonVolatileBootOnly + "-" + Guid,
+                   std::ios::in | std::ios::out | std::ios::binary)
+          .put(3);
+    }
     testing_run::ProgramRun Exported = Run("export @files/export.json", From);
     ASSERT_EQ(Exported.Exit, 0) << Exported.Errors;
     Check(C.Import);

@@ -1,6 +1,7 @@
 // The options and help of the boot subcommands that change or save the firmware's variables.
 #include "tools/devpath/boot_change_command_line.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "host/bootvar/boot_entries.h"
@@ -40,9 +41,21 @@ void AddChangeOptions(CLI::App* Command, ChangeOptions* Options) {
                     "print what would be written and deleted, in order, and change nothing");
   Command->add_flag("--json", Options->Json, "one JSON document on standard output");
   Command
-      ->add_option("--wait", Options->WaitSeconds,
-                   "seconds to wait while another process changes the folder (0: do not wait)")
-      ->check(CLI::Range(0.0, 86400.0))
+      ->add_option(
+          "--wait", Options->WaitSeconds,
+          "seconds to wait while another process changes the folder (0: do not wait; at most "
+          "86400)")
+      ->check(CLI::Validator(
+          [](std::string& Text) {
+            char* End = nullptr;
+            const double Seconds = std::strtod(Text.c_str(), &End);
+            const bool Whole = !Text.empty() && End == Text.c_str() + Text.size();
+            return Whole && Seconds >= 0 && Seconds <= 86400
+                       ? std::string()
+                       : "not a number of seconds from 0 to 86400: " + Text;
+          },
+          ""))
+      ->type_name("SECONDS")
       ->capture_default_str();
   Command->footer(SafetyFooter);
 }
@@ -54,24 +67,58 @@ void BootChangeCommandLine::Add(CLI::App* Boot) {
   AddChangeOptions(CreateCommand, &Create.Change);
   CLI::Option* CreatePath =
       CreateCommand->add_option("--path", Create.Path, "the entry's device path text");
+  CLI::Option* Disk =
+      CreateCommand
+          ->add_option("--disk", Create.Disk,
+                       "a partition (/dev/sda2), or a whole disk or disk image with --part: the "
+                       "entry is HD(...)/LOADER")
+          ->excludes(CreatePath);
+  CLI::Option* Part =
+      CreateCommand->add_option("-p,--part", Create.Partition, "the partition's number (from 1)")
+          ->needs(Disk);
+  CLI::Option* Loader =
+      CreateCommand->add_option("-l,--loader", Create.Loader, "the loader on it: '\\EFI\\...'")
+          ->needs(Disk);
+  CLI::Option* File =
+      CreateCommand
+          ->add_option("--file", Create.File,
+                       "the mounted loader itself: its partition and its path there")
+          ->excludes(CreatePath)
+          ->excludes(Disk)
+          ->excludes(Part)
+          ->excludes(Loader);
+  CLI::Option* Net = CreateCommand
+                         ->add_option("--net", Create.Interface,
+                                      "a network entry for this interface: MAC(...)/IPv4(...)")
+                         ->excludes(CreatePath)
+                         ->excludes(Disk)
+                         ->excludes(Part)
+                         ->excludes(Loader)
+                         ->excludes(File);
+  CreateCommand->add_flag("--ipv6", Create.Ipv6, "with --net: IPv6() rather than IPv4()")
+      ->needs(Net);
+  CreateCommand->add_option("--uri", Create.Uri, "with --net: add Uri(URL), for HTTP boot")
+      ->needs(Net);
+  CreateCommand->add_flag("--full", Create.Full, "the whole path from the PCI root")
+      ->excludes(CreatePath);
   CreateCommand
-      ->add_option("--disk", Create.Disk,
-                   "a block device or disk image: the entry is HD(...)/LOADER for its partition")
-      ->excludes(CreatePath);
-  CreateCommand->add_option("-p,--part", Create.Partition, "the partition's number (from 1)")
-      ->excludes(CreatePath);
-  CreateCommand->add_option("-l,--loader", Create.Loader, "the loader on it: '\\EFI\\...'")
-      ->excludes(CreatePath);
+      ->add_option("--root", Create.Root,
+                   "read /sys, /dev and mountinfo below DIR (--disk, --file, --net)")
+      ->excludes(CreatePath)
+      ->capture_default_str();
   AddDialectOption(CreateCommand, &Create.Dialect, "the --path text");
   CreateCommand->add_flag("--lenient", Create.Lenient,
                           "take a --path whose parameters the parse does not keep as written");
   CreateCommand->add_option("-L,--label", Create.Label, "the entry's description")->required();
   AddDataOptions(CreateCommand, &Create.Data);
-  CreateCommand->add_option("--at-index", Create.AtIndex,
-                            "its place in BootOrder, 0 the front (the default)");
+  CLI::Option* AtIndex = CreateCommand
+                             ->add_option("--at-index", Create.AtIndex,
+                                          "its place in BootOrder, 0 the front (the default)")
+                             ->type_name("N");
   CreateCommand->add_flag("--inactive", Create.Inactive, "create it inactive");
   CreateCommand->add_flag("--driver", Create.Driver, "a Driver#### entry, in DriverOrder");
-  CreateCommand->add_flag("--create-only", Create.CreateOnly, "leave BootOrder as it is");
+  CreateCommand->add_flag("--create-only", Create.CreateOnly, "leave BootOrder as it is")
+      ->excludes(AtIndex);
   CreateCommand->add_option("-b,--bootnum", Create.Number,
                             "its number, hexadecimal (default: the lowest free one)");
 

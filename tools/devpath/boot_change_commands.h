@@ -16,12 +16,18 @@ struct BootCreateOptions {
   ChangeOptions Change;
   std::optional<std::string> Path; // a device path text, or the three below
   std::string Dialect = "auto";    // of the --path text
-  std::optional<std::string> Disk; // a block device or disk image holding a GPT or an MBR
+  std::optional<std::string> Disk; // a partition, or a whole disk or disk image with Partition
   std::optional<uint32_t> Partition;
-  std::optional<std::string> Loader; // "\EFI\debian\shimx64.efi", on that partition
+  std::optional<std::string> Loader;    // "\EFI\debian\shimx64.efi", on that partition
+  std::optional<std::string> File;      // the mounted loader: its partition and its path there
+  std::optional<std::string> Interface; // --net: a network entry
+  bool Ipv6 = false;                    // of --net
+  std::optional<std::string> Uri;       // of --net
+  bool Full = false;                    // the whole path from the PCI root
+  std::string Root = "/";               // where /sys, /dev and mountinfo are read
   std::string Label;
   OptionalDataOptions Data;
-  std::optional<size_t> AtIndex; // where in the order; the front by default
+  std::optional<std::string> AtIndex; // where in the order, decimal; the front by default
   bool Inactive = false;
   bool Lenient = false;              // take a path text whose parameters the parse changes
   bool Driver = false;               // Driver####/DriverOrder instead of Boot####/BootOrder

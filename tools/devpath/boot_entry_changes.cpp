@@ -7,73 +7,26 @@
 #include "host/bootvar/boot_entries.h"
 #include "host/bootvar/boot_variables.h"
 #include "host/bootvar/load_option.h"
-#include "host/disk/disk_partition.h"
+#include "host/support/number_text.h"
 #include "host/support/text_encoding.h"
 #include "tools/devpath/boot_change_commands.h"
 #include "tools/devpath/boot_change_state.h"
 #include "tools/devpath/boot_variable_summary.h"
 #include "tools/devpath/devpath_reporter.h"
 #include "tools/devpath/entry_arguments.h"
+#include "tools/devpath/entry_target.h"
 
 namespace devpath {
 
 using namespace host;
 namespace {
 
-// For a partition of --disk, the short form efibootmgr builds: HD(...) read from the disk's own
-// GPT or MBR, then --loader as one file-path node of its characters (a "," or "/" in it is part
-// of the name, not path text).
-host::Result<std::vector<uint8_t>> DiskPath(const BootCreateOptions& Options) {
-  if (!Options.Disk || !Options.Partition || !Options.Loader) {
-    return host::Error("boot create needs --path, or --disk, --part and --loader");
-  }
-  host::Result<host::DiskReading> Read = host::ReadDiskPartition(*Options.Disk, *Options.Partition);
-  if (!Read) {
-    host::Error Fault = Read.Failure();
-    if (Fault.Offset) {
-      Fault.Message =
-          fmt::format("{}: byte 0x{:X}: {}", *Options.Disk, *Fault.Offset, Fault.Message);
-      Fault.Offset.reset();
-    }
-    return Fault;
-  }
-  for (const host::Error& Warning : Read->Warnings) {
-    if (Warning.Offset) {
-      fmt::print(stderr, "devpath: {}: byte 0x{:X}: warning: {}\n", *Options.Disk, *Warning.Offset,
-                 Warning.Message);
-    } else {
-      fmt::print(stderr, "devpath: {}: warning: {}\n", *Options.Disk, Warning.Message);
-    }
-  }
-  if (Options.Loader->empty() || Options.Loader->front() != '\\') {
-    return host::Error("--loader " + *Options.Loader +
-                       ": a loader is a file path on the partition, starting with \"\\\"");
-  }
-  host::Result<std::vector<uint8_t>> Partition =
-      ReadPathArgument("--disk", host::HardDriveNodeText(Read->Partition), "", false);
-  if (!Partition) {
-    return Partition.Failure();
-  }
-  host::Result<std::u16string> Loader = Utf8ToUcs2(*Options.Loader);
-  if (!Loader) {
-    return host::Error("--loader: " + Loader.Message());
-  }
-  host::Result<std::vector<uint8_t>> Path = host::AppendFilePathNode(*Partition, *Loader);
-  if (!Path) {
-    return host::Error(Path.Failure().Offset ? fmt::format("--loader: character {}: {}",
-                                                           *Path.Failure().Offset, Path.Message())
-                                             : "--loader: " + Path.Message());
-  }
-  return Path;
-}
-
-// A fault of the optional data as the change commands have always reported it: the option and
-// the message, without a place.
+// A fault of the optional data as a usage error, the option and its place named.
 int FailData(Reporter& Report, const DataFault& Fault, const host::Error& Failure) {
   if (Fault.Option.empty()) {
     return Report.Fail(Failure);
   }
-  return Report.Fail(host::Error(Fault.Option + ": " + Failure.Message));
+  return Report.Fail(PlacedFault(Fault.Option, Failure));
 }
 
 json NumberResult(const std::string& Name, uint16_t Number) {
@@ -84,9 +37,14 @@ json NumberResult(const std::string& Name, uint16_t Number) {
 
 int RunBootCreate(const BootCreateOptions& Options) {
   Reporter Report(Options.Change.Json);
+  if (Options.CreateOnly && Options.AtIndex) {
+    // A place in an order that is left as it is means nothing.
+    return Report.Fail(host::Error("--create-only leaves the order as it is, so it takes no "
+                                   "--at-index"));
+  }
   host::Result<std::vector<uint8_t>> Path =
       Options.Path ? ReadPathArgument("--path", *Options.Path, Options.Dialect, Options.Lenient)
-                   : DiskPath(Options);
+                   : EntryTargetPath(Options);
   if (!Path) {
     return Options.Path ? FailPathArgument(Report, "--path", Path.Failure(), *Options.Path)
                         : Report.Fail(Path.Failure());
@@ -95,7 +53,7 @@ int RunBootCreate(const BootCreateOptions& Options) {
   Option.Attributes = Options.Inactive ? 0 : LoadOptionAttribute::Active;
   host::Result<std::u16string> Label = Utf8ToUcs2(Options.Label);
   if (!Label) {
-    return Report.Fail(host::Error("--label: " + Label.Message()));
+    return Report.Fail(PlacedFault("--label", Label.Failure()));
   }
   Option.Description = std::move(*Label);
   Option.FilePaths.push_back(LoadOptionPath{0, std::move(*Path), true});
@@ -157,12 +115,15 @@ int RunBootCreate(const BootCreateOptions& Options) {
   std::vector<uint16_t> Order = State->OrderNumbers;
   if (!Options.CreateOnly) {
     Order.erase(std::remove(Order.begin(), Order.end(), Number), Order.end());
-    size_t Index = Options.AtIndex.value_or(0);
-    if (Index > Order.size()) {
-      return Report.Fail(host::Error(fmt::format("--at-index {}: {} holds {} numbers", Index,
-                                                 State->OrderName, Order.size())));
+    const host::NumberReading Index =
+        host::ReadNumber(Options.AtIndex.value_or("0"), host::NumberBase::Decimal, Order.size());
+    if (!Index) {
+      return Report.Fail(host::Error(
+          fmt::format("--at-index {}: not a place in {}, which holds {} numbers: 0 is the front, "
+                      "{} the end",
+                      *Options.AtIndex, State->OrderName, Order.size(), Order.size())));
     }
-    Order.insert(Order.begin() + static_cast<std::ptrdiff_t>(Index), Number);
+    Order.insert(Order.begin() + static_cast<std::ptrdiff_t>(Index.Value), Number);
     Plan.Steps.push_back(OrderStep(*State, Order));
   }
   json Result = NumberResult(Name, Number);
@@ -254,9 +215,8 @@ int RunBootSet(const BootSetOptions& Options) {
   LoadOption Option = DecodeLoadOption((*Stored)->Data);
   if (Option.Error) {
     // Re-encoding a load option that does not decode would lose what lies past its fault.
-    return Report.Fail(
-        host::Error(fmt::format("{}: byte 0x{:X}: {}; not changed", Store.FileOf(Name),
-                                4 + Option.Error->Offset.value_or(0), Option.Error->Message)));
+    return Report.Fail(Store.FileOf(Name), host::Error(4 + Option.Error->Offset.value_or(0),
+                                                       Option.Error->Message + "; not changed"));
   }
   if (Options.Active) {
     Option.Attributes |= LoadOptionAttribute::Active;
@@ -267,7 +227,7 @@ int RunBootSet(const BootSetOptions& Options) {
   if (Options.Label) {
     host::Result<std::u16string> Label = Utf8ToUcs2(*Options.Label);
     if (!Label) {
-      return Report.Fail(host::Error("--label: " + Label.Message()));
+      return Report.Fail(PlacedFault("--label", Label.Failure()));
     }
     Option.Description = std::move(*Label);
   }

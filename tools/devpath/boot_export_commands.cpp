@@ -361,10 +361,16 @@ int RunBootImport(const BootImportOptions& Options) {
       bool Same = (*Stored)->Attributes == Variable.Attributes && (*Stored)->Data == Variable.Data;
       Row.Change = Same ? "same" : "changed";
       Row.From = BootVariableSummary(Variable.Name, (*Stored)->Data);
+      if ((*Stored)->Attributes != Variable.Attributes) {
+        // Otherwise a change of the attributes alone shows as two identical lines.
+        Row.From = fmt::format("attributes 0x{:X}: {}", (*Stored)->Attributes, *Row.From);
+        Row.To = fmt::format("attributes 0x{:X}: {}", Variable.Attributes, *Row.To);
+      }
     }
     if (std::string(Row.Change) != "same") {
       Plan.Steps.push_back(ChangeStep{ChangeStep::Action::Write, Variable.Name, Variable.Attributes,
-                                      Variable.Data, *Row.To});
+                                      Variable.Data,
+                                      BootVariableSummary(Variable.Name, Variable.Data)});
     }
     Difference.push_back(std::move(Row));
   }

@@ -53,6 +53,8 @@ int RunBootOrder(const BootOrderOptions& Options) {
     } else {
       Plan.Notes.push_back("no " + State->OrderName + ": nothing to delete");
     }
+  } else if (Options.RemoveDuplicates && !State->Order) {
+    Plan.Notes.push_back("no " + State->OrderName + ": nothing to change");
   } else if (Options.RemoveDuplicates) {
     if (host::Outcome Usable = OrderUsable(*State); !Usable) {
       return Report.Fail(Usable.Failure());
@@ -199,10 +201,15 @@ int SetSmallNumber(const SmallNumberVariable& Variable, const BootNumberOptions&
     return Report.Fail(Fits.Failure());
   }
   std::vector<uint8_t> Data = EncodeVariableNumber(*Number);
+  Result[Variable.ResultMember] = Variable.Shown(*Number);
+  if (*Stored && (*Stored)->Data == Data) {
+    Plan.Notes.push_back(std::string(Variable.Name) + " already holds " +
+                         BootVariableSummary(Variable.Name, Data) + ": nothing to change");
+    return CarryOut(Variable.Command, &Store, Plan, Options.Change, Result);
+  }
   Plan.Steps.push_back(ChangeStep{ChangeStep::Action::Write, Variable.Name,
                                   *Stored ? (*Stored)->Attributes : DefaultVariableAttributes, Data,
                                   BootVariableSummary(Variable.Name, Data)});
-  Result[Variable.ResultMember] = Variable.Shown(*Number);
   return CarryOut(Variable.Command, &Store, Plan, Options.Change, Result);
 }
 

@@ -1,6 +1,8 @@
 // --path texts and optional data of the commands that build a load option (entry_arguments.h).
 #include "tools/devpath/entry_arguments.h"
 
+#include <fmt/format.h>
+
 #include "host/bootvar/boot_entries.h"
 #include "host/pathtext/dialect_choice.h"
 #include "host/support/bounded_file_read.h"
@@ -39,6 +41,16 @@ int FailPathArgument(Reporter& Report, const std::string& Name, const host::Erro
                      const std::string& Utf8) {
   const bool InText = Fault.Unit == host::OffsetUnit::Character;
   return Report.Fail(Name, Fault, InText ? &Utf8 : nullptr);
+}
+
+host::Error PlacedFault(const std::string& Option, const host::Error& Fault) {
+  if (!Fault.Offset) {
+    return host::Error(Option + ": " + Fault.Message);
+  }
+  return host::Error(
+      Fault.Unit == host::OffsetUnit::Byte
+          ? fmt::format("{}: byte 0x{:X}: {}", Option, *Fault.Offset, Fault.Message)
+          : fmt::format("{}: character {}: {}", Option, *Fault.Offset, Fault.Message));
 }
 
 host::Result<std::optional<std::vector<uint8_t>>> ReadOptionalData(const OptionalDataOptions& Data,

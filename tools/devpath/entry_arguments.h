@@ -35,6 +35,11 @@ host::Result<std::vector<uint8_t>> ReadPathArgument(const std::string& Name,
 int FailPathArgument(Reporter& Report, const std::string& Name, const host::Error& Fault,
                      const std::string& Utf8);
 
+// Fault of the argument of Option as one message that names both and the place: "--label: byte
+// 0x1: malformed UTF-8", "--data-hex: character 2: ...". For the change commands, whose bad
+// arguments are usage errors.
+host::Error PlacedFault(const std::string& Option, const host::Error& Fault);
+
 // Where a fault of the optional data lies: the option, and the text its offset is in.
 struct DataFault {
   std::string Option;                // "--data-hex"; empty for a file that cannot be read
