@@ -54,6 +54,10 @@ void BootCommandLine::Add(CLI::App& App) {
   AddRenderFlags(BootCommand, &Boot.DisplayOnly, &Boot.AllowShortcuts);
   BootCommand->add_flag("-v,--verbose", Boot.Verbose,
                         "every field of each entry, not one line an entry");
+  BootCommand->add_flag("--resolve", Boot.Resolve,
+                        "where each entry points on this machine: partition, file (also -v)");
+  BootCommand->add_option("--root", Boot.Root, "read /sys, /dev and mountinfo below DIR")
+      ->capture_default_str();
   BootCommand->add_flag("--json", Boot.Json, "one JSON document on standard output");
   BootCommand->footer(std::string(BootFooter) + "\n" + tool::ShownTextRule);
 
