@@ -170,9 +170,7 @@ std::optional<std::string> NotADiskPath(std::span<const uint8_t> Path) {
   if (Nodes == 0) {
     return std::string("an empty path");
   }
-  return OnlyFiles ? std::string("a file path with no device")
-                   : std::string("a device with no partition node: the firmware looks for its "
-                                 "removable-media loader");
+  return std::string(OnlyFiles ? "a file path with no device" : "a device with no HD() node");
 }
 
 host::Result<PathLocation> LocateDevicePath(const MachineRoot& Root,

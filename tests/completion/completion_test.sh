@@ -43,6 +43,7 @@ expect "AllocatePages: AllocatePool:" ssdt-publish --fail Alloc
 expect "--timeout --table-out" ssdt-publish run --t
 expect "--label --lenient --loader" devpath boot create --l
 expect "--delete" devpath boot next --de
+expect "--raw --resolve --root" devpath boot --r
 
 if [ "$Failures" -ne 0 ]; then
   echo "$Failures command lines completed wrongly"

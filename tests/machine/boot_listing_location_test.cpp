@@ -142,8 +142,7 @@ TEST_F(BootListingLocationTest, EachEntrySaysWhereItPoints) {
            "Boot0009* SATA\t" +
            Sata +
            "\n"
-           "  location     not a disk path: a device with no partition node: the firmware "
-           "looks for its removable-media loader\n"},
+           "  location     not a disk path: a device with no HD() node\n"},
       {"--verbose: the partition and the PCI function of a full path",
        {6},
        "-v",
