@@ -44,7 +44,7 @@ std::string NotResolvedReason(const machine::PathLocation& Location) {
   };
   std::string Reason = Location.DisksRead == 0
                            ? Disks(Unread) + " could not be read: "
-                           : Location.HardDrive + " is on none of the " +
+                           : Location.HardDrive + " is on none of the partitions of the " +
                                  Disks(Location.DisksRead) + " read; " + std::to_string(Unread) +
                                  " could not be read: ";
   Reason += Location.Unreadable.front();
