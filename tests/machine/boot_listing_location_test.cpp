@@ -39,9 +39,11 @@ const std::string Vendor = "VenHw(0D51905B-B77E-452A-A2C0-ECA0CC8D514A)";
 
 // The entries of the listing, by number: (label, path text).
 const std::map<int, std::pair<std::u16string, std::string>> Entries = {
-    {1, {u"debian", Shim}},     {2, {u"old grub", OldGrub}}, {3, {u"old disk", Gone}},
-    {4, {u"network", Network}}, {5, {u"UEFI Shell", Shell}}, {6, {u"full", Nvme + Hd(1, NvmeGuid)}},
-    {7, {u"stick", Stick}},     {8, {u"vendor", Vendor}},    {9, {u"SATA", Sata}},
+    {1, {u"debian", Shim}},      {2, {u"old grub", OldGrub}},
+    {3, {u"old disk", Gone}},    {4, {u"network", Network}},
+    {5, {u"UEFI Shell", Shell}}, {6, {u"full", Nvme + Hd(1, NvmeGuid)}},
+    {7, {u"stick", Stick}},      {8, {u"vendor", Vendor}},
+    {9, {u"SATA", Sata}},        {10, {u"virtio", Hd(1, VirtioGuid)}},
 };
 
 // The bytes of a path text, as devpath bytes writes them.
@@ -205,39 +207,61 @@ TEST_F(BootListingLocationTest, JsonGivesEachEntryItsLocationWhenAsked) {
   EXPECT_FALSE(nlohmann::json::parse(Plain.Output)["entries"][0].contains("location"));
 }
 
-// Run as nobody against a machine whose disk image is mode 0600: every disk entry says why it
-// could not be resolved, the others still say what they are, and the listing's status stays 0.
-TEST_F(BootListingLocationTest, WithoutPermissionToReadDisksEachEntrySaysWhy) {
+// Run as nobody against a machine whose NVMe disk image is mode 0600 and whose virtio disk any
+// user may read: the NVMe entry says why it could not be resolved, the virtio entry is found,
+// the network entry still says what it is, and the listing's status stays 0. As root, with the
+// image gone, the entry is not resolved for that reason, and not for want of root.
+TEST_F(BootListingLocationTest, WithoutPermissionToReadADiskEachEntrySaysWhy) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "needs root, to run the listing as another user";
   }
-  const std::string Setpriv = testing_run::RunProgram("sh", "-c 'command -v setpriv'").Output;
-  if (Setpriv.empty()) {
+  if (testing_run::RunProgram("sh", "-c 'command -v setpriv'").Output.empty()) {
     GTEST_SKIP() << "setpriv is not installed";
   }
   machine_tree::MachineTree Locked;
   Locked.HostBridge("pci0000:00", 0);
-  const std::string Disk = "/sys/devices/pci0000:00/0000:00:1d.0/0000:02:00.0/nvme/nvme0/nvme0n1";
-  ASSERT_EQ(Locked.Disk(Disk, GptScript(NvmeGuid), 259, 0), "");
+  ASSERT_EQ(Locked.Disk("/sys/devices/pci0000:00/0000:00:1d.0/0000:02:00.0/nvme/nvme0/nvme0n1",
+                        GptScript(NvmeGuid), 259, 0),
+            "");
+  ASSERT_EQ(Locked.Disk("/sys/devices/pci0000:00/0000:00:04.0/virtio1/block/vda",
+                        GptScript(VirtioGuid), 254, 0),
+            "");
   std::filesystem::permissions(Locked.Root(), std::filesystem::perms(0755));
   std::filesystem::permissions(Locked.At("/dev/nvme0n1"), std::filesystem::perms(0600));
-  const std::string Dir = MakeFolder(Base, {1, 4});
-  std::filesystem::permissions(::testing::TempDir(), std::filesystem::perms::others_exec,
-                               std::filesystem::perm_options::add);
+  const std::string Dir = MakeFolder(Base, {1, 4, 10});
+  const std::string Arguments = " --dir " + ShellQuote(Dir) + Root(Locked);
 
-  testing_run::ProgramRun Run = testing_run::RunProgram(
-      "setpriv", "--reuid=65534 --regid=65534 --clear-groups " + std::string(DEVPATH) +
-                     " boot --resolve --dir " + ShellQuote(Dir) + Root(Locked));
+  testing_run::ProgramRun Run =
+      testing_run::RunProgram("setpriv", "--reuid=65534 --regid=65534 --clear-groups " +
+                                             std::string(DEVPATH) + " boot --resolve" + Arguments);
   EXPECT_EQ(Run.Exit, 0) << Run.Errors;
-  const std::string Unread =
-      Locked.Root().string() + "/dev/nvme0n1: cannot open: Permission denied";
-  EXPECT_EQ(Run.Output,
-            "BootOrder: 0001,0004\nBoot0001* debian\t" + Shim +
-                "\n  location     not resolved: " + "1 disk could not be read: " + Unread +
-                "; reading disks needs root\n"
-                "Boot0004* network\t" +
-                Network + "\n  location     not a disk path: a network path (MAC)\n");
-  EXPECT_EQ(Run.Errors, "devpath: not read: " + Unread + "\n");
+  const std::string Image = Locked.Root().string() + "/dev/nvme0n1";
+  const std::string Denied = Image + ": cannot open: Permission denied";
+  EXPECT_EQ(Run.Output, "BootOrder: 0001,0004,000A\nBoot0001* debian\t" + Shim +
+                            "\n  location     not resolved: " + Hd(1, NvmeGuid) +
+                            " is on none of the partitions of the 1 disk read; 1 could not be "
+                            "read: " +
+                            Denied +
+                            "; reading disks needs root\n"
+                            "Boot0004* network\t" +
+                            Network +
+                            "\n  location     not a disk path: a network path (MAC)\n"
+                            "Boot000A* virtio\t" +
+                            Hd(1, VirtioGuid) + "\n  location     /dev/vda1: not mounted\n");
+  EXPECT_EQ(Run.Errors, "devpath: not read: " + Denied + "\n");
+
+  std::filesystem::remove(Image);
+  testing_run::ProgramRun Gone =
+      testing_run::RunProgram(DEVPATH, "boot --json --resolve" + Arguments);
+  ASSERT_EQ(Gone.Exit, 0) << Gone.Errors;
+  const nlohmann::json Location = nlohmann::json::parse(Gone.Output)["entries"][0]["location"];
+  EXPECT_EQ(Location["found"], "not resolved");
+  EXPECT_EQ(Location["reason"], Hd(1, NvmeGuid) +
+                                    " is on none of the partitions of the 1 disk read; 1 could "
+                                    "not be read: " +
+                                    Image + ": cannot open: No such file or directory");
+  EXPECT_EQ(Location["unreadable"],
+            nlohmann::json({Image + ": cannot open: No such file or directory"}));
 }
 
 } // namespace
