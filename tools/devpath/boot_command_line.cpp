@@ -60,7 +60,7 @@ void BootCommandLine::Add(CLI::App& App) {
   BootCommand->add_flag("--raw", Boot.Raw, "the files hold a load option alone, no attribute word");
   AddRenderFlags(BootCommand, &Boot.DisplayOnly, &Boot.AllowShortcuts);
   BootCommand->add_flag("-v,--verbose", Boot.Verbose,
-                        "every field of each entry, not one line an entry");
+                        "every field of each entry and where it points, not one line an entry");
   BootCommand->add_flag("--resolve", Boot.Resolve,
                         "where each entry points on this machine: partition, file (also -v)");
   BootCommand->add_option("--root", Boot.Root, "read /sys, /dev and mountinfo below DIR")
