@@ -46,9 +46,9 @@ Placement PlacementOf(const PathLocation& Location);
 // "yes", "not on this machine", "ambiguous", "not resolved".
 const char* PlacementName(Placement Verdict);
 
-// For a path with no HD() node, what it points at instead, in a few words: "a network path
-// (MAC())", "a firmware application (FvFile())", "a vendor-defined path (VenHw())"...; nothing
-// for a path that has an HD() node. Such a path names nothing on the machine's disks.
+// For a path with no HD() node, what it points at instead, in a few words and the name of the
+// node that tells: "a network path (MAC)", "a firmware application (FvFile)", "a vendor-defined
+// path (VenHw)", "a device with no HD() node"...; nothing for a path that has an HD() node.
 std::optional<std::string> NotADiskPath(std::span<const uint8_t> Path);
 
 // Where Path (the bytes of a whole device path, as CheckDevicePath accepts) points on the
