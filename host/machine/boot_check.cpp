@@ -52,7 +52,7 @@ std::string FaultText(const host::Error& Fault, uint64_t Base) {
 
 class Checker {
 public:
-  Checker(const MachineRoot& Root, BootCheck& Check) : Root(Root), Check(Check) {}
+  Checker(const MachineRoot& Root, BootCheck& Check) : Disks(Root), Check(Check) {}
 
   void Add(FindingKind Kind, const std::string& Variable, const std::string& Message) {
     Check.Findings.push_back(BootFinding{Kind, Variable, Message});
@@ -130,30 +130,29 @@ public:
       return;
     }
     // A path without HD() (a network or firmware-volume entry) names nothing to look for.
-    host::Result<PathLocation> Location = LocateDevicePath(Root, Paths.front().Bytes);
+    host::Result<PathLocation> Location = LocateDevicePath(Disks, Paths.front().Bytes);
     if (!Location) {
       return;
     }
-    if (Location->Matches.empty()) {
-      if (Location->Unreadable.empty()) {
-        Add(FindingKind::PartitionMissing, Entry.Name,
-            "its partition " + Location->HardDrive + " is not on this machine");
-        Check.PartitionGone.push_back(*Entry.Number);
-        return;
-      }
+    const Placement Verdict = PlacementOf(*Location);
+    if (Verdict == Placement::NotOnThisMachine) {
+      Add(FindingKind::PartitionMissing, Entry.Name,
+          "its partition " + Location->HardDrive + " is not on this machine");
+      Check.PartitionGone.push_back(*Entry.Number);
+      return;
+    }
+    if (Verdict == Placement::NotResolved) {
       std::string Reasons;
-      bool Denied = false;
       for (const std::string& Disk : Location->Unreadable) {
         Reasons += (Reasons.empty() ? "" : "; ") + Disk;
-        Denied = Denied || Disk.find("ermission denied") != std::string::npos;
       }
       Add(FindingKind::NotResolved, Entry.Name,
           "not resolved: " + Location->HardDrive + " is on none of the disks read, and " +
               std::to_string(Location->Unreadable.size()) + " could not be read (" + Reasons + ")" +
-              (Denied ? "; reading disks needs root" : ""));
+              (Location->NeedsRoot ? "; reading disks needs root" : ""));
       return;
     }
-    if (Location->Matches.size() > 1) {
+    if (Verdict == Placement::Ambiguous) {
       std::string Names;
       for (const LocatedPartition& Match : Location->Matches) {
         Names += (Names.empty() ? "" : ", ") + Match.Partition;
@@ -258,7 +257,7 @@ public:
   }
 
 private:
-  const MachineRoot& Root;
+  MachineDisks Disks; // read once for every entry
   BootCheck& Check;
 };
 

@@ -2,13 +2,9 @@
 #include "host/machine/path_location.h"
 
 #include <cctype>
-#include <cstdio>
 
 #include "devicepath/model/device_path_node.h"
 #include "devicepath/model/media_bbs_layouts.h"
-#include "host/disk/disk_device.h"
-#include "host/machine/block_device.h"
-#include "host/machine/firmware_prefix.h"
 #include "host/pathtext/path_text.h"
 #include "host/support/byte_reader.h"
 #include "host/support/guid.h"
@@ -53,9 +49,9 @@ std::vector<std::string> FileNames(const std::string& Path) {
   return Names;
 }
 
-void LookUpFile(const MachineRoot& Root, const std::string& FirmwareFile, uint32_t Major,
+void LookUpFile(MachineDisks& Disks, const std::string& FirmwareFile, uint32_t Major,
                 uint32_t Minor, LocatedPartition& Found) {
-  host::Result<std::vector<MountEntry>> Mounts = Root.Mounts();
+  const host::Result<std::vector<MountEntry>>& Mounts = Disks.Mounts();
   if (!Mounts) {
     Found.Notes.push_back("mounts unknown: " + Mounts.Message());
     return;
@@ -87,7 +83,7 @@ void LookUpFile(const MachineRoot& Root, const std::string& FirmwareFile, uint32
   bool Exists = true;
   for (size_t Index = MountRoot.size(); Index < Names.size(); ++Index) {
     std::optional<std::string> Stored =
-        Exists ? Root.MatchName(Folder, Names[Index]) : std::nullopt;
+        Exists ? Disks.Root().MatchName(Folder, Names[Index]) : std::nullopt;
     Exists = Exists && Stored.has_value();
     Folder += (Folder == "/" ? "" : "/") + Stored.value_or(Names[Index]);
   }
@@ -95,10 +91,95 @@ void LookUpFile(const MachineRoot& Root, const std::string& FirmwareFile, uint32
   Found.FileExists = Exists;
 }
 
+// What a path without HD() names, by its most telling node: the earlier rows win.
+struct NotDiskRow {
+  uint8_t Type;
+  uint8_t SubType;
+  const char* What;
+};
+constexpr NotDiskRow NotDiskRows[] = {
+    {DevicePathType::Messaging, MessagingSubType::MacAddress, "a network path"},
+    {DevicePathType::Messaging, MessagingSubType::Ipv4, "a network path"},
+    {DevicePathType::Messaging, MessagingSubType::Ipv6, "a network path"},
+    {DevicePathType::Messaging, MessagingSubType::Uri, "a network path"},
+    {DevicePathType::Messaging, MessagingSubType::Iscsi, "a network path"},
+    {DevicePathType::Messaging, MessagingSubType::Dns, "a network path"},
+    {DevicePathType::Media, MediaSubType::FirmwareFile, "a firmware application"},
+    {DevicePathType::Media, MediaSubType::FirmwareVolume, "a firmware volume"},
+    {DevicePathType::Media, MediaSubType::CdRom, "a CD-ROM boot image"},
+    {DevicePathType::Media, MediaSubType::RamDisk, "a RAM disk"},
+    {DevicePathType::Bbs, BbsSubType::BootDevice, "a legacy BIOS boot device"},
+    {DevicePathType::Hardware, HardwareSubType::Vendor, "a vendor-defined path"},
+    {DevicePathType::Messaging, MessagingSubType::Vendor, "a vendor-defined path"},
+    {DevicePathType::Media, MediaSubType::Vendor, "a vendor-defined path"},
+};
+
+// "MAC" of "MAC(3C970E123456,0x1)".
+std::string NodeName(std::span<const uint8_t> Node) {
+  const std::string Text = host::Ucs2ToUtf8(host::NodeText(Node, false, false));
+  return Text.substr(0, Text.find('('));
+}
+
 } // namespace
+
+Placement PlacementOf(const PathLocation& Location) {
+  return Location.Matches.size() == 1  ? Placement::Found
+         : Location.Matches.size() > 1 ? Placement::Ambiguous
+         : Location.Unreadable.empty() ? Placement::NotOnThisMachine
+                                       : Placement::NotResolved;
+}
+
+const char* PlacementName(Placement Verdict) {
+  switch (Verdict) {
+  case Placement::Found:
+    return "yes";
+  case Placement::NotOnThisMachine:
+    return "not on this machine";
+  case Placement::Ambiguous:
+    return "ambiguous";
+  case Placement::NotResolved:
+    return "not resolved";
+  }
+  return "";
+}
+
+std::optional<std::string> NotADiskPath(std::span<const uint8_t> Path) {
+  const NotDiskRow* Best = nullptr;
+  std::string Name;
+  bool OnlyFiles = true;
+  size_t Nodes = 0;
+  for (std::span<const uint8_t> Node : host::PathNodes(Path)) {
+    if (IsKind(Node, DevicePathType::Media, MediaSubType::HardDrive)) {
+      return std::nullopt;
+    }
+    if (IsKind(Node, DevicePathType::End, EndSubType::Entire)) {
+      continue;
+    }
+    ++Nodes;
+    OnlyFiles = OnlyFiles && IsKind(Node, DevicePathType::Media, MediaSubType::FilePath);
+    for (const NotDiskRow& Row : NotDiskRows) {
+      if (IsKind(Node, Row.Type, Row.SubType) && (Best == nullptr || &Row < Best)) {
+        Best = &Row;
+        Name = NodeName(Node);
+      }
+    }
+  }
+  if (Best != nullptr) {
+    return std::string(Best->What) + " (" + Name + ")";
+  }
+  if (Nodes == 0) {
+    return std::string("an empty path");
+  }
+  return std::string(OnlyFiles ? "a file path with no device" : "a device with no HD() node");
+}
 
 host::Result<PathLocation> LocateDevicePath(const MachineRoot& Root,
                                             std::span<const uint8_t> Path) {
+  MachineDisks Disks(Root);
+  return LocateDevicePath(Disks, Path);
+}
+
+host::Result<PathLocation> LocateDevicePath(MachineDisks& Disks, std::span<const uint8_t> Path) {
   PathLocation Location;
   Wanted Want;
   bool HasHardDrive = false;
@@ -136,75 +217,50 @@ host::Result<PathLocation> LocateDevicePath(const MachineRoot& Root,
     }
   }
   if (!HasHardDrive) {
-    return host::Error("the path names no partition: it has no HD() node to look for on the "
-                       "machine's disks");
+    return host::Error("not a disk path: " + NotADiskPath(Path).value_or("no HD() node") +
+                       ": it has no HD() node to look for on the machine's disks");
   }
-  for (const std::string& Name : Root.Names("/sys/class/block")) {
-    host::Result<BlockDevice> Disk = BlockByName(Root, Name);
-    if (!Disk || Disk->Partition) {
+  Location.Unreadable = Disks.Unreadable();
+  Location.NeedsRoot = Disks.NeedsRoot();
+  Location.DisksRead = Disks.DisksRead();
+  for (const KnownPartition& Known : Disks.Partitions()) {
+    const host::DiskPartition& Entry = Known.Entry;
+    const bool Same =
+        Want.Entry.Gpt ? Entry.Gpt && host::SameGuid(Entry.PartitionGuid, Want.Entry.PartitionGuid)
+                       : !Entry.Gpt && Entry.MbrSignature == Want.Entry.MbrSignature &&
+                             Entry.Number == Want.Entry.Number;
+    if (!Same) {
       continue;
     }
-    const std::vector<std::string> Partitions = PartitionNames(Root, Disk->Folder);
-    if (Partitions.empty()) {
-      continue;
+    const BlockDevice& Block = Known.Block;
+    LocatedPartition Found;
+    Found.Disk = "/dev/" + Block.DiskName;
+    Found.Partition = "/dev/" + Block.Name;
+    Found.SysfsFolder = Block.Folder;
+    Found.Number = Entry.Number;
+    Found.Notes = Known.Notes;
+    if (Entry.Number != Want.Entry.Number || Entry.StartLba != Want.Entry.StartLba ||
+        Entry.SizeLba != Want.Entry.SizeLba) {
+      Found.Notes.push_back("the partition table has " + host::HardDriveNodeText(Entry) +
+                            ": firmware that compares the whole node finds no match");
     }
-    // A disk that cannot be opened (without root, most often) is named once, not per partition.
-    if (host::Result<host::DiskDevice> Opened =
-            host::DiskDevice::Open(Root.Under("/dev/" + Disk->Name).string());
-        !Opened) {
-      Location.Unreadable.push_back(Opened.Message());
-      continue;
-    }
-    for (const std::string& PartitionName : Partitions) {
-      host::Result<BlockDevice> Block = BlockByName(Root, PartitionName);
-      if (!Block) {
-        continue;
-      }
-      std::vector<std::string> Notes;
-      host::Result<host::DiskPartition> Entry = PartitionEntryOf(Root, *Block, Notes);
-      if (!Entry) {
-        Location.Unreadable.push_back(Entry.Message());
-        continue;
-      }
-      const bool Same =
-          Want.Entry.Gpt
-              ? Entry->Gpt && host::SameGuid(Entry->PartitionGuid, Want.Entry.PartitionGuid)
-              : !Entry->Gpt && Entry->MbrSignature == Want.Entry.MbrSignature &&
-                    Entry->Number == Want.Entry.Number;
-      if (!Same) {
-        continue;
-      }
-      LocatedPartition Found;
-      Found.Disk = "/dev/" + Block->DiskName;
-      Found.Partition = "/dev/" + Block->Name;
-      Found.SysfsFolder = Block->Folder;
-      Found.Number = Entry->Number;
-      Found.Notes = std::move(Notes);
-      if (Entry->Number != Want.Entry.Number || Entry->StartLba != Want.Entry.StartLba ||
-          Entry->SizeLba != Want.Entry.SizeLba) {
-        Found.Notes.push_back("the partition table has " + host::HardDriveNodeText(*Entry) +
-                              ": firmware that compares the whole node finds no match");
-      }
-      if (!Want.Above.empty()) {
-        host::Result<FirmwarePrefix> Prefix = FirmwarePrefixOf(Root, Block->DiskFolder);
-        if (Prefix) {
-          std::vector<uint8_t> Mine;
-          for (const PathNode& Node : Prefix->Nodes) {
-            Mine.insert(Mine.end(), Node.Bytes.begin(), Node.Bytes.end());
-          }
-          Found.PciFunction = Prefix->PciFunction;
-          Found.FullPathMatches = Mine == Want.Above;
-        } else {
-          Found.Notes.push_back("the full path cannot be compared: " + Prefix.Message());
+    if (!Want.Above.empty()) {
+      const host::Result<FirmwarePrefix>& Prefix = Disks.PrefixOf(Block.DiskFolder);
+      if (Prefix) {
+        std::vector<uint8_t> Mine;
+        for (const PathNode& Node : Prefix->Nodes) {
+          Mine.insert(Mine.end(), Node.Bytes.begin(), Node.Bytes.end());
         }
+        Found.PciFunction = Prefix->PciFunction;
+        Found.FullPathMatches = Mine == Want.Above;
+      } else {
+        Found.Notes.push_back("the full path cannot be compared: " + Prefix.Message());
       }
-      uint32_t Major = 0, Minor = 0;
-      const std::string Number = Root.Attribute(Block->Folder + "/dev").value_or("");
-      if (std::sscanf(Number.c_str(), "%u:%u", &Major, &Minor) == 2) {
-        LookUpFile(Root, Location.FirmwareFile, Major, Minor, Found);
-      }
-      Location.Matches.push_back(std::move(Found));
     }
+    if (Known.Major) {
+      LookUpFile(Disks, Location.FirmwareFile, *Known.Major, Known.Minor, Found);
+    }
+    Location.Matches.push_back(std::move(Found));
   }
   return Location;
 }

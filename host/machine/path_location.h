@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/machine/machine_disks.h"
 #include "host/machine/machine_root.h"
 #include "host/support/result.h"
 
@@ -34,12 +35,29 @@ struct PathLocation {
   std::string FirmwareFile;              // its file path, "\EFI\debian\shimx64.efi", or empty
   std::vector<LocatedPartition> Matches; // none: not on this machine; several: ambiguous
   std::vector<std::string> Unreadable;   // disks whose tables could not be read, and why
+  bool NeedsRoot = false;                // one of them for want of permission
+  size_t DisksRead = 0;
 };
+
+// What a location comes to: one partition, none while every disk was read, several (a cloned
+// disk), or none with some disks unread (the answer is not known).
+enum class Placement { Found, NotOnThisMachine, Ambiguous, NotResolved };
+Placement PlacementOf(const PathLocation& Location);
+// "yes", "not on this machine", "ambiguous", "not resolved".
+const char* PlacementName(Placement Verdict);
+
+// For a path with no HD() node, what it points at instead, in a few words and the name of the
+// node that tells: "a network path (MAC)", "a firmware application (FvFile)", "a vendor-defined
+// path (VenHw)", "a device with no HD() node"...; nothing for a path that has an HD() node.
+std::optional<std::string> NotADiskPath(std::span<const uint8_t> Path);
 
 // Where Path (the bytes of a whole device path, as CheckDevicePath accepts) points on the
 // machine. A GPT HD() node matches the partition with its unique GUID, an MBR one the partition
 // of that number on a disk with that signature. Fails, naming what is wrong, for a path with no
-// HD() node. A host::Firmware must be alive (node texts).
+// HD() node ("not a disk path: ..."). A host::Firmware must be alive (node texts). Disks reads
+// the disks the first time it is asked, so one MachineDisks serves a whole listing.
+host::Result<PathLocation> LocateDevicePath(MachineDisks& Disks, std::span<const uint8_t> Path);
+// The same for one path, the disks read for it alone.
 host::Result<PathLocation> LocateDevicePath(const MachineRoot& Root, std::span<const uint8_t> Path);
 
 } // namespace machine

@@ -46,6 +46,7 @@ expect "--delete" devpath boot next --de
 expect "--net" devpath boot create --ne
 Interfaces=$(cd /sys/class/net && printf '%s ' *)
 expect "${Interfaces% }" devpath boot create --net ""
+expect "--raw --resolve --root" devpath boot --r
 
 if [ "$Failures" -ne 0 ]; then
   echo "$Failures command lines completed wrongly"

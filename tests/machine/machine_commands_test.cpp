@@ -101,9 +101,9 @@ TEST_F(MachineCommandsTest, JsonNamesEveryNodeAndWhereItsValuesCameFrom) {
   const nlohmann::json Found = nlohmann::json::parse(Located.Output);
   EXPECT_EQ(Found["found"], "yes");
   EXPECT_EQ(Found["matches"][0]["partition"], "/dev/sdd1");
-  EXPECT_EQ(Found["matches"][0]["mount_point"], "/media/my stick");
+  EXPECT_EQ(Found["matches"][0]["mountPoint"], "/media/my stick");
   EXPECT_EQ(Found["matches"][0]["file"], "/media/my stick/EFI/Boot/bootx64.efi");
-  EXPECT_EQ(Found["matches"][0]["file_exists"], true);
+  EXPECT_EQ(Found["matches"][0]["fileExists"], true);
 }
 
 } // namespace

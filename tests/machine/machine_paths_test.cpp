@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/machine/object_paths.h"
@@ -224,6 +225,37 @@ TEST_F(MachinePathsTest, LocateLooksFilesUpRegardlessOfCaseAndSaysWhatIsMissing)
   EXPECT_NE(Refused.Message().find("no HD() node"), std::string::npos) << Refused.Message();
 }
 
+// What a path without HD() is, as the listing says it instead of "not on this machine".
+TEST_F(FirmwareTest, APathWithoutHardDriveSaysWhatItIs) {
+  const struct {
+    const char* Name;
+    std::u16string Text;
+    std::optional<std::string> What;
+  } Cases[] = {
+      {"PXE", u"PciRoot(0x0)/Pci(0x3,0x0)/MAC(525400123456,0x1)/IPv4(0.0.0.0)",
+       "a network path (MAC)"},
+      {"HTTP boot by URI alone", u"Uri(http://boot.example/x.efi)", "a network path (Uri)"},
+      {"the UEFI shell",
+       u"Fv(7CB8BDC9-F8EB-4F34-AAEA-3EE4AF6516A1)/FvFile(7C04A583-9E3E-4F1C-AD65-E05268D0B4D1)",
+       "a firmware application (FvFile)"},
+      {"a CD-ROM", u"PciRoot(0x0)/Pci(0x1F,0x2)/Sata(0x0,0xFFFF,0x0)/CDROM(0x1,0x0,0x0)",
+       "a CD-ROM boot image (CDROM)"},
+      {"a legacy boot device", u"BBS(HD,Disk)", "a legacy BIOS boot device (BBS)"},
+      {"a vendor's", u"VenHw(0D51905B-B77E-452A-A2C0-ECA0CC8D514A)",
+       "a vendor-defined path (VenHw)"},
+      {"a file alone", u"\\EFI\\x.efi", "a file path with no device"},
+      {"a controller", u"PciRoot(0x0)/Pci(0x1F,0x2)", "a device with no HD() node"},
+      {"a partition", u"HD(1,GPT,3E2B1C4D-5A6F-4B8C-9D0E-1F2A3B4C5D6E,0x800,0x1000)/\\x.efi",
+       std::nullopt},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    host::Result<std::vector<uint8_t>> Bytes = host::PathTextToBytes(C.Text);
+    ASSERT_TRUE(Bytes) << Bytes.Message();
+    EXPECT_EQ(machine::NotADiskPath(*Bytes), C.What);
+  }
+}
+
 } // namespace
 
 namespace {
@@ -247,7 +279,9 @@ TEST_F(FirmwareTest, AClonedDiskIsAmbiguousAndAStaleKernelViewIsRefused) {
   host::Result<std::vector<uint8_t>> Bytes =
       host::PathTextToBytes(host::Utf8ToUcs2(Hd(1, VirtioGuid)).Value());
   ASSERT_TRUE(Bytes);
-  host::Result<machine::PathLocation> Location = machine::LocateDevicePath(Root, *Bytes);
+  // One reading of the disks serves every lookup after it.
+  machine::MachineDisks Disks(Root);
+  host::Result<machine::PathLocation> Location = machine::LocateDevicePath(Disks, *Bytes);
   ASSERT_TRUE(Location) << Location.Message();
   ASSERT_EQ(Location->Matches.size(), 2u);
   EXPECT_EQ(Location->Matches[0].Partition, "/dev/vda1");
@@ -266,6 +300,9 @@ TEST_F(FirmwareTest, AClonedDiskIsAmbiguousAndAStaleKernelViewIsRefused) {
   ASSERT_EQ(Fewer->Matches.size(), 1u);
   ASSERT_EQ(Fewer->Unreadable.size(), 1u);
   EXPECT_NE(Fewer->Unreadable[0].find("/dev/vdb"), std::string::npos) << Fewer->Unreadable[0];
+  host::Result<machine::PathLocation> Kept = machine::LocateDevicePath(Disks, *Bytes);
+  ASSERT_TRUE(Kept) << Kept.Message();
+  EXPECT_EQ(Kept->Matches.size(), 2u) << "the tables read before stay";
 }
 
 } // namespace

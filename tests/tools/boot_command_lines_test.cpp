@@ -464,7 +464,8 @@ TEST_F(BootCommandLineTest, ListingOfOddEntries) {
        "@dir\n\nBoot0002  \"Bits\"\n  not in BootOrder\n"
        "  variable     0x00000007: NV, BS, RT\n"
        "  attributes   0x12345601: active, category 0x1600, other bits 0x12344000\n"
-       "  path         Pci(0x1,0x0)\n  optional     none\n",
+       "  path         Pci(0x1,0x0)\n"
+       "  location     not a disk path: a device with no HD() node\n  optional     none\n",
        ""},
       {"an empty path list",
        {{"Boot0003", WriteLoadOption(1, u"NoPath", {}, {})}},
@@ -481,11 +482,13 @@ TEST_F(BootCommandLineTest, ListingOfOddEntries) {
        "@dir\n\nBoot0004  \"Caf\u00E9\"\n  not in BootOrder\n"
        "  variable     0x00000007: NV, BS, RT\n"
        "  attributes   0x00000001: active, category boot\n  path         Pci(0x1,0x0)\n"
+       "  location     not a disk path: a device with no HD() node\n"
        "  optional     0x18 bytes: 630061006600E900200063007200E8006D0065002000FF00\n"
        "  as text      \"caf\u00E9 cr\u00E8me \u00FF\"  (UCS-2)\n"
        "\nBoot0005  \"x\"\n  not in BootOrder\n"
        "  variable     0x00000007: NV, BS, RT\n"
        "  attributes   0x00000001: active, category boot\n  path         Pci(0x1,0x0)\n"
+       "  location     not a disk path: a device with no HD() node\n"
        "  optional     0x4 bytes: 636166E9\n",
        ""},
   };

@@ -15,7 +15,13 @@ one line an entry, as efibootmgr does:
 "*" marks an active entry and a space an inactive one; a tab comes before each
 further path. --verbose shows every field of each entry instead, with optional
 data in hexadecimal and also as text when it is clean text, its encoding named
-(UCS-2, or 8-bit: ASCII or UTF-8).
+(UCS-2, or 8-bit: ASCII or UTF-8), and where the entry points as --resolve does.
+--resolve adds a "location" line under each entry: the partition its first path
+names on this machine and, when it is mounted, the loader file and whether it is
+there; "not on this machine", "ambiguous", "not resolved" with the reason (a disk
+that could not be read: reading disks needs root), or "not a disk path" (network,
+firmware application, vendor). The disks are read once; the exit status stays
+the listing's. --root DIR reads /sys, /dev and /proc/self/mountinfo below DIR.
 Entries come Boot#### first, then Driver####, in BootOrder (DriverOrder) order,
 then the entries no order names. A malformed entry shows what was valid and its fault with
 the byte offset in its file, and the listing goes on (exit status 1); so does a
@@ -23,6 +29,7 @@ malformed BootOrder, DriverOrder, BootCurrent, BootNext or Timeout.
 Examples:
   devpath boot
   devpath boot --verbose
+  sudo devpath boot --resolve
   devpath boot --dir ./efivars-copy --json
   devpath boot /sys/firmware/efi/efivars/Boot0001-8be4df61-93ca-11d2-aa0d-00e098032b8c)";
 
@@ -53,7 +60,11 @@ void BootCommandLine::Add(CLI::App& App) {
   BootCommand->add_flag("--raw", Boot.Raw, "the files hold a load option alone, no attribute word");
   AddRenderFlags(BootCommand, &Boot.DisplayOnly, &Boot.AllowShortcuts);
   BootCommand->add_flag("-v,--verbose", Boot.Verbose,
-                        "every field of each entry, not one line an entry");
+                        "every field of each entry and where it points, not one line an entry");
+  BootCommand->add_flag("--resolve", Boot.Resolve,
+                        "where each entry points on this machine: partition, file (also -v)");
+  BootCommand->add_option("--root", Boot.Root, "read /sys, /dev and mountinfo below DIR")
+      ->capture_default_str();
   BootCommand->add_flag("--json", Boot.Json, "one JSON document on standard output");
   BootCommand->footer(std::string(BootFooter) + "\n" + tool::ShownTextRule);
 

@@ -9,6 +9,7 @@
 #include "tools/devpath/boot_report.h"
 #include "tools/devpath/commands.h"
 #include "tools/devpath/devpath_reporter.h"
+#include "tools/devpath/location_report.h"
 
 namespace devpath {
 
@@ -35,6 +36,18 @@ int RunBoot(const BootOptions& Options) {
   for (const BootEntry& Entry : Shown) {
     Reports.push_back(ReportEntry(Entry, Flags));
   }
+  // Where each entry points; the machine's disks read once for all of them. It changes no exit
+  // status: boot check is the command that judges entries.
+  const bool Resolving = Options.Resolve || Options.Verbose;
+  std::vector<std::optional<EntryLocation>> Locations(Shown.size());
+  std::vector<std::string> Unread;
+  if (Resolving) {
+    EntryLocator Locator(Options.Root);
+    for (size_t Index = 0; Index < Shown.size(); ++Index) {
+      Locations[Index] = Locator.Locate(Shown[Index]);
+    }
+    Unread = Locator.Unreadable();
+  }
   bool BadData = Listing && (OrderBad(Listing->BootOrder) || OrderBad(Listing->DriverOrder) ||
                              NumberBad(Listing->BootCurrent) || NumberBad(Listing->BootNext) ||
                              NumberBad(Listing->Timeout));
@@ -51,8 +64,12 @@ int RunBoot(const BootOptions& Options) {
   if (Report.JsonOutput()) {
     json Document = json::object();
     json List = json::array();
-    for (const EntryReport& Report : Reports) {
-      List.push_back(DescribeEntry(Report));
+    for (size_t Index = 0; Index < Reports.size(); ++Index) {
+      json Described = DescribeEntry(Reports[Index]);
+      if (Resolving) {
+        Described["location"] = Locations[Index] ? Locations[Index]->Document : json();
+      }
+      List.push_back(std::move(Described));
     }
     Document["directory"] = Listing ? json(Listing->Directory) : json();
     Document["bootOrder"] = Listing ? DescribeOrder(Listing->BootOrder) : json();
@@ -82,12 +99,16 @@ int RunBoot(const BootOptions& Options) {
       fmt::print("no Boot#### or Driver#### variables\n");
     }
   }
-  for (const EntryReport& Report : Reports) {
+  for (size_t Index = 0; Index < Reports.size(); ++Index) {
+    const EntryLocation* Location = Locations[Index] ? &*Locations[Index] : nullptr;
     if (Options.Verbose) {
-      PrintEntry(Report, Listing.has_value());
+      PrintEntry(Reports[Index], Listing.has_value(), Location);
     } else {
-      PrintEntryLine(Report);
+      PrintEntryLine(Reports[Index], Location);
     }
+  }
+  for (const std::string& Disk : Unread) {
+    fmt::print(stderr, "devpath: not read: {}\n", Disk);
   }
   return Exit;
 }

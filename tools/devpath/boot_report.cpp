@@ -222,7 +222,7 @@ json DescribeOrder(const std::optional<OrderVariable>& Order) {
   return {{"file", Order->File}, {"numbers", Order->Order.Numbers}, {"error", Error}};
 }
 
-void PrintEntry(const EntryReport& Report, bool Listed) {
+void PrintEntry(const EntryReport& Report, bool Listed, const EntryLocation* Location) {
   const BootEntry& Entry = Report.Entry;
   const LoadOption& Option = Entry.Decoded;
   fmt::print("\n{}  {}\n", Entry.Name,
@@ -249,6 +249,12 @@ void PrintEntry(const EntryReport& Report, bool Listed) {
         Text += "  (cut short: " + std::to_string(Path.Path.Bytes.size()) + " valid bytes)";
       }
       fmt::print("  {:<12} {}\n", Label, Text);
+    }
+    if (Location != nullptr) {
+      fmt::print("  location     {}\n", Location->Summary);
+      for (const auto& [Label, Text] : Location->Details) {
+        fmt::print("  {:<12} {}\n", Label, Text);
+      }
     }
     if (Report.Option->DataLocated) {
       std::string Data = Option.OptionalData.empty()
@@ -283,7 +289,7 @@ void PrintOrder(const std::optional<OrderVariable>& Order) {
   }
 }
 
-void PrintEntryLine(const EntryReport& Report) {
+void PrintEntryLine(const EntryReport& Report, const EntryLocation* Location) {
   const BootEntry& Entry = Report.Entry;
   const LoadOption& Option = Entry.Decoded;
   std::string Line = Entry.Name;
@@ -299,6 +305,9 @@ void PrintEntryLine(const EntryReport& Report) {
     }
   }
   fmt::print("{}\n", Line);
+  if (Location != nullptr) {
+    fmt::print("  location     {}\n", Location->Summary);
+  }
   if (Report.Fault) {
     PrintErrorLine(Entry.File, *Report.Fault);
   }

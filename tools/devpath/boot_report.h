@@ -12,6 +12,7 @@
 
 #include "host/bootvar/boot_entries.h"
 #include "host/bootvar/load_option.h"
+#include "tools/devpath/location_report.h"
 
 namespace devpath {
 
@@ -70,13 +71,15 @@ bool NumberBad(const std::optional<host::NumberVariable>& Variable);
 
 // Lines for a person on standard output; each fault also as a "devpath: FILE: byte N: ..." line
 // on standard error. Listed: the entry comes from a directory, so say when no order names it.
-void PrintEntry(const EntryReport& Report, bool Listed);
+// Location, when given: where the entry points on this machine, after its paths.
+void PrintEntry(const EntryReport& Report, bool Listed, const EntryLocation* Location = nullptr);
 void PrintOrder(const std::optional<host::OrderVariable>& Order);
 // "BootCurrent: 0001", "Timeout: 5 seconds"; nothing for an absent variable.
 void PrintNumber(const std::optional<host::NumberVariable>& Variable);
 // The compact form, one line an entry as efibootmgr lists them: "Boot0001* Description", "*"
 // for an active entry and a space for an inactive one, then a tab before each path; a field
-// the data ends before is left out. A fault follows on its own line, as PrintEntry shows it.
-void PrintEntryLine(const EntryReport& Report);
+// the data ends before is left out. Location's summary (when given) and a fault follow, each on
+// its own line as PrintEntry shows them.
+void PrintEntryLine(const EntryReport& Report, const EntryLocation* Location = nullptr);
 
 } // namespace devpath

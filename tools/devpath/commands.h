@@ -47,6 +47,8 @@ struct BootOptions {
   std::vector<std::string> Files; // single files instead of the directory
   bool Raw = false;               // the files are bare load options, without attribute word
   bool Verbose = false;           // every field of each entry, not one line an entry
+  bool Resolve = false;           // where each entry points on this machine (also --verbose)
+  std::string Root = "/";         // the machine's /sys, /dev and mountinfo below this folder
   bool DisplayOnly = false;
   bool AllowShortcuts = false;
   bool Json = false;

@@ -11,6 +11,7 @@
 #include "tools/devpath/boot_check_commands.h"
 #include "tools/devpath/command_files.h"
 #include "tools/devpath/devpath_reporter.h"
+#include "tools/devpath/location_report.h"
 
 namespace devpath {
 namespace {
@@ -86,10 +87,6 @@ nlohmann::ordered_json PathJson(const std::optional<machine::MachinePath>& Path)
   return {{"text", Path->Text}, {"bytes", host::HexBytes(Path->Bytes)}, {"nodes", Nodes}};
 }
 
-nlohmann::ordered_json OptionalBool(const std::optional<bool>& Value) {
-  return Value ? nlohmann::ordered_json(*Value) : nlohmann::ordered_json(nullptr);
-}
-
 void PrintMatch(const machine::LocatedPartition& Match, const std::string& FirmwareFile) {
   fmt::print("{} (partition {} of {})\n", Match.Partition, Match.Number, Match.Disk);
   if (!Match.PciFunction.empty()) {
@@ -138,15 +135,19 @@ int RunDevice(const DeviceOptions& Options) {
                                        {"device", Paths->Device},
                                        {"sysfs", Paths->SysfsFolder}};
     if (Paths->Kind == machine::ObjectKind::File) {
-      Document["mount_point"] = Paths->MountPoint;
+      Document["mountPoint"] = Paths->MountPoint;
       Document["file"] = Paths->FirmwareFile;
     }
     Document["form"] = &Chosen == &Paths->Full ? "full" : "short";
     Document["path"] = PathJson(Chosen);
     Document["short"] = Paths->Short ? nlohmann::ordered_json(Paths->Short->Text) : nullptr;
-    Document["short_refused"] = Paths->ShortRefusal;
+    Document["shortRefused"] = Paths->ShortRefusal.empty()
+                                   ? nlohmann::ordered_json(nullptr)
+                                   : nlohmann::ordered_json(Paths->ShortRefusal);
     Document["full"] = Paths->Full ? nlohmann::ordered_json(Paths->Full->Text) : nullptr;
-    Document["full_refused"] = Paths->FullRefusal;
+    Document["fullRefused"] = Paths->FullRefusal.empty()
+                                  ? nlohmann::ordered_json(nullptr)
+                                  : nlohmann::ordered_json(Paths->FullRefusal);
     Document["notes"] = Paths->Notes;
     Report.PrintJson(Document);
     return ExitSuccess;
@@ -186,38 +187,20 @@ int RunLocate(const LocateOptions& Options) {
   }
   const size_t Count = Location->Matches.size();
   const int Status = Count == 1 ? ExitSuccess : ExitBadData;
+  const machine::Placement Verdict = machine::PlacementOf(*Location);
+  const std::string Reason =
+      Verdict == machine::Placement::NotResolved ? NotResolvedReason(*Location) : "";
   if (Report.JsonOutput()) {
-    nlohmann::ordered_json Matches = nlohmann::ordered_json::array();
-    for (const machine::LocatedPartition& Match : Location->Matches) {
-      Matches.push_back(
-          {{"disk", Match.Disk},
-           {"partition", Match.Partition},
-           {"number", Match.Number},
-           {"sysfs", Match.SysfsFolder},
-           {"pci_function", Match.PciFunction.empty() ? nlohmann::ordered_json(nullptr)
-                                                      : nlohmann::ordered_json(Match.PciFunction)},
-           {"full_path_matches", OptionalBool(Match.FullPathMatches)},
-           {"mount_point", Match.MountPoint.empty() ? nlohmann::ordered_json(nullptr)
-                                                    : nlohmann::ordered_json(Match.MountPoint)},
-           {"file", Match.File.empty() ? nlohmann::ordered_json(nullptr)
-                                       : nlohmann::ordered_json(Match.File)},
-           {"file_exists", OptionalBool(Match.FileExists)},
-           {"notes", Match.Notes}});
-    }
-    Report.PrintJson({{"hard_drive", Location->HardDrive},
-                      {"file", Location->FirmwareFile},
-                      {"found", Count == 1   ? "yes"
-                                : Count == 0 ? "not on this machine"
-                                             : "ambiguous"},
-                      {"matches", Matches},
-                      {"unreadable", Location->Unreadable}});
+    Report.PrintJson(LocationJson(machine::PlacementName(Verdict), Reason, &*Location));
     return Status;
   }
   for (const machine::LocatedPartition& Match : Location->Matches) {
     PrintMatch(Match, Location->FirmwareFile);
   }
-  if (Count == 0) {
+  if (Verdict == machine::Placement::NotOnThisMachine) {
     fmt::print(stderr, "devpath: {} is not on this machine\n", Location->HardDrive);
+  } else if (Verdict == machine::Placement::NotResolved) {
+    fmt::print(stderr, "devpath: not resolved: {}\n", Reason);
   } else if (Count > 1) {
     fmt::print(stderr, "devpath: ambiguous: {} partitions answer to {}\n", Count,
                Location->HardDrive);
