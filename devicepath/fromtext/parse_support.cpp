@@ -16,13 +16,6 @@ uint64_t ParameterLength(const char16_t* Text) {
   return Ucs2LengthBounded(Text, LongestCountedParameter);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* NewSizedNode(uint8_t Type, uint8_t SubType, uint64_t Length) {
-  if (Length > LargestNodeLength) {
-    return nullptr;
-  }
-  return NewDeviceNode(Type, SubType, static_cast<uint16_t>(Length));
-}
-
 void StoreLow8(uint8_t* Bytes, const char16_t* Text, uint64_t Count) {
   for (uint64_t Index = 0; Index < Count; ++Index) {
     Bytes[Index] = static_cast<uint8_t>(Text[Index]);

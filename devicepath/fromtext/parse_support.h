@@ -43,11 +43,6 @@ uint32_t EisaIdTextToValue(const char16_t* Text);
 // Characters of Text, or LongestCountedParameter when it has at least that many.
 uint64_t ParameterLength(const char16_t* Text);
 
-// NewDeviceNode for a length computed in 64 bits: nullptr when Length is above
-// LargestNodeLength, so that a text needing a longer node yields no node rather than a node
-// that its Length cannot describe.
-EFI_DEVICE_PATH_PROTOCOL* NewSizedNode(uint8_t Type, uint8_t SubType, uint64_t Length);
-
 // Writes the low 8 bits of the Count characters of Text to Bytes (no terminating 0).
 void StoreLow8(uint8_t* Bytes, const char16_t* Text, uint64_t Count);
 
@@ -72,13 +67,13 @@ uint64_t FieldNumber(const char16_t* Text) {
   }
 }
 
-// The node of Type, SubType and Length whose Fields take, in order, the numbers of the
-// parameters of Text; nullptr when the pool is exhausted. The whole parser of a node that holds
-// nothing but numbers.
+// The node of Type, SubType and Length, built through Out, whose Fields take, in order, the
+// numbers of the parameters of Text; nullptr when the pool is exhausted. The whole parser of a
+// node that holds nothing but numbers.
 template <typename... T>
-EFI_DEVICE_PATH_PROTOCOL* NodeOfNumbers(char16_t* Text, uint8_t Type, uint8_t SubType,
-                                        uint16_t Length, IntField<T>... Fields) {
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewDeviceNode(Type, SubType, Length);
+EFI_DEVICE_PATH_PROTOCOL* NodeOfNumbers(char16_t* Text, NodeOutput* Out, uint8_t Type,
+                                        uint8_t SubType, uint16_t Length, IntField<T>... Fields) {
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewNode(Out, Type, SubType, Length);
   if (Node == nullptr) {
     return nullptr;
   }
