@@ -6,13 +6,13 @@
 #include "devicepath/model/hardware_layouts.h"
 
 EFI_DEVICE_PATH_PROTOCOL* ParsePciNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers(Text, Out, DevicePathType::Hardware, HardwareSubType::Pci, PciNode::Length,
-                       PciNode::Device, PciNode::Function);
+  return NodeOfNumbers<PciNode::Device, PciNode::Function>(Text, Out, DevicePathType::Hardware,
+                                                           HardwareSubType::Pci, PciNode::Length);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParsePcCardNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers(Text, Out, DevicePathType::Hardware, HardwareSubType::PcCard,
-                       PcCardNode::Length, PcCardNode::FunctionNumber);
+  return NodeOfNumbers<PcCardNode::FunctionNumber>(Text, Out, DevicePathType::Hardware,
+                                                   HardwareSubType::PcCard, PcCardNode::Length);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseMemoryMappedNode(char16_t* Text, NodeOutput* Out) {
@@ -34,8 +34,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseMemoryMappedNode(char16_t* Text, NodeOutput* Out)
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseCtrlNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers(Text, Out, DevicePathType::Hardware, HardwareSubType::Controller,
-                       ControllerNode::Length, ControllerNode::ControllerNumber);
+  return NodeOfNumbers<ControllerNode::ControllerNumber>(
+      Text, Out, DevicePathType::Hardware, HardwareSubType::Controller, ControllerNode::Length);
 }
 
 // BaseAddress is hexadecimal with or without its "0x".

@@ -111,8 +111,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseHDNode(char16_t* Text, NodeOutput* Out) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseCDROMNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers(Text, Out, DevicePathType::Media, MediaSubType::CdRom, CdromNode::Length,
-                       CdromNode::BootEntry, CdromNode::PartitionStart, CdromNode::PartitionSize);
+  return NodeOfNumbers<CdromNode::BootEntry, CdromNode::PartitionStart, CdromNode::PartitionSize>(
+      Text, Out, DevicePathType::Media, MediaSubType::CdRom, CdromNode::Length);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseMediaNode(char16_t* Text, NodeOutput* Out) {
@@ -130,8 +130,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseFvNode(char16_t* Text, NodeOutput* Out) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseOffsetNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers(Text, Out, DevicePathType::Media, MediaSubType::RelativeOffset,
-                       OffsetNode::Length, OffsetNode::StartingOffset, OffsetNode::EndingOffset);
+  return NodeOfNumbers<OffsetNode::StartingOffset, OffsetNode::EndingOffset>(
+      Text, Out, DevicePathType::Media, MediaSubType::RelativeOffset, OffsetNode::Length);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseRamDiskNode(char16_t* Text, NodeOutput* Out) {

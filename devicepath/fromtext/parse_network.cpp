@@ -215,8 +215,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseISCSINode(char16_t* Text, NodeOutput* Out) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseVlanNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers(Text, Out, DevicePathType::Messaging, MessagingSubType::Vlan,
-                       VlanNode::Length, VlanNode::VlanId);
+  return NodeOfNumbers<VlanNode::VlanId>(Text, Out, DevicePathType::Messaging,
+                                         MessagingSubType::Vlan, VlanNode::Length);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseDnsNode(char16_t* Text, NodeOutput* Out) {

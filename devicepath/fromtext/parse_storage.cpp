@@ -30,13 +30,13 @@ EFI_DEVICE_PATH_PROTOCOL* ParseAtaNode(char16_t* Text, NodeOutput* Out) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseScsiNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers(Text, Out, DevicePathType::Messaging, MessagingSubType::Scsi,
-                       ScsiNode::Length, ScsiNode::TargetId, ScsiNode::Lun);
+  return NodeOfNumbers<ScsiNode::TargetId, ScsiNode::Lun>(Text, Out, DevicePathType::Messaging,
+                                                          MessagingSubType::Scsi, ScsiNode::Length);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseFibreNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers(Text, Out, DevicePathType::Messaging, MessagingSubType::FibreChannel,
-                       FibreNode::Length, FibreNode::WorldWideName, FibreNode::Lun);
+  return NodeOfNumbers<FibreNode::WorldWideName, FibreNode::Lun>(
+      Text, Out, DevicePathType::Messaging, MessagingSubType::FibreChannel, FibreNode::Length);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseFibreExNode(char16_t* Text, NodeOutput* Out) {
@@ -65,8 +65,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseI1394Node(char16_t* Text, NodeOutput* Out) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseI2ONode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers(Text, Out, DevicePathType::Messaging, MessagingSubType::I2o, I2oNode::Length,
-                       I2oNode::Tid);
+  return NodeOfNumbers<I2oNode::Tid>(Text, Out, DevicePathType::Messaging, MessagingSubType::I2o,
+                                     I2oNode::Length);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseSasExNode(char16_t* Text, NodeOutput* Out) {
@@ -110,23 +110,23 @@ EFI_DEVICE_PATH_PROTOCOL* ParseNVMeNode(char16_t* Text, NodeOutput* Out) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUFSNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers(Text, Out, DevicePathType::Messaging, MessagingSubType::Ufs, UfsNode::Length,
-                       UfsNode::TargetId, UfsNode::Lun);
+  return NodeOfNumbers<UfsNode::TargetId, UfsNode::Lun>(Text, Out, DevicePathType::Messaging,
+                                                        MessagingSubType::Ufs, UfsNode::Length);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseSDNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers(Text, Out, DevicePathType::Messaging, MessagingSubType::Sd, SdNode::Length,
-                       SdNode::SlotNumber);
+  return NodeOfNumbers<SdNode::SlotNumber>(Text, Out, DevicePathType::Messaging,
+                                           MessagingSubType::Sd, SdNode::Length);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseEMMCNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers(Text, Out, DevicePathType::Messaging, MessagingSubType::Emmc,
-                       EmmcNode::Length, EmmcNode::SlotNumber);
+  return NodeOfNumbers<EmmcNode::SlotNumber>(Text, Out, DevicePathType::Messaging,
+                                             MessagingSubType::Emmc, EmmcNode::Length);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUnitNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers(Text, Out, DevicePathType::Messaging, MessagingSubType::LogicalUnit,
-                       LogicalUnitNode::Length, LogicalUnitNode::Lun);
+  return NodeOfNumbers<LogicalUnitNode::Lun>(
+      Text, Out, DevicePathType::Messaging, MessagingSubType::LogicalUnit, LogicalUnitNode::Length);
 }
 
 // An empty port multiplier port means none: 0xFFFF.

@@ -57,8 +57,8 @@ EFI_DEVICE_PATH_PROTOCOL* UsbClassNodeFromText(char16_t* Text, NodeOutput* Out, 
 } // namespace
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUSBNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers(Text, Out, DevicePathType::Messaging, MessagingSubType::Usb, UsbNode::Length,
-                       UsbNode::ParentPortNumber, UsbNode::InterfaceNumber);
+  return NodeOfNumbers<UsbNode::ParentPortNumber, UsbNode::InterfaceNumber>(
+      Text, Out, DevicePathType::Messaging, MessagingSubType::Usb, UsbNode::Length);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassNode(char16_t* Text, NodeOutput* Out) {
