@@ -42,10 +42,10 @@ EFI_STATUS Fail(PathBuilder* Builder, PathFaultAt* Fault, PathFault Kind, uint64
   return Kind == PathFault::OutOfResources ? EFI_OUT_OF_RESOURCES : EFI_INVALID_PARAMETER;
 }
 
-// ReadNodeTexts over a Text of Length characters and its 0, which its scan may read ahead in;
-// UINT64_MAX when only the 0 is known.
-PathFault ReadNodes(PathBuilder* Builder, const char16_t* Text, uint64_t Length, uint64_t Position,
-                    uint64_t* At) {
+} // namespace
+
+PathFault ReadNodeTextsOfLength(PathBuilder* Builder, const char16_t* Text, uint64_t Length,
+                                uint64_t Position, uint64_t* At) {
   for (;;) {
     if (Builder->AfterNode) {
       char16_t Separator = Text[Position];
@@ -76,11 +76,9 @@ PathFault ReadNodes(PathBuilder* Builder, const char16_t* Text, uint64_t Length,
   }
 }
 
-} // namespace
-
 PathFault ReadNodeTexts(PathBuilder* Builder, const char16_t* Text, uint64_t Position,
                         uint64_t* At) {
-  return ReadNodes(Builder, Text, UINT64_MAX, Position, At);
+  return ReadNodeTextsOfLength(Builder, Text, UINT64_MAX, Position, At);
 }
 
 EFI_STATUS TextToDevicePath(const char16_t* Text, EFI_DEVICE_PATH_PROTOCOL** Path,
@@ -104,7 +102,8 @@ EFI_STATUS TextToDevicePath(const char16_t* Text, EFI_DEVICE_PATH_PROTOCOL** Pat
     return Fail(&Builder, Fault, PathFault::OutOfResources, 0);
   }
   uint64_t At = 0;
-  PathFault Problem = Length == 0 ? PathFault::None : ReadNodes(&Builder, Text, Length, 0, &At);
+  PathFault Problem =
+      Length == 0 ? PathFault::None : ReadNodeTextsOfLength(&Builder, Text, Length, 0, &At);
   if (Problem != PathFault::None) {
     return Fail(&Builder, Fault, Problem, At);
   }
