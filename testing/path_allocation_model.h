@@ -62,6 +62,18 @@ public:
     }
   }
 
+  // Builds a named node at the end of the buffer with Parser, as the conversion does; each
+  // growth it takes is an allocation that, refused, gives Refusal.
+  void Build(NodeParser Parser, char16_t* Parameters, const RefusedAllocation& Refusal,
+             std::vector<RefusedAllocation>* Allocations) {
+    uint64_t Before = AllocationsSoFar();
+    NodeOutput InPath = {&Buffer, false};
+    Parser(Parameters, &InPath);
+    for (uint64_t Call = Before; Call < AllocationsSoFar(); ++Call) {
+      Allocations->push_back(Refusal);
+    }
+  }
+
 private:
   PoolBuffer Buffer = {};
 };
@@ -70,9 +82,9 @@ private:
 
 // TextToDevicePath(Text) for a Text that it converts: the path's block, sized from the text,
 // then for each node: a named node's parameters' block when its parameter text is too long for
-// the stack (made for the first such node, grown for a longer one), its parser's allocations
-// (refused: the node is not built) and the path's growth for its bytes; a file path node's
-// growth; then the end-of-instance node at each ",", then the end-of-path node. Runs on the
+// the stack (made for the first such node, grown for a longer one), then the path's growths as
+// its parser builds it in place (a parser allocates nothing else); a file path node's growth;
+// then the end-of-instance node at each ",", then the end-of-path node. Runs on the
 // current host firmware, whose injector must plan no failure; leaves nothing allocated.
 inline std::vector<RefusedAllocation> TextToDevicePathAllocations(const std::u16string& Text) {
   std::vector<RefusedAllocation> Allocations;
@@ -97,18 +109,8 @@ inline std::vector<RefusedAllocation> TextToDevicePathAllocations(const std::u16
         Parameters.Reserve(2 * (Copy.size() + 1), OutOfPool(Position, "the parameters' block" + At),
                            &Allocations);
       }
-      NodeParser Parser = FindNodeParser(Text.data() + Position, NameLength);
-      uint64_t Before = detail::AllocationsSoFar();
-      EFI_DEVICE_PATH_PROTOCOL* Node = Parser == nullptr ? nullptr : Parser(Copy.data());
-      for (uint64_t Call = Before; Call < detail::AllocationsSoFar(); ++Call) {
-        Allocations.push_back(RefusedAllocation{EFI_INVALID_PARAMETER, PathFault::NodeNotBuilt,
-                                                Position, "the parser" + At});
-      }
-      if (Node != nullptr) {
-        Path.Append(DevicePathNodeLength(Node), OutOfPool(Position, "the path's growth" + At),
-                    &Allocations);
-        SavedBootServices->FreePool(Node);
-      }
+      Path.Build(FindNodeParser(Text.data() + Position, NameLength), Copy.data(),
+                 OutOfPool(Position, "the path's growth" + At), &Allocations);
     } else {
       // Header, name, 0 character: one append.
       Path.Append(4 + 2 * uint64_t(End - Position) + 2,

@@ -1,7 +1,5 @@
 // ACPI nodes (UEFI 2.10, 10.3.3): the plain form, its fixed-HID shortcuts, the expanded forms
 // with identifier strings, and the address list.
-#include "base/pool.h"
-#include "base/saved_tables.h"
 #include "devicepath/fromtext/acpi_id_text.h"
 #include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
@@ -30,10 +28,11 @@ uint8_t* AppendAsciiz(uint8_t* Bytes, const char16_t* Text, uint64_t Count) {
 
 // An ACPI node (type 2, subtype 1) with the identifier PNP followed by PnpNumber as HID and the
 // first parameter as UID.
-EFI_DEVICE_PATH_PROTOCOL* ParseFixedHidAcpiNode(char16_t* Text, uint32_t PnpNumber) {
+EFI_DEVICE_PATH_PROTOCOL* ParseFixedHidAcpiNode(char16_t* Text, NodeOutput* Out,
+                                                uint32_t PnpNumber) {
   char16_t* UidText = NextParameter(&Text);
   EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewDeviceNode(DevicePathType::Acpi, AcpiSubType::Acpi, AcpiNode::Length);
+      NewNode(Out, DevicePathType::Acpi, AcpiSubType::Acpi, AcpiNode::Length);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -42,13 +41,25 @@ EFI_DEVICE_PATH_PROTOCOL* ParseFixedHidAcpiNode(char16_t* Text, uint32_t PnpNumb
   return Node;
 }
 
+// The parameters before the first empty one, as NextParameter cuts them.
+uint64_t CountAddresses(const char16_t* Text) {
+  uint64_t Count = 0;
+  for (const char16_t* Start = Text; *Start != 0 && *Start != u','; ++Count) {
+    while (*Start != 0 && *Start != u',') {
+      ++Start;
+    }
+    Start += *Start == u',' ? 1 : 0;
+  }
+  return Count;
+}
+
 } // namespace
 
-EFI_DEVICE_PATH_PROTOCOL* ParseAcpiNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseAcpiNode(char16_t* Text, NodeOutput* Out) {
   char16_t* HidText = NextParameter(&Text);
   char16_t* UidText = NextParameter(&Text);
   EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewDeviceNode(DevicePathType::Acpi, AcpiSubType::Acpi, AcpiNode::Length);
+      NewNode(Out, DevicePathType::Acpi, AcpiSubType::Acpi, AcpiNode::Length);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -57,32 +68,32 @@ EFI_DEVICE_PATH_PROTOCOL* ParseAcpiNode(char16_t* Text) {
   return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParsePciRootNode(char16_t* Text) {
-  return ParseFixedHidAcpiNode(Text, PnpPciRoot);
+EFI_DEVICE_PATH_PROTOCOL* ParsePciRootNode(char16_t* Text, NodeOutput* Out) {
+  return ParseFixedHidAcpiNode(Text, Out, PnpPciRoot);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParsePcieRootNode(char16_t* Text) {
-  return ParseFixedHidAcpiNode(Text, PnpPcieRoot);
+EFI_DEVICE_PATH_PROTOCOL* ParsePcieRootNode(char16_t* Text, NodeOutput* Out) {
+  return ParseFixedHidAcpiNode(Text, Out, PnpPcieRoot);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseFloppyNode(char16_t* Text) {
-  return ParseFixedHidAcpiNode(Text, PnpFloppy);
+EFI_DEVICE_PATH_PROTOCOL* ParseFloppyNode(char16_t* Text, NodeOutput* Out) {
+  return ParseFixedHidAcpiNode(Text, Out, PnpFloppy);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseKeyboardNode(char16_t* Text) {
-  return ParseFixedHidAcpiNode(Text, PnpKeyboard);
+EFI_DEVICE_PATH_PROTOCOL* ParseKeyboardNode(char16_t* Text, NodeOutput* Out) {
+  return ParseFixedHidAcpiNode(Text, Out, PnpKeyboard);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseSerialNode(char16_t* Text) {
-  return ParseFixedHidAcpiNode(Text, PnpSerial);
+EFI_DEVICE_PATH_PROTOCOL* ParseSerialNode(char16_t* Text, NodeOutput* Out) {
+  return ParseFixedHidAcpiNode(Text, Out, PnpSerial);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseParallelPortNode(char16_t* Text) {
-  return ParseFixedHidAcpiNode(Text, PnpParallelPort);
+EFI_DEVICE_PATH_PROTOCOL* ParseParallelPortNode(char16_t* Text, NodeOutput* Out) {
+  return ParseFixedHidAcpiNode(Text, Out, PnpParallelPort);
 }
 
 // Length: the fixed fields and the three strings, each with its 0 byte.
-EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExNode(char16_t* Text, NodeOutput* Out) {
   char16_t* HidText = NextParameter(&Text);
   char16_t* CidText = NextParameter(&Text);
   char16_t* UidText = NextParameter(&Text);
@@ -93,8 +104,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExNode(char16_t* Text) {
   uint64_t CidLength = ParameterLength(CidStr);
   uint64_t UidLength = ParameterLength(UidStr);
   EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewSizedNode(DevicePathType::Acpi, AcpiSubType::AcpiEx,
-                   AcpiExNode::Length + HidLength + 1 + CidLength + 1 + UidLength + 1);
+      NewNode(Out, DevicePathType::Acpi, AcpiSubType::AcpiEx,
+              AcpiExNode::Length + HidLength + 1 + CidLength + 1 + UidLength + 1);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -109,13 +120,13 @@ EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExNode(char16_t* Text) {
   return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExpNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExpNode(char16_t* Text, NodeOutput* Out) {
   char16_t* HidText = NextParameter(&Text);
   char16_t* CidText = NextParameter(&Text);
   char16_t* UidStr = NextParameter(&Text);
   uint64_t UidLength = ParameterLength(UidStr);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewSizedNode(DevicePathType::Acpi, AcpiSubType::AcpiEx,
-                                                AcpiExNode::Length + 1 + UidLength + 1 + 1);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewNode(Out, DevicePathType::Acpi, AcpiSubType::AcpiEx,
+                                           AcpiExNode::Length + 1 + UidLength + 1 + 1);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -132,32 +143,20 @@ EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExpNode(char16_t* Text) {
   return Node;
 }
 
-// The node grows by one 4-byte slot per further address; a growth that would take it past
-// 65,535 bytes, or that the pool refuses, releases the node and yields none.
-EFI_DEVICE_PATH_PROTOCOL* ParseAcpiAdrNode(char16_t* Text) {
+// The addresses are counted first, up to the first empty parameter, and the node made for them
+// at once: none when it would be longer than 65,535 bytes.
+EFI_DEVICE_PATH_PROTOCOL* ParseAcpiAdrNode(char16_t* Text, NodeOutput* Out) {
+  uint64_t Count = CountAddresses(Text);
+  uint64_t Further = Count > 1 ? Count - 1 : 0;
   EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewDeviceNode(DevicePathType::Acpi, AcpiSubType::AcpiAdr, AcpiAdrNode::Length);
+      NewNode(Out, DevicePathType::Acpi, AcpiSubType::AcpiAdr, AcpiAdrNode::Length + 4 * Further);
   if (Node == nullptr) {
     return nullptr;
   }
-  for (uint32_t Index = 0;; ++Index) {
-    char16_t* AdrText = NextParameter(&Text);
-    if (IsEmptyParameter(AdrText)) {
-      return Node;
-    }
-    if (Index == 0) {
-      StoreField(Node, AcpiAdrNode::ADR, TextToNumber(AdrText));
-      continue;
-    }
-    uint64_t Length = DevicePathNodeLength(Node);
-    void* Grown = Length + 4 <= LargestNodeLength ? PoolRealloc(Length, Length + 4, Node) : nullptr;
-    if (Grown == nullptr) {
-      SavedBootServices->FreePool(Node);
-      return nullptr;
-    }
-    Node = static_cast<EFI_DEVICE_PATH_PROTOCOL*>(Grown);
-    SetDevicePathNodeLength(Node, static_cast<uint16_t>(Length + 4));
-    U32Field Slot{static_cast<uint16_t>(AcpiAdrNode::FurtherAdr.Offset + 4 * (Index - 1))};
-    StoreField(Node, Slot, TextToNumber(AdrText));
+  StoreField(Node, AcpiAdrNode::ADR, TextToNumber(NextParameter(&Text)));
+  for (uint64_t Index = 0; Index < Further; ++Index) {
+    U32Field Slot{static_cast<uint16_t>(AcpiAdrNode::FurtherAdr.Offset + 4 * Index)};
+    StoreField(Node, Slot, TextToNumber(NextParameter(&Text)));
   }
+  return Node;
 }

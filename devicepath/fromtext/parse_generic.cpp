@@ -11,12 +11,12 @@ namespace {
 // Parameters SubType (a number, low 8 bits kept) and Data (two hexadecimal digits a byte, a lone
 // last digit ignored). A Data text with a character that is not a hexadecimal digit leaves all
 // data bytes zero. nullptr when the pool is exhausted or the data needs more than 65,531 bytes.
-EFI_DEVICE_PATH_PROTOCOL* ParseGenericNode(uint8_t Type, char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseGenericNode(char16_t* Text, NodeOutput* Out, uint8_t Type) {
   char16_t* SubTypeText = NextParameter(&Text);
   char16_t* DataText = NextParameter(&Text);
   uint64_t DataLength = ParameterLength(DataText) / 2;
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewSizedNode(
-      Type, static_cast<uint8_t>(TextToNumber(SubTypeText)), GenericNode::Length + DataLength);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewNode(
+      Out, Type, static_cast<uint8_t>(TextToNumber(SubTypeText)), GenericNode::Length + DataLength);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -29,27 +29,27 @@ EFI_DEVICE_PATH_PROTOCOL* ParseGenericNode(uint8_t Type, char16_t* Text) {
 } // namespace
 
 // The type comes first; the rest of the text is the generic form's.
-EFI_DEVICE_PATH_PROTOCOL* ParsePathNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParsePathNode(char16_t* Text, NodeOutput* Out) {
   char16_t* TypeText = NextParameter(&Text);
-  return ParseGenericNode(static_cast<uint8_t>(TextToNumber(TypeText)), Text);
+  return ParseGenericNode(Text, Out, static_cast<uint8_t>(TextToNumber(TypeText)));
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseHardwarePathNode(char16_t* Text) {
-  return ParseGenericNode(DevicePathType::Hardware, Text);
+EFI_DEVICE_PATH_PROTOCOL* ParseHardwarePathNode(char16_t* Text, NodeOutput* Out) {
+  return ParseGenericNode(Text, Out, DevicePathType::Hardware);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseAcpiPathNode(char16_t* Text) {
-  return ParseGenericNode(DevicePathType::Acpi, Text);
+EFI_DEVICE_PATH_PROTOCOL* ParseAcpiPathNode(char16_t* Text, NodeOutput* Out) {
+  return ParseGenericNode(Text, Out, DevicePathType::Acpi);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseMsgNode(char16_t* Text) {
-  return ParseGenericNode(DevicePathType::Messaging, Text);
+EFI_DEVICE_PATH_PROTOCOL* ParseMsgNode(char16_t* Text, NodeOutput* Out) {
+  return ParseGenericNode(Text, Out, DevicePathType::Messaging);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseMediaPathNode(char16_t* Text) {
-  return ParseGenericNode(DevicePathType::Media, Text);
+EFI_DEVICE_PATH_PROTOCOL* ParseMediaPathNode(char16_t* Text, NodeOutput* Out) {
+  return ParseGenericNode(Text, Out, DevicePathType::Media);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseBbsPathNode(char16_t* Text) {
-  return ParseGenericNode(DevicePathType::Bbs, Text);
+EFI_DEVICE_PATH_PROTOCOL* ParseBbsPathNode(char16_t* Text, NodeOutput* Out) {
+  return ParseGenericNode(Text, Out, DevicePathType::Bbs);
 }

@@ -5,22 +5,22 @@
 #include "devicepath/fromtext/parse_support.h"
 #include "devicepath/model/hardware_layouts.h"
 
-EFI_DEVICE_PATH_PROTOCOL* ParsePciNode(char16_t* Text) {
-  return NodeOfNumbers(Text, DevicePathType::Hardware, HardwareSubType::Pci, PciNode::Length,
-                       PciNode::Device, PciNode::Function);
+EFI_DEVICE_PATH_PROTOCOL* ParsePciNode(char16_t* Text, NodeOutput* Out) {
+  return NodeOfNumbers<PciNode::Device, PciNode::Function>(Text, Out, DevicePathType::Hardware,
+                                                           HardwareSubType::Pci, PciNode::Length);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParsePcCardNode(char16_t* Text) {
-  return NodeOfNumbers(Text, DevicePathType::Hardware, HardwareSubType::PcCard, PcCardNode::Length,
-                       PcCardNode::FunctionNumber);
+EFI_DEVICE_PATH_PROTOCOL* ParsePcCardNode(char16_t* Text, NodeOutput* Out) {
+  return NodeOfNumbers<PcCardNode::FunctionNumber>(Text, Out, DevicePathType::Hardware,
+                                                   HardwareSubType::PcCard, PcCardNode::Length);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseMemoryMappedNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseMemoryMappedNode(char16_t* Text, NodeOutput* Out) {
   char16_t* MemoryTypeText = NextParameter(&Text);
   char16_t* StartText = NextParameter(&Text);
   char16_t* EndText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewDeviceNode(
-      DevicePathType::Hardware, HardwareSubType::MemoryMapped, MemoryMappedNode::Length);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewNode(Out, DevicePathType::Hardware,
+                                           HardwareSubType::MemoryMapped, MemoryMappedNode::Length);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -33,17 +33,17 @@ EFI_DEVICE_PATH_PROTOCOL* ParseMemoryMappedNode(char16_t* Text) {
   return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseCtrlNode(char16_t* Text) {
-  return NodeOfNumbers(Text, DevicePathType::Hardware, HardwareSubType::Controller,
-                       ControllerNode::Length, ControllerNode::ControllerNumber);
+EFI_DEVICE_PATH_PROTOCOL* ParseCtrlNode(char16_t* Text, NodeOutput* Out) {
+  return NodeOfNumbers<ControllerNode::ControllerNumber>(
+      Text, Out, DevicePathType::Hardware, HardwareSubType::Controller, ControllerNode::Length);
 }
 
 // BaseAddress is hexadecimal with or without its "0x".
-EFI_DEVICE_PATH_PROTOCOL* ParseBMCNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseBMCNode(char16_t* Text, NodeOutput* Out) {
   char16_t* InterfaceTypeText = NextParameter(&Text);
   char16_t* BaseAddressText = NextParameter(&Text);
   EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewDeviceNode(DevicePathType::Hardware, HardwareSubType::Bmc, BmcNode::Length);
+      NewNode(Out, DevicePathType::Hardware, HardwareSubType::Bmc, BmcNode::Length);
   if (Node == nullptr) {
     return nullptr;
   }

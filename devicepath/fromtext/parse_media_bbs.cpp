@@ -9,8 +9,8 @@
 
 namespace {
 
-EFI_DEVICE_PATH_PROTOCOL* NewMediaNode(uint8_t SubType, uint16_t Length) {
-  return NewDeviceNode(DevicePathType::Media, SubType, Length);
+EFI_DEVICE_PATH_PROTOCOL* NewMediaNode(NodeOutput* Out, uint8_t SubType, uint16_t Length) {
+  return NewNode(Out, DevicePathType::Media, SubType, Length);
 }
 
 // The GUID of Text, or all zero when it does not convert.
@@ -27,10 +27,10 @@ constexpr uint8_t SignatureTypeMbr = 0x01;
 constexpr uint8_t SignatureTypeGuid = 0x02;
 
 // A media node whose only field is the GUID at Field, Length bytes long.
-EFI_DEVICE_PATH_PROTOCOL* GuidOnlyMediaNode(uint8_t SubType, uint16_t Length, GuidField Field,
-                                            char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* GuidOnlyMediaNode(char16_t* Text, NodeOutput* Out, uint8_t SubType,
+                                            uint16_t Length, GuidField Field) {
   char16_t* GuidText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMediaNode(SubType, Length);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewMediaNode(Out, SubType, Length);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -40,11 +40,12 @@ EFI_DEVICE_PATH_PROTOCOL* GuidOnlyMediaNode(uint8_t SubType, uint16_t Length, Gu
 
 // The RAM disk forms differ only in where TypeGuid comes from: the fourth parameter, or the
 // form's name (TypeGuid then nullptr).
-EFI_DEVICE_PATH_PROTOCOL* RamDiskNodeFromText(char16_t* Text, const EFI_GUID* TypeGuid) {
+EFI_DEVICE_PATH_PROTOCOL* RamDiskNodeFromText(char16_t* Text, NodeOutput* Out,
+                                              const EFI_GUID* TypeGuid) {
   char16_t* StartText = NextParameter(&Text);
   char16_t* EndText = NextParameter(&Text);
   char16_t* InstanceText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMediaNode(MediaSubType::RamDisk, RamDiskNode::Length);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewMediaNode(Out, MediaSubType::RamDisk, RamDiskNode::Length);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -77,13 +78,14 @@ uint64_t BbsDeviceTypeFromText(const char16_t* Text) {
 
 } // namespace
 
-EFI_DEVICE_PATH_PROTOCOL* ParseHDNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseHDNode(char16_t* Text, NodeOutput* Out) {
   char16_t* PartitionText = NextParameter(&Text);
   char16_t* TypeText = NextParameter(&Text);
   char16_t* SignatureText = NextParameter(&Text);
   char16_t* StartText = NextParameter(&Text);
   char16_t* SizeText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMediaNode(MediaSubType::HardDrive, HardDriveNode::Length);
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      NewMediaNode(Out, MediaSubType::HardDrive, HardDriveNode::Length);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -108,58 +110,58 @@ EFI_DEVICE_PATH_PROTOCOL* ParseHDNode(char16_t* Text) {
   return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseCDROMNode(char16_t* Text) {
-  return NodeOfNumbers(Text, DevicePathType::Media, MediaSubType::CdRom, CdromNode::Length,
-                       CdromNode::BootEntry, CdromNode::PartitionStart, CdromNode::PartitionSize);
+EFI_DEVICE_PATH_PROTOCOL* ParseCDROMNode(char16_t* Text, NodeOutput* Out) {
+  return NodeOfNumbers<CdromNode::BootEntry, CdromNode::PartitionStart, CdromNode::PartitionSize>(
+      Text, Out, DevicePathType::Media, MediaSubType::CdRom, CdromNode::Length);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseMediaNode(char16_t* Text) {
-  return GuidOnlyMediaNode(MediaSubType::MediaProtocol, MediaProtocolNode::Length,
-                           MediaProtocolNode::ProtocolGuid, Text);
+EFI_DEVICE_PATH_PROTOCOL* ParseMediaNode(char16_t* Text, NodeOutput* Out) {
+  return GuidOnlyMediaNode(Text, Out, MediaSubType::MediaProtocol, MediaProtocolNode::Length,
+                           MediaProtocolNode::ProtocolGuid);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseFvFileNode(char16_t* Text) {
-  return GuidOnlyMediaNode(MediaSubType::FirmwareFile, FvFileNode::Length, FvFileNode::FvFileName,
-                           Text);
+EFI_DEVICE_PATH_PROTOCOL* ParseFvFileNode(char16_t* Text, NodeOutput* Out) {
+  return GuidOnlyMediaNode(Text, Out, MediaSubType::FirmwareFile, FvFileNode::Length,
+                           FvFileNode::FvFileName);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseFvNode(char16_t* Text) {
-  return GuidOnlyMediaNode(MediaSubType::FirmwareVolume, FvNode::Length, FvNode::FvName, Text);
+EFI_DEVICE_PATH_PROTOCOL* ParseFvNode(char16_t* Text, NodeOutput* Out) {
+  return GuidOnlyMediaNode(Text, Out, MediaSubType::FirmwareVolume, FvNode::Length, FvNode::FvName);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseOffsetNode(char16_t* Text) {
-  return NodeOfNumbers(Text, DevicePathType::Media, MediaSubType::RelativeOffset,
-                       OffsetNode::Length, OffsetNode::StartingOffset, OffsetNode::EndingOffset);
+EFI_DEVICE_PATH_PROTOCOL* ParseOffsetNode(char16_t* Text, NodeOutput* Out) {
+  return NodeOfNumbers<OffsetNode::StartingOffset, OffsetNode::EndingOffset>(
+      Text, Out, DevicePathType::Media, MediaSubType::RelativeOffset, OffsetNode::Length);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseRamDiskNode(char16_t* Text) {
-  return RamDiskNodeFromText(Text, nullptr);
+EFI_DEVICE_PATH_PROTOCOL* ParseRamDiskNode(char16_t* Text, NodeOutput* Out) {
+  return RamDiskNodeFromText(Text, Out, nullptr);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseVirtualDiskNode(char16_t* Text) {
-  return RamDiskNodeFromText(Text, &VirtualDiskGuid);
+EFI_DEVICE_PATH_PROTOCOL* ParseVirtualDiskNode(char16_t* Text, NodeOutput* Out) {
+  return RamDiskNodeFromText(Text, Out, &VirtualDiskGuid);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseVirtualCDNode(char16_t* Text) {
-  return RamDiskNodeFromText(Text, &VirtualCdGuid);
+EFI_DEVICE_PATH_PROTOCOL* ParseVirtualCDNode(char16_t* Text, NodeOutput* Out) {
+  return RamDiskNodeFromText(Text, Out, &VirtualCdGuid);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParsePersistentVirtualDiskNode(char16_t* Text) {
-  return RamDiskNodeFromText(Text, &PersistentVirtualDiskGuid);
+EFI_DEVICE_PATH_PROTOCOL* ParsePersistentVirtualDiskNode(char16_t* Text, NodeOutput* Out) {
+  return RamDiskNodeFromText(Text, Out, &PersistentVirtualDiskGuid);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParsePersistentVirtualCDNode(char16_t* Text) {
-  return RamDiskNodeFromText(Text, &PersistentVirtualCdGuid);
+EFI_DEVICE_PATH_PROTOCOL* ParsePersistentVirtualCDNode(char16_t* Text, NodeOutput* Out) {
+  return RamDiskNodeFromText(Text, Out, &PersistentVirtualCdGuid);
 }
 
 // Description ends the node, with a 0 byte after it.
-EFI_DEVICE_PATH_PROTOCOL* ParseBBSNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseBBSNode(char16_t* Text, NodeOutput* Out) {
   char16_t* TypeText = NextParameter(&Text);
   char16_t* IdText = NextParameter(&Text);
   char16_t* FlagsText = NextParameter(&Text);
   uint64_t IdLength = ParameterLength(IdText);
   EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewSizedNode(DevicePathType::Bbs, BbsSubType::BootDevice, BbsNode::Length + IdLength + 1);
+      NewNode(Out, DevicePathType::Bbs, BbsSubType::BootDevice, BbsNode::Length + IdLength + 1);
   if (Node == nullptr) {
     return nullptr;
   }

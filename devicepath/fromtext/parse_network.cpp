@@ -3,8 +3,6 @@
 // and DNS.
 #include "base/address_text.h"
 #include "base/byte_text.h"
-#include "base/pool.h"
-#include "base/saved_tables.h"
 #include "base/text_length.h"
 #include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
@@ -13,8 +11,8 @@
 
 namespace {
 
-EFI_DEVICE_PATH_PROTOCOL* NewMessagingNode(uint8_t SubType, uint64_t Length) {
-  return NewSizedNode(DevicePathType::Messaging, SubType, Length);
+EFI_DEVICE_PATH_PROTOCOL* NewMessagingNode(NodeOutput* Out, uint8_t SubType, uint64_t Length) {
+  return NewNode(Out, DevicePathType::Messaging, SubType, Length);
 }
 
 // IfType 0 (experimental Ethernet) and 1 (Ethernet) have 6-byte addresses (RFC 1700, ARP
@@ -33,25 +31,14 @@ constexpr uint16_t AuthenticationChapUni = 0x1000;
 // The longest URI, so that its node stays within 65,535 bytes.
 constexpr uint64_t LongestUri = LargestNodeLength - UriNode::Length;
 
-// Characters of Text up to its terminating 0, however many.
-uint64_t WholeLength(const char16_t* Text) {
-  return Ucs2LengthBounded(Text, ~uint64_t(0));
-}
-
-// Servers in Text: one per parameter, a trailing empty one not counted. Counted on a pool copy
-// because splitting overwrites the commas. Returns false when the copy cannot be made.
-bool CountServers(const char16_t* Text, uint64_t* Count) {
-  uint64_t Bytes = 2 * (WholeLength(Text) + 1);
-  auto* Copy = static_cast<char16_t*>(PoolAllocCopy(Bytes, Text));
-  if (Copy == nullptr) {
-    return false;
+// Servers in Text, not empty: one per parameter as NextParameter cuts them, a trailing empty one
+// not counted, so one more than its commas unless it ends in one.
+uint64_t CountServers(const char16_t* Text) {
+  uint64_t Commas = 0;
+  for (; *Text != 0; ++Text) {
+    Commas += *Text == u',' ? 1 : 0;
   }
-  *Count = 0;
-  for (char16_t* Cursor = Copy; *Cursor != 0; ++*Count) {
-    NextParameter(&Cursor);
-  }
-  SavedBootServices->FreePool(Copy);
-  return true;
+  return Commas + (Text[-1] != u',' ? 1 : 0);
 }
 
 // The first "." makes the servers IPv4, the first ":" IPv6; neither leaves IPv4.
@@ -95,10 +82,11 @@ uint16_t ProtocolFromText(const char16_t* Text) {
 
 } // namespace
 
-EFI_DEVICE_PATH_PROTOCOL* ParseMACNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseMACNode(char16_t* Text, NodeOutput* Out) {
   char16_t* AddressText = NextParameter(&Text);
   char16_t* IfTypeText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(MessagingSubType::MacAddress, MacNode::Length);
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      NewMessagingNode(Out, MessagingSubType::MacAddress, MacNode::Length);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -111,14 +99,14 @@ EFI_DEVICE_PATH_PROTOCOL* ParseMACNode(char16_t* Text) {
 }
 
 // The gateway and the mask are taken only as a pair.
-EFI_DEVICE_PATH_PROTOCOL* ParseIPv4Node(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseIPv4Node(char16_t* Text, NodeOutput* Out) {
   char16_t* RemoteText = NextParameter(&Text);
   char16_t* ProtocolText = NextParameter(&Text);
   char16_t* TypeText = NextParameter(&Text);
   char16_t* LocalText = NextParameter(&Text);
   char16_t* GatewayText = NextParameter(&Text);
   char16_t* MaskText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(MessagingSubType::Ipv4, Ipv4Node::Length);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(Out, MessagingSubType::Ipv4, Ipv4Node::Length);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -136,7 +124,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseIPv4Node(char16_t* Text) {
 // The gateway and the prefix length are taken only as a pair, in either order: the rendered
 // text gives the prefix length first, older texts the gateway first. An address holds a ":", a
 // prefix length does not, so the fifth parameter is the gateway exactly when it holds one.
-EFI_DEVICE_PATH_PROTOCOL* ParseIPv6Node(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseIPv6Node(char16_t* Text, NodeOutput* Out) {
   char16_t* RemoteText = NextParameter(&Text);
   char16_t* ProtocolText = NextParameter(&Text);
   char16_t* OriginText = NextParameter(&Text);
@@ -148,7 +136,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseIPv6Node(char16_t* Text) {
     GatewayText = PrefixText;
     PrefixText = Swapped;
   }
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(MessagingSubType::Ipv6, Ipv6Node::Length);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(Out, MessagingSubType::Ipv6, Ipv6Node::Length);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -163,14 +151,14 @@ EFI_DEVICE_PATH_PROTOCOL* ParseIPv6Node(char16_t* Text) {
   return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseInfinibandNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseInfinibandNode(char16_t* Text, NodeOutput* Out) {
   char16_t* FlagsText = NextParameter(&Text);
   char16_t* GuidText = NextParameter(&Text);
   char16_t* ServiceIdText = NextParameter(&Text);
   char16_t* TargetPortIdText = NextParameter(&Text);
   char16_t* DeviceIdText = NextParameter(&Text);
   EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewMessagingNode(MessagingSubType::Infiniband, InfinibandNode::Length);
+      NewMessagingNode(Out, MessagingSubType::Infiniband, InfinibandNode::Length);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -187,7 +175,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseInfinibandNode(char16_t* Text) {
 }
 
 // TargetName ends the node, with a 0 byte after it.
-EFI_DEVICE_PATH_PROTOCOL* ParseISCSINode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseISCSINode(char16_t* Text, NodeOutput* Out) {
   char16_t* NameText = NextParameter(&Text);
   char16_t* PortalGroupText = NextParameter(&Text);
   char16_t* LunText = NextParameter(&Text);
@@ -197,7 +185,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseISCSINode(char16_t* Text) {
   char16_t* ProtocolText = NextParameter(&Text);
   uint64_t NameLength = ParameterLength(NameText);
   EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewMessagingNode(MessagingSubType::Iscsi, IscsiNode::Length + NameLength + 1);
+      NewMessagingNode(Out, MessagingSubType::Iscsi, IscsiNode::Length + NameLength + 1);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -226,18 +214,18 @@ EFI_DEVICE_PATH_PROTOCOL* ParseISCSINode(char16_t* Text) {
   return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseVlanNode(char16_t* Text) {
-  return NodeOfNumbers(Text, DevicePathType::Messaging, MessagingSubType::Vlan, VlanNode::Length,
-                       VlanNode::VlanId);
+EFI_DEVICE_PATH_PROTOCOL* ParseVlanNode(char16_t* Text, NodeOutput* Out) {
+  return NodeOfNumbers<VlanNode::VlanId>(Text, Out, DevicePathType::Messaging,
+                                         MessagingSubType::Vlan, VlanNode::Length);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseDnsNode(char16_t* Text) {
-  uint64_t ServerCount;
-  if (!CountServers(Text, &ServerCount) || ServerCount == 0) {
+EFI_DEVICE_PATH_PROTOCOL* ParseDnsNode(char16_t* Text, NodeOutput* Out) {
+  if (Text[0] == 0) {
     return nullptr;
   }
-  EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewMessagingNode(MessagingSubType::Dns, DnsNode::Length + DnsNode::SlotSize * ServerCount);
+  uint64_t ServerCount = CountServers(Text);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(
+      Out, MessagingSubType::Dns, DnsNode::Length + DnsNode::SlotSize * ServerCount);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -257,11 +245,11 @@ EFI_DEVICE_PATH_PROTOCOL* ParseDnsNode(char16_t* Text) {
   return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUriNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseUriNode(char16_t* Text, NodeOutput* Out) {
   char16_t* UriText = NextParameter(&Text);
   uint64_t UriLength = Ucs2LengthBounded(UriText, LongestUri);
   EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewMessagingNode(MessagingSubType::Uri, UriNode::Length + UriLength);
+      NewMessagingNode(Out, MessagingSubType::Uri, UriNode::Length + UriLength);
   if (Node == nullptr) {
     return nullptr;
   }

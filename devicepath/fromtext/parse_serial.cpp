@@ -52,13 +52,13 @@ uint64_t StopBitsFromText(const char16_t* Text) {
 
 } // namespace
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUartNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseUartNode(char16_t* Text, NodeOutput* Out) {
   char16_t* BaudText = NextParameter(&Text);
   char16_t* DataBitsText = NextParameter(&Text);
   char16_t* ParityText = NextParameter(&Text);
   char16_t* StopBitsText = NextParameter(&Text);
   EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewDeviceNode(DevicePathType::Messaging, MessagingSubType::Uart, UartNode::Length);
+      NewNode(Out, DevicePathType::Messaging, MessagingSubType::Uart, UartNode::Length);
   if (Node == nullptr) {
     return nullptr;
   }

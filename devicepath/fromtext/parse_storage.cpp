@@ -8,17 +8,17 @@
 
 namespace {
 
-EFI_DEVICE_PATH_PROTOCOL* NewMessagingNode(uint8_t SubType, uint16_t Length) {
-  return NewDeviceNode(DevicePathType::Messaging, SubType, Length);
+EFI_DEVICE_PATH_PROTOCOL* NewMessagingNode(NodeOutput* Out, uint8_t SubType, uint16_t Length) {
+  return NewNode(Out, DevicePathType::Messaging, SubType, Length);
 }
 
 } // namespace
 
-EFI_DEVICE_PATH_PROTOCOL* ParseAtaNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseAtaNode(char16_t* Text, NodeOutput* Out) {
   char16_t* ControllerText = NextParameter(&Text);
   char16_t* DriveText = NextParameter(&Text);
   char16_t* LunText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(MessagingSubType::Atapi, AtaNode::Length);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(Out, MessagingSubType::Atapi, AtaNode::Length);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -29,21 +29,21 @@ EFI_DEVICE_PATH_PROTOCOL* ParseAtaNode(char16_t* Text) {
   return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseScsiNode(char16_t* Text) {
-  return NodeOfNumbers(Text, DevicePathType::Messaging, MessagingSubType::Scsi, ScsiNode::Length,
-                       ScsiNode::TargetId, ScsiNode::Lun);
+EFI_DEVICE_PATH_PROTOCOL* ParseScsiNode(char16_t* Text, NodeOutput* Out) {
+  return NodeOfNumbers<ScsiNode::TargetId, ScsiNode::Lun>(Text, Out, DevicePathType::Messaging,
+                                                          MessagingSubType::Scsi, ScsiNode::Length);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseFibreNode(char16_t* Text) {
-  return NodeOfNumbers(Text, DevicePathType::Messaging, MessagingSubType::FibreChannel,
-                       FibreNode::Length, FibreNode::WorldWideName, FibreNode::Lun);
+EFI_DEVICE_PATH_PROTOCOL* ParseFibreNode(char16_t* Text, NodeOutput* Out) {
+  return NodeOfNumbers<FibreNode::WorldWideName, FibreNode::Lun>(
+      Text, Out, DevicePathType::Messaging, MessagingSubType::FibreChannel, FibreNode::Length);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseFibreExNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseFibreExNode(char16_t* Text, NodeOutput* Out) {
   char16_t* WwnText = NextParameter(&Text);
   char16_t* LunText = NextParameter(&Text);
   EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewMessagingNode(MessagingSubType::FibreChannelEx, FibreExNode::Length);
+      NewMessagingNode(Out, MessagingSubType::FibreChannelEx, FibreExNode::Length);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -53,9 +53,10 @@ EFI_DEVICE_PATH_PROTOCOL* ParseFibreExNode(char16_t* Text) {
 }
 
 // The GUID is hexadecimal with or without its "0x".
-EFI_DEVICE_PATH_PROTOCOL* ParseI1394Node(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseI1394Node(char16_t* Text, NodeOutput* Out) {
   char16_t* GuidText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(MessagingSubType::Ieee1394, I1394Node::Length);
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      NewMessagingNode(Out, MessagingSubType::Ieee1394, I1394Node::Length);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -63,12 +64,12 @@ EFI_DEVICE_PATH_PROTOCOL* ParseI1394Node(char16_t* Text) {
   return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseI2ONode(char16_t* Text) {
-  return NodeOfNumbers(Text, DevicePathType::Messaging, MessagingSubType::I2o, I2oNode::Length,
-                       I2oNode::Tid);
+EFI_DEVICE_PATH_PROTOCOL* ParseI2ONode(char16_t* Text, NodeOutput* Out) {
+  return NodeOfNumbers<I2oNode::Tid>(Text, Out, DevicePathType::Messaging, MessagingSubType::I2o,
+                                     I2oNode::Length);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseSasExNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseSasExNode(char16_t* Text, NodeOutput* Out) {
   char16_t* AddressText = NextParameter(&Text);
   char16_t* LunText = NextParameter(&Text);
   char16_t* RtpText = NextParameter(&Text);
@@ -76,7 +77,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseSasExNode(char16_t* Text) {
   char16_t* LocationText = NextParameter(&Text);
   char16_t* ConnectText = NextParameter(&Text);
   char16_t* DriveBayText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(MessagingSubType::SasEx, SasExNode::Length);
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      NewMessagingNode(Out, MessagingSubType::SasEx, SasExNode::Length);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -89,10 +91,10 @@ EFI_DEVICE_PATH_PROTOCOL* ParseSasExNode(char16_t* Text) {
 }
 
 // The EUI-64 is eight "-"-separated hexadecimal groups, most significant first.
-EFI_DEVICE_PATH_PROTOCOL* ParseNVMeNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseNVMeNode(char16_t* Text, NodeOutput* Out) {
   char16_t* NamespaceText = NextParameter(&Text);
   char16_t* Eui64Text = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(MessagingSubType::Nvme, NvmeNode::Length);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(Out, MessagingSubType::Nvme, NvmeNode::Length);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -107,32 +109,32 @@ EFI_DEVICE_PATH_PROTOCOL* ParseNVMeNode(char16_t* Text) {
   return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUFSNode(char16_t* Text) {
-  return NodeOfNumbers(Text, DevicePathType::Messaging, MessagingSubType::Ufs, UfsNode::Length,
-                       UfsNode::TargetId, UfsNode::Lun);
+EFI_DEVICE_PATH_PROTOCOL* ParseUFSNode(char16_t* Text, NodeOutput* Out) {
+  return NodeOfNumbers<UfsNode::TargetId, UfsNode::Lun>(Text, Out, DevicePathType::Messaging,
+                                                        MessagingSubType::Ufs, UfsNode::Length);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseSDNode(char16_t* Text) {
-  return NodeOfNumbers(Text, DevicePathType::Messaging, MessagingSubType::Sd, SdNode::Length,
-                       SdNode::SlotNumber);
+EFI_DEVICE_PATH_PROTOCOL* ParseSDNode(char16_t* Text, NodeOutput* Out) {
+  return NodeOfNumbers<SdNode::SlotNumber>(Text, Out, DevicePathType::Messaging,
+                                           MessagingSubType::Sd, SdNode::Length);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseEMMCNode(char16_t* Text) {
-  return NodeOfNumbers(Text, DevicePathType::Messaging, MessagingSubType::Emmc, EmmcNode::Length,
-                       EmmcNode::SlotNumber);
+EFI_DEVICE_PATH_PROTOCOL* ParseEMMCNode(char16_t* Text, NodeOutput* Out) {
+  return NodeOfNumbers<EmmcNode::SlotNumber>(Text, Out, DevicePathType::Messaging,
+                                             MessagingSubType::Emmc, EmmcNode::Length);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUnitNode(char16_t* Text) {
-  return NodeOfNumbers(Text, DevicePathType::Messaging, MessagingSubType::LogicalUnit,
-                       LogicalUnitNode::Length, LogicalUnitNode::Lun);
+EFI_DEVICE_PATH_PROTOCOL* ParseUnitNode(char16_t* Text, NodeOutput* Out) {
+  return NodeOfNumbers<LogicalUnitNode::Lun>(
+      Text, Out, DevicePathType::Messaging, MessagingSubType::LogicalUnit, LogicalUnitNode::Length);
 }
 
 // An empty port multiplier port means none: 0xFFFF.
-EFI_DEVICE_PATH_PROTOCOL* ParseSataNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseSataNode(char16_t* Text, NodeOutput* Out) {
   char16_t* HbaPortText = NextParameter(&Text);
   char16_t* MultiplierPortText = NextParameter(&Text);
   char16_t* LunText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(MessagingSubType::Sata, SataNode::Length);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(Out, MessagingSubType::Sata, SataNode::Length);
   if (Node == nullptr) {
     return nullptr;
   }

@@ -43,11 +43,6 @@ uint32_t EisaIdTextToValue(const char16_t* Text);
 // Characters of Text, or LongestCountedParameter when it has at least that many.
 uint64_t ParameterLength(const char16_t* Text);
 
-// NewDeviceNode for a length computed in 64 bits: nullptr when Length is above
-// LargestNodeLength, so that a text needing a longer node yields no node rather than a node
-// that its Length cannot describe.
-EFI_DEVICE_PATH_PROTOCOL* NewSizedNode(uint8_t Type, uint8_t SubType, uint64_t Length);
-
 // Writes the low 8 bits of the Count characters of Text to Bytes (no terminating 0).
 void StoreLow8(uint8_t* Bytes, const char16_t* Text, uint64_t Count);
 
@@ -61,27 +56,24 @@ inline uint64_t Number64(const char16_t* Text) {
   return Value;
 }
 
-// The number of a parameter for an integer field of type T: Number64 for a 64-bit field,
-// TextToNumber for a narrower one (the store keeps its low bits).
-template <typename T>
-uint64_t FieldNumber(const char16_t* Text) {
-  if constexpr (sizeof(T) == sizeof(uint64_t)) {
-    return Number64(Text);
-  } else {
-    return TextToNumber(Text);
-  }
-}
+// An integer field of a node made of numbers: where it is and how wide (1, 2, 4 or 8 bytes).
+struct NumberField {
+  uint16_t Offset;
+  uint16_t Width;
+};
 
-// The node of Type, SubType and Length whose Fields take, in order, the numbers of the
-// parameters of Text; nullptr when the pool is exhausted. The whole parser of a node that holds
-// nothing but numbers.
-template <typename... T>
-EFI_DEVICE_PATH_PROTOCOL* NodeOfNumbers(char16_t* Text, uint8_t Type, uint8_t SubType,
-                                        uint16_t Length, IntField<T>... Fields) {
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewDeviceNode(Type, SubType, Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  (StoreField(Node, Fields, FieldNumber<T>(NextParameter(&Text))), ...);
-  return Node;
+// The node of Type, SubType and Length, built through Out, whose Count Fields take, in order,
+// the numbers of the parameters of Text (Number64 for an 8-byte field, TextToNumber for a narrower
+// one, whose store keeps the low bits); nullptr when the pool is exhausted.
+EFI_DEVICE_PATH_PROTOCOL* NodeOfNumberList(char16_t* Text, NodeOutput* Out, uint8_t Type,
+                                           uint8_t SubType, uint16_t Length,
+                                           const NumberField* Fields, unsigned Count);
+
+// NodeOfNumberList over the IntFields given: the whole parser of a node that holds nothing but
+// numbers. One loop for every such kind, each kind's fields a constant table.
+template <auto... Fields>
+EFI_DEVICE_PATH_PROTOCOL* NodeOfNumbers(char16_t* Text, NodeOutput* Out, uint8_t Type,
+                                        uint8_t SubType, uint16_t Length) {
+  static constexpr NumberField List[] = {{Fields.Offset, Fields.Width}...};
+  return NodeOfNumberList(Text, Out, Type, SubType, Length, List, sizeof...(Fields));
 }

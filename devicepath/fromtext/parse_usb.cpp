@@ -34,9 +34,9 @@ constexpr uint8_t ApplicationSpecific = 0xFE;
 
 // A USB class node (type 3, subtype 15): parameters VID, PID, then Class and SubClass where the
 // form takes them from the text, then Protocol. An empty parameter gives all ones.
-EFI_DEVICE_PATH_PROTOCOL* UsbClassNodeFromText(char16_t* Text, UsbClassForm Form) {
+EFI_DEVICE_PATH_PROTOCOL* UsbClassNodeFromText(char16_t* Text, NodeOutput* Out, UsbClassForm Form) {
   EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewDeviceNode(DevicePathType::Messaging, MessagingSubType::UsbClass, UsbClassNode::Length);
+      NewNode(Out, DevicePathType::Messaging, MessagingSubType::UsbClass, UsbClassNode::Length);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -56,76 +56,76 @@ EFI_DEVICE_PATH_PROTOCOL* UsbClassNodeFromText(char16_t* Text, UsbClassForm Form
 
 } // namespace
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUSBNode(char16_t* Text) {
-  return NodeOfNumbers(Text, DevicePathType::Messaging, MessagingSubType::Usb, UsbNode::Length,
-                       UsbNode::ParentPortNumber, UsbNode::InterfaceNumber);
+EFI_DEVICE_PATH_PROTOCOL* ParseUSBNode(char16_t* Text, NodeOutput* Out) {
+  return NodeOfNumbers<UsbNode::ParentPortNumber, UsbNode::InterfaceNumber>(
+      Text, Out, DevicePathType::Messaging, MessagingSubType::Usb, UsbNode::Length);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassNode(char16_t* Text) {
-  return UsbClassNodeFromText(Text, {true, 0, true, 0});
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassNode(char16_t* Text, NodeOutput* Out) {
+  return UsbClassNodeFromText(Text, Out, {true, 0, true, 0});
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbAudioNode(char16_t* Text) {
-  return UsbClassNodeFromText(Text, ClassFromText(0x01));
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbAudioNode(char16_t* Text, NodeOutput* Out) {
+  return UsbClassNodeFromText(Text, Out, ClassFromText(0x01));
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbCDCControlNode(char16_t* Text) {
-  return UsbClassNodeFromText(Text, ClassFromText(0x02));
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbCDCControlNode(char16_t* Text, NodeOutput* Out) {
+  return UsbClassNodeFromText(Text, Out, ClassFromText(0x02));
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbHIDNode(char16_t* Text) {
-  return UsbClassNodeFromText(Text, ClassFromText(0x03));
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbHIDNode(char16_t* Text, NodeOutput* Out) {
+  return UsbClassNodeFromText(Text, Out, ClassFromText(0x03));
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbImageNode(char16_t* Text) {
-  return UsbClassNodeFromText(Text, ClassFromText(0x06));
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbImageNode(char16_t* Text, NodeOutput* Out) {
+  return UsbClassNodeFromText(Text, Out, ClassFromText(0x06));
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbPrinterNode(char16_t* Text) {
-  return UsbClassNodeFromText(Text, ClassFromText(0x07));
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbPrinterNode(char16_t* Text, NodeOutput* Out) {
+  return UsbClassNodeFromText(Text, Out, ClassFromText(0x07));
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbMassStorageNode(char16_t* Text) {
-  return UsbClassNodeFromText(Text, ClassFromText(0x08));
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbMassStorageNode(char16_t* Text, NodeOutput* Out) {
+  return UsbClassNodeFromText(Text, Out, ClassFromText(0x08));
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbHubNode(char16_t* Text) {
-  return UsbClassNodeFromText(Text, ClassFromText(0x09));
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbHubNode(char16_t* Text, NodeOutput* Out) {
+  return UsbClassNodeFromText(Text, Out, ClassFromText(0x09));
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbCDCDataNode(char16_t* Text) {
-  return UsbClassNodeFromText(Text, ClassFromText(0x0A));
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbCDCDataNode(char16_t* Text, NodeOutput* Out) {
+  return UsbClassNodeFromText(Text, Out, ClassFromText(0x0A));
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbSmartCardNode(char16_t* Text) {
-  return UsbClassNodeFromText(Text, ClassFromText(0x0B));
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbSmartCardNode(char16_t* Text, NodeOutput* Out) {
+  return UsbClassNodeFromText(Text, Out, ClassFromText(0x0B));
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbVideoNode(char16_t* Text) {
-  return UsbClassNodeFromText(Text, ClassFromText(0x0E));
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbVideoNode(char16_t* Text, NodeOutput* Out) {
+  return UsbClassNodeFromText(Text, Out, ClassFromText(0x0E));
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbDiagnosticNode(char16_t* Text) {
-  return UsbClassNodeFromText(Text, ClassFromText(0xDC));
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbDiagnosticNode(char16_t* Text, NodeOutput* Out) {
+  return UsbClassNodeFromText(Text, Out, ClassFromText(0xDC));
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbWirelessNode(char16_t* Text) {
-  return UsbClassNodeFromText(Text, ClassFromText(0xE0));
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbWirelessNode(char16_t* Text, NodeOutput* Out) {
+  return UsbClassNodeFromText(Text, Out, ClassFromText(0xE0));
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbDeviceFirmwareUpdateNode(char16_t* Text) {
-  return UsbClassNodeFromText(Text, FixedClass(ApplicationSpecific, 0x01));
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbDeviceFirmwareUpdateNode(char16_t* Text, NodeOutput* Out) {
+  return UsbClassNodeFromText(Text, Out, FixedClass(ApplicationSpecific, 0x01));
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbIrdaBridgeNode(char16_t* Text) {
-  return UsbClassNodeFromText(Text, FixedClass(ApplicationSpecific, 0x02));
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbIrdaBridgeNode(char16_t* Text, NodeOutput* Out) {
+  return UsbClassNodeFromText(Text, Out, FixedClass(ApplicationSpecific, 0x02));
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbTestAndMeasurementNode(char16_t* Text) {
-  return UsbClassNodeFromText(Text, FixedClass(ApplicationSpecific, 0x03));
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbTestAndMeasurementNode(char16_t* Text, NodeOutput* Out) {
+  return UsbClassNodeFromText(Text, Out, FixedClass(ApplicationSpecific, 0x03));
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbWwidNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbWwidNode(char16_t* Text, NodeOutput* Out) {
   char16_t* VidText = NextParameter(&Text);
   char16_t* PidText = NextParameter(&Text);
   char16_t* InterfaceText = NextParameter(&Text);
@@ -138,8 +138,9 @@ EFI_DEVICE_PATH_PROTOCOL* ParseUsbWwidNode(char16_t* Text) {
     ++Serial;
     SerialLength -= 2;
   }
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewSizedNode(
-      DevicePathType::Messaging, MessagingSubType::UsbWwid, UsbWwidNode::Length + 2 * SerialLength);
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      NewNode(Out, DevicePathType::Messaging, MessagingSubType::UsbWwid,
+              UsbWwidNode::Length + 2 * SerialLength);
   if (Node == nullptr) {
     return nullptr;
   }

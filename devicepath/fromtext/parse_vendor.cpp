@@ -35,12 +35,13 @@ void StoreVendorData(uint8_t* Data, uint64_t DataLength, const char16_t* DataTex
 // text that does not convert leaves VendorGuid zero; a data text with a character that is not a
 // hexadecimal digit leaves all data bytes zero. nullptr when the pool is exhausted or the data
 // needs more than 65,515 bytes.
-EFI_DEVICE_PATH_PROTOCOL* ParseVendorNode(uint8_t Type, uint8_t SubType, char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseVendorNode(char16_t* Text, NodeOutput* Out, uint8_t Type,
+                                          uint8_t SubType) {
   char16_t* GuidText = NextParameter(&Text);
   char16_t* DataText = NextParameter(&Text);
   uint64_t DigitCount = ParameterLength(DataText);
   uint64_t DataLength = (DigitCount + 1) / 2;
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewSizedNode(Type, SubType, VendorNode::Length + DataLength);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewNode(Out, Type, SubType, VendorNode::Length + DataLength);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -53,9 +54,11 @@ EFI_DEVICE_PATH_PROTOCOL* ParseVendorNode(uint8_t Type, uint8_t SubType, char16_
   return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* FixedGuidVendorNode(const EFI_GUID& Guid) {
+// One copy for the five fixed-GUID forms, each of which is then a jump to it.
+[[gnu::noinline]] EFI_DEVICE_PATH_PROTOCOL* FixedGuidVendorNode(NodeOutput* Out,
+                                                                const EFI_GUID& Guid) {
   EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewDeviceNode(DevicePathType::Messaging, MessagingSubType::Vendor, VendorNode::Length);
+      NewNode(Out, DevicePathType::Messaging, MessagingSubType::Vendor, VendorNode::Length);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -65,43 +68,43 @@ EFI_DEVICE_PATH_PROTOCOL* FixedGuidVendorNode(const EFI_GUID& Guid) {
 
 } // namespace
 
-EFI_DEVICE_PATH_PROTOCOL* ParseVenHwNode(char16_t* Text) {
-  return ParseVendorNode(DevicePathType::Hardware, HardwareSubType::Vendor, Text);
+EFI_DEVICE_PATH_PROTOCOL* ParseVenHwNode(char16_t* Text, NodeOutput* Out) {
+  return ParseVendorNode(Text, Out, DevicePathType::Hardware, HardwareSubType::Vendor);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseVenMsgNode(char16_t* Text) {
-  return ParseVendorNode(DevicePathType::Messaging, MessagingSubType::Vendor, Text);
+EFI_DEVICE_PATH_PROTOCOL* ParseVenMsgNode(char16_t* Text, NodeOutput* Out) {
+  return ParseVendorNode(Text, Out, DevicePathType::Messaging, MessagingSubType::Vendor);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseVenMediaNode(char16_t* Text) {
-  return ParseVendorNode(DevicePathType::Media, MediaSubType::Vendor, Text);
+EFI_DEVICE_PATH_PROTOCOL* ParseVenMediaNode(char16_t* Text, NodeOutput* Out) {
+  return ParseVendorNode(Text, Out, DevicePathType::Media, MediaSubType::Vendor);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseVenPcAnsiNode(char16_t*) {
-  return FixedGuidVendorNode(PcAnsiGuid);
+EFI_DEVICE_PATH_PROTOCOL* ParseVenPcAnsiNode(char16_t*, NodeOutput* Out) {
+  return FixedGuidVendorNode(Out, PcAnsiGuid);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseVenVt100Node(char16_t*) {
-  return FixedGuidVendorNode(Vt100Guid);
+EFI_DEVICE_PATH_PROTOCOL* ParseVenVt100Node(char16_t*, NodeOutput* Out) {
+  return FixedGuidVendorNode(Out, Vt100Guid);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseVenVt100PlusNode(char16_t*) {
-  return FixedGuidVendorNode(Vt100PlusGuid);
+EFI_DEVICE_PATH_PROTOCOL* ParseVenVt100PlusNode(char16_t*, NodeOutput* Out) {
+  return FixedGuidVendorNode(Out, Vt100PlusGuid);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseVenUtf8Node(char16_t*) {
-  return FixedGuidVendorNode(VtUtf8Guid);
+EFI_DEVICE_PATH_PROTOCOL* ParseVenUtf8Node(char16_t*, NodeOutput* Out) {
+  return FixedGuidVendorNode(Out, VtUtf8Guid);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseDebugPortNode(char16_t*) {
-  return FixedGuidVendorNode(DebugPortGuid);
+EFI_DEVICE_PATH_PROTOCOL* ParseDebugPortNode(char16_t*, NodeOutput* Out) {
+  return FixedGuidVendorNode(Out, DebugPortGuid);
 }
 
 // Only the two keywords set a bit; a number is not read.
-EFI_DEVICE_PATH_PROTOCOL* ParseUartFlowCtrlNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseUartFlowCtrlNode(char16_t* Text, NodeOutput* Out) {
   char16_t* ValueText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewDeviceNode(
-      DevicePathType::Messaging, MessagingSubType::Vendor, UartFlowControlNode::Length);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewNode(Out, DevicePathType::Messaging, MessagingSubType::Vendor,
+                                           UartFlowControlNode::Length);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -111,7 +114,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseUartFlowCtrlNode(char16_t* Text) {
   return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseSASNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseSASNode(char16_t* Text, NodeOutput* Out) {
   char16_t* AddressText = NextParameter(&Text);
   char16_t* LunText = NextParameter(&Text);
   char16_t* RtpText = NextParameter(&Text);
@@ -121,7 +124,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseSASNode(char16_t* Text) {
   char16_t* DriveBayText = NextParameter(&Text);
   char16_t* ReservedText = NextParameter(&Text);
   EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewDeviceNode(DevicePathType::Messaging, MessagingSubType::Vendor, SasNode::Length);
+      NewNode(Out, DevicePathType::Messaging, MessagingSubType::Vendor, SasNode::Length);
   if (Node == nullptr) {
     return nullptr;
   }

@@ -16,10 +16,10 @@ void StoreBdAddr(EFI_DEVICE_PATH_PROTOCOL* Node, BytesField Field, const char16_
 
 } // namespace
 
-EFI_DEVICE_PATH_PROTOCOL* ParseBluetoothNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseBluetoothNode(char16_t* Text, NodeOutput* Out) {
   char16_t* AddressText = NextParameter(&Text);
   EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewDeviceNode(DevicePathType::Messaging, MessagingSubType::Bluetooth, BluetoothNode::Length);
+      NewNode(Out, DevicePathType::Messaging, MessagingSubType::Bluetooth, BluetoothNode::Length);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -29,10 +29,10 @@ EFI_DEVICE_PATH_PROTOCOL* ParseBluetoothNode(char16_t* Text) {
 
 // A name of more than 32 characters is cut to 32, in the parameter text too; a 32-character
 // name has no terminating 0 in the node.
-EFI_DEVICE_PATH_PROTOCOL* ParseWiFiNode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseWiFiNode(char16_t* Text, NodeOutput* Out) {
   char16_t* SsidText = NextParameter(&Text);
   EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewDeviceNode(DevicePathType::Messaging, MessagingSubType::WiFi, WifiNode::Length);
+      NewNode(Out, DevicePathType::Messaging, MessagingSubType::WiFi, WifiNode::Length);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -45,11 +45,11 @@ EFI_DEVICE_PATH_PROTOCOL* ParseWiFiNode(char16_t* Text) {
   return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseBluetoothLENode(char16_t* Text) {
+EFI_DEVICE_PATH_PROTOCOL* ParseBluetoothLENode(char16_t* Text, NodeOutput* Out) {
   char16_t* AddressText = NextParameter(&Text);
   char16_t* TypeText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewDeviceNode(
-      DevicePathType::Messaging, MessagingSubType::BluetoothLe, BluetoothLeNode::Length);
+  EFI_DEVICE_PATH_PROTOCOL* Node = NewNode(Out, DevicePathType::Messaging,
+                                           MessagingSubType::BluetoothLe, BluetoothLeNode::Length);
   if (Node == nullptr) {
     return nullptr;
   }

@@ -57,7 +57,8 @@ EFI_DEVICE_PATH_PROTOCOL* TextToDeviceNode(const char16_t* NodeText, EFI_STATUS*
   }
   MemMove(Copy, Parameters, 2 * ParametersLength);
   Copy[ParametersLength] = 0;
-  EFI_DEVICE_PATH_PROTOCOL* Node = Parser(Copy);
+  NodeOutput Own = {nullptr, false};
+  EFI_DEVICE_PATH_PROTOCOL* Node = Parser(Copy, &Own);
   SavedBootServices->FreePool(Copy);
   if (Node == nullptr) {
     return Refuse(Status, EFI_OUT_OF_RESOURCES);

@@ -3,17 +3,19 @@
 #include "base/memory.h"
 #include "base/pool.h"
 
-EFI_DEVICE_PATH_PROTOCOL* NewDeviceNode(uint8_t Type, uint8_t SubType, uint16_t Length) {
-  if (Length < NodeHeaderLength) {
+EFI_DEVICE_PATH_PROTOCOL* NewNode(NodeOutput* Out, uint8_t Type, uint8_t SubType, uint64_t Length) {
+  if (Length < NodeHeaderLength || Length > 0xFFFF) { // Length is a 16-bit field
     return nullptr;
   }
-  auto* Node = static_cast<EFI_DEVICE_PATH_PROTOCOL*>(PoolAlloc(Length));
-  if (Node == nullptr) {
+  void* Room = Out->Path == nullptr ? PoolAlloc(Length) : AppendRoom(Out->Path, Length);
+  if (Room == nullptr) {
+    Out->PoolRefused = true;
     return nullptr;
   }
-  MemZero(Node, Length);
+  MemZero(Room, Length);
+  auto* Node = static_cast<EFI_DEVICE_PATH_PROTOCOL*>(Room);
   Node->Type = Type;
   Node->SubType = SubType;
-  SetDevicePathNodeLength(Node, Length);
+  SetDevicePathNodeLength(Node, static_cast<uint16_t>(Length));
   return Node;
 }

@@ -15,7 +15,8 @@ struct NodeTextSpan {
 };
 
 // ScanNodeText reads the node text at Position of Text, which ends after Length characters or at
-// its first 0 character: a name of letters, digits and "-" directly followed by "(" starts a named
-// node, which ends after the ")" that closes that "(" (or with the text when none does), and any
-// other node text ends at the next "/" or "," or with the text.
+// its first 0 character (Length is UINT64_MAX, or no more than the characters readable at Text,
+// which may be read ahead of that 0): a name of letters, digits and "-" directly followed by "("
+// starts a named node, which ends after the ")" that closes that "(" (or with the text when none
+// does), and any other node text ends at the next "/" or "," or with the text.
 NodeTextSpan ScanNodeText(const char16_t* Text, uint64_t Length, uint64_t Position);

@@ -1,9 +1,8 @@
-// The nodes of a path appended as they are read: named nodes through their parsers, file path
-// and end nodes written in place.
+// The nodes of a path appended as they are read: named nodes built in place by their parsers,
+// file path and end nodes written in place.
 #include "devicepath/path/path_builder.h"
 
 #include "base/memory.h"
-#include "base/saved_tables.h"
 #include "devicepath/fromtext/node_parser.h"
 #include "devicepath/model/media_bbs_layouts.h"
 
@@ -49,18 +48,20 @@ PathFault AppendNamedNode(PathBuilder* Builder, const char16_t* Node, uint64_t L
   }
   MemMove(Parameters, Node + NameLength + 1, 2 * Count);
   Parameters[Count] = 0;
-  EFI_DEVICE_PATH_PROTOCOL* Made = Parser(Parameters);
+  // The parser builds the node at the end of the path; a node it does not finish is taken back.
+  const uint64_t Start = Builder->Path.Size;
+  NodeOutput InPath = {&Builder->Path, false};
+  EFI_DEVICE_PATH_PROTOCOL* Made = Parser(Parameters, &InPath);
   if (Made == nullptr) {
-    return PathFault::NodeNotBuilt;
+    Builder->Path.Size = Start;
+    return InPath.PoolRefused ? PathFault::OutOfResources : PathFault::NodeNotBuilt;
   }
   // An end node written in the text ("Path(0x7F,0xFF)") would cut off every node after it.
   if (Made->Type == DevicePathType::End && Made->SubType == EndSubType::Entire) {
-    SavedBootServices->FreePool(Made);
+    Builder->Path.Size = Start;
     return PathFault::MalformedText;
   }
-  bool Appended = AppendBytes(&Builder->Path, Made, DevicePathNodeLength(Made));
-  SavedBootServices->FreePool(Made);
-  return Appended ? PathFault::None : PathFault::OutOfResources;
+  return PathFault::None;
 }
 
 PathFault AppendFilePathNode(PathBuilder* Builder, const char16_t* Name, uint64_t Count) {
@@ -82,9 +83,15 @@ PathFault AppendFilePathNode(PathBuilder* Builder, const char16_t* Name, uint64_
 }
 
 bool AppendEndNode(PathBuilder* Builder, uint8_t SubType) {
-  EFI_DEVICE_PATH_PROTOCOL Header = {DevicePathType::End, SubType, {}};
-  SetDevicePathNodeLength(&Header, NodeHeaderLength);
-  return AppendBytes(&Builder->Path, &Header, sizeof Header);
+  uint8_t* Room = AppendRoom(&Builder->Path, NodeHeaderLength);
+  if (Room == nullptr) {
+    return false;
+  }
+  auto* Node = reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(Room);
+  Node->Type = DevicePathType::End;
+  Node->SubType = SubType;
+  SetDevicePathNodeLength(Node, NodeHeaderLength);
+  return true;
 }
 
 uint8_t* FinishPathBuilder(PathBuilder* Builder) {

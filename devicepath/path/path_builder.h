@@ -25,10 +25,11 @@ uint64_t PathCapacityForText(uint64_t TextLength);
 bool ParametersNeedBlock(uint64_t Count);
 
 // Appends the node of the named node text at Node, Length characters "Name(...)" whose name has
-// no "(": its parser, from the registry, builds it from a copy of the parameters. UnknownNodeName
-// for a name not in the registry, NodeNotBuilt when the parser made no node (its pool refused, or
-// the node would not fit its Length), MalformedText for an end-of-path node (the builder ends the
-// path itself), OutOfResources when the pool refused to grow a block of the builder.
+// no "(": its parser, from the registry, builds it at the end of the path from a copy of the
+// parameters. UnknownNodeName for a name not in the registry, NodeNotBuilt when the parser made no
+// node (it would not fit its Length, or a "Dns" text names no server), MalformedText for an
+// end-of-path node (the builder ends the path itself), OutOfResources when the pool refused to
+// grow a block of the builder (the path's, for the node too). On failure the path is as it was.
 PathFault AppendNamedNode(PathBuilder* Builder, const char16_t* Node, uint64_t Length);
 
 // Appends the file path node of the Count characters at Name and a terminating 0: NodeNotBuilt

@@ -49,18 +49,6 @@ uint8_t* GrowAndAppendRoom(PoolBuffer* Buffer, uint64_t Count) {
   return Room;
 }
 
-bool AppendBytes(PoolBuffer* Buffer, const void* Source, uint64_t Count) {
-  if (Count == 0) {
-    return Buffer->Size <= UINT64_MAX / 2; // no room taken: the block may still be absent
-  }
-  uint8_t* Room = AppendRoom(Buffer, Count);
-  if (Room == nullptr) {
-    return false;
-  }
-  MemMove(Room, Source, Count);
-  return true;
-}
-
 void ReleasePoolBuffer(PoolBuffer* Buffer) {
   if (Buffer->Bytes != nullptr) {
     SavedBootServices->FreePool(Buffer->Bytes);

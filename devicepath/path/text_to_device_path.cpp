@@ -16,10 +16,11 @@ struct NodeSpan {
   bool Named;
 };
 
-// Finds the node text at Position; a named node must be closed and followed by a separator or
-// the end.
-bool FindNode(const char16_t* Text, uint64_t Position, NodeSpan* Span, uint64_t* BadAt) {
-  NodeTextSpan Found = ScanNodeText(Text, UINT64_MAX, Position);
+// Finds the node text at Position of Text, Length characters (UINT64_MAX: up to its 0); a named
+// node must be closed and followed by a separator or the end.
+bool FindNode(const char16_t* Text, uint64_t Length, uint64_t Position, NodeSpan* Span,
+              uint64_t* BadAt) {
+  NodeTextSpan Found = ScanNodeText(Text, Length, Position);
   if (Found.Named) {
     if (!Found.Closed || (Text[Found.End] != 0 && !IsSeparator(Text[Found.End]))) {
       *BadAt = Found.Closed ? Found.End : Position;
@@ -43,8 +44,8 @@ EFI_STATUS Fail(PathBuilder* Builder, PathFaultAt* Fault, PathFault Kind, uint64
 
 } // namespace
 
-PathFault ReadNodeTexts(PathBuilder* Builder, const char16_t* Text, uint64_t Position,
-                        uint64_t* At) {
+PathFault ReadNodeTextsOfLength(PathBuilder* Builder, const char16_t* Text, uint64_t Length,
+                                uint64_t Position, uint64_t* At) {
   for (;;) {
     if (Builder->AfterNode) {
       char16_t Separator = Text[Position];
@@ -59,7 +60,7 @@ PathFault ReadNodeTexts(PathBuilder* Builder, const char16_t* Text, uint64_t Pos
     }
     NodeSpan Span;
     uint64_t BadAt = 0;
-    if (!FindNode(Text, Position, &Span, &BadAt)) {
+    if (!FindNode(Text, Length, Position, &Span, &BadAt)) {
       *At = BadAt;
       return PathFault::MalformedText;
     }
@@ -73,6 +74,11 @@ PathFault ReadNodeTexts(PathBuilder* Builder, const char16_t* Text, uint64_t Pos
     Builder->AfterNode = true;
     Position = Span.End;
   }
+}
+
+PathFault ReadNodeTexts(PathBuilder* Builder, const char16_t* Text, uint64_t Position,
+                        uint64_t* At) {
+  return ReadNodeTextsOfLength(Builder, Text, UINT64_MAX, Position, At);
 }
 
 EFI_STATUS TextToDevicePath(const char16_t* Text, EFI_DEVICE_PATH_PROTOCOL** Path,
@@ -96,7 +102,8 @@ EFI_STATUS TextToDevicePath(const char16_t* Text, EFI_DEVICE_PATH_PROTOCOL** Pat
     return Fail(&Builder, Fault, PathFault::OutOfResources, 0);
   }
   uint64_t At = 0;
-  PathFault Problem = Length == 0 ? PathFault::None : ReadNodeTexts(&Builder, Text, 0, &At);
+  PathFault Problem =
+      Length == 0 ? PathFault::None : ReadNodeTextsOfLength(&Builder, Text, Length, 0, &At);
   if (Problem != PathFault::None) {
     return Fail(&Builder, Fault, Problem, At);
   }

@@ -27,3 +27,8 @@ EFI_STATUS TextToDevicePath(const char16_t* Text, EFI_DEVICE_PATH_PROTOCOL** Pat
 // 0. None when every node was appended; otherwise the fault, and *At the character where.
 PathFault ReadNodeTexts(PathBuilder* Builder, const char16_t* Text, uint64_t Position,
                         uint64_t* At);
+
+// ReadNodeTexts for a Text whose length is known: Length characters, then its 0 (UINT64_MAX: only
+// the 0 is known). The scan then reads ahead, four characters at a time.
+PathFault ReadNodeTextsOfLength(PathBuilder* Builder, const char16_t* Text, uint64_t Length,
+                                uint64_t Position, uint64_t* At);

@@ -289,9 +289,9 @@ TEST_F(AcpiParseTest, AddressListBeyondTheLargestNodeGivesNoNode) {
   EXPECT_EQ(Status, EFI_OUT_OF_RESOURCES);
 }
 
-TEST_F(AcpiParseTest, FailedGrowthReleasesTheNode) {
-  // Allocations: the text copy, the node, then one growth per further address.
-  Firmware.Injector().Fail("AllocatePool", 4, EFI_OUT_OF_RESOURCES);
+TEST_F(AcpiParseTest, FailedNodeLeavesNothing) {
+  // Allocations: the text copy, then the node, made at once for every address.
+  Firmware.Injector().Fail("AllocatePool", 2, EFI_OUT_OF_RESOURCES);
   EXPECT_FALSE(Parse(u"AcpiAdr(1,2,3)"));
   EXPECT_TRUE(Firmware.Pool().LiveBlocks().empty());
   EXPECT_TRUE(Parse(u"AcpiAdr(1,2,3)"));

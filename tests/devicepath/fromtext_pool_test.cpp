@@ -30,9 +30,8 @@ TEST_F(ParsePoolTest, EveryFailedAllocationGivesNoNodeAndNoLeak) {
     Firmware.Injector().Reset();
     ASSERT_TRUE(parsetest::Parse(Sample.Text));
     uint64_t Allocations = Firmware.Injector().Calls("AllocatePool");
-    // The text copy and the node at least; "Dns" adds its working copy, "AcpiAdr" a growth per
-    // further address.
-    EXPECT_GE(Allocations, 2u);
+    // The text copy and the node, which every parser makes at once.
+    EXPECT_EQ(Allocations, 2u);
     for (uint64_t Nth = 1; Nth <= Allocations; ++Nth) {
       SCOPED_TRACE(Nth);
       Firmware.Injector().Reset();
@@ -52,8 +51,8 @@ TEST_F(ParsePoolTest, AllocationCounts) {
     uint64_t Allocations;
   } Cases[] = {
       {"fixed node", u"Pci(0,0)", 2},
-      {"dns working copy", u"Dns(10.0.0.1)", 3},
-      {"acpiadr growth", u"AcpiAdr(1,2,3)", 4},
+      {"dns counts its servers in place", u"Dns(10.0.0.1,10.0.0.2)", 2},
+      {"acpiadr counts its addresses first", u"AcpiAdr(1,2,3)", 2},
   };
   for (const Case& Row : Cases) {
     SCOPED_TRACE(Row.Name);

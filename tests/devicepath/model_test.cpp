@@ -1,4 +1,5 @@
 // Node creation, the bounded field reader and stores, and the well-known GUIDs.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -55,6 +56,50 @@ TEST_F(NewDeviceNodeTest, HeaderAloneAndLargestNode) {
 TEST_F(NewDeviceNodeTest, ExhaustedPoolGivesNoNode) {
   Firmware.Injector().Fail("AllocatePool", 1, EFI_OUT_OF_RESOURCES);
   EXPECT_EQ(NewDeviceNode(0x01, 0x01, 6), nullptr);
+}
+
+TEST_F(NewDeviceNodeTest, NewNodeAtTheEndOfAPath) {
+  struct Case {
+    const char* Name;
+    uint64_t Length;
+    bool FailPool;
+    bool Made;
+    bool PoolRefused;
+  } Cases[] = {
+      {"fits the block", 6, false, true, false},
+      {"grows the block", 100, false, true, false},
+      {"largest", 0xFFFF, false, true, false},
+      {"longer than its Length field holds", 0x10000, false, false, false},
+      {"below the header", 3, false, false, false},
+      {"the pool refuses the growth", 100, true, false, true},
+  };
+  for (const Case& Row : Cases) {
+    SCOPED_TRACE(Row.Name);
+    PoolBuffer Path = {};
+    ASSERT_TRUE(ReservePoolBuffer(&Path, 16));
+    Path.Size = 5; // bytes before the node, left as they are
+    Path.Bytes[0] = 0xAA;
+    Firmware.Injector().Reset();
+    if (Row.FailPool) {
+      Firmware.Injector().Fail("AllocatePool", 1, EFI_OUT_OF_RESOURCES);
+    }
+    NodeOutput Out = {&Path, false};
+    EFI_DEVICE_PATH_PROTOCOL* Node = NewNode(&Out, 0x01, 0x04, Row.Length);
+    EXPECT_EQ(Node != nullptr, Row.Made);
+    EXPECT_EQ(Out.PoolRefused, Row.PoolRefused);
+    EXPECT_EQ(Path.Size, Row.Made ? 5 + Row.Length : 5);
+    EXPECT_EQ(Path.Bytes[0], 0xAA);
+    if (Node != nullptr) {
+      EXPECT_EQ(reinterpret_cast<uint8_t*>(Node), Path.Bytes + 5);
+      std::vector<uint8_t> Bytes = BytesOf(Node);
+      ASSERT_EQ(Bytes.size(), Row.Length);
+      EXPECT_EQ(Bytes[0], 0x01);
+      EXPECT_EQ(Bytes[1], 0x04);
+      EXPECT_EQ(std::count(Bytes.begin() + 4, Bytes.end(), 0), long(Row.Length - 4));
+    }
+    Firmware.Injector().Reset();
+    ReleasePoolBuffer(&Path);
+  }
 }
 
 TEST(NodeReader, ReadsUnalignedLittleEndianFields) {

@@ -309,9 +309,9 @@ TEST_F(NetworkParseTest, DnsBeyondTheLargestNodeAndUriCap) {
 
 class DnsPoolTest : public FirmwareTest {};
 
-TEST_F(DnsPoolTest, WorkingCopyRefusedGivesNoNode) {
-  // Allocations: TextToDeviceNode's copy, the working copy, the node.
-  for (uint64_t Nth : {2, 3}) {
+TEST_F(DnsPoolTest, RefusedAllocationGivesNoNode) {
+  // Allocations: TextToDeviceNode's copy, the node (the servers are counted in place).
+  for (uint64_t Nth : {1, 2}) {
     SCOPED_TRACE(Nth);
     Firmware.Injector().Reset();
     Firmware.Injector().Fail("AllocatePool", Nth, EFI_OUT_OF_RESOURCES);

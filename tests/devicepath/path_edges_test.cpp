@@ -301,7 +301,7 @@ TEST_F(PathEdgesTest, OutOfPoolOnTheEndNodes) {
     const char* Name;
     std::u16string Text;
     uint64_t Size;        // of the whole path
-    uint64_t Allocations; // the path's block, each node parser's, each growth of the path
+    uint64_t Allocations; // the path's block and each growth of it (the nodes are built in it)
     uint64_t Position;    // where the failed append stands in the text
   } const Cases[] = {
       // 16 bytes, for the end node alone.
@@ -309,9 +309,9 @@ TEST_F(PathEdgesTest, OutOfPoolOnTheEndNodes) {
       // Two file path nodes of 8 bytes and an end-of-instance node fill 20 of the 22 bytes.
       {"end-of-path node past a full first block", u"a,a", 24, 2, 3},
       // 66 bytes, which the IPv6 and Pci nodes fill.
-      {"end-of-instance node past a full first block", u"IPv6()/Pci(0,0),aaaaaaaaa", 98, 4, 15},
+      {"end-of-instance node past a full first block", u"IPv6()/Pci(0,0),aaaaaaaaa", 98, 2, 15},
       // 46 bytes, grown to 128 by the first IPv6 node, which the second fills.
-      {"end-of-path node past a block grown twice", u"a/IPv6()/IPv6()", 132, 5, 15},
+      {"end-of-path node past a block grown twice", u"a/IPv6()/IPv6()", 132, 3, 15},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);

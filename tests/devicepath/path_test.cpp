@@ -199,7 +199,7 @@ TEST_F(PathTest, ExhaustedPoolGivesNoResultAndLeaksNothing) {
   std::vector<model::RefusedAllocation> RenderAllocations =
       model::DevicePathToTextAllocations(Bytes.data(), Bytes.size(), false, false);
   Allocations.insert(Allocations.end(), RenderAllocations.begin(), RenderAllocations.end());
-  ASSERT_GE(ParseCalls, 3u) << "the path, the node parsers";
+  ASSERT_GE(ParseCalls, 1u) << "the path's block, which the nodes are built in";
   ASSERT_GE(RenderAllocations.size(), 1u) << "the text's block, which the nodes render into";
 
   for (uint64_t Nth = 1; Nth <= Allocations.size() + 1; ++Nth) {

@@ -54,7 +54,8 @@ TEST_F(WirelessParseTest, BluetoothAndWifi) {
 
 TEST_F(WirelessParseTest, WifiCutsItsParameterText) {
   std::u16string Text = Repeat(u'n', 40);
-  EFI_DEVICE_PATH_PROTOCOL* Node = ParseWiFiNode(Text.data());
+  NodeOutput Own = {nullptr, false};
+  EFI_DEVICE_PATH_PROTOCOL* Node = ParseWiFiNode(Text.data(), &Own);
   ASSERT_NE(Node, nullptr);
   EXPECT_EQ(Text[32], 0);
   SavedBootServices->FreePool(Node);

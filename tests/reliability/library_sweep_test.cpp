@@ -93,8 +93,9 @@ TEST(LibrarySweep, ParsersThatAllocateMore) {
     std::u16string Text;
     uint64_t Calls;
   } Cases[] = {
-      {"AcpiAdr grows once a further address", u"AcpiAdr(1,2,3,4,5,6)", 7},
-      {"Dns counts its servers on a copy", u"Dns(10.0.0.1,10.0.0.2,10.0.0.3)", 3},
+      {"AcpiAdr counts its addresses first: the copy and the node", u"AcpiAdr(1,2,3,4,5,6)", 2},
+      {"Dns counts its servers in place: the copy and the node", u"Dns(10.0.0.1,10.0.0.2,10.0.0.3)",
+       2},
       {"a long vendor node",
        u"VenHw(12345678-9ABC-DEF0-0102-030405060708," + std::u16string(2000, u'A') + u")", 2},
   };
@@ -165,9 +166,8 @@ TEST(LibrarySweep, TextToDevicePathOverRealPaths) {
                   u")");
   Texts.push_back(u"IPv6()/IPv6(),IPv6()/IPv6()/\\EFI");
   for (const std::u16string& Text : Texts) {
-    // Whose allocation each call is decides the fault: the path's own blocks report the pool's
-    // refusal; a node parser's cannot tell it from a node too long for its text, which the path
-    // reports as a node not built.
+    // Every call is the path's own (the parsers build their nodes in the path's block), so each
+    // refusal is the pool's, at the node whose bytes or parameters it was for.
     std::vector<model::RefusedAllocation> Allocations;
     {
       host::Firmware Firmware;
