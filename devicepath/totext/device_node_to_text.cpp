@@ -12,9 +12,12 @@ namespace {
 // longer texts grow from there.
 constexpr uint64_t InitialTextSize = 256;
 
+// From the first row of the node's type to the first row of another type: the terminating
+// entry's type, 0, is no node's with rows.
 NodeRenderer FindRenderer(uint8_t Type, uint8_t SubType) {
-  for (const NodeRendererEntry* Entry = NodeRendererTable; Entry->Renderer != nullptr; ++Entry) {
-    if (Entry->Type == Type && Entry->SubType == SubType) {
+  for (const NodeRendererEntry* Entry = NodeRendererTable + NodeRendererFirstRows[Type & 7];
+       Entry->Type == Type; ++Entry) {
+    if (Entry->SubType == SubType) {
       return Entry->Renderer;
     }
   }
