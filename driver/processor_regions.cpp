@@ -58,6 +58,7 @@ uint64_t NextCandidate(const TableBytes& Table, uint64_t Opcode) {
     // The loop's test holds the bytes from Opcode - 1 (Opcode is at least the header's last
     // byte) to Opcode + 64: the loads need no test of their own, which GCC would not drop.
     ByteLanes Found[SearchStep / LaneCount];
+    ByteLanes Any = {};
     for (unsigned Set = 0; Set < SearchStep / LaneCount; ++Set) {
       const uint8_t* At = Table.Bytes + Opcode + Set * LaneCount;
       ByteLanes Before;
@@ -67,9 +68,9 @@ uint64_t NextCandidate(const TableBytes& Table, uint64_t Opcode) {
       __builtin_memcpy(&Here, At, LaneCount);
       __builtin_memcpy(&After, At + 1, LaneCount);
       Found[Set] = (ByteLanes)((Before == Prefix) & (Here == OpRegion) & (After == First));
+      Any |= Found[Set];
     }
     uint64_t Words[SearchStep / 8];
-    const ByteLanes Any = (Found[0] | Found[1]) | (Found[2] | Found[3]);
     __builtin_memcpy(Words, &Any, LaneCount);
     if ((Words[0] | Words[1]) == 0) {
       continue;
