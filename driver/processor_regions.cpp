@@ -25,8 +25,9 @@ bool RegionNameAt(const TableBytes& Table, uint64_t Name) {
 }
 
 // A region of another address space keeps its offset: the area's memory address would be a
-// port or a configuration-space offset there.
-void PatchRegion(const TableBytes& Table, uint64_t Name, uint32_t Address) {
+// port or a configuration-space offset there. Out of line: it runs once a match, and one copy
+// keeps the image smaller than one at each of its two calls.
+[[gnu::noinline]] void PatchRegion(const TableBytes& Table, uint64_t Name, uint32_t Address) {
   if (Table.U8(Name + AmlOpRegion::RegionSpace) != AmlRegionSpace::SystemMemory ||
       Table.U8(Name + ProcessorRegion::OffsetPrefix) != AmlEncoding::DWordPrefix ||
       !Table.Store<uint32_t>(Name + ProcessorRegion::Offset, Address)) {
@@ -41,23 +42,48 @@ void PatchRegion(const TableBytes& Table, uint64_t Name, uint32_t Address) {
   }
 }
 
-// The first name position, in table order, among the lanes of Found that are 0xFF (candidate
-// OpRegionOp bytes from Opcode on) that begins a region declaration; 0 when none does.
-uint64_t FirstRegionName(const TableBytes& Table, uint64_t Opcode, ByteLanes Found) {
-  uint64_t Halves[2];
-  __builtin_memcpy(Halves, &Found, sizeof Halves);
-  if ((Halves[0] | Halves[1]) == 0) {
-    return 0;
-  }
-  for (unsigned Half = 0; Half < 2; ++Half) {
-    for (uint64_t Lanes = Halves[Half] & 0x8080808080808080ULL; Lanes != 0; Lanes &= Lanes - 1) {
-      uint64_t Name = Opcode + 8 * Half + static_cast<uint64_t>(__builtin_ctzll(Lanes)) / 8 + 1;
-      if (RegionNameAt(Table, Name)) {
-        return Name;
+// Positions a step of the region search looks at: four sets of sixteen lanes.
+constexpr uint64_t SearchStep = 4 * LaneCount;
+
+// The first position from Opcode on whose byte is OpRegionOp, with ExtOpPrefix before it and 'G'
+// after it: where a region declaration's opcode may stand. A step without such a position is
+// passed over with one test. The search stops at the first step that would reach past the table
+// (fewer than 65 bytes from Opcode to the end) and returns where it stopped, candidate or not.
+// No calls are made inside, so that the lanes it keeps in registers need no saving.
+uint64_t NextCandidate(const TableBytes& Table, uint64_t Opcode) {
+  const ByteLanes Prefix = Broadcast(AmlEncoding::ExtOpPrefix);
+  const ByteLanes OpRegion = Broadcast(AmlEncoding::OpRegionOp);
+  const ByteLanes First = Broadcast('G');
+  for (; Table.Holds(Opcode + 1, SearchStep); Opcode += SearchStep) {
+    // The loop's test holds the bytes from Opcode - 1 (Opcode is at least the header's last
+    // byte) to Opcode + 64: the loads need no test of their own, which GCC would not drop.
+    ByteLanes Found[SearchStep / LaneCount];
+    ByteLanes Any = {};
+    for (unsigned Set = 0; Set < SearchStep / LaneCount; ++Set) {
+      const uint8_t* At = Table.Bytes + Opcode + Set * LaneCount;
+      ByteLanes Before;
+      ByteLanes Here;
+      ByteLanes After;
+      __builtin_memcpy(&Before, At - 1, LaneCount);
+      __builtin_memcpy(&Here, At, LaneCount);
+      __builtin_memcpy(&After, At + 1, LaneCount);
+      Found[Set] = (ByteLanes)((Before == Prefix) & (Here == OpRegion) & (After == First));
+      Any |= Found[Set];
+    }
+    uint64_t Words[SearchStep / 8];
+    __builtin_memcpy(Words, &Any, LaneCount);
+    if ((Words[0] | Words[1]) == 0) {
+      continue;
+    }
+    // A found lane is 0xFF; the first in table order is the lowest byte of the first word.
+    __builtin_memcpy(Words, Found, sizeof Words);
+    for (unsigned Word = 0;; ++Word) {
+      if (Words[Word] != 0) {
+        return Opcode + 8 * Word + static_cast<uint64_t>(__builtin_ctzll(Words[Word])) / 8;
       }
     }
   }
-  return 0;
+  return Opcode;
 }
 
 // The bytes of the table added up modulo 256. Each of sixteen lanes adds up modulo 256 on its
@@ -105,23 +131,18 @@ void PatchProcessorRegions(uint8_t* Table, uint64_t AreaAddress) {
   // The OpRegionOp byte of a match stands at Opcode = Name - 1, for Name from the first byte
   // after the header up to Length - 4; RegionNameAt checks the upper end.
   uint64_t Opcode = AcpiTableHeader::Size - 1;
-  // Sixteen positions at a time: lanes whose byte is OpRegionOp, with ExtOpPrefix before it and
-  // 'G' after it, are the candidates. After a match the scan goes on from the next byte,
-  // reloading, so that it sees what the patch wrote, as a byte-by-byte scan would.
-  const ByteLanes Prefix = Broadcast(AmlEncoding::ExtOpPrefix);
-  const ByteLanes OpRegion = Broadcast(AmlEncoding::OpRegionOp);
-  const ByteLanes First = Broadcast('G');
-  while (View.Holds(Opcode + 1, LaneCount)) {
-    ByteLanes Found =
-        (ByteLanes)((View.Lanes(Opcode - 1) == Prefix) & (View.Lanes(Opcode) == OpRegion) &
-                    (View.Lanes(Opcode + 1) == First));
-    uint64_t Name = FirstRegionName(View, Opcode, Found);
-    if (Name == 0) {
-      Opcode += LaneCount;
-      continue;
+  // Each candidate in table order is checked and patched before the search goes on from the
+  // next byte, reloading, so that it sees what the patch wrote, as a byte-by-byte scan would.
+  // From where the search's steps stop, the last bytes are looked at one by one.
+  for (;;) {
+    Opcode = NextCandidate(View, Opcode);
+    if (!View.Holds(Opcode + 1, SearchStep)) {
+      break;
     }
-    PatchRegion(View, Name, Address);
-    Opcode = Name;
+    if (RegionNameAt(View, Opcode + 1)) {
+      PatchRegion(View, Opcode + 1, Address);
+    }
+    ++Opcode;
   }
   for (; View.Holds(Opcode, 1); ++Opcode) {
     if (RegionNameAt(View, Opcode + 1)) {

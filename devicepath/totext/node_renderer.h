@@ -31,6 +31,11 @@ constexpr unsigned NodeTypeNameCount = 5;
 
 // NodeRendererCount entries, then one whose Type and SubType are 0 and whose Renderer is absent.
 extern const NodeRendererEntry NodeRendererTable[NodeRendererCount + 1];
+// Where the rows of each type begin in NodeRendererTable, whose rows of one type are kept
+// together, by the type's low three bits (types 1 to 5 and End, 0x7F, are distinct there): a
+// lookup scans from there while the rows are of the node's type. A type without rows starts at
+// a row of another type (row 0 when no type with rows shares its slot), so its scan ends at once.
+extern const uint8_t NodeRendererFirstRows[8];
 // Types 1 to 5 ("HardwarePath", "AcpiPath", "Msg", "MediaPath", "BbsPath"), then one whose Type
 // is 0 and whose Name is absent.
 extern const NodeTypeNameEntry NodeTypeNameTable[NodeTypeNameCount + 1];

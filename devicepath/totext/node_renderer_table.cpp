@@ -1,4 +1,5 @@
-// The two registry tables of rendering. Lookup is a linear scan to the terminating entry.
+// The two registry tables of rendering, and where each type's rows begin in the first. Lookup is
+// a linear scan over the rows of the node's type.
 #include "devicepath/totext/node_renderer.h"
 
 using namespace DevicePathType;
@@ -88,8 +89,64 @@ constexpr bool TypeNamesAreDistinct() {
   return true;
 }
 
+// The first row of Type, or NodeRendererCount (the terminating entry) when it has none.
+constexpr unsigned FirstRowOf(unsigned Type) {
+  unsigned Row = 0;
+  while (Row < NodeRendererCount && NodeRendererTable[Row].Type != Type) {
+    ++Row;
+  }
+  return Row;
+}
+
+constexpr bool RowsOfATypeAreTogether() {
+  for (unsigned Row = 0; Row < NodeRendererCount; ++Row) {
+    for (unsigned Between = FirstRowOf(NodeRendererTable[Row].Type); Between < Row; ++Between) {
+      if (NodeRendererTable[Between].Type != NodeRendererTable[Row].Type) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// No two types with rows share their low three bits.
+constexpr bool TypesHaveDistinctSlots() {
+  for (unsigned Row = 0; Row < NodeRendererCount; ++Row) {
+    const unsigned Type = NodeRendererTable[Row].Type;
+    if (FirstRowOf(Type) != Row) {
+      continue;
+    }
+    for (unsigned Other = 0; Other < Row; ++Other) {
+      const unsigned OtherType = NodeRendererTable[Other].Type;
+      if (OtherType != Type && (OtherType & 7) == (Type & 7)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// A slot without rows starts at row 0, whose type has a slot of its own, so that a scan from
+// there ends at once; never at the terminating entry, which a node of type 0 would match.
+constexpr uint8_t FirstRowOfSlot(unsigned Slot) {
+  for (unsigned Row = 0; Row < NodeRendererCount; ++Row) {
+    if ((NodeRendererTable[Row].Type & 7) == Slot) {
+      return static_cast<uint8_t>(Row);
+    }
+  }
+  return 0;
+}
+
 } // namespace
 
+constexpr uint8_t NodeRendererFirstRows[8] = {
+    FirstRowOfSlot(0), FirstRowOfSlot(1), FirstRowOfSlot(2), FirstRowOfSlot(3),
+    FirstRowOfSlot(4), FirstRowOfSlot(5), FirstRowOfSlot(6), FirstRowOfSlot(7),
+};
+
+static_assert(RowsOfATypeAreTogether() && TypesHaveDistinctSlots(),
+              "the rows of each type together, each type with rows in a slot of its own");
+static_assert(NodeRendererCount < 0x100, "rows numbered in a byte");
 static_assert(RendererKeysAreDistinct(), "one renderer per (Type, SubType), none of type 0");
 static_assert(NodeRendererTable[NodeRendererCount].Type == 0 &&
                   NodeRendererTable[NodeRendererCount].SubType == 0 &&

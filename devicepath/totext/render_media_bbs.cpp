@@ -1,7 +1,6 @@
 // Text of the media nodes other than the vendor node (UEFI 2.10, 10.3.5) and of the BBS (BIOS
 // boot) node (10.3.6).
 #include "base/little_endian.h"
-#include "base/memory.h"
 #include "devicepath/model/media_bbs_layouts.h"
 #include "devicepath/model/well_known_guids.h"
 #include "devicepath/totext/node_renderer.h"
@@ -55,6 +54,29 @@ void AppendGuidNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, Gu
     return;
   }
   AppendFormatted(Buffer, Format, &Guid);
+}
+
+// Copies the characters Ucs2LengthWithin counts to To, as they lie in the node, and returns
+// their number: four a step while none of them is 0, then one at a time.
+uint64_t CopyUcs2Within(char16_t* To, const uint8_t* Start, uint64_t Limit) {
+  uint64_t Length = 0;
+  for (; 2 * Length + 8 <= Limit; Length += 4) {
+    uint64_t Four;
+    __builtin_memcpy(&Four, Start + 2 * Length, 8);
+    if (((Four - 0x0001000100010001ULL) & ~Four & 0x8000800080008000ULL) != 0) {
+      break;
+    }
+    __builtin_memcpy(To + Length, &Four, 8);
+  }
+  for (; 2 * Length + 2 <= Limit; ++Length) {
+    char16_t Char;
+    __builtin_memcpy(&Char, Start + 2 * Length, 2);
+    if (Char == 0) {
+      break;
+    }
+    To[Length] = Char;
+  }
+  return Length;
 }
 
 } // namespace
@@ -112,11 +134,19 @@ void RenderFilePathNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node
     AppendGenericNode(Buffer, Node);
     return;
   }
-  const uint64_t Length = Ucs2LengthWithin(PathName, Size);
-  char16_t* To = AppendRoom(Buffer, Length);
-  if (To != nullptr) {
-    MemMove(To, PathName, 2 * Length);
+  // Nearly always the room left holds every character the node could: then the name is copied
+  // straight into it as it is read. Otherwise the text is first grown for the name's length.
+  if ((Buffer->TextLength + Size / 2) * 2 + 2 > Buffer->AllocatedSize) {
+    const uint64_t Length = Ucs2LengthWithin(PathName, Size);
+    if (AppendRoom(Buffer, Length) == nullptr) {
+      return;
+    }
+    Buffer->TextLength -= Length; // counted below, as the name is copied
   }
+  char16_t* To = Buffer->Text + Buffer->TextLength;
+  const uint64_t Length = CopyUcs2Within(To, PathName, Size);
+  To[Length] = 0;
+  Buffer->TextLength += Length;
 }
 
 void RenderMediaProtocolNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN,

@@ -31,11 +31,19 @@ void AppendIpv4Text(TextBuffer* Buffer, const uint8_t* Address) {
 }
 
 void AppendIpv6Text(TextBuffer* Buffer, const uint8_t* Address) {
-  AppendFormatted(Buffer,
-                  u"%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x",
-                  Address[0], Address[1], Address[2], Address[3], Address[4], Address[5],
-                  Address[6], Address[7], Address[8], Address[9], Address[10], Address[11],
-                  Address[12], Address[13], Address[14], Address[15]);
+  // The text has one length, 39 characters: one piece written digit by digit, as "%02x%02x"
+  // eight times with ":" between would write it, without the engine's sixteen arguments.
+  char16_t* To = AppendRoom(Buffer, 39);
+  if (To == nullptr) {
+    return;
+  }
+  for (unsigned Index = 0; Index < 16; ++Index) {
+    if (Index % 2 == 0 && Index != 0) {
+      *To++ = u':';
+    }
+    *To++ = HexDigits[Address[Index] >> 4];
+    *To++ = HexDigits[Address[Index] & 0xF];
+  }
 }
 
 void AppendSasTopology(TextBuffer* Buffer, uint16_t Info, bool TrailingComma) {

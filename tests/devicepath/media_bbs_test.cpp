@@ -42,6 +42,7 @@ Bytes RamDiskOfType(const EFI_GUID& Type) {
 }
 
 TEST_F(RenderMedia, MediaNodes) {
+  const std::string LongName(300, 'x');
   const Case Cases[] = {
       {"HD, MBR: signature as a 32-bit number, partition in decimal",
        HardDrive(1, 0x800, 0x100000)
@@ -66,6 +67,13 @@ TEST_F(RenderMedia, MediaNodes) {
        Flags::Any, "\\EFI\\100%.efi"},
       {"file path with text after its 0", NodeBuilder(4, 4).Ucs2(u"a").U16(0).Ucs2(u"bc").End(),
        Flags::Any, "a"},
+      {"file path with text after its 0, past four characters",
+       NodeBuilder(4, 4).Ucs2(u"abcdef").U16(0).Ucs2(u"ghij").End(), Flags::Any, "abcdef"},
+      {"file path of odd Length: its last byte is no character",
+       NodeBuilder(4, 4).Ucs2(u"abcdefgh").U8(0x41).End(), Flags::Any, "abcdefgh"},
+      {"file path longer than a node's first text block",
+       NodeBuilder(4, 4).Ucs2(std::u16string(300, u'x')).U16(0).Ucs2(u"y").End(), Flags::Any,
+       LongName.c_str()},
       {"file path of Length 4: empty", NodeBuilder(4, 4).End(), Flags::Any, ""},
       // Bad row: a path name without its 0 stops at the node's end.
       {"file path not terminated", NodeBuilder(4, 4).Ucs2(u"abc").End(), Flags::Any, "abc"},

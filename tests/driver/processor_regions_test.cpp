@@ -259,7 +259,8 @@ void ReferencePatch(Bytes& Table, uint32_t Address) {
 }
 
 // Regions at every alignment, overlapping near-misses and bytes that look like the pattern's
-// pieces: the word-at-a-time scan must find exactly what a byte scan finds.
+// pieces, over bodies of up to several of the scan's 64-position steps and the bytes after the
+// last: the lane scan must find exactly what a byte scan finds.
 TEST(ProcessorRegionsTest, FastScanMatchesTheByteRule) {
   std::mt19937 Random(1234);
   const Bytes Pieces[] = {Join({Name, PlaceholderOffset, DWordLength}),
@@ -272,7 +273,7 @@ TEST(ProcessorRegionsTest, FastScanMatchesTheByteRule) {
                           Join({{0x5B, 0x80, G, G, G, T, 0x01}, PlaceholderOffset, DWordLength})};
   for (int Round = 0; Round < 3000; ++Round) {
     Bytes Body;
-    size_t Target = Random() % 120;
+    size_t Target = Random() % 400;
     while (Body.size() < Target) {
       if (Random() % 3 == 0) {
         const Bytes& Piece = Pieces[Random() % std::size(Pieces)];
