@@ -13,10 +13,30 @@ bool PutChars(CanonicalOut* Out, const char16_t* Text, uint64_t Count) {
   if (Out->Fault.Fault != DialectFault::None) {
     return false;
   }
+  if (Out->Written.Text != nullptr && !KeepWrittenNode(Out)) {
+    return false;
+  }
   if (!AppendBytes(&Out->Text, Text, 2 * Count)) {
     return Refuse(Out, DialectFault::OutOfResources, 0);
   }
   return true;
+}
+
+bool PutWrittenNode(CanonicalOut* Out, const char16_t* Text, uint64_t Length, bool FileName) {
+  if (Out->Fault.Fault != DialectFault::None) {
+    return false;
+  }
+  if (Out->Written.Text != nullptr || Out->Text.Size != Out->NodeStart) {
+    return PutChars(Out, Text, Length);
+  }
+  Out->Written = WrittenNode{Text, Length, FileName};
+  return true;
+}
+
+bool KeepWrittenNode(CanonicalOut* Out) {
+  const WrittenNode Node = Out->Written;
+  Out->Written.Text = nullptr;
+  return Node.Text == nullptr || PutChars(Out, Node.Text, Node.Length);
 }
 
 bool Put(CanonicalOut* Out, const char16_t* Text) {
@@ -173,7 +193,7 @@ bool PutFileName(const DialectParameter& Name, CanonicalOut* Out) {
       return Refuse(Out, DialectFault::NoCanonicalText, Name.Offset + Index);
     }
   }
-  return PutParameter(Out, Name);
+  return PutWrittenNode(Out, Name.Text, Name.Length, true);
 }
 
 bool PutHexNumbersNode(const DialectNode& Node, const char16_t* Name, unsigned Count,

@@ -155,7 +155,7 @@ bool PutCanonicalNode(const DialectNode& Node, bool AnyCase, CanonicalOut* Out) 
   }
   // Nothing to mend: the node text as written.
   if (Name == Written && !Mac && !HoldsSlip(Node.Inside)) {
-    return PutChars(Out, Node.Name, Node.NameLength + Node.Inside.Length + 2);
+    return PutWrittenNode(Out, Node.Name, Node.NameLength + Node.Inside.Length + 2, false);
   }
 
   if (!Put(Out, Name) || !Put(Out, u"(")) {
@@ -257,56 +257,125 @@ bool ReadRawNode(const char16_t* Text, uint64_t Position, uint64_t* End, unsigne
   return PutChars(Out, Text + Position + 8, 2 * Length - 8) && Put(Out, u")");
 }
 
-// Where each node's canonical text starts, against where it was written.
-struct OffsetPair {
-  uint64_t Canonical;
-  uint64_t Written;
+// Where the node being read starts in the canonical text and in the text read, and where faults
+// the core meets in the canonical text are reported in the text read: at the node whose canonical
+// text holds the character, or, for the separator before the node, at the last node whose canonical
+// text began at or before it.
+struct NodeOffsets {
+  uint64_t Canonical;     // the node's first character in the canonical text, after its separator
+  uint64_t Written;       // and in the text read
+  uint64_t BeforeWritten; // the node the separator before the node is reported at
+  uint64_t AtLimit;       // the node that MaxTextLength of the canonical text is reported at
+  bool Started;
 };
 
-// The path read from the canonical text as it is made: each node's canonical text goes to the
-// core's walk once the node is read. Its first fault stops the walk and waits: a text that then
-// fails to read reports that failure, as it would before any canonical text were parsed.
-struct CanonicalPath {
-  PathBuilder Builder;
-  uint64_t Walked;  // bytes of the canonical text handed to the walk
-  PathFault Fault;  // the walk's first fault
-  uint64_t FaultAt; // its character of the canonical text
-};
-
-// Hands the canonical text made since the last call to the walk, ended by a 0 written past it.
-bool WalkCanonical(CanonicalOut* Out, CanonicalPath* Path) {
-  if (Path->Fault == PathFault::None && Out->Text.Size > Path->Walked &&
-      Out->Text.Size / 2 <= MaxTextLength) {
-    if (Out->Text.Size + 2 <= Out->Text.Capacity) {
-      Out->Text.Bytes[Out->Text.Size] = 0;
-      Out->Text.Bytes[Out->Text.Size + 1] = 0;
-    } else if (PutChars(Out, u"", 1)) {
-      Out->Text.Size -= 2;
-    } else {
-      return false;
-    }
-    Path->Fault = ReadNodeTexts(&Path->Builder, reinterpret_cast<const char16_t*>(Out->Text.Bytes),
-                                Path->Walked / 2, &Path->FaultAt);
+// The node read at Written begins at Canonical in the canonical text, after a separator at
+// Separator (Canonical itself when there is none).
+void StartNode(NodeOffsets* Offsets, uint64_t Separator, uint64_t Canonical, uint64_t Written) {
+  if (Offsets->Started && Offsets->Canonical <= Separator) {
+    Offsets->BeforeWritten = Offsets->Written;
   }
-  Path->Walked = Out->Text.Size;
+  *Offsets = {Canonical, Written, Offsets->BeforeWritten,
+              Canonical <= MaxTextLength ? Written : Offsets->AtLimit, true};
+}
+
+// Where a character of the canonical text at or after the node's separator was written.
+uint64_t WrittenAt(const NodeOffsets& Offsets, uint64_t Canonical) {
+  return Offsets.Started && Offsets.Canonical <= Canonical ? Offsets.Written
+                                                           : Offsets.BeforeWritten;
+}
+
+// A text being read: the canonical text made of it (all of it when the caller asked for it, else
+// only the node being read) and the path that the core's builder makes of that text, node by node
+// as they are read.
+struct PathReading {
+  const char16_t* Text;
+  Dialect Which;
+  bool KeepCanonical;
+  CanonicalOut Out;
+  PathBuilder Builder;
+  uint64_t Made; // characters of canonical text made, up to the node being read
+  NodeOffsets Offsets;
+  PathFault Fault;  // the core's first fault
+  uint64_t FaultAt; // its character of the text read
+};
+
+// The node as TextToDevicePath's walk takes its text, Separator (0 for none) and then the
+// Stretch: *At is the character of that text where a fault is.
+PathFault AppendWrittenNode(PathBuilder* Builder, char16_t Separator, const WrittenNode& Node,
+                            uint64_t* At) {
+  *At = 0;
+  if (Builder->AfterNode) {
+    if (Separator == u',' && !AppendEndNode(Builder, EndSubType::Instance)) {
+      return PathFault::OutOfResources;
+    }
+  } else if (Separator != 0) {
+    return PathFault::MalformedText; // no node before the separator
+  }
+  *At = Separator != 0 ? 1 : 0;
+  PathFault Problem = Node.FileName ? AppendFilePathNode(Builder, Node.Text, Node.Length)
+                                    : AppendNamedNode(Builder, Node.Text, Node.Length);
+  Builder->AfterNode = Problem == PathFault::None;
+  return Problem;
+}
+
+// Hands the canonical text of the node just read, from byte Before of Out.Text (its separator,
+// Separator, if any, then the node) to the core's builder. The builder's first fault stops the
+// handing over and waits: a text that then fails to read reports that failure, as it would before
+// any canonical text were parsed. So does a canonical text grown past MaxTextLength.
+bool HandOver(PathReading* Reading, uint64_t Before, char16_t Separator) {
+  CanonicalOut* Out = &Reading->Out;
+  const WrittenNode Node = Out->Written;
+  const uint64_t Made = Reading->Made;
+  Reading->Made +=
+      Node.Text != nullptr ? (Separator != 0 ? 1 : 0) + Node.Length : (Out->Text.Size - Before) / 2;
+  if (Reading->KeepCanonical && !KeepWrittenNode(Out)) {
+    return false;
+  }
+  Out->Written.Text = nullptr;
+  if (Reading->Fault == PathFault::None && Reading->Made > Made && Reading->Made <= MaxTextLength) {
+    uint64_t At = 0;
+    if (Node.Text != nullptr) {
+      Reading->Fault = AppendWrittenNode(&Reading->Builder, Separator, Node, &At);
+    } else {
+      // The walk reads up to a 0 written past the text.
+      if (Out->Text.Size + 2 <= Out->Text.Capacity) {
+        Out->Text.Bytes[Out->Text.Size] = 0;
+        Out->Text.Bytes[Out->Text.Size + 1] = 0;
+      } else if (PutChars(Out, u"", 1)) {
+        Out->Text.Size -= 2;
+      } else {
+        return false;
+      }
+      Reading->Fault = ReadNodeTexts(
+          &Reading->Builder, reinterpret_cast<const char16_t*>(Out->Text.Bytes), Before / 2, &At);
+      At -= Before / 2;
+    }
+    if (Reading->Fault != PathFault::None) {
+      Reading->FaultAt = WrittenAt(Reading->Offsets, Made + At);
+    }
+  }
+  if (!Reading->KeepCanonical) {
+    Out->Text.Size = 0;
+  }
   return true;
 }
 
-bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffer* Map,
-               CanonicalPath* Path) {
+bool ReadNodes(PathReading* Reading) {
+  const char16_t* const Text = Reading->Text;
+  const Dialect Which = Reading->Which;
+  CanonicalOut* const Out = &Reading->Out;
   uint64_t Position = Text[0] == u'/' ? 1 : 0; // a leading "/" is a slip
   // Whether the file path being read began at a "\" right after a node.
   bool AfterNode = false;
-  const char16_t* Separator = nullptr;
+  char16_t Separator = 0;
   while (Text[Position] != 0) {
     const uint64_t Before = Out->Text.Size;
-    if (Separator != nullptr && !Put(Out, Separator)) {
+    if (Separator != 0 && !PutChars(Out, &Separator, 1)) {
       return false;
     }
-    OffsetPair Pair = {Out->Text.Size / 2, Position};
-    if (!AppendBytes(Map, &Pair, sizeof Pair)) {
-      return Refuse(Out, DialectFault::OutOfResources, Position);
-    }
+    Out->NodeStart = Out->Text.Size;
+    StartNode(&Reading->Offsets, Reading->Made, Reading->Made + (Separator != 0 ? 1 : 0), Position);
     NodeTextSpan Node = NodeAt(Text, Position);
     unsigned Ends = 0;
     bool Raw = Which == Dialect::Legacy;
@@ -344,14 +413,14 @@ bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffe
     if (Ends != 0) {
       Out->Text.Size = Before; // an end node stands for a separator, not after one
     }
-    if (!WalkCanonical(Out, Path)) {
+    if (!HandOver(Reading, Before, Ends != 0 ? 0 : Separator)) {
       return false;
     }
     const char16_t Next = Text[Position];
     if (Ends == 2) {
       return Next == 0 || Refuse(Out, DialectFault::TrailingText, Position);
     }
-    Separator = Ends == 1 ? u"," : u"/";
+    Separator = Ends == 1 ? u',' : u'/';
     if (Next == 0) {
       break;
     }
@@ -361,7 +430,7 @@ bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffe
     }
     if (Next == u'/' || Next == u',' || Next == u'\\') {
       if (Ends == 0 && Next == u',') {
-        Separator = u",";
+        Separator = u',';
       }
       ++Position;
       if (Text[Position] == 0) {
@@ -374,35 +443,14 @@ bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffe
   return true;
 }
 
-// An empty buffer given Capacity bytes of room.
-bool Reserve(PoolBuffer* Buffer, uint64_t Capacity) {
-  Buffer->Bytes = static_cast<uint8_t*>(PoolAlloc(Capacity));
-  Buffer->Size = 0;
-  Buffer->Capacity = Buffer->Bytes == nullptr ? 0 : Capacity;
-  return Buffer->Bytes != nullptr;
-}
-
-uint64_t WrittenOffset(const PoolBuffer& Map, uint64_t Canonical) {
-  uint64_t Written = 0;
-  for (uint64_t At = 0; At + sizeof(OffsetPair) <= Map.Size; At += sizeof(OffsetPair)) {
-    const auto* Pair = reinterpret_cast<const OffsetPair*>(Map.Bytes + At);
-    if (Pair->Canonical > Canonical) {
-      break;
-    }
-    Written = Pair->Written;
-  }
-  return Written;
-}
-
-EFI_STATUS Fail(CanonicalOut* Out, PoolBuffer* Map, CanonicalPath* Path, DialectFaultAt* Fault) {
-  ReleasePoolBuffer(&Out->Text);
-  ReleasePoolBuffer(Map);
-  ReleasePathBuilder(&Path->Builder);
+EFI_STATUS Fail(PathReading* Reading, DialectFaultAt* Fault) {
+  ReleasePoolBuffer(&Reading->Out.Text);
+  ReleasePathBuilder(&Reading->Builder);
   if (Fault != nullptr) {
-    *Fault = Out->Fault;
+    *Fault = Reading->Out.Fault;
   }
-  return Out->Fault.Fault == DialectFault::OutOfResources ? EFI_OUT_OF_RESOURCES
-                                                          : EFI_INVALID_PARAMETER;
+  return Reading->Out.Fault.Fault == DialectFault::OutOfResources ? EFI_OUT_OF_RESOURCES
+                                                                  : EFI_INVALID_PARAMETER;
 }
 
 } // namespace
@@ -466,50 +514,49 @@ EFI_STATUS DialectTextToDevicePath(const char16_t* Text, Dialect Which,
   if (Text == nullptr || Path == nullptr || PathSize == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  CanonicalOut Out = {};
-  PoolBuffer Map = {};
-  CanonicalPath Read = {};
+  PathReading Reading = {};
+  Reading.Text = Text;
+  Reading.Which = Which;
+  Reading.KeepCanonical = Canonical != nullptr;
   const uint64_t Length = Ucs2LengthBounded(Text, MaxTextLength + 1);
   if (Length > MaxTextLength) {
-    Refuse(&Out, DialectFault::MalformedNode, MaxTextLength);
-    return Fail(&Out, &Map, &Read, Fault);
+    Refuse(&Reading.Out, DialectFault::MalformedNode, MaxTextLength);
+    return Fail(&Reading, Fault);
   }
-  // Room for a canonical text somewhat longer than the written one, and a node's offsets for
-  // every few characters, so that the buffers rarely grow; the path's block for that text.
+  // Room for a canonical text somewhat longer than the written one, so that it rarely grows; the
+  // path's block for that text.
   const uint64_t CanonicalLength = Length + Length / 2 + 16;
-  if (!Reserve(&Out.Text, 2 * CanonicalLength) ||
-      !Reserve(&Map, sizeof(OffsetPair) * (Length / 4 + 4)) ||
-      !StartPathBuilder(&Read.Builder, CanonicalLength)) {
-    Refuse(&Out, DialectFault::OutOfResources, 0);
-    return Fail(&Out, &Map, &Read, Fault);
+  if (!ReservePoolBuffer(&Reading.Out.Text, 2 * CanonicalLength) ||
+      !StartPathBuilder(&Reading.Builder, CanonicalLength)) {
+    Refuse(&Reading.Out, DialectFault::OutOfResources, 0);
+    return Fail(&Reading, Fault);
   }
-  if (!ReadNodes(Text, Which, &Out, &Map, &Read) || !PutChars(&Out, u"", 1)) {
-    return Fail(&Out, &Map, &Read, Fault);
+  if (!ReadNodes(&Reading) || (Reading.KeepCanonical && !PutChars(&Reading.Out, u"", 1))) {
+    return Fail(&Reading, Fault);
   }
   // What the canonical reader says of the whole text: too long, the walk's fault, or the end node.
-  const uint64_t ReadLength = Out.Text.Size / 2 - 1;
-  if (ReadLength > MaxTextLength) {
-    Read.Fault = PathFault::MalformedText;
-    Read.FaultAt = MaxTextLength;
-  } else if (Read.Fault == PathFault::None && !AppendEndNode(&Read.Builder, EndSubType::Entire)) {
-    Read.Fault = PathFault::OutOfResources;
-    Read.FaultAt = ReadLength;
+  if (Reading.Made > MaxTextLength) {
+    Reading.Fault = PathFault::MalformedText;
+    Reading.FaultAt = Reading.Offsets.AtLimit;
+  } else if (Reading.Fault == PathFault::None &&
+             !AppendEndNode(&Reading.Builder, EndSubType::Entire)) {
+    Reading.Fault = PathFault::OutOfResources;
+    Reading.FaultAt = WrittenAt(Reading.Offsets, Reading.Made);
   }
-  if (Read.Fault != PathFault::None) {
-    Refuse(&Out,
-           Read.Fault == PathFault::OutOfResources    ? DialectFault::OutOfResources
-           : Read.Fault == PathFault::UnknownNodeName ? DialectFault::UnknownNode
-                                                      : DialectFault::NodeNotBuilt,
-           WrittenOffset(Map, Read.FaultAt));
-    return Fail(&Out, &Map, &Read, Fault);
+  if (Reading.Fault != PathFault::None) {
+    Refuse(&Reading.Out,
+           Reading.Fault == PathFault::OutOfResources    ? DialectFault::OutOfResources
+           : Reading.Fault == PathFault::UnknownNodeName ? DialectFault::UnknownNode
+                                                         : DialectFault::NodeNotBuilt,
+           Reading.FaultAt);
+    return Fail(&Reading, Fault);
   }
-  *PathSize = Read.Builder.Path.Size;
-  *Path = reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(FinishPathBuilder(&Read.Builder));
-  ReleasePoolBuffer(&Map);
+  *PathSize = Reading.Builder.Path.Size;
+  *Path = reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(FinishPathBuilder(&Reading.Builder));
   if (Canonical != nullptr) {
-    *Canonical = reinterpret_cast<char16_t*>(Out.Text.Bytes);
+    *Canonical = reinterpret_cast<char16_t*>(Reading.Out.Text.Bytes);
   } else {
-    ReleasePoolBuffer(&Out.Text);
+    ReleasePoolBuffer(&Reading.Out.Text);
   }
   if (Fault != nullptr) {
     *Fault = DialectFaultAt{DialectFault::None, 0};
