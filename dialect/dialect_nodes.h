@@ -25,6 +25,7 @@ struct DialectNode {
   DialectParameter Inside; // everything between the parentheses
   DialectParameter Items[MaxDialectParameters];
   unsigned Count;
+  bool Slip; // a brace, or a space after a comma, in the inside: the canonical text reads neither
 };
 
 // A node whose canonical text is a stretch of the text read, as most nodes are: a named node as

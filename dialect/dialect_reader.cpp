@@ -11,6 +11,11 @@
 
 namespace {
 
+// As IsWord folds case: ASCII letters only.
+char16_t UpperCaseOf(char16_t Char) {
+  return Char >= u'a' && Char <= u'z' ? static_cast<char16_t>(Char - 0x20) : Char;
+}
+
 bool SameName(const char16_t* A, uint64_t Length, const char16_t* B, bool AnyCase) {
   DialectParameter Written = {A, Length, 0};
   if (AnyCase) {
@@ -58,13 +63,17 @@ bool SplitParameters(const char16_t* Text, uint64_t Open, uint64_t Close, Dialec
                      CanonicalOut* Out) {
   Node->Inside = {Text + Open + 1, Close - Open - 1, Open + 1};
   Node->Count = 0;
+  Node->Slip = false;
   uint64_t Start = Open + 1;
   uint64_t Depth = 0;
   for (uint64_t Cursor = Open + 1; Cursor <= Close; ++Cursor) {
     char16_t Char = Text[Cursor];
     if (Char > u',') {
-      continue; // nearly every character, and never the ")" at Close: one test
+      Node->Slip |= Char == u'{';
+      continue; // nearly every character, and never the ")" at Close
     }
+    // A space after any comma is a slip (the ")" at Close is never one).
+    Node->Slip |= Char == u',' && Text[Cursor + 1] == u' ';
     if (Char == u'(') {
       ++Depth;
     } else if (Char == u')' && Cursor != Close) {
@@ -76,7 +85,7 @@ bool SplitParameters(const char16_t* Text, uint64_t Open, uint64_t Close, Dialec
       Node->Items[Node->Count++] = {Text + Start, Cursor - Start, Start};
       Start = Cursor + 1;
       while (Char == u',' && Text[Start] == u' ') {
-        ++Start; // a space after a comma is a slip
+        ++Start;
       }
     }
   }
@@ -87,42 +96,37 @@ bool SplitParameters(const char16_t* Text, uint64_t Open, uint64_t Close, Dialec
   return true;
 }
 
-bool Equal(const char16_t* A, const char16_t* B) {
-  while (*A != 0 && *A == *B) {
-    ++A;
-    ++B;
+// The Length characters at Name are Word.
+bool NameIs(const char16_t* Name, uint64_t Length, const char16_t* Word) {
+  uint64_t Index = 0;
+  for (; Index < Length && Name[Index] == Word[Index]; ++Index) {
   }
-  return *A == *B;
+  return Index == Length && Word[Index] == 0;
 }
 
-// Which parameter of a canonical node holds a GUID, or MaxDialectParameters for none.
-unsigned GuidParameterOf(const char16_t* Name, const DialectNode& Node) {
-  static const char16_t* const FirstIsGuid[] = {u"VenHw", u"VenMsg", u"VenMedia",
-                                                u"Fv",    u"FvFile", u"Media"};
-  for (const char16_t* Candidate : FirstIsGuid) {
-    if (Equal(Name, Candidate)) {
-      return 0;
-    }
+// Which parameter of a canonical node, named by the Length characters at Name, holds a GUID, or
+// MaxDialectParameters for none.
+unsigned GuidParameterOf(const char16_t* Name, uint64_t Length, const DialectNode& Node) {
+  switch (Name[0]) {
+  case u'V':
+    return NameIs(Name, Length, u"VenHw") || NameIs(Name, Length, u"VenMsg") ||
+                   NameIs(Name, Length, u"VenMedia")
+               ? 0
+               : MaxDialectParameters;
+  case u'F':
+    return NameIs(Name, Length, u"Fv") || NameIs(Name, Length, u"FvFile") ? 0
+                                                                          : MaxDialectParameters;
+  case u'M':
+    return NameIs(Name, Length, u"Media") ? 0 : MaxDialectParameters;
+  case u'R':
+    return NameIs(Name, Length, u"RamDisk") ? 3 : MaxDialectParameters;
+  case u'H':
+    return NameIs(Name, Length, u"HD") && Node.Count > 1 && IsWord(Node.Items[1], u"GPT")
+               ? 2
+               : MaxDialectParameters;
+  default:
+    return MaxDialectParameters;
   }
-  if (Equal(Name, u"RamDisk")) {
-    return 3;
-  }
-  if (Equal(Name, u"HD") && Node.Count > 1 && IsWord(Node.Items[1], u"GPT")) {
-    return 2;
-  }
-  return MaxDialectParameters;
-}
-
-// A brace or a space after a comma: a slip that the canonical text would not read.
-bool HoldsSlip(const DialectParameter& Inside) {
-  for (uint64_t Index = 0; Index < Inside.Length; ++Index) {
-    char16_t Char = Inside.Text[Index];
-    if (Char == u'{' ||
-        (Char == u',' && Index + 1 < Inside.Length && Inside.Text[Index + 1] == u' ')) {
-      return true;
-    }
-  }
-  return false;
 }
 
 } // namespace
@@ -131,13 +135,10 @@ bool PutCanonicalNode(const DialectNode& Node, bool AnyCase, CanonicalOut* Out) 
   // Written in its own case, the name is the registry's or unknown, which the canonical reader
   // then says at this node; in any case, the registry's spelling is looked up.
   const char16_t* Name = nullptr;
-  char16_t Written[32];
-  if (!AnyCase && Node.NameLength < 32) {
-    for (uint64_t Index = 0; Index < Node.NameLength; ++Index) {
-      Written[Index] = Node.Name[Index];
-    }
-    Written[Node.NameLength] = 0;
-    Name = Written;
+  uint64_t NameLength = Node.NameLength;
+  const bool AsWritten = !AnyCase && Node.NameLength < 32;
+  if (AsWritten) {
+    Name = Node.Name;
   }
   for (const NodeParserEntry* Entry = NodeParserTable; Name == nullptr && Entry->Name != nullptr;
        ++Entry) {
@@ -148,17 +149,17 @@ bool PutCanonicalNode(const DialectNode& Node, bool AnyCase, CanonicalOut* Out) 
   if (Name == nullptr) {
     return Refuse(Out, DialectFault::UnknownNode, Node.Offset);
   }
-  const bool Mac = Equal(Name, u"MAC");
-  const unsigned GuidAt = GuidParameterOf(Name, Node);
+  const bool Mac = NameIs(Name, NameLength, u"MAC");
+  const unsigned GuidAt = GuidParameterOf(Name, NameLength, Node);
   if (GuidAt < Node.Count && !IsGuidText(Node.Items[GuidAt])) {
     return Refuse(Out, DialectFault::BadField, Node.Items[GuidAt].Offset);
   }
   // Nothing to mend: the node text as written.
-  if (Name == Written && !Mac && !HoldsSlip(Node.Inside)) {
+  if (AsWritten && !Mac && !Node.Slip) {
     return PutWrittenNode(Out, Node.Name, Node.NameLength + Node.Inside.Length + 2, false);
   }
 
-  if (!Put(Out, Name) || !Put(Out, u"(")) {
+  if (!PutChars(Out, Name, NameLength) || !Put(Out, u"(")) {
     return false;
   }
   for (unsigned Index = 0; Index < Node.Count; ++Index) {
@@ -203,8 +204,11 @@ bool ReadNamedNode(const char16_t* Text, uint64_t Position, uint64_t Open, uint6
   }
   // Old efibootmgr wrote its names in one case ("SATA", "USBClass"): only the shell's are in any.
   const bool AnyCase = Which == Dialect::Shell;
+  // Most names are no row's: most rows differ from them in the first letter.
+  const char16_t First = AnyCase ? UpperCaseOf(Node.Name[0]) : Node.Name[0];
   for (const DialectNodeEntry* Entry = TableOf(Which); Entry->Name != nullptr; ++Entry) {
-    if (SameName(Node.Name, Node.NameLength, Entry->Name, AnyCase)) {
+    if ((AnyCase ? UpperCaseOf(Entry->Name[0]) : Entry->Name[0]) == First &&
+        SameName(Node.Name, Node.NameLength, Entry->Name, AnyCase)) {
       return Entry->Reader(Node, Out);
     }
   }
