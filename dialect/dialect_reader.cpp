@@ -59,41 +59,79 @@ bool IsUnambiguousFilePath(const char16_t* Text, uint64_t Start, CanonicalOut* O
   return true;
 }
 
-bool SplitParameters(const char16_t* Text, uint64_t Open, uint64_t Close, DialectNode* Node,
-                     CanonicalOut* Out) {
-  Node->Inside = {Text + Open + 1, Close - Open - 1, Open + 1};
+bool IsNameCharacter(char16_t Char) {
+  return (Char >= u'A' && Char <= u'Z') || (Char >= u'a' && Char <= u'z') || IsDecimalDigit(Char) ||
+         Char == u'-';
+}
+
+enum class NodeCut : uint8_t {
+  FileName, // no name of letters, digits and "-" followed by "("
+  Unclosed, // a named node whose "(" no ")" closes
+  Named,
+};
+
+// The node text at Position, cut as ScanNodeText cuts it for TextToDevicePath, in one scan that
+// also splits a named node into Node: its parameters at the commas outside inner parentheses
+// (spaces after a comma stepped over) and whether it holds a slip. *End is past its ")"; *TooMany
+// holds where a parameter past MaxDialectParameters starts, when there is one.
+NodeCut CutNode(const char16_t* Text, uint64_t Position, DialectNode* Node, uint64_t* End,
+                bool* TooMany, uint64_t* TooManyAt) {
+  uint64_t Cursor = Position;
+  while (IsNameCharacter(Text[Cursor])) {
+    ++Cursor;
+  }
+  if (Cursor == Position || Text[Cursor] != u'(') {
+    return NodeCut::FileName;
+  }
+  const uint64_t Open = Cursor;
+  Node->Name = Text + Position;
+  Node->NameLength = Open - Position;
+  Node->Offset = Position;
   Node->Count = 0;
   Node->Slip = false;
+  *TooMany = false;
   uint64_t Start = Open + 1;
-  uint64_t Depth = 0;
-  for (uint64_t Cursor = Open + 1; Cursor <= Close; ++Cursor) {
-    char16_t Char = Text[Cursor];
+  uint64_t Depth = 0; // of parentheses inside the node's
+  for (Cursor = Open + 1;; ++Cursor) {
+    const char16_t Char = Text[Cursor];
     if (Char > u',') {
       Node->Slip |= Char == u'{';
-      continue; // nearly every character, and never the ")" at Close
+      continue; // nearly every character: one test
     }
-    // A space after any comma is a slip (the ")" at Close is never one).
+    if (Char == 0) {
+      return NodeCut::Unclosed;
+    }
+    // A space after a comma (the ")" that closes the node is never one).
     Node->Slip |= Char == u',' && Text[Cursor + 1] == u' ';
     if (Char == u'(') {
       ++Depth;
-    } else if (Char == u')' && Cursor != Close) {
+    } else if (Char == u')' && Depth != 0) {
       --Depth;
-    } else if ((Char == u',' && Depth == 0) || Cursor == Close) {
+    } else if ((Char == u',' && Depth == 0) || Char == u')') {
       if (Node->Count == MaxDialectParameters) {
-        return Refuse(Out, DialectFault::BadField, Start);
+        if (!*TooMany) {
+          *TooMany = true;
+          *TooManyAt = Start;
+        }
+      } else {
+        Node->Items[Node->Count++] = {Text + Start, Cursor - Start, Start};
       }
-      Node->Items[Node->Count++] = {Text + Start, Cursor - Start, Start};
+      if (Char == u')') {
+        break;
+      }
       Start = Cursor + 1;
-      while (Char == u',' && Text[Start] == u' ') {
+      while (Text[Start] == u' ') {
         ++Start;
       }
     }
   }
+  Node->Inside = {Text + Open + 1, Cursor - Open - 1, Open + 1};
+  *End = Cursor + 1;
   // "Name()" has no parameter, not one empty one.
   if (Node->Count == 1 && Node->Items[0].Length == 0) {
     Node->Count = 0;
   }
-  return true;
+  return NodeCut::Named;
 }
 
 // The Length characters at Name are Word.
@@ -192,16 +230,7 @@ const DialectNodeEntry* TableOf(Dialect Which) {
   return EfibootmgrNodes;
 }
 
-bool ReadNamedNode(const char16_t* Text, uint64_t Position, uint64_t Open, uint64_t Close,
-                   Dialect Which, CanonicalOut* Out) {
-  // Only the parameters that SplitParameters counts are read: the table is left unfilled.
-  DialectNode Node;
-  Node.Name = Text + Position;
-  Node.NameLength = Open - Position;
-  Node.Offset = Position;
-  if (!SplitParameters(Text, Open, Close, &Node, Out)) {
-    return false;
-  }
+bool ReadNamedNode(const DialectNode& Node, Dialect Which, CanonicalOut* Out) {
   // Old efibootmgr wrote its names in one case ("SATA", "USBClass"): only the shell's are in any.
   const bool AnyCase = Which == Dialect::Shell;
   // Most names are no row's: most rows differ from them in the first letter.
@@ -380,25 +409,31 @@ bool ReadNodes(PathReading* Reading) {
     }
     Out->NodeStart = Out->Text.Size;
     StartNode(&Reading->Offsets, Reading->Made, Reading->Made + (Separator != 0 ? 1 : 0), Position);
-    NodeTextSpan Node = NodeAt(Text, Position);
     unsigned Ends = 0;
     bool Raw = Which == Dialect::Legacy;
     for (uint64_t Index = 0; Raw && Index < 8; ++Index) {
       Raw = IsHexDigit(Text[Position + Index]);
     }
     uint64_t End = Position;
+    // Only the parameters that CutNode counts are read: the table is left unfilled.
+    DialectNode Node;
+    bool TooMany = false;
+    uint64_t TooManyAt = 0;
+    const NodeCut Cut =
+        Raw ? NodeCut::FileName : CutNode(Text, Position, &Node, &End, &TooMany, &TooManyAt);
     if (Raw) {
       if (!ReadRawNode(Text, Position, &End, &Ends, Out)) {
         return false;
       }
-    } else if (Node.Named) {
-      if (!Node.Closed) {
-        return Refuse(Out, DialectFault::MalformedNode, Position);
+    } else if (Cut == NodeCut::Unclosed) {
+      return Refuse(Out, DialectFault::MalformedNode, Position);
+    } else if (Cut == NodeCut::Named) {
+      if (TooMany) {
+        return Refuse(Out, DialectFault::BadField, TooManyAt);
       }
-      if (!ReadNamedNode(Text, Position, Node.Open, Node.End - 1, Which, Out)) {
+      if (!ReadNamedNode(Node, Which, Out)) {
         return false;
       }
-      End = Node.End;
     } else if (Which == Dialect::Legacy) {
       return Refuse(Out, DialectFault::TrailingText, Position);
     } else {
