@@ -333,44 +333,47 @@ struct PathReading {
   uint64_t FaultAt; // its character of the text read
 };
 
-// The node as TextToDevicePath's walk takes its text, Separator (0 for none) and then the
-// Stretch: *At is the character of that text where a fault is.
-PathFault AppendWrittenNode(PathBuilder* Builder, char16_t Separator, const WrittenNode& Node,
-                            uint64_t* At) {
-  *At = 0;
+// The separator before a node, Separator (0 for none), as TextToDevicePath's walk takes it: a ","
+// after a node ends an instance; with no node before it, it is a separator with nothing before
+// it.
+PathFault AppendSeparator(PathBuilder* Builder, char16_t Separator) {
   if (Builder->AfterNode) {
+    Builder->AfterNode = false;
     if (Separator == u',' && !AppendEndNode(Builder, EndSubType::Instance)) {
       return PathFault::OutOfResources;
     }
   } else if (Separator != 0) {
-    return PathFault::MalformedText; // no node before the separator
+    return PathFault::MalformedText;
   }
-  *At = Separator != 0 ? 1 : 0;
-  PathFault Problem = Node.FileName ? AppendFilePathNode(Builder, Node.Text, Node.Length)
-                                    : AppendNamedNode(Builder, Node.Text, Node.Length);
-  Builder->AfterNode = Problem == PathFault::None;
-  return Problem;
+  return PathFault::None;
 }
 
-// Hands the canonical text of the node just read, from byte Before of Out.Text (its separator,
-// Separator, if any, then the node) to the core's builder. The builder's first fault stops the
-// handing over and waits: a text that then fails to read reports that failure, as it would before
-// any canonical text were parsed. So does a canonical text grown past MaxTextLength.
-bool HandOver(PathReading* Reading, uint64_t Before, char16_t Separator) {
+// Hands the canonical text of the node just read (the stretch Out.Written of the text read, or
+// Out.Text from Out.NodeStart) after its separator, Separator (0 for none), to the core's builder,
+// as TextToDevicePath's walk would take it. The builder's first fault stops the handing over and
+// waits: a text that then fails to read reports that failure, as it would before any canonical
+// text were parsed. So does a canonical text grown past MaxTextLength.
+bool HandOver(PathReading* Reading, char16_t Separator) {
   CanonicalOut* Out = &Reading->Out;
+  PathBuilder* Builder = &Reading->Builder;
   const WrittenNode Node = Out->Written;
   const uint64_t Made = Reading->Made;
+  const uint64_t Separated = Separator != 0 ? 1 : 0;
   Reading->Made +=
-      Node.Text != nullptr ? (Separator != 0 ? 1 : 0) + Node.Length : (Out->Text.Size - Before) / 2;
+      Separated + (Node.Text != nullptr ? Node.Length : (Out->Text.Size - Out->NodeStart) / 2);
   if (Reading->KeepCanonical && !KeepWrittenNode(Out)) {
     return false;
   }
   Out->Written.Text = nullptr;
   if (Reading->Fault == PathFault::None && Reading->Made > Made && Reading->Made <= MaxTextLength) {
-    uint64_t At = 0;
-    if (Node.Text != nullptr) {
-      Reading->Fault = AppendWrittenNode(&Reading->Builder, Separator, Node, &At);
-    } else {
+    uint64_t At = 0; // of the canonical text from the separator
+    PathFault Problem = AppendSeparator(Builder, Separator);
+    if (Problem == PathFault::None && Node.Text != nullptr) {
+      At = Separated;
+      Problem = Node.FileName ? AppendFilePathNode(Builder, Node.Text, Node.Length)
+                              : AppendNamedNode(Builder, Node.Text, Node.Length);
+      Builder->AfterNode = Problem == PathFault::None;
+    } else if (Problem == PathFault::None) {
       // The walk reads up to a 0 written past the text.
       if (Out->Text.Size + 2 <= Out->Text.Capacity) {
         Out->Text.Bytes[Out->Text.Size] = 0;
@@ -380,11 +383,13 @@ bool HandOver(PathReading* Reading, uint64_t Before, char16_t Separator) {
       } else {
         return false;
       }
-      Reading->Fault = ReadNodeTexts(
-          &Reading->Builder, reinterpret_cast<const char16_t*>(Out->Text.Bytes), Before / 2, &At);
-      At -= Before / 2;
+      const uint64_t Start = Out->NodeStart / 2;
+      Problem =
+          ReadNodeTexts(Builder, reinterpret_cast<const char16_t*>(Out->Text.Bytes), Start, &At);
+      At = At - Start + Separated;
     }
-    if (Reading->Fault != PathFault::None) {
+    if (Problem != PathFault::None) {
+      Reading->Fault = Problem;
       Reading->FaultAt = WrittenAt(Reading->Offsets, Made + At);
     }
   }
@@ -404,7 +409,8 @@ bool ReadNodes(PathReading* Reading) {
   char16_t Separator = 0;
   while (Text[Position] != 0) {
     const uint64_t Before = Out->Text.Size;
-    if (Separator != 0 && !PutChars(Out, &Separator, 1)) {
+    // Only a canonical text kept whole holds its separators: the builder is given them apart.
+    if (Separator != 0 && Reading->KeepCanonical && !PutChars(Out, &Separator, 1)) {
       return false;
     }
     Out->NodeStart = Out->Text.Size;
@@ -451,8 +457,7 @@ bool ReadNodes(PathReading* Reading) {
     Position = End;
     if (Ends != 0) {
       Out->Text.Size = Before; // an end node stands for a separator, not after one
-    }
-    if (!HandOver(Reading, Before, Ends != 0 ? 0 : Separator)) {
+    } else if (!HandOver(Reading, Separator)) {
       return false;
     }
     const char16_t Next = Text[Position];
@@ -565,7 +570,9 @@ EFI_STATUS DialectTextToDevicePath(const char16_t* Text, Dialect Which,
   // Room for a canonical text somewhat longer than the written one, so that it rarely grows; the
   // path's block for that text.
   const uint64_t CanonicalLength = Length + Length / 2 + 16;
-  if (!ReservePoolBuffer(&Reading.Out.Text, 2 * CanonicalLength) ||
+  // Not kept, the canonical text only holds a node that is not a stretch of the text read, in a
+  // block made when one comes.
+  if ((Reading.KeepCanonical && !ReservePoolBuffer(&Reading.Out.Text, 2 * CanonicalLength)) ||
       !StartPathBuilder(&Reading.Builder, CanonicalLength)) {
     Refuse(&Reading.Out, DialectFault::OutOfResources, 0);
     return Fail(&Reading, Fault);
