@@ -1,8 +1,6 @@
-// The walk over a dialect text: node texts found, each read by its dialect's row or as a
-// canonical node text, joined into the canonical path text that TextToDevicePath then parses.
+// The walk over a dialect text: each node text cut once, read by its dialect's row or as a
+// canonical node text, and handed to the core's path builder as it is read.
 #include "base/char_class.h"
-#include "base/pool.h"
-#include "base/saved_tables.h"
 #include "base/text_length.h"
 #include "devicepath/fromtext/node_parser.h"
 #include "devicepath/path/node_text_scan.h"
