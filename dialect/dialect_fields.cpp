@@ -16,8 +16,24 @@ bool PutChars(CanonicalOut* Out, const char16_t* Text, uint64_t Count) {
   if (Out->Written.Text != nullptr && !KeepWrittenNode(Out)) {
     return false;
   }
-  if (!AppendBytes(&Out->Text, Text, 2 * Count)) {
+  if (Count == 0) {
+    return true;
+  }
+  // Nearly every piece is a few dozen characters into room there is: copied here, four at a step.
+  const uint64_t Bytes = 2 * Count;
+  uint8_t* Room = AppendRoom(&Out->Text, Bytes);
+  if (Room == nullptr) {
     return Refuse(Out, DialectFault::OutOfResources, 0);
+  }
+  const auto* From = reinterpret_cast<const uint8_t*>(Text);
+  uint64_t Index = 0;
+  for (; Index + 8 <= Bytes; Index += 8) {
+    uint64_t Word;
+    __builtin_memcpy(&Word, From + Index, 8);
+    __builtin_memcpy(Room + Index, &Word, 8);
+  }
+  for (; Index < Bytes; Index += 2) {
+    __builtin_memcpy(Room + Index, From + Index, 2);
   }
   return true;
 }
