@@ -92,9 +92,12 @@ NodeCut CutNode(const char16_t* Text, uint64_t Position, DialectNode* Node, uint
   uint64_t Depth = 0; // of parentheses inside the node's
   for (Cursor = Open + 1;; ++Cursor) {
     const char16_t Char = Text[Cursor];
+    if (static_cast<char16_t>(Char - u'-') < u'{' - u'-') {
+      continue; // nearly every character, from "-" to "z": one test
+    }
     if (Char > u',') {
       Node->Slip |= Char == u'{';
-      continue; // nearly every character: one test
+      continue;
     }
     if (Char == 0) {
       return NodeCut::Unclosed;
@@ -556,10 +559,18 @@ EFI_STATUS DialectTextToDevicePath(const char16_t* Text, Dialect Which,
   if (Text == nullptr || Path == nullptr || PathSize == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  PathReading Reading = {};
+  // Member by member: cleared as one aggregate, it costs a string store slower than the rest of a
+  // short text's setup.
+  PathReading Reading;
   Reading.Text = Text;
   Reading.Which = Which;
   Reading.KeepCanonical = Canonical != nullptr;
+  Reading.Out = CanonicalOut{};
+  Reading.Builder = PathBuilder{};
+  Reading.Made = 0;
+  Reading.Offsets = NodeOffsets{};
+  Reading.Fault = PathFault::None;
+  Reading.FaultAt = 0;
   const uint64_t Length = Ucs2LengthBounded(Text, MaxTextLength + 1);
   if (Length > MaxTextLength) {
     Refuse(&Reading.Out, DialectFault::MalformedNode, MaxTextLength);
