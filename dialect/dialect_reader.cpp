@@ -136,36 +136,34 @@ NodeCut CutNode(const char16_t* Text, uint64_t Position, DialectNode* Node, uint
 }
 
 // The Length characters at Name are Word.
-bool NameIs(const char16_t* Name, uint64_t Length, const char16_t* Word) {
-  uint64_t Index = 0;
-  for (; Index < Length && Name[Index] == Word[Index]; ++Index) {
+template <uint64_t Size>
+bool NameIs(const char16_t* Name, uint64_t Length, const char16_t (&Word)[Size]) {
+  if (Length != Size - 1) {
+    return false;
   }
-  return Index == Length && Word[Index] == 0;
+  for (uint64_t Index = 0; Index < Length; ++Index) {
+    if (Name[Index] != Word[Index]) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // Which parameter of a canonical node, named by the Length characters at Name, holds a GUID, or
 // MaxDialectParameters for none.
 unsigned GuidParameterOf(const char16_t* Name, uint64_t Length, const DialectNode& Node) {
-  switch (Name[0]) {
-  case u'V':
-    return NameIs(Name, Length, u"VenHw") || NameIs(Name, Length, u"VenMsg") ||
-                   NameIs(Name, Length, u"VenMedia")
-               ? 0
-               : MaxDialectParameters;
-  case u'F':
-    return NameIs(Name, Length, u"Fv") || NameIs(Name, Length, u"FvFile") ? 0
-                                                                          : MaxDialectParameters;
-  case u'M':
-    return NameIs(Name, Length, u"Media") ? 0 : MaxDialectParameters;
-  case u'R':
-    return NameIs(Name, Length, u"RamDisk") ? 3 : MaxDialectParameters;
-  case u'H':
-    return NameIs(Name, Length, u"HD") && Node.Count > 1 && IsWord(Node.Items[1], u"GPT")
-               ? 2
-               : MaxDialectParameters;
-  default:
-    return MaxDialectParameters;
+  if (NameIs(Name, Length, u"VenHw") || NameIs(Name, Length, u"VenMsg") ||
+      NameIs(Name, Length, u"VenMedia") || NameIs(Name, Length, u"Fv") ||
+      NameIs(Name, Length, u"FvFile") || NameIs(Name, Length, u"Media")) {
+    return 0;
   }
+  if (NameIs(Name, Length, u"RamDisk")) {
+    return 3;
+  }
+  if (NameIs(Name, Length, u"HD") && Node.Count > 1 && IsWord(Node.Items[1], u"GPT")) {
+    return 2;
+  }
+  return MaxDialectParameters;
 }
 
 } // namespace
