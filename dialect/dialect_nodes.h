@@ -85,6 +85,19 @@ bool ReadGuidText(const DialectParameter& Parameter, DialectParameter* Guid, Can
 bool IsGuidText(const DialectParameter& Parameter);
 // The parameter is exactly Word, in any case.
 bool IsWord(const DialectParameter& Parameter, const char16_t* Word);
+// The Length characters at Name are the 0-terminated Word, in any case when AnyCase holds.
+inline bool SameName(const char16_t* Name, uint64_t Length, const char16_t* Word, bool AnyCase) {
+  if (AnyCase) {
+    return IsWord(DialectParameter{Name, Length, 0}, Word);
+  }
+  uint64_t Index = 0;
+  for (; Index < Length && Word[Index] != 0; ++Index) {
+    if (Name[Index] != Word[Index]) {
+      return false;
+    }
+  }
+  return Index == Length && Word[Index] == 0;
+}
 // Parameter Index of Node, or refuses it as missing when there is none or it is empty.
 bool Need(const DialectNode& Node, unsigned Index, CanonicalOut* Out);
 // Refuses a node that has more than Count parameters, at the first one too many.
