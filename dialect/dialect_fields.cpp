@@ -13,10 +13,46 @@ bool PutChars(CanonicalOut* Out, const char16_t* Text, uint64_t Count) {
   if (Out->Fault.Fault != DialectFault::None) {
     return false;
   }
-  if (!AppendBytes(&Out->Text, Text, 2 * Count)) {
+  if (Out->Written.Text != nullptr && !KeepWrittenNode(Out)) {
+    return false;
+  }
+  if (Count == 0) {
+    return true;
+  }
+  // Nearly every piece is a few dozen characters into room there is: copied here, four at a step.
+  const uint64_t Bytes = 2 * Count;
+  uint8_t* Room = AppendRoom(&Out->Text, Bytes);
+  if (Room == nullptr) {
     return Refuse(Out, DialectFault::OutOfResources, 0);
   }
+  const auto* From = reinterpret_cast<const uint8_t*>(Text);
+  uint64_t Index = 0;
+  for (; Index + 8 <= Bytes; Index += 8) {
+    uint64_t Word;
+    __builtin_memcpy(&Word, From + Index, 8);
+    __builtin_memcpy(Room + Index, &Word, 8);
+  }
+  for (; Index < Bytes; Index += 2) {
+    __builtin_memcpy(Room + Index, From + Index, 2);
+  }
   return true;
+}
+
+bool PutWrittenNode(CanonicalOut* Out, const char16_t* Text, uint64_t Length, bool FileName) {
+  if (Out->Fault.Fault != DialectFault::None) {
+    return false;
+  }
+  if (Out->Written.Text != nullptr || Out->Text.Size != Out->NodeStart) {
+    return PutChars(Out, Text, Length);
+  }
+  Out->Written = WrittenNode{Text, Length, FileName};
+  return true;
+}
+
+bool KeepWrittenNode(CanonicalOut* Out) {
+  const WrittenNode Node = Out->Written;
+  Out->Written.Text = nullptr;
+  return Node.Text == nullptr || PutChars(Out, Node.Text, Node.Length);
 }
 
 bool Put(CanonicalOut* Out, const char16_t* Text) {
@@ -173,7 +209,7 @@ bool PutFileName(const DialectParameter& Name, CanonicalOut* Out) {
       return Refuse(Out, DialectFault::NoCanonicalText, Name.Offset + Index);
     }
   }
-  return PutParameter(Out, Name);
+  return PutWrittenNode(Out, Name.Text, Name.Length, true);
 }
 
 bool PutHexNumbersNode(const DialectNode& Node, const char16_t* Name, unsigned Count,

@@ -25,13 +25,26 @@ struct DialectNode {
   DialectParameter Inside; // everything between the parentheses
   DialectParameter Items[MaxDialectParameters];
   unsigned Count;
+  bool Slip; // a brace, or a space after a comma, in the inside: the canonical text reads neither
+};
+
+// A node whose canonical text is a stretch of the text read, as most nodes are: a named node as
+// written, or a file path name.
+struct WrittenNode {
+  const char16_t* Text; // nullptr when the node's canonical text is in CanonicalOut::Text
+  uint64_t Length;
+  bool FileName;
 };
 
 // The canonical text being built, UCS-2 in a pool buffer, and the first fault met while reading
-// a node (sticky: later calls do nothing once Fault is set).
+// a node (sticky: later calls do nothing once Fault is set). The text of a node that is a stretch
+// of the text read is only pointed at (Written) until something follows it; the reader hands it
+// to the core's builder from there.
 struct CanonicalOut {
   PoolBuffer Text;
   DialectFaultAt Fault;
+  uint64_t NodeStart; // bytes of Text before the node being read
+  WrittenNode Written;
 };
 
 // Reads one node of the dialect and appends its canonical node text; false with Out->Fault set
@@ -55,6 +68,12 @@ bool Put(CanonicalOut* Out, const char16_t* Text);
 bool PutChars(CanonicalOut* Out, const char16_t* Text, uint64_t Count);
 bool PutParameter(CanonicalOut* Out, const DialectParameter& Parameter);
 bool PutHex(CanonicalOut* Out, uint64_t Value); // "0x1F"
+// The node's canonical text goes on with Length characters of the text read at Text, a named node
+// (or, FileName, a file path name) in the form the canonical reader reads: pointed at while nothing
+// else of the node was put, copied otherwise.
+bool PutWrittenNode(CanonicalOut* Out, const char16_t* Text, uint64_t Length, bool FileName);
+// Copies the node's stretch of the text read, if any, into Out->Text.
+bool KeepWrittenNode(CanonicalOut* Out);
 
 // Strict field readers: the whole parameter or nothing, with the fault at the parameter.
 // Digits of the base only; Hex takes an optional "0x", Decimal a "0x" number as hex too.
@@ -66,6 +85,19 @@ bool ReadGuidText(const DialectParameter& Parameter, DialectParameter* Guid, Can
 bool IsGuidText(const DialectParameter& Parameter);
 // The parameter is exactly Word, in any case.
 bool IsWord(const DialectParameter& Parameter, const char16_t* Word);
+// The Length characters at Name are the 0-terminated Word, in any case when AnyCase holds.
+inline bool SameName(const char16_t* Name, uint64_t Length, const char16_t* Word, bool AnyCase) {
+  if (AnyCase) {
+    return IsWord(DialectParameter{Name, Length, 0}, Word);
+  }
+  uint64_t Index = 0;
+  for (; Index < Length && Word[Index] != 0; ++Index) {
+    if (Name[Index] != Word[Index]) {
+      return false;
+    }
+  }
+  return Index == Length && Word[Index] == 0;
+}
 // Parameter Index of Node, or refuses it as missing when there is none or it is empty.
 bool Need(const DialectNode& Node, unsigned Index, CanonicalOut* Out);
 // Refuses a node that has more than Count parameters, at the first one too many.

@@ -1,28 +1,16 @@
-// The walk over a dialect text: node texts found, each read by its dialect's row or as a
-// canonical node text, joined into the canonical path text that TextToDevicePath then parses.
+// The walk over a dialect text: each node text cut once, read by its dialect's row or as a
+// canonical node text, and handed to the core's path builder as it is read.
 #include "base/char_class.h"
-#include "base/pool.h"
-#include "base/saved_tables.h"
 #include "base/text_length.h"
-#include "devicepath/fromtext/node_parser.h"
 #include "devicepath/path/node_text_scan.h"
 #include "devicepath/path/text_to_device_path.h"
 #include "dialect/dialect_nodes.h"
 
 namespace {
 
-bool SameName(const char16_t* A, uint64_t Length, const char16_t* B, bool AnyCase) {
-  DialectParameter Written = {A, Length, 0};
-  if (AnyCase) {
-    return IsWord(Written, B);
-  }
-  uint64_t Index = 0;
-  for (; Index < Length && B[Index] != 0; ++Index) {
-    if (A[Index] != B[Index]) {
-      return false;
-    }
-  }
-  return Index == Length && B[Index] == 0;
+// As IsWord folds case: ASCII letters only.
+char16_t UpperCaseOf(char16_t Char) {
+  return Char >= u'a' && Char <= u'z' ? static_cast<char16_t>(Char - 0x20) : Char;
 }
 
 // The node text at Position, cut as TextToDevicePath cuts it.
@@ -54,130 +42,83 @@ bool IsUnambiguousFilePath(const char16_t* Text, uint64_t Start, CanonicalOut* O
   return true;
 }
 
-bool SplitParameters(const char16_t* Text, uint64_t Open, uint64_t Close, DialectNode* Node,
-                     CanonicalOut* Out) {
-  Node->Inside = {Text + Open + 1, Close - Open - 1, Open + 1};
+bool IsNameCharacter(char16_t Char) {
+  return (Char >= u'A' && Char <= u'Z') || (Char >= u'a' && Char <= u'z') || IsDecimalDigit(Char) ||
+         Char == u'-';
+}
+
+enum class NodeCut : uint8_t {
+  FileName, // no name of letters, digits and "-" followed by "("
+  Unclosed, // a named node whose "(" no ")" closes
+  Named,
+};
+
+// The node text at Position, cut as ScanNodeText cuts it for TextToDevicePath, in one scan that
+// also splits a named node into Node: its parameters at the commas outside inner parentheses
+// (spaces after a comma stepped over) and whether it holds a slip. *End is past its ")"; *TooMany
+// holds where a parameter past MaxDialectParameters starts, when there is one.
+NodeCut CutNode(const char16_t* Text, uint64_t Position, DialectNode* Node, uint64_t* End,
+                bool* TooMany, uint64_t* TooManyAt) {
+  uint64_t Cursor = Position;
+  while (IsNameCharacter(Text[Cursor])) {
+    ++Cursor;
+  }
+  if (Cursor == Position || Text[Cursor] != u'(') {
+    return NodeCut::FileName;
+  }
+  const uint64_t Open = Cursor;
+  Node->Name = Text + Position;
+  Node->NameLength = Open - Position;
+  Node->Offset = Position;
   Node->Count = 0;
+  Node->Slip = false;
+  *TooMany = false;
   uint64_t Start = Open + 1;
-  uint64_t Depth = 0;
-  for (uint64_t Cursor = Open + 1; Cursor <= Close; ++Cursor) {
-    char16_t Char = Text[Cursor];
-    if (Char > u',') {
-      continue; // nearly every character, and never the ")" at Close: one test
+  uint64_t Depth = 0; // of parentheses inside the node's
+  for (Cursor = Open + 1;; ++Cursor) {
+    const char16_t Char = Text[Cursor];
+    if (static_cast<char16_t>(Char - u'-') < u'{' - u'-') {
+      continue; // nearly every character, from "-" to "z": one test
     }
+    if (Char > u',') {
+      Node->Slip |= Char == u'{';
+      continue;
+    }
+    if (Char == 0) {
+      return NodeCut::Unclosed;
+    }
+    // A space after a comma (the ")" that closes the node is never one).
+    Node->Slip |= Char == u',' && Text[Cursor + 1] == u' ';
     if (Char == u'(') {
       ++Depth;
-    } else if (Char == u')' && Cursor != Close) {
+    } else if (Char == u')' && Depth != 0) {
       --Depth;
-    } else if ((Char == u',' && Depth == 0) || Cursor == Close) {
+    } else if ((Char == u',' && Depth == 0) || Char == u')') {
       if (Node->Count == MaxDialectParameters) {
-        return Refuse(Out, DialectFault::BadField, Start);
+        if (!*TooMany) {
+          *TooMany = true;
+          *TooManyAt = Start;
+        }
+      } else {
+        Node->Items[Node->Count++] = {Text + Start, Cursor - Start, Start};
       }
-      Node->Items[Node->Count++] = {Text + Start, Cursor - Start, Start};
+      if (Char == u')') {
+        break;
+      }
       Start = Cursor + 1;
-      while (Char == u',' && Text[Start] == u' ') {
-        ++Start; // a space after a comma is a slip
+      while (Text[Start] == u' ') {
+        ++Start;
       }
     }
   }
+  Node->Inside = {Text + Open + 1, Cursor - Open - 1, Open + 1};
+  *End = Cursor + 1;
   // "Name()" has no parameter, not one empty one.
   if (Node->Count == 1 && Node->Items[0].Length == 0) {
     Node->Count = 0;
   }
-  return true;
+  return NodeCut::Named;
 }
-
-bool Equal(const char16_t* A, const char16_t* B) {
-  while (*A != 0 && *A == *B) {
-    ++A;
-    ++B;
-  }
-  return *A == *B;
-}
-
-// Which parameter of a canonical node holds a GUID, or MaxDialectParameters for none.
-unsigned GuidParameterOf(const char16_t* Name, const DialectNode& Node) {
-  static const char16_t* const FirstIsGuid[] = {u"VenHw", u"VenMsg", u"VenMedia",
-                                                u"Fv",    u"FvFile", u"Media"};
-  for (const char16_t* Candidate : FirstIsGuid) {
-    if (Equal(Name, Candidate)) {
-      return 0;
-    }
-  }
-  if (Equal(Name, u"RamDisk")) {
-    return 3;
-  }
-  if (Equal(Name, u"HD") && Node.Count > 1 && IsWord(Node.Items[1], u"GPT")) {
-    return 2;
-  }
-  return MaxDialectParameters;
-}
-
-// A brace or a space after a comma: a slip that the canonical text would not read.
-bool HoldsSlip(const DialectParameter& Inside) {
-  for (uint64_t Index = 0; Index < Inside.Length; ++Index) {
-    char16_t Char = Inside.Text[Index];
-    if (Char == u'{' ||
-        (Char == u',' && Index + 1 < Inside.Length && Inside.Text[Index + 1] == u' ')) {
-      return true;
-    }
-  }
-  return false;
-}
-
-} // namespace
-
-bool PutCanonicalNode(const DialectNode& Node, bool AnyCase, CanonicalOut* Out) {
-  // Written in its own case, the name is the registry's or unknown, which the canonical reader
-  // then says at this node; in any case, the registry's spelling is looked up.
-  const char16_t* Name = nullptr;
-  char16_t Written[32];
-  if (!AnyCase && Node.NameLength < 32) {
-    for (uint64_t Index = 0; Index < Node.NameLength; ++Index) {
-      Written[Index] = Node.Name[Index];
-    }
-    Written[Node.NameLength] = 0;
-    Name = Written;
-  }
-  for (const NodeParserEntry* Entry = NodeParserTable; Name == nullptr && Entry->Name != nullptr;
-       ++Entry) {
-    if (SameName(Node.Name, Node.NameLength, Entry->Name, AnyCase)) {
-      Name = Entry->Name;
-    }
-  }
-  if (Name == nullptr) {
-    return Refuse(Out, DialectFault::UnknownNode, Node.Offset);
-  }
-  const bool Mac = Equal(Name, u"MAC");
-  const unsigned GuidAt = GuidParameterOf(Name, Node);
-  if (GuidAt < Node.Count && !IsGuidText(Node.Items[GuidAt])) {
-    return Refuse(Out, DialectFault::BadField, Node.Items[GuidAt].Offset);
-  }
-  // Nothing to mend: the node text as written.
-  if (Name == Written && !Mac && !HoldsSlip(Node.Inside)) {
-    return PutChars(Out, Node.Name, Node.NameLength + Node.Inside.Length + 2);
-  }
-
-  if (!Put(Out, Name) || !Put(Out, u"(")) {
-    return false;
-  }
-  for (unsigned Index = 0; Index < Node.Count; ++Index) {
-    DialectParameter Item = Node.Items[Index];
-    if (Index != 0 && !Put(Out, u",")) {
-      return false;
-    }
-    // The canonical parsers read a malformed GUID as zeros: where a GUID stands, it must be one.
-    if (Item.Length == 38 && IsGuidText(Item)) {
-      Item = {Item.Text + 1, 36, Item.Offset + 1};
-    }
-    if (!(Mac && Index == 0 ? PutMacAddress(Item, Out) : PutParameter(Out, Item))) {
-      return false;
-    }
-  }
-  return Put(Out, u")");
-}
-
-namespace {
 
 const DialectNodeEntry* TableOf(Dialect Which) {
   switch (Which) {
@@ -191,20 +132,14 @@ const DialectNodeEntry* TableOf(Dialect Which) {
   return EfibootmgrNodes;
 }
 
-bool ReadNamedNode(const char16_t* Text, uint64_t Position, uint64_t Open, uint64_t Close,
-                   Dialect Which, CanonicalOut* Out) {
-  // Only the parameters that SplitParameters counts are read: the table is left unfilled.
-  DialectNode Node;
-  Node.Name = Text + Position;
-  Node.NameLength = Open - Position;
-  Node.Offset = Position;
-  if (!SplitParameters(Text, Open, Close, &Node, Out)) {
-    return false;
-  }
+bool ReadNamedNode(const DialectNode& Node, Dialect Which, CanonicalOut* Out) {
   // Old efibootmgr wrote its names in one case ("SATA", "USBClass"): only the shell's are in any.
   const bool AnyCase = Which == Dialect::Shell;
+  // Most names are no row's: most rows differ from them in the first letter.
+  const char16_t First = AnyCase ? UpperCaseOf(Node.Name[0]) : Node.Name[0];
   for (const DialectNodeEntry* Entry = TableOf(Which); Entry->Name != nullptr; ++Entry) {
-    if (SameName(Node.Name, Node.NameLength, Entry->Name, AnyCase)) {
+    if ((AnyCase ? UpperCaseOf(Entry->Name[0]) : Entry->Name[0]) == First &&
+        SameName(Node.Name, Node.NameLength, Entry->Name, AnyCase)) {
       return Entry->Reader(Node, Out);
     }
   }
@@ -257,75 +192,156 @@ bool ReadRawNode(const char16_t* Text, uint64_t Position, uint64_t* End, unsigne
   return PutChars(Out, Text + Position + 8, 2 * Length - 8) && Put(Out, u")");
 }
 
-// Where each node's canonical text starts, against where it was written.
-struct OffsetPair {
-  uint64_t Canonical;
-  uint64_t Written;
+// Where the node being read starts in the canonical text and in the text read, and where faults
+// the core meets in the canonical text are reported in the text read: at the node whose canonical
+// text holds the character, or, for the separator before the node, at the last node whose canonical
+// text began at or before it.
+struct NodeOffsets {
+  uint64_t Canonical;     // the node's first character in the canonical text, after its separator
+  uint64_t Written;       // and in the text read
+  uint64_t BeforeWritten; // the node the separator before the node is reported at
+  uint64_t AtLimit;       // the node that MaxTextLength of the canonical text is reported at
+  bool Started;
 };
 
-// The path read from the canonical text as it is made: each node's canonical text goes to the
-// core's walk once the node is read. Its first fault stops the walk and waits: a text that then
-// fails to read reports that failure, as it would before any canonical text were parsed.
-struct CanonicalPath {
-  PathBuilder Builder;
-  uint64_t Walked;  // bytes of the canonical text handed to the walk
-  PathFault Fault;  // the walk's first fault
-  uint64_t FaultAt; // its character of the canonical text
-};
-
-// Hands the canonical text made since the last call to the walk, ended by a 0 written past it.
-bool WalkCanonical(CanonicalOut* Out, CanonicalPath* Path) {
-  if (Path->Fault == PathFault::None && Out->Text.Size > Path->Walked &&
-      Out->Text.Size / 2 <= MaxTextLength) {
-    if (Out->Text.Size + 2 <= Out->Text.Capacity) {
-      Out->Text.Bytes[Out->Text.Size] = 0;
-      Out->Text.Bytes[Out->Text.Size + 1] = 0;
-    } else if (PutChars(Out, u"", 1)) {
-      Out->Text.Size -= 2;
-    } else {
-      return false;
-    }
-    Path->Fault = ReadNodeTexts(&Path->Builder, reinterpret_cast<const char16_t*>(Out->Text.Bytes),
-                                Path->Walked / 2, &Path->FaultAt);
+// The node read at Written begins at Canonical in the canonical text, after a separator at
+// Separator (Canonical itself when there is none).
+void StartNode(NodeOffsets* Offsets, uint64_t Separator, uint64_t Canonical, uint64_t Written) {
+  if (Offsets->Started && Offsets->Canonical <= Separator) {
+    Offsets->BeforeWritten = Offsets->Written;
   }
-  Path->Walked = Out->Text.Size;
+  *Offsets = {Canonical, Written, Offsets->BeforeWritten,
+              Canonical <= MaxTextLength ? Written : Offsets->AtLimit, true};
+}
+
+// Where a character of the canonical text at or after the node's separator was written.
+uint64_t WrittenAt(const NodeOffsets& Offsets, uint64_t Canonical) {
+  return Offsets.Started && Offsets.Canonical <= Canonical ? Offsets.Written
+                                                           : Offsets.BeforeWritten;
+}
+
+// A text being read: the canonical text made of it (all of it when the caller asked for it, else
+// only the node being read) and the path that the core's builder makes of that text, node by node
+// as they are read.
+struct PathReading {
+  const char16_t* Text;
+  Dialect Which;
+  bool KeepCanonical;
+  CanonicalOut Out;
+  PathBuilder Builder;
+  uint64_t Made; // characters of canonical text made, up to the node being read
+  NodeOffsets Offsets;
+  PathFault Fault;  // the core's first fault
+  uint64_t FaultAt; // its character of the text read
+};
+
+// The separator before a node, Separator (0 for none), as TextToDevicePath's walk takes it: a ","
+// after a node ends an instance; with no node before it, it is a separator with nothing before
+// it.
+PathFault AppendSeparator(PathBuilder* Builder, char16_t Separator) {
+  if (Builder->AfterNode) {
+    Builder->AfterNode = false;
+    if (Separator == u',' && !AppendEndNode(Builder, EndSubType::Instance)) {
+      return PathFault::OutOfResources;
+    }
+  } else if (Separator != 0) {
+    return PathFault::MalformedText;
+  }
+  return PathFault::None;
+}
+
+// Hands the canonical text of the node just read (the stretch Out.Written of the text read, or
+// Out.Text from Out.NodeStart) after its separator, Separator (0 for none), to the core's builder,
+// as TextToDevicePath's walk would take it. The builder's first fault stops the handing over and
+// waits: a text that then fails to read reports that failure, as it would before any canonical
+// text were parsed. So does a canonical text grown past MaxTextLength.
+bool HandOver(PathReading* Reading, char16_t Separator) {
+  CanonicalOut* Out = &Reading->Out;
+  PathBuilder* Builder = &Reading->Builder;
+  const WrittenNode Node = Out->Written;
+  const uint64_t Made = Reading->Made;
+  const uint64_t Separated = Separator != 0 ? 1 : 0;
+  Reading->Made +=
+      Separated + (Node.Text != nullptr ? Node.Length : (Out->Text.Size - Out->NodeStart) / 2);
+  if (Reading->KeepCanonical && !KeepWrittenNode(Out)) {
+    return false;
+  }
+  Out->Written.Text = nullptr;
+  if (Reading->Fault == PathFault::None && Reading->Made > Made && Reading->Made <= MaxTextLength) {
+    uint64_t At = 0; // of the canonical text from the separator
+    PathFault Problem = AppendSeparator(Builder, Separator);
+    if (Problem == PathFault::None && Node.Text != nullptr) {
+      At = Separated;
+      Problem = Node.FileName ? AppendFilePathNode(Builder, Node.Text, Node.Length)
+                              : AppendNamedNode(Builder, Node.Text, Node.Length);
+      Builder->AfterNode = Problem == PathFault::None;
+    } else if (Problem == PathFault::None) {
+      // The walk reads up to a 0 written past the text.
+      if (Out->Text.Size + 2 <= Out->Text.Capacity) {
+        Out->Text.Bytes[Out->Text.Size] = 0;
+        Out->Text.Bytes[Out->Text.Size + 1] = 0;
+      } else if (PutChars(Out, u"", 1)) {
+        Out->Text.Size -= 2;
+      } else {
+        return false;
+      }
+      const uint64_t Start = Out->NodeStart / 2;
+      Problem =
+          ReadNodeTexts(Builder, reinterpret_cast<const char16_t*>(Out->Text.Bytes), Start, &At);
+      At = At - Start + Separated;
+    }
+    if (Problem != PathFault::None) {
+      Reading->Fault = Problem;
+      Reading->FaultAt = WrittenAt(Reading->Offsets, Made + At);
+    }
+  }
+  if (!Reading->KeepCanonical) {
+    Out->Text.Size = 0;
+  }
   return true;
 }
 
-bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffer* Map,
-               CanonicalPath* Path) {
+bool ReadNodes(PathReading* Reading) {
+  const char16_t* const Text = Reading->Text;
+  const Dialect Which = Reading->Which;
+  CanonicalOut* const Out = &Reading->Out;
   uint64_t Position = Text[0] == u'/' ? 1 : 0; // a leading "/" is a slip
   // Whether the file path being read began at a "\" right after a node.
   bool AfterNode = false;
-  const char16_t* Separator = nullptr;
+  char16_t Separator = 0;
   while (Text[Position] != 0) {
     const uint64_t Before = Out->Text.Size;
-    if (Separator != nullptr && !Put(Out, Separator)) {
+    // Only a canonical text kept whole holds its separators: the builder is given them apart.
+    if (Separator != 0 && Reading->KeepCanonical && !PutChars(Out, &Separator, 1)) {
       return false;
     }
-    OffsetPair Pair = {Out->Text.Size / 2, Position};
-    if (!AppendBytes(Map, &Pair, sizeof Pair)) {
-      return Refuse(Out, DialectFault::OutOfResources, Position);
-    }
-    NodeTextSpan Node = NodeAt(Text, Position);
+    Out->NodeStart = Out->Text.Size;
+    StartNode(&Reading->Offsets, Reading->Made, Reading->Made + (Separator != 0 ? 1 : 0), Position);
     unsigned Ends = 0;
     bool Raw = Which == Dialect::Legacy;
     for (uint64_t Index = 0; Raw && Index < 8; ++Index) {
       Raw = IsHexDigit(Text[Position + Index]);
     }
     uint64_t End = Position;
+    // Only the parameters that CutNode counts are read: the table is left unfilled.
+    DialectNode Node;
+    bool TooMany = false;
+    uint64_t TooManyAt = 0;
+    const NodeCut Cut =
+        Raw ? NodeCut::FileName : CutNode(Text, Position, &Node, &End, &TooMany, &TooManyAt);
     if (Raw) {
       if (!ReadRawNode(Text, Position, &End, &Ends, Out)) {
         return false;
       }
-    } else if (Node.Named) {
-      if (!Node.Closed) {
-        return Refuse(Out, DialectFault::MalformedNode, Position);
+    } else if (Cut == NodeCut::Unclosed) {
+      return Refuse(Out, DialectFault::MalformedNode, Position);
+    } else if (Cut == NodeCut::Named) {
+      if (TooMany) {
+        return Refuse(Out, DialectFault::BadField, TooManyAt);
       }
-      if (!ReadNamedNode(Text, Position, Node.Open, Node.End - 1, Which, Out)) {
+      if (!ReadNamedNode(Node, Which, Out)) {
         return false;
       }
-      End = Node.End;
     } else if (Which == Dialect::Legacy) {
       return Refuse(Out, DialectFault::TrailingText, Position);
     } else {
@@ -343,15 +359,14 @@ bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffe
     Position = End;
     if (Ends != 0) {
       Out->Text.Size = Before; // an end node stands for a separator, not after one
-    }
-    if (!WalkCanonical(Out, Path)) {
+    } else if (!HandOver(Reading, Separator)) {
       return false;
     }
     const char16_t Next = Text[Position];
     if (Ends == 2) {
       return Next == 0 || Refuse(Out, DialectFault::TrailingText, Position);
     }
-    Separator = Ends == 1 ? u"," : u"/";
+    Separator = Ends == 1 ? u',' : u'/';
     if (Next == 0) {
       break;
     }
@@ -361,7 +376,7 @@ bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffe
     }
     if (Next == u'/' || Next == u',' || Next == u'\\') {
       if (Ends == 0 && Next == u',') {
-        Separator = u",";
+        Separator = u',';
       }
       ++Position;
       if (Text[Position] == 0) {
@@ -374,35 +389,14 @@ bool ReadNodes(const char16_t* Text, Dialect Which, CanonicalOut* Out, PoolBuffe
   return true;
 }
 
-// An empty buffer given Capacity bytes of room.
-bool Reserve(PoolBuffer* Buffer, uint64_t Capacity) {
-  Buffer->Bytes = static_cast<uint8_t*>(PoolAlloc(Capacity));
-  Buffer->Size = 0;
-  Buffer->Capacity = Buffer->Bytes == nullptr ? 0 : Capacity;
-  return Buffer->Bytes != nullptr;
-}
-
-uint64_t WrittenOffset(const PoolBuffer& Map, uint64_t Canonical) {
-  uint64_t Written = 0;
-  for (uint64_t At = 0; At + sizeof(OffsetPair) <= Map.Size; At += sizeof(OffsetPair)) {
-    const auto* Pair = reinterpret_cast<const OffsetPair*>(Map.Bytes + At);
-    if (Pair->Canonical > Canonical) {
-      break;
-    }
-    Written = Pair->Written;
-  }
-  return Written;
-}
-
-EFI_STATUS Fail(CanonicalOut* Out, PoolBuffer* Map, CanonicalPath* Path, DialectFaultAt* Fault) {
-  ReleasePoolBuffer(&Out->Text);
-  ReleasePoolBuffer(Map);
-  ReleasePathBuilder(&Path->Builder);
+EFI_STATUS Fail(PathReading* Reading, DialectFaultAt* Fault) {
+  ReleasePoolBuffer(&Reading->Out.Text);
+  ReleasePathBuilder(&Reading->Builder);
   if (Fault != nullptr) {
-    *Fault = Out->Fault;
+    *Fault = Reading->Out.Fault;
   }
-  return Out->Fault.Fault == DialectFault::OutOfResources ? EFI_OUT_OF_RESOURCES
-                                                          : EFI_INVALID_PARAMETER;
+  return Reading->Out.Fault.Fault == DialectFault::OutOfResources ? EFI_OUT_OF_RESOURCES
+                                                                  : EFI_INVALID_PARAMETER;
 }
 
 } // namespace
@@ -466,50 +460,59 @@ EFI_STATUS DialectTextToDevicePath(const char16_t* Text, Dialect Which,
   if (Text == nullptr || Path == nullptr || PathSize == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  CanonicalOut Out = {};
-  PoolBuffer Map = {};
-  CanonicalPath Read = {};
+  // Member by member: cleared as one aggregate, it costs a string store slower than the rest of a
+  // short text's setup.
+  PathReading Reading;
+  Reading.Text = Text;
+  Reading.Which = Which;
+  Reading.KeepCanonical = Canonical != nullptr;
+  Reading.Out = CanonicalOut{};
+  Reading.Builder = PathBuilder{};
+  Reading.Made = 0;
+  Reading.Offsets = NodeOffsets{};
+  Reading.Fault = PathFault::None;
+  Reading.FaultAt = 0;
   const uint64_t Length = Ucs2LengthBounded(Text, MaxTextLength + 1);
   if (Length > MaxTextLength) {
-    Refuse(&Out, DialectFault::MalformedNode, MaxTextLength);
-    return Fail(&Out, &Map, &Read, Fault);
+    Refuse(&Reading.Out, DialectFault::MalformedNode, MaxTextLength);
+    return Fail(&Reading, Fault);
   }
-  // Room for a canonical text somewhat longer than the written one, and a node's offsets for
-  // every few characters, so that the buffers rarely grow; the path's block for that text.
+  // Room for a canonical text somewhat longer than the written one, so that it rarely grows; the
+  // path's block for that text.
   const uint64_t CanonicalLength = Length + Length / 2 + 16;
-  if (!Reserve(&Out.Text, 2 * CanonicalLength) ||
-      !Reserve(&Map, sizeof(OffsetPair) * (Length / 4 + 4)) ||
-      !StartPathBuilder(&Read.Builder, CanonicalLength)) {
-    Refuse(&Out, DialectFault::OutOfResources, 0);
-    return Fail(&Out, &Map, &Read, Fault);
+  // Not kept, the canonical text only holds a node that is not a stretch of the text read, in a
+  // block made when one comes.
+  if ((Reading.KeepCanonical && !ReservePoolBuffer(&Reading.Out.Text, 2 * CanonicalLength)) ||
+      !StartPathBuilder(&Reading.Builder, CanonicalLength)) {
+    Refuse(&Reading.Out, DialectFault::OutOfResources, 0);
+    return Fail(&Reading, Fault);
   }
-  if (!ReadNodes(Text, Which, &Out, &Map, &Read) || !PutChars(&Out, u"", 1)) {
-    return Fail(&Out, &Map, &Read, Fault);
+  if (!ReadNodes(&Reading) || (Reading.KeepCanonical && !PutChars(&Reading.Out, u"", 1))) {
+    return Fail(&Reading, Fault);
   }
   // What the canonical reader says of the whole text: too long, the walk's fault, or the end node.
-  const uint64_t ReadLength = Out.Text.Size / 2 - 1;
-  if (ReadLength > MaxTextLength) {
-    Read.Fault = PathFault::MalformedText;
-    Read.FaultAt = MaxTextLength;
-  } else if (Read.Fault == PathFault::None && !AppendEndNode(&Read.Builder, EndSubType::Entire)) {
-    Read.Fault = PathFault::OutOfResources;
-    Read.FaultAt = ReadLength;
+  if (Reading.Made > MaxTextLength) {
+    Reading.Fault = PathFault::MalformedText;
+    Reading.FaultAt = Reading.Offsets.AtLimit;
+  } else if (Reading.Fault == PathFault::None &&
+             !AppendEndNode(&Reading.Builder, EndSubType::Entire)) {
+    Reading.Fault = PathFault::OutOfResources;
+    Reading.FaultAt = WrittenAt(Reading.Offsets, Reading.Made);
   }
-  if (Read.Fault != PathFault::None) {
-    Refuse(&Out,
-           Read.Fault == PathFault::OutOfResources    ? DialectFault::OutOfResources
-           : Read.Fault == PathFault::UnknownNodeName ? DialectFault::UnknownNode
-                                                      : DialectFault::NodeNotBuilt,
-           WrittenOffset(Map, Read.FaultAt));
-    return Fail(&Out, &Map, &Read, Fault);
+  if (Reading.Fault != PathFault::None) {
+    Refuse(&Reading.Out,
+           Reading.Fault == PathFault::OutOfResources    ? DialectFault::OutOfResources
+           : Reading.Fault == PathFault::UnknownNodeName ? DialectFault::UnknownNode
+                                                         : DialectFault::NodeNotBuilt,
+           Reading.FaultAt);
+    return Fail(&Reading, Fault);
   }
-  *PathSize = Read.Builder.Path.Size;
-  *Path = reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(FinishPathBuilder(&Read.Builder));
-  ReleasePoolBuffer(&Map);
+  *PathSize = Reading.Builder.Path.Size;
+  *Path = reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(FinishPathBuilder(&Reading.Builder));
   if (Canonical != nullptr) {
-    *Canonical = reinterpret_cast<char16_t*>(Out.Text.Bytes);
+    *Canonical = reinterpret_cast<char16_t*>(Reading.Out.Text.Bytes);
   } else {
-    ReleasePoolBuffer(&Out.Text);
+    ReleasePoolBuffer(&Reading.Out.Text);
   }
   if (Fault != nullptr) {
     *Fault = DialectFaultAt{DialectFault::None, 0};

@@ -40,8 +40,9 @@ const char* DialectFaultName(DialectFault Fault);
 // The dialect's name as the tools spell it: "efibootmgr", "legacy", "shell".
 const char* DialectName(Dialect Which);
 
-// Reads Text in the dialect Which, node by node, into a canonical path text, which
-// TextToDevicePath's walk parses as each node is read, so that every node is the one the canonical
+// Reads Text in the dialect Which, node by node, each into its canonical node text, which the
+// core's path builder parses as TextToDevicePath would as soon as the node is read (a node written
+// as the canonical text writes it straight from Text), so that every node is the one the canonical
 // text gives. Common slips are read in every dialect: a leading "/", spaces after commas, "\"
 // between nodes (up to the last named node; what follows is the file path), ":" or "-" between the
 // bytes of a MAC address, GUIDs in braces. Nothing is guessed: a field that does not read exactly

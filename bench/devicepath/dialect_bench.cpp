@@ -1,7 +1,8 @@
 // The dialect reader on the efibootmgr form of the corpus of real machines' paths
 // (tests/data/device_paths.txt, as devpath text --style efibootmgr prints them), beside the
 // canonical reader on their canonical form; items are paths, taken in turn, on a bare pool of
-// malloc and free so that the readers alone are measured.
+// malloc and free so that the readers alone are measured; the dialect reader also with the
+// canonical text it read asked for.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -53,7 +54,8 @@ void CanonicalReader(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations());
 }
 
-void EfibootmgrReader(benchmark::State& State) {
+// KeepCanonical: the canonical text read is asked for too, as devpath and the web page ask.
+void EfibootmgrReader(benchmark::State& State, bool KeepCanonical) {
   BarePool Pool;
   std::vector<std::u16string> Paths = Texts(true);
   if (Paths.empty()) {
@@ -66,13 +68,17 @@ void EfibootmgrReader(benchmark::State& State) {
     Next = Next + 1 == Paths.size() ? 0 : Next + 1;
     EFI_DEVICE_PATH_PROTOCOL* Bytes = nullptr;
     uint64_t Size = 0;
-    if (EFI_ERROR(DialectTextToDevicePath(Text.c_str(), Dialect::Efibootmgr, &Bytes, &Size, nullptr,
-                                          nullptr))) {
+    char16_t* Canonical = nullptr;
+    if (EFI_ERROR(DialectTextToDevicePath(Text.c_str(), Dialect::Efibootmgr, &Bytes, &Size,
+                                          KeepCanonical ? &Canonical : nullptr, nullptr))) {
       State.SkipWithError("an efibootmgr text did not read");
       break;
     }
     benchmark::DoNotOptimize(Size);
     SavedBootServices->FreePool(Bytes);
+    if (Canonical != nullptr) {
+      SavedBootServices->FreePool(Canonical);
+    }
   }
   State.SetItemsProcessed(State.iterations());
 }
@@ -80,4 +86,7 @@ void EfibootmgrReader(benchmark::State& State) {
 } // namespace
 
 BENCHMARK(CanonicalReader)->Name("BM_TextToDevicePath_Canonical_BarePool");
-BENCHMARK(EfibootmgrReader)->Name("BM_DialectTextToDevicePath_Efibootmgr_BarePool");
+BENCHMARK_CAPTURE(EfibootmgrReader, Path, false)
+    ->Name("BM_DialectTextToDevicePath_Efibootmgr_BarePool");
+BENCHMARK_CAPTURE(EfibootmgrReader, WithCanonical, true)
+    ->Name("BM_DialectTextToDevicePath_Efibootmgr_WithCanonical_BarePool");

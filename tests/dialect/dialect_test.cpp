@@ -500,11 +500,12 @@ TEST_F(DialectTest, EveryAllocationFailedInTurnIsRefused) {
 
 // The canonical text of some nodes is longer than the text read ("USB(0,0)" of old efibootmgr
 // is "USB(0x0,0x0)/", efibootmgr's "BBS(1)/" is "BBS(0x1,,0x0)/"), so behind enough of them it
-// outgrows the room first given to it. With growing refused, the reading is refused as out of
-// resources wherever the growth falls: before each form, behind 0 to as many such nodes as it
-// takes to pass the form's last character, the second prefix shifting where the first's steps
-// fall. (Without a growth the third allocation is the path's, refused the same way.) The shell's
-// nodes are never longer in the canonical text by half.
+// outgrows the room first given to it. With every allocation after the reader's two blocks
+// refused, the core's parsers build no node, which waits, and the canonical text cannot grow,
+// which then refuses the reading as out of resources wherever the growth falls: before each form,
+// behind 0 to as many such nodes as it takes to pass the form's last character, the second prefix
+// shifting where the first's steps fall. The shell's nodes are never longer in the canonical text
+// by half.
 TEST_F(DialectTest, ACanonicalTextThatCannotGrowIsOutOfResources) {
   struct Growth {
     Dialect Which;
@@ -531,15 +532,22 @@ TEST_F(DialectTest, ACanonicalTextThatCannotGrowIsOutOfResources) {
           }
           Grown += Text;
           Firmware.Injector().Reset();
-          Firmware.Injector().Fail("AllocatePool", 3, EFI_OUT_OF_RESOURCES);
+          Firmware.Injector().Fail("AllocatePool", 3, EFI_OUT_OF_RESOURCES, UINT64_MAX);
           DialectFaultAt Fault = {};
           EXPECT_EQ(Read(Grown, By.Which, &Fault), "") << Count;
-          EXPECT_EQ(Fault.Fault, DialectFault::OutOfResources) << Grown;
+          if (Count == Nodes) {
+            EXPECT_EQ(Fault.Fault, DialectFault::OutOfResources) << Grown;
+          } else {
+            EXPECT_TRUE(Fault.Fault == DialectFault::OutOfResources ||
+                        Fault.Fault == DialectFault::NodeNotBuilt)
+                << Grown;
+          }
         }
       }
     }
   }
-  // One-letter file names: more nodes than the room first given to their offsets.
+  // One-letter file names, which no parser builds: more nodes than the room first given to the
+  // path.
   std::string Names = "x";
   for (int Index = 0; Index < 100; ++Index) {
     Names += "/x";

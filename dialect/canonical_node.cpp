@@ -1,0 +1,85 @@
+// A node the dialect spells as the canonical text does, with the slips mended.
+#include "devicepath/fromtext/node_parser.h"
+#include "dialect/dialect_nodes.h"
+
+namespace {
+
+// The Length characters at Name are Word.
+template <uint64_t Size>
+bool NameIs(const char16_t* Name, uint64_t Length, const char16_t (&Word)[Size]) {
+  if (Length != Size - 1) {
+    return false;
+  }
+  for (uint64_t Index = 0; Index < Length; ++Index) {
+    if (Name[Index] != Word[Index]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Which parameter of a canonical node, named by the Length characters at Name, holds a GUID, or
+// MaxDialectParameters for none.
+unsigned GuidParameterOf(const char16_t* Name, uint64_t Length, const DialectNode& Node) {
+  if (NameIs(Name, Length, u"VenHw") || NameIs(Name, Length, u"VenMsg") ||
+      NameIs(Name, Length, u"VenMedia") || NameIs(Name, Length, u"Fv") ||
+      NameIs(Name, Length, u"FvFile") || NameIs(Name, Length, u"Media")) {
+    return 0;
+  }
+  if (NameIs(Name, Length, u"RamDisk")) {
+    return 3;
+  }
+  if (NameIs(Name, Length, u"HD") && Node.Count > 1 && IsWord(Node.Items[1], u"GPT")) {
+    return 2;
+  }
+  return MaxDialectParameters;
+}
+
+} // namespace
+
+bool PutCanonicalNode(const DialectNode& Node, bool AnyCase, CanonicalOut* Out) {
+  // Written in its own case, the name is the registry's or unknown, which the canonical reader
+  // then says at this node; in any case, the registry's spelling is looked up.
+  const char16_t* Name = nullptr;
+  uint64_t NameLength = Node.NameLength;
+  const bool AsWritten = !AnyCase && Node.NameLength < 32;
+  if (AsWritten) {
+    Name = Node.Name;
+  }
+  for (const NodeParserEntry* Entry = NodeParserTable; Name == nullptr && Entry->Name != nullptr;
+       ++Entry) {
+    if (SameName(Node.Name, Node.NameLength, Entry->Name, AnyCase)) {
+      Name = Entry->Name;
+    }
+  }
+  if (Name == nullptr) {
+    return Refuse(Out, DialectFault::UnknownNode, Node.Offset);
+  }
+  const bool Mac = NameIs(Name, NameLength, u"MAC");
+  const unsigned GuidAt = GuidParameterOf(Name, NameLength, Node);
+  if (GuidAt < Node.Count && !IsGuidText(Node.Items[GuidAt])) {
+    return Refuse(Out, DialectFault::BadField, Node.Items[GuidAt].Offset);
+  }
+  // Nothing to mend: the node text as written.
+  if (AsWritten && !Mac && !Node.Slip) {
+    return PutWrittenNode(Out, Node.Name, Node.NameLength + Node.Inside.Length + 2, false);
+  }
+
+  if (!PutChars(Out, Name, NameLength) || !Put(Out, u"(")) {
+    return false;
+  }
+  for (unsigned Index = 0; Index < Node.Count; ++Index) {
+    DialectParameter Item = Node.Items[Index];
+    if (Index != 0 && !Put(Out, u",")) {
+      return false;
+    }
+    // The canonical parsers read a malformed GUID as zeros: where a GUID stands, it must be one.
+    if (Item.Length == 38 && IsGuidText(Item)) {
+      Item = {Item.Text + 1, 36, Item.Offset + 1};
+    }
+    if (!(Mac && Index == 0 ? PutMacAddress(Item, Out) : PutParameter(Out, Item))) {
+      return false;
+    }
+  }
+  return Put(Out, u")");
+}
