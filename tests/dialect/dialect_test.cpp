@@ -501,7 +501,7 @@ TEST_F(DialectTest, EveryAllocationFailedInTurnIsRefused) {
 // The canonical text of some nodes is longer than the text read ("USB(0,0)" of old efibootmgr
 // is "USB(0x0,0x0)/", efibootmgr's "BBS(1)/" is "BBS(0x1,,0x0)/"), so behind enough of them it
 // outgrows the room first given to it. With every allocation after the reader's two blocks
-// refused, the core's parsers build no node, which waits, and the canonical text cannot grow,
+// refused, the nodes are still built (in the path's own block) until the canonical text must grow,
 // which then refuses the reading as out of resources wherever the growth falls: before each form,
 // behind 0 to as many such nodes as it takes to pass the form's last character, the second prefix
 // shifting where the first's steps fall. The shell's nodes are never longer in the canonical text
@@ -534,10 +534,11 @@ TEST_F(DialectTest, ACanonicalTextThatCannotGrowIsOutOfResources) {
           Firmware.Injector().Reset();
           Firmware.Injector().Fail("AllocatePool", 3, EFI_OUT_OF_RESOURCES, UINT64_MAX);
           DialectFaultAt Fault = {};
-          EXPECT_EQ(Read(Grown, By.Which, &Fault), "") << Count;
+          const std::string Bytes = Read(Grown, By.Which, &Fault);
           if (Count == Nodes) {
+            EXPECT_EQ(Bytes, "") << Grown;
             EXPECT_EQ(Fault.Fault, DialectFault::OutOfResources) << Grown;
-          } else {
+          } else if (Bytes.empty()) {
             EXPECT_TRUE(Fault.Fault == DialectFault::OutOfResources ||
                         Fault.Fault == DialectFault::NodeNotBuilt)
                 << Grown;
