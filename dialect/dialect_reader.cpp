@@ -42,11 +42,6 @@ bool IsUnambiguousFilePath(const char16_t* Text, uint64_t Start, CanonicalOut* O
   return true;
 }
 
-bool IsNameCharacter(char16_t Char) {
-  return (Char >= u'A' && Char <= u'Z') || (Char >= u'a' && Char <= u'z') || IsDecimalDigit(Char) ||
-         Char == u'-';
-}
-
 enum class NodeCut : uint8_t {
   FileName, // no name of letters, digits and "-" followed by "("
   Unclosed, // a named node whose "(" no ")" closes
@@ -60,7 +55,7 @@ enum class NodeCut : uint8_t {
 NodeCut CutNode(const char16_t* Text, uint64_t Position, DialectNode* Node, uint64_t* End,
                 bool* TooMany, uint64_t* TooManyAt) {
   uint64_t Cursor = Position;
-  while (IsNameCharacter(Text[Cursor])) {
+  while (IsNodeNameCharacter(Text[Cursor])) {
     ++Cursor;
   }
   if (Cursor == Position || Text[Cursor] != u'(') {

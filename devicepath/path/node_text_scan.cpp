@@ -1,15 +1,9 @@
 // The one cut of a path text into node texts.
 #include "devicepath/path/node_text_scan.h"
 
-#include "base/char_class.h"
 #include "base/little_endian.h"
 
 namespace {
-
-bool IsNameCharacter(char16_t Char) {
-  return (Char >= u'A' && Char <= u'Z') || (Char >= u'a' && Char <= u'z') || IsDecimalDigit(Char) ||
-         Char == u'-';
-}
 
 // Whether one of the four characters of Chunk (one per 16-bit lane) is below Limit, at most
 // 0x8000: a borrow can mark a lane above Limit, but only beside one that is below it.
@@ -39,7 +33,7 @@ uint64_t SkipFourAtATime(const char16_t* Text, uint64_t Length, uint64_t Cursor,
 NodeTextSpan ScanNodeText(const char16_t* Text, uint64_t Length, uint64_t Position) {
   auto Within = [&](uint64_t Cursor) { return Cursor < Length && Text[Cursor] != 0; };
   uint64_t Cursor = Position;
-  while (Within(Cursor) && IsNameCharacter(Text[Cursor])) {
+  while (Within(Cursor) && IsNodeNameCharacter(Text[Cursor])) {
     ++Cursor;
   }
   if (Cursor > Position && Within(Cursor) && Text[Cursor] == u'(') {

@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "base/char_class.h"
+
 // One node text: Text[Start, End). A named node ("Name(...)") has its name in [Start, Open) and
 // its parameter text in (Open, End - 1) when Closed; any other node text is a file path name.
 struct NodeTextSpan {
@@ -13,6 +15,12 @@ struct NodeTextSpan {
   bool Named;
   bool Closed; // Named and its "(" closed by a ")"; End is then one past that ")"
 };
+
+// The characters of a node's name: letters, digits and "-".
+inline bool IsNodeNameCharacter(char16_t Char) {
+  return (Char >= u'A' && Char <= u'Z') || (Char >= u'a' && Char <= u'z') || IsDecimalDigit(Char) ||
+         Char == u'-';
+}
 
 // ScanNodeText reads the node text at Position of Text, which ends after Length characters or at
 // its first 0 character (Length is UINT64_MAX, or no more than the characters readable at Text,
