@@ -3,12 +3,16 @@
 // reports through one record that the page reads (ModuleResult).
 #include <stdint.h>
 
+#include "base/pool.h"
 #include "base/saved_tables.h"
 #include "devicepath/path/device_path_to_text.h"
 #include "devicepath/path/path_fault.h"
 #include "devicepath/path/text_to_device_path.h"
 #include "devicepath/totext/device_node_to_text.h"
 #include "dialect/dialect_text.h"
+#include "dialect/efibootmgr_style.h"
+#include "dialect/path_reading.h"
+#include "dialect/text_out.h"
 #include "web/module/module_pool.h"
 #include "web/module/node_fields.h"
 #include "web/module/utf8_boundary.h"
@@ -27,7 +31,7 @@ struct ModuleResult {
   uint32_t Consumed; // bytes of a binary path up to and including its end node
   uint32_t Output;   // the text's UTF-8 or the path's bytes
   uint32_t OutputSize;
-  uint32_t Canonical; // a dialect reading's canonical text, UTF-8
+  uint32_t Canonical; // read_path_text: what the canonical reading lost, UTF-8
   uint32_t CanonicalSize;
 };
 
@@ -160,11 +164,14 @@ MODULE_EXPORT(text_to_path) ModuleResult* TextToPath(uint32_t Size) {
   return &Result;
 }
 
-// DialectTextToDevicePath of the input's Size bytes of UTF-8 in the dialect Which (Dialect's
-// values), with the canonical text it read.
-MODULE_EXPORT(dialect_to_path) ModuleResult* DialectToPath(uint32_t Size, uint32_t Which) {
+// The path text in the input's Size bytes of UTF-8 read as devpath reads it with --dialect Choice
+// (DialectChoice's values): on success the path's bytes, Fault the reader that read it, and, when
+// the canonical reading lost parameters (meaning_check.h), Consumed of them, Offset at the first
+// and Canonical their descriptions, a line "character N: ..." each. Refused: Offset the character
+// and Output the message.
+MODULE_EXPORT(read_path_text) ModuleResult* ReadPathText(uint32_t Size, uint32_t Choice) {
   Begin();
-  if (Which > static_cast<uint32_t>(Dialect::Shell)) {
+  if (Choice > static_cast<uint32_t>(DialectChoice::Shell)) {
     Result.Status = Refused;
     return &Result;
   }
@@ -172,35 +179,78 @@ MODULE_EXPORT(dialect_to_path) ModuleResult* DialectToPath(uint32_t Size, uint32
   if (Text == nullptr) {
     return &Result;
   }
-  EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
-  uint64_t PathSize = 0;
-  char16_t* Canonical = nullptr;
-  DialectFaultAt Fault = {};
-  EFI_STATUS Status = DialectTextToDevicePath(Text, static_cast<Dialect>(Which), &Path, &PathSize,
-                                              &Canonical, &Fault);
-  SavedBootServices->FreePool(Text);
-  if (EFI_ERROR(Status)) {
-    Result.Status = Refused;
-    Result.Fault = static_cast<uint32_t>(Fault.Fault);
-    Result.Offset = static_cast<uint32_t>(Fault.Offset);
+  uint64_t Length = 0;
+  while (Text[Length] != 0) {
+    ++Length;
+  }
+  PathTextReading Reading = {};
+  EFI_STATUS Status = ReadPathTextAs(Text, Length, static_cast<DialectChoice>(Choice), &Reading);
+  if (Status == EFI_OUT_OF_RESOURCES) {
+    SavedBootServices->FreePool(Text);
+    Result.Status = NoMemory;
     return &Result;
   }
-  Result.Output = Address(Path);
-  Result.OutputSize = static_cast<uint32_t>(PathSize);
-  TakeText(Canonical, &Result.Canonical, &Result.CanonicalSize);
+  if (EFI_ERROR(Status)) {
+    SavedBootServices->FreePool(Text);
+    Result.Status = Refused;
+    Result.Offset = static_cast<uint32_t>(Reading.FaultOffset);
+    uint32_t MessageSize = 0;
+    while (Reading.Message[MessageSize] != 0) {
+      ++MessageSize;
+    }
+    Result.Output = Address(PoolAllocCopy(MessageSize + 1, Reading.Message));
+    Result.OutputSize = MessageSize;
+    Result.Status = Result.Output == 0 ? NoMemory : Refused;
+    return &Result;
+  }
+  Result.Output = Address(Reading.Path);
+  Result.OutputSize = static_cast<uint32_t>(Reading.PathSize);
+  Reading.Path = nullptr;
+  Result.Fault = static_cast<uint32_t>(Reading.Reader);
+  const ParameterLossList& Losses = Reading.Losses;
+  if (Losses.Count != 0) {
+    TextBuffer Lines = {};
+    for (uint32_t Index = 0; Index < Losses.Count; ++Index) {
+      const ParameterLossAt& Loss = Losses.Losses[Index];
+      const TextPiece Became = {Loss.Became, Loss.BecameLength};
+      AppendAscii(&Lines, "character ");
+      AppendDecimal(&Lines, Loss.Offset);
+      AppendAscii(&Lines, ": ");
+      AppendLossDescription(&Lines, Loss.Node, {Text + Loss.NameOffset, Loss.NameLength},
+                            Loss.Parameter, {Text + Loss.Offset, Loss.Length},
+                            Loss.Became != nullptr ? &Became : nullptr);
+      AppendAscii(&Lines, "\n");
+    }
+    Result.Consumed = Losses.Count;
+    Result.Offset = static_cast<uint32_t>(Losses.Losses[0].Offset);
+    if (Lines.Incomplete || Lines.Text == nullptr) {
+      Result.Status = NoMemory;
+      if (Lines.Text != nullptr) {
+        SavedBootServices->FreePool(Lines.Text);
+      }
+    } else {
+      TakeText(Lines.Text, &Result.Canonical, &Result.CanonicalSize);
+    }
+  }
+  ReleasePathTextReading(&Reading);
+  SavedBootServices->FreePool(Text);
+  return &Result;
+}
+
+// The efibootmgr style of the path in the input's Size bytes (up to its end-of-path node).
+MODULE_EXPORT(efibootmgr_text) ModuleResult* EfibootmgrText(uint32_t Size) {
+  Begin();
+  char16_t* Text = EfibootmgrPathText(Input, Size);
+  if (Text == nullptr) {
+    Result.Status = NoMemory;
+    return &Result;
+  }
+  TakeText(Text, &Result.Output, &Result.OutputSize);
   return &Result;
 }
 
 MODULE_EXPORT(path_fault_name) const char* PathFaultText(uint32_t Fault) {
   return PathFaultName(static_cast<PathFault>(Fault));
-}
-
-MODULE_EXPORT(dialect_fault_name) const char* DialectFaultText(uint32_t Fault) {
-  return DialectFaultName(static_cast<DialectFault>(Fault));
-}
-
-MODULE_EXPORT(dialect_name) const char* DialectText(uint32_t Which) {
-  return DialectName(static_cast<Dialect>(Which));
 }
 
 MODULE_EXPORT(node_field_rows) const NodeFieldRow* FieldRows() {

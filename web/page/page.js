@@ -69,24 +69,24 @@ const Library = (() => {
       const r = result(exports.node_to_text(node.length, displayOnly ? 1 : 0));
       return r.status === 0 ? text(r.output, r.outputSize) : "";
     },
-    // Text to bytes: {bytes} or {fault, offset} (a character of the text).
-    textToPath(source) {
+    // A path text read as devpath bytes reads it, choice as DialectChoice (0 auto, 1 canonical,
+    // 2 efibootmgr, 3 legacy, 4 shell): {bytes, dialect, losses: ["character N: ..."]} or
+    // {fault, offset}.
+    readPathText(source, choice) {
       const encoded = utf8.encode(source);
       put(encoded);
-      const r = result(exports.text_to_path(encoded.length));
-      if (r.status === 1) return { fault: cString(exports.path_fault_name(r.fault)), offset: r.offset };
+      const r = result(exports.read_path_text(encoded.length, choice));
+      if (r.status === 1) return { fault: text(r.output, r.outputSize), offset: r.offset };
       if (r.status !== 0) return { fault: NoMemory, offset: 0 };
-      return { bytes: bytes(r.output, r.outputSize) };
+      const losses = r.consumed === 0 ? [] : text(r.canonical, r.canonicalSize).split("\n").slice(0, r.consumed);
+      return { bytes: bytes(r.output, r.outputSize), dialect: ReaderNames[r.fault], losses, lossOffset: r.offset };
     },
-    dialectToPath(source, which) {
-      const encoded = utf8.encode(source);
-      put(encoded);
-      const r = result(exports.dialect_to_path(encoded.length, which));
-      if (r.status === 1) return { fault: cString(exports.dialect_fault_name(r.fault)), offset: r.offset };
-      if (r.status !== 0) return { fault: NoMemory, offset: 0 };
-      return { bytes: bytes(r.output, r.outputSize), canonical: text(r.canonical, r.canonicalSize) };
+    // The efibootmgr style of a whole path (up to its end-of-path node).
+    efibootmgrText(path) {
+      put(path);
+      const r = result(exports.efibootmgr_text(path.length));
+      return r.status === 0 ? text(r.output, r.outputSize) : "";
     },
-    dialectName: (which) => cString(exports.dialect_name(which)),
     // The field table: kinds by "type,subtype", each {name, fields: [{name, shape, offset, width}]}.
     fields() {
       const kinds = new Map();
@@ -106,6 +106,7 @@ const Library = (() => {
   };
 })();
 
+const ReaderNames = ["auto", "canonical", "efibootmgr", "legacy", "shell"];
 const Shape = { Integer: 1, Guid: 2, Bytes: 3, Tail: 4, TailUcs2: 5, TailAscii: 6 };
 const Kinds = Library.fields();
 const TypeNames = { 1: "Hardware", 2: "ACPI", 3: "Messaging", 4: "Media", 5: "BBS", 0x7f: "End" };
@@ -467,8 +468,8 @@ function showPath(bytes, from, to, index) {
   } else {
     root.append(textBlock(root, "Canonical text", path, nodes, canonical, false, `canonical-${index}`));
     root.append(textBlock(root, "Display-only text", path, nodes, display, true, `display-${index}`));
-    root.append(el("p", { class: "note" }, "efibootmgr style: not in this page. Its printer is host code (C++ with " +
-      "standard containers) that the module cannot hold; `devpath text --style efibootmgr` prints it."));
+    root.append(el("div", { class: "out" }, el("h4", {}, "efibootmgr style"),
+      el("div", { class: "text mono", id: `efibootmgr-${index}` }, Library.efibootmgrText(path.slice(0, canonical.consumed)))));
     if (canonical.consumed < path.length) {
       root.append(el("p", { class: "note" }, `byte ${offsetText(canonical.consumed)}: ${path.length - canonical.consumed} bytes after the end-of-path node ignored`));
     }
@@ -557,40 +558,16 @@ function decodeInput() {
 
 // ---- Text to bytes ------------------------------------------------------------------------
 
-// --dialect auto, as devpath reads it: the canonical reader, and where it refuses, each dialect;
-// two dialects that read the text to different paths refuse it. devpath also sends a canonical
-// reading that changed a written parameter to the dialects (its meaning check, host code that the
-// module does not hold): here, where the canonical text of the bytes is not the text written and
-// a dialect reads it to other bytes, the canonical reading stands with a note naming the other,
-// and the dialect can be chosen. Choice: "auto", "canonical" or a dialect's number.
+// --dialect as devpath reads it, in the module (auto: the canonical reader, and where it refuses
+// or changes a written parameter, each dialect). Choice: "auto", "canonical" or a dialect's
+// number. Astral characters are refused here, as UCS-2 has none.
 function readPathText(source, choice) {
-  const lead = source.length - source.replace(/^[\uFEFF\s]+/, "").length;
-  const text = source.trim().replace(/^\uFEFF/, "");
-  const zero = text.indexOf("\0");
-  if (zero >= 0) return { fault: "a 0 character cannot stand in a path text", offset: lead + zero };
-  const astral = text.search(/[\u{10000}-\u{10FFFF}]/u);
-  if (astral >= 0) return { fault: "a character above U+FFFF, which UCS-2 has none of", offset: lead + astral };
-  const at = (r) => (r.fault !== undefined ? { fault: r.fault, offset: lead + r.offset } : r);
-  if (choice !== "auto" && choice !== "canonical") {
-    const r = Library.dialectToPath(text, +choice);
-    return at(r.bytes ? { ...r, dialect: Library.dialectName(+choice) } : r);
-  }
-  const canonical = Library.textToPath(text);
-  if (choice === "canonical") return at(canonical.bytes ? { ...canonical, dialect: "canonical" } : canonical);
-  const read = [];
-  for (const which of [0, 1, 2]) {
-    const r = Library.dialectToPath(text, which);
-    if (r.bytes) read.push({ ...r, dialect: Library.dialectName(which) });
-  }
-  if (canonical.bytes) {
-    const rendered = Library.pathToText(canonical.bytes, false, false).text;
-    const other = rendered === text ? undefined : read.find((r) => hexOf(r.bytes) !== hexOf(canonical.bytes));
-    return { bytes: canonical.bytes, dialect: "canonical", other };
-  }
-  if (read.some((r) => hexOf(r.bytes) !== hexOf(read[0].bytes)))
-    return { fault: `the ${read[0].dialect} and ${read[1].dialect} dialects read this text to different paths; choose one`, offset: lead };
-  if (read.length > 0) return read[0];
-  return at(canonical);
+  const astral = source.search(/[\u{10000}-\u{10FFFF}]/u);
+  if (astral >= 0) return { fault: "a character above U+FFFF, which UCS-2 has none of", offset: astral };
+  const zero = source.indexOf("\0");
+  if (zero >= 0) return { fault: "a 0 character cannot stand in a path text", offset: zero };
+  const reader = choice === "auto" ? 0 : choice === "canonical" ? 1 : 2 + +choice;
+  return Library.readPathText(source, reader);
 }
 
 function encode() {
@@ -598,7 +575,11 @@ function encode() {
   out.replaceChildren();
   const source = $("pathtext").value;
   if (source.trim() === "") return;
-  const r = readPathText(source, $("dialect").value);
+  let r = readPathText(source, $("dialect").value);
+  const lenient = $("lenient").checked;
+  // A canonical reading that changed a written parameter is refused, as devpath refuses it.
+  if (r.fault === undefined && r.losses.length > 0 && !lenient)
+    r = { fault: r.losses[0].replace(/^character \d+: /, "") + " (--lenient accepts it)", offset: r.lossOffset };
   if (r.fault !== undefined) {
     out.append(el("p", { class: "fault", id: "encode-fault" }, `character ${r.offset}: ${r.fault}`),
                el("pre", { class: "caret", id: "encode-caret" }, source + "\n" + " ".repeat(r.offset) + "^"));
@@ -608,12 +589,10 @@ function encode() {
   for (let i = 0; i < r.bytes.length; i += 12)
     lines.push("  " + Array.from(r.bytes.slice(i, i + 12), (b) => "0x" + hex2(b)).join(", ") + ",");
   const block = (label, id, text) => el("div", { class: "out" }, el("h4", {}, label), el("pre", { id, class: "mono" }, text));
+  const canonical = Library.pathToText(r.bytes, false, false).text;
   out.append(el("p", { id: "encode-dialect", class: "note" },
-                `Read as ${r.dialect} text, ${r.bytes.length} bytes.` + (r.canonical ? ` Canonical: ${r.canonical}` : "")),
-             r.other ? el("p", { class: "fault", id: "encode-other" },
-               `The ${r.other.dialect} dialect reads this text to other bytes (${hexOf(r.other.bytes)}, canonically ` +
-               `${r.other.canonical}). devpath reads it so where the canonical reading changes a parameter ` +
-               "as written, which only devpath check can tell; choose the reading above.") : null,
+                `Read as ${r.dialect} text, ${r.bytes.length} bytes.` + (r.dialect !== "canonical" ? ` Canonical: ${canonical}` : "")),
+             ...r.losses.map((loss) => el("p", { class: "fault warning" }, loss.replace(/^(character \d+: )/, "$1warning: "))),
              block("Hexadecimal", "encode-hex", hexOf(r.bytes)),
              block("C array", "encode-c", `const uint8_t DevicePath[${r.bytes.length}] = {\n${lines.join("\n")}\n};`),
              block("Base64", "encode-base64", base64Of(r.bytes)));
@@ -631,6 +610,7 @@ function saveFragment() {
   }
   if ($("pathtext").value.trim() !== "") params.set("text", $("pathtext").value);
   if ($("dialect").value !== "auto") params.set("dialect", $("dialect").value);
+  if ($("lenient").checked) params.set("lenient", "1");
   const fragment = params.toString();
   history.replaceState(null, "", fragment ? "#" + fragment : location.pathname + location.search);
 }
@@ -647,6 +627,7 @@ function loadFragment() {
   $("input").placeholder = lastFile ? `(the file ${lastFile.name}: type here to replace it)` : "02 01 0C 00 D0 41 03 0A 00 00 00 00 7F FF 04 00";
   $("pathtext").value = params.get("text") || "";
   $("dialect").value = ["canonical", "0", "1", "2"].includes(params.get("dialect")) ? params.get("dialect") : "auto";
+  $("lenient").checked = params.get("lenient") === "1";
   decodeInput();
   encode();
 }
@@ -669,6 +650,7 @@ function takeFile(file) {
 $("input").addEventListener("input", () => { lastFile = null; decodeInput(); saveFragment(); });
 $("pathtext").addEventListener("input", () => { encode(); saveFragment(); });
 $("dialect").addEventListener("change", () => { encode(); saveFragment(); });
+$("lenient").addEventListener("change", () => { encode(); saveFragment(); });
 $("file").addEventListener("change", (event) => takeFile(event.target.files[0]));
 $("clear").addEventListener("click", () => {
   lastFile = null;
