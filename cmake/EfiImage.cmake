@@ -34,7 +34,9 @@ set_property(CACHE PROCSSDT_EFI_OPTIMIZE PROPERTY STRINGS speed size)
 if(PROCSSDT_EFI_OPTIMIZE STREQUAL "speed")
   set(PROCSSDT_EFI_OPTIMIZE_OPTIONS -O2)
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref)
-  set(PROCSSDT_EFI_IMAGE_BUDGET 67584) # 66 KiB: the format pairs no core caller makes walk small
+  # 67 KiB: the format pairs no core caller makes walk small, and the text buffer writing the
+  # renderers' common directives itself (DevicePathToText about a fifth faster)
+  set(PROCSSDT_EFI_IMAGE_BUDGET 68608)
 elseif(PROCSSDT_EFI_OPTIMIZE STREQUAL "size")
   set(PROCSSDT_EFI_OPTIMIZE_OPTIONS -Oz -fno-jump-tables -ffunction-sections -fdata-sections)
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref,icf)
