@@ -6,7 +6,10 @@
 //   glue        the same with the page's steps, in Node: the bytes copied in, the call, the
 //               UTF-8 read back into a JavaScript string
 //   page        the page itself in headless Chromium (when PAGE and CHROMIUM are given and
-//               Chromium is there): its own Library.pathToText over the same bytes
+//               Chromium is there): its own Library.pathToText over the same bytes, one path
+//               a call
+//   corpus      the same, the corpus's paths in one call of Library.pathsToText, as the page
+//               decodes an input: one string made of the module's output for all of them
 // Paths are taken in turn; each figure is the best of 15 rounds of at least 0.1 s (the native
 // one the best of 15 repetitions), so that a busy machine's pauses fall out of it.
 //
@@ -84,19 +87,26 @@ if (pageDir && chromium && existsSync(chromium)) {
     await tab.go(pathToFileURL(resolve(pageDir, "index.html")).href);
     page = await tab.evaluate(`(() => {
       const paths = ${JSON.stringify(paths.map((p) => Array.from(p)))}.map((p) => Uint8Array.from(p));
+      const jobs = paths.map((path) => ({ path, flags: 0 }));
       let sink = 0;
-      let bestNs = Infinity;
-      for (let round = 0; round < 15; round++) {
-        let count = 0;
-        const start = performance.now();
-        let elapsed = 0;
-        while (elapsed < 100) {
-          for (let i = 0; i < 1000; i++) sink += Library.pathToText(paths[count++ % paths.length], false, false).text.length;
-          elapsed = performance.now() - start;
+      // Paths decoded per round of Body, which decodes Count of them.
+      const best = (count, body) => {
+        let bestNs = Infinity;
+        for (let round = 0; round < 15; round++) {
+          let done = 0;
+          const start = performance.now();
+          let elapsed = 0;
+          while (elapsed < 100) {
+            for (let i = 0; i < 1000; i += count) { body(done); done += count; }
+            elapsed = performance.now() - start;
+          }
+          bestNs = Math.min(bestNs, elapsed * 1e6 / done);
         }
-        bestNs = Math.min(bestNs, elapsed * 1e6 / count);
-      }
-      return sink > 0 ? bestNs : null;
+        return bestNs;
+      };
+      const single = best(1, (i) => { sink += Library.pathToText(paths[i % paths.length], false, false).text.length; });
+      const corpus = best(paths.length, () => { for (const r of Library.pathsToText(jobs)) sink += r.text.length; });
+      return sink > 0 ? { single, corpus } : null;
     })()`);
   } finally {
     await browser.close();
@@ -113,6 +123,8 @@ console.log(`corpus: ${paths.length} paths; module ${readFileSync(modulePath).le
 console.log(`native  DevicePathToText, bare pool        ${format(native)} per path`);
 console.log(`module  path_to_text (Node)                ${format(module)} per path  ${ratio(module)}`);
 console.log(`glue    copy in, call, string (Node)       ${format(glue)} per path  ${ratio(glue)}`);
-if (page !== null) console.log(`page    Library.pathToText (Chromium)      ${format(page)} per path  ${ratio(page)}`);
-else console.log("page    not measured: no Chromium given or found");
+if (page !== null) {
+  console.log(`page    Library.pathToText (Chromium)      ${format(page.single)} per path  ${ratio(page.single)}`);
+  console.log(`corpus  Library.pathsToText (Chromium)     ${format(page.corpus)} per path  ${ratio(page.corpus)}`);
+} else console.log("page    not measured: no Chromium given or found");
 if (sink === 0) console.log("(nothing decoded)");

@@ -22,23 +22,27 @@ const Library = (() => {
     }
   }
 
-  // The record each call fills (ModuleResult in web/module/module_exports.cpp).
+  // The record each call fills (ModuleResult in web/module/module_call.h).
   function result(address) {
     views();
     const w = address >>> 2;
     return { status: words32[w], fault: words32[w + 1], offset: words32[w + 2], consumed: words32[w + 3],
-             output: words32[w + 4], outputSize: words32[w + 5], canonical: words32[w + 6], canonicalSize: words32[w + 7] };
+             output: words32[w + 4], outputSize: words32[w + 5], canonical: words32[w + 6], canonicalSize: words32[w + 7],
+             extra: words32[w + 8] };
   }
   let inputAt = 0;
   let inputCapacity = 0;
-  function put(data) {
-    if (data.length > inputCapacity) {
-      const capacity = Math.max(data.length, 256);
+  function reserve(size) {
+    if (size > inputCapacity) {
+      const capacity = Math.max(size, 256);
       inputAt = exports.input_buffer(capacity);
       if (inputAt === 0) throw new Error("the module's pool refused the input");
       inputCapacity = capacity;
     }
     views();
+  }
+  function put(data) {
+    reserve(data.length);
     bytes8.set(data, inputAt);
   }
   const text = (at, size) => fromUtf8.decode(new Uint8Array(buffer, at, size));
@@ -64,10 +68,37 @@ const Library = (() => {
       if (words32[w] !== 0) return { fault: NoMemory, offset: 0 };
       return { text: text(words32[w + 4], words32[w + 5]), consumed: words32[w + 3] };
     },
-    nodeToText(node, displayOnly) {
-      put(node);
-      const r = result(exports.node_to_text(node.length, displayOnly ? 1 : 0));
-      return r.status === 0 ? text(r.output, r.outputSize) : "";
+    // Many texts in one call, read as one string: jobs [{path, flags}] (flags: 1 display-only,
+    // 2 shortcuts, 4 efibootmgr style) give [{text, consumed, nodes: [start, end, ...]}] or
+    // [{fault, offset}] (a byte of the path), in order.
+    pathsToText(jobs) {
+      let size = 12 * jobs.length;
+      for (const job of jobs) size += job.path.length;
+      reserve(size);
+      let at = 12 * jobs.length;
+      const table = inputAt >>> 2;
+      for (let i = 0; i < jobs.length; i++) {
+        const path = jobs[i].path;
+        words32[table + 3 * i] = at;
+        words32[table + 3 * i + 1] = path.length;
+        words32[table + 3 * i + 2] = jobs[i].flags;
+        bytes8.set(path, inputAt + at);
+        at += path.length;
+      }
+      const r = result(exports.paths_to_text(jobs.length, size));
+      if (r.status !== 0) return jobs.map(() => ({ fault: NoMemory, offset: 0 }));
+      const all = text(r.output, r.outputSize);
+      views();
+      const records = r.extra >>> 2;
+      const bounds = records + 8 * jobs.length;
+      return jobs.map((job, i) => {
+        const w = records + 8 * i;
+        if (words32[w] === 1 && (job.flags & 4) === 0) return { fault: cString(exports.path_fault_name(words32[w + 1])), offset: words32[w + 2] };
+        if (words32[w] !== 0) return { fault: NoMemory, offset: 0 };
+        const first = bounds + 2 * words32[w + 6];
+        return { text: all.substr(words32[w + 4], words32[w + 5]), consumed: words32[w + 3],
+                 nodes: words32.slice(first, first + 2 * words32[w + 7]) };
+      });
     },
     // A path text read as devpath bytes reads it, choice as DialectChoice (0 auto, 1 canonical,
     // 2 efibootmgr, 3 legacy, 4 shell): {bytes, dialect, losses: ["character N: ..."]} or
@@ -80,12 +111,6 @@ const Library = (() => {
       if (r.status !== 0) return { fault: NoMemory, offset: 0 };
       const losses = r.consumed === 0 ? [] : text(r.canonical, r.canonicalSize).split("\n").slice(0, r.consumed);
       return { bytes: bytes(r.output, r.outputSize), dialect: ReaderNames[r.fault], losses, lossOffset: r.offset };
-    },
-    // The efibootmgr style of a whole path (up to its end-of-path node).
-    efibootmgrText(path) {
-      put(path);
-      const r = result(exports.efibootmgr_text(path.length));
-      return r.status === 0 ? text(r.output, r.outputSize) : "";
     },
     // The field table: kinds by "type,subtype", each {name, fields: [{name, shape, offset, width}]}.
     fields() {
@@ -338,35 +363,21 @@ function hoverable(root, target) {
   target.addEventListener("focus", on);
 }
 
-// The canonical text cut at the nodes, joined as the library joins them: "/" between nodes, the
-// end-of-instance node's "," in place of one. Null when the pieces do not make the whole text.
-function textPieces(bytes, nodes, whole, displayOnly) {
-  const pieces = [];
-  let needSeparator = false;
-  for (let i = 0; i < nodes.length; i++) {
-    const n = nodes[i];
-    const endsInstance = n.type === 0x7f && n.subType === 0x01;
-    const endsPath = n.type === 0x7f && n.subType === 0xff;
-    if (needSeparator && !endsInstance && !endsPath) pieces.push({ text: "/" });
-    pieces.push({ text: endsPath ? "" : Library.nodeToText(bytes.slice(n.offset, n.offset + n.length), displayOnly), node: i });
-    needSeparator = !endsInstance;
-  }
-  return pieces.map((p) => p.text).join("") === whole ? pieces : null;
-}
-
-function textBlock(root, label, bytes, nodes, result, displayOnly, id) {
+// A path's text with each node's piece in a span of its own, at the places the module gave
+// (what lies between them, "/", stays plain text). Node i of the walk is node i of the places;
+// the end-of-path node has no text.
+function textBlock(root, label, result, id) {
   const block = el("div", { class: "text mono", id });
-  const pieces = textPieces(bytes, nodes, result.text, displayOnly);
-  if (!pieces) {
-    block.textContent = result.text;
-  } else {
-    for (const p of pieces) {
-      if (p.node === undefined) { block.append(p.text); continue; }
-      const span = el("span", { class: "node", tabIndex: 0, "data-node": p.node }, p.text);
-      hoverable(root, span);
-      block.append(span);
-    }
+  let at = 0;
+  for (let i = 0; 2 * i < result.nodes.length; i++) {
+    const [start, end] = [result.nodes[2 * i], result.nodes[2 * i + 1]];
+    if (start > at) block.append(result.text.substring(at, start));
+    const span = el("span", { class: "node", tabIndex: 0, "data-node": i }, result.text.substring(start, end));
+    hoverable(root, span);
+    block.append(span);
+    at = end;
   }
+  if (at < result.text.length) block.append(result.text.substring(at));
   return el("div", { class: "out" }, el("h4", {}, label), block);
 }
 
@@ -454,22 +465,33 @@ function nodeTable(root, bytes, from, nodes, fault) {
   return el("div", { class: "table-wrap" }, el("table", { class: "nodes" }, head, body));
 }
 
-// One device path of Bytes[From, To): its texts, nodes and byte map, or its fault.
-function showPath(bytes, from, to, index) {
+// The texts the page shows of each path of Bytes ([{start, end}]), made in one call: canonical,
+// display-only and efibootmgr style.
+function pathTexts(bytes, paths) {
+  const jobs = [];
+  for (const p of paths) {
+    const path = bytes.subarray(p.start, p.end);
+    jobs.push({ path, flags: 0 }, { path, flags: 1 }, { path, flags: 4 });
+  }
+  const texts = Library.pathsToText(jobs);
+  return paths.map((p, i) => ({ canonical: texts[3 * i], display: texts[3 * i + 1], efibootmgr: texts[3 * i + 2] }));
+}
+
+// One device path of Bytes[From, To): its texts (pathTexts), nodes and byte map, or its fault.
+function showPath(bytes, from, to, index, texts) {
   const root = el("div", { class: "path" });
   const path = bytes.slice(from, to);
-  const canonical = Library.pathToText(path, false, false);
-  const display = Library.pathToText(path, true, false);
+  const { canonical, display, efibootmgr } = texts;
   const walked = walk(path, 0, path.length);
   const nodes = walked.nodes;
   if (canonical.fault !== undefined) {
     root.append(el("p", { class: "fault", id: `fault-${index}` },
                    `byte ${offsetText(canonical.offset)}: ${canonical.fault}`));
   } else {
-    root.append(textBlock(root, "Canonical text", path, nodes, canonical, false, `canonical-${index}`));
-    root.append(textBlock(root, "Display-only text", path, nodes, display, true, `display-${index}`));
+    root.append(textBlock(root, "Canonical text", canonical, `canonical-${index}`));
+    root.append(textBlock(root, "Display-only text", display, `display-${index}`));
     root.append(el("div", { class: "out" }, el("h4", {}, "efibootmgr style"),
-      el("div", { class: "text mono", id: `efibootmgr-${index}` }, Library.efibootmgrText(path.slice(0, canonical.consumed)))));
+      el("div", { class: "text mono", id: `efibootmgr-${index}` }, efibootmgr.text)));
     if (canonical.consumed < path.length) {
       root.append(el("p", { class: "note" }, `byte ${offsetText(canonical.consumed)}: ${path.length - canonical.consumed} bytes after the end-of-path node ignored`));
     }
@@ -518,7 +540,8 @@ function decode(bytes, form) {
                   path: "a device path" };
   $("taken").textContent = `Read ${form} of ${bytes.length} bytes as ${kinds[what.kind]}.`;
   if (what.kind === "path") {
-    out.append(el("h3", {}, "Device path"), showPath(bytes, 0, bytes.length, 0));
+    const [texts] = pathTexts(bytes, [{ start: 0, end: bytes.length }]);
+    out.append(el("h3", {}, "Device path"), showPath(bytes, 0, bytes.length, 0, texts));
     return;
   }
   const o = what.option;
@@ -531,9 +554,10 @@ function decode(bytes, form) {
   fact("File-path list", `${o.listLength} bytes, ${o.paths.length} path${o.paths.length === 1 ? "" : "s"}`, "list");
   fact("Optional data", optionalDataText(bytes.slice(o.optionalStart)), "optional-data");
   out.append(el("h3", {}, "Load option"), facts);
+  const texts = pathTexts(bytes, o.paths);
   o.paths.forEach((p, i) => {
     out.append(el("h3", {}, `Path ${i + 1} (bytes ${offsetText(p.start - base)}–${offsetText(p.end - base - 1)} of the option)`),
-               showPath(bytes, p.start, p.end, i));
+               showPath(bytes, p.start, p.end, i, texts[i]));
   });
 }
 
