@@ -117,13 +117,17 @@ char16_t* JoinNode(const NodeParts& Parts, uint64_t Index, const TextPiece* Repl
   return Buffer.Text;
 }
 
-// The node the library's parser makes of a 0-terminated node text, or nullptr.
-EFI_DEVICE_PATH_PROTOCOL* ParseNode(const char16_t* Text) {
+// The node the library's parser makes of a 0-terminated node text, or nullptr. The texts parsed
+// here are node texts the parser took, or their like with one parameter in another spelling, so
+// that its EFI_OUT_OF_RESOURCES is the pool's refusal (*OutOfPool).
+EFI_DEVICE_PATH_PROTOCOL* ParseNode(const char16_t* Text, bool* OutOfPool) {
   if (Text == nullptr) {
     return nullptr;
   }
   EFI_STATUS Status = EFI_SUCCESS;
-  return TextToDeviceNode(Text, &Status);
+  EFI_DEVICE_PATH_PROTOCOL* Node = TextToDeviceNode(Text, &Status);
+  *OutOfPool = *OutOfPool || Status == EFI_OUT_OF_RESOURCES;
+  return Node;
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseJoined(const NodeParts& Parts, uint64_t Index,
@@ -133,7 +137,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseJoined(const NodeParts& Parts, uint64_t Index,
     *OutOfPool = true;
     return nullptr;
   }
-  EFI_DEVICE_PATH_PROTOCOL* Node = ParseNode(Text);
+  EFI_DEVICE_PATH_PROTOCOL* Node = ParseNode(Text, OutOfPool);
   Release(Text);
   return Node;
 }
@@ -214,7 +218,7 @@ void OrderLikeWritten(NodeParts* Canonical, const NodeParts& Written) {
 // type, "Acpi" for the root bridges and the other fixed identifiers, "UsbClass" for the classes
 // that have names of their own, "RamDisk" for the disk types that have names of their own.
 // Nothing when Name is none of them for this node.
-char16_t* ParserOnlyForm(TextPiece Name, const EFI_DEVICE_PATH_PROTOCOL* Node) {
+char16_t* ParserOnlyForm(TextPiece Name, const EFI_DEVICE_PATH_PROTOCOL* Node, bool* OutOfPool) {
   NodeReader Reader(Node);
   const uint8_t Type = Node->Type;
   const uint8_t SubType = Node->SubType;
@@ -305,6 +309,7 @@ char16_t* ParserOnlyForm(TextPiece Name, const EFI_DEVICE_PATH_PROTOCOL* Node) {
     AppendAscii(&Text, ")");
     Made = true;
   }
+  *OutOfPool = *OutOfPool || Text.Incomplete;
   if (!Made || Text.Incomplete) {
     Release(Text.Text);
     return nullptr;
@@ -335,8 +340,8 @@ CanonicalText CanonicalFor(TextPiece Name, const EFI_DEVICE_PATH_PROTOCOL* Node,
     return Shortcut;
   }
   ReleaseParts(&Shortcut.Parts);
-  char16_t* Own = ParserOnlyForm(Name, Node);
-  EFI_DEVICE_PATH_PROTOCOL* Back = ParseNode(Own);
+  char16_t* Own = ParserOnlyForm(Name, Node, OutOfPool);
+  EFI_DEVICE_PATH_PROTOCOL* Back = ParseNode(Own, OutOfPool);
   bool ReadsBack = SameNode(Back, Node);
   Release(Back);
   if (ReadsBack) {
@@ -474,7 +479,7 @@ void FindNodeParameterLosses(const char16_t* Text, uint64_t Length, ParameterLos
   if (SplitNode({Text, Length}, &Written, &OutOfPool)) {
     Copy = TerminatedCopy({Text, Length});
     OutOfPool = OutOfPool || Copy == nullptr;
-    Node = ParseNode(Copy);
+    Node = ParseNode(Copy, &OutOfPool);
   }
   if (Node != nullptr) {
     CanonicalText Canonical = CanonicalFor(Written.Name, Node, &OutOfPool);

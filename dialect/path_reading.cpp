@@ -151,6 +151,9 @@ Read Canonically(const char16_t* Text, uint64_t Length) {
       Say(&Out.Fault, " is still open at the end of the text");
     } else {
       Out = Refused(RefusalAt(Meant.Start + Fault.Offset, "", PathFaultName(Fault.Fault)));
+      // No reading for want of memory is no answer about the text: the other readers must not
+      // stand in for it.
+      Out.Status = Fault.Fault == PathFault::OutOfResources ? EFI_OUT_OF_RESOURCES : Out.Status;
     }
   }
   Release(Copy);
@@ -185,7 +188,9 @@ Read InDialect(const char16_t* Text, uint64_t Length, Dialect Which) {
       DialectTextToDevicePath(Copy, Which, &Out.Path, &Out.Size, &Canonical, &Fault);
   Release(Copy);
   if (EFI_ERROR(Status)) {
-    return Refused(RefusalAt(Meant.Start + Fault.Offset, "", DialectFaultName(Fault.Fault)));
+    Read Out = Refused(RefusalAt(Meant.Start + Fault.Offset, "", DialectFaultName(Fault.Fault)));
+    Out.Status = Fault.Fault == DialectFault::OutOfResources ? EFI_OUT_OF_RESOURCES : Out.Status;
+    return Out;
   }
   // A node the dialect writes as the canonical text does is read by the canonical parsers, which
   // read a malformed parameter as 0: the same check as for a canonical text.
@@ -238,7 +243,7 @@ EFI_STATUS ReadCanonicalOrAuto(const char16_t* Text, uint64_t Length, bool Auto,
                                PathTextReading* Out) {
   Read Canonical = Canonically(Text, Length);
   if (Canonical.Status == EFI_OUT_OF_RESOURCES) {
-    return EFI_OUT_OF_RESOURCES;
+    return Give(&Canonical, DialectChoice::Canonical, Out);
   }
   // The one place where auto learns that a canonical reading lost a parameter ("Pci(1F|2)" reads
   // as Pci(0x1,0x0)) and so asks the dialects; the commands refuse or warn of the same losses.

@@ -37,7 +37,8 @@ struct PathTextReading {
 // feed) around the text ignored. Refused at a 0 character, past MaxTextLength characters, at the
 // end of the text where a node's ")" is missing, or where the library stops. Out starts all zero
 // and is released with ReleasePathTextReading. EFI_SUCCESS, EFI_INVALID_PARAMETER (refused, with
-// the message) or EFI_OUT_OF_RESOURCES.
+// the message) or EFI_OUT_OF_RESOURCES (the pool refused a block: no reader answered, and no
+// other stood in; the message is the library's when it gave one, else empty).
 EFI_STATUS ReadCanonicalPathText(const char16_t* Text, uint64_t Length, PathTextReading* Out);
 
 // The text read in Choice. A dialect's reading is refused where its canonical text loses a

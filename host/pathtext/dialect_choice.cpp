@@ -12,7 +12,7 @@ namespace {
 // Takes the reading's path, or its refusal, and releases the reading.
 host::Result<DialectReading> Taken(std::u16string_view Text, EFI_STATUS Status,
                                    PathTextReading* Reading) {
-  if (Status == EFI_OUT_OF_RESOURCES) {
+  if (Status == EFI_OUT_OF_RESOURCES && Reading->Message[0] == 0) {
     ReleasePathTextReading(Reading);
     return host::Error(0, "out of memory while reading the path text", host::OffsetUnit::Character);
   }

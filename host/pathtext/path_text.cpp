@@ -78,7 +78,7 @@ host::Result<PathText> BytesToPathText(std::span<const uint8_t> Path, bool Displ
 host::Result<std::vector<uint8_t>> PathTextToBytes(std::u16string_view Text) {
   PathTextReading Reading = {};
   EFI_STATUS Status = ReadCanonicalPathText(Text.data(), Text.size(), &Reading);
-  if (Status == EFI_OUT_OF_RESOURCES) {
+  if (Status == EFI_OUT_OF_RESOURCES && Reading.Message[0] == 0) {
     return host::Error(0, "out of memory while reading the path text", host::OffsetUnit::Character);
   }
   if (EFI_ERROR(Status)) {
