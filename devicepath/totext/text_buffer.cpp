@@ -103,6 +103,13 @@ uint64_t WritePlainPiece(char16_t* To, uint64_t Room, const char16_t* Format, va
     }
     const bool Long = *At == u'l';
     At += Long ? 1 : 0;
+#if defined(__OPTIMIZE_SIZE__)
+    // Built for size, the engine writes every directive but "%x": the others' cases here would
+    // cost the image a kilobyte.
+    if (Width != 0 || Long || *At != u'x') {
+      return LeftToEngine;
+    }
+#endif
     switch (*At) {
     case u'x':
       Length += Long ? WriteHex(To + Length, va_arg(Arguments, uint64_t), 1)
