@@ -5,6 +5,7 @@
 
 #include "base/pool.h"
 #include "base/saved_tables.h"
+#include "devicepath/model/device_path_node.h"
 #include "devicepath/path/device_path_to_text.h"
 #include "devicepath/path/node_walker.h"
 #include "devicepath/path/pool_buffer.h"
@@ -65,6 +66,8 @@ MODULE_EXPORT(paths_to_text) ModuleResult* PathsToText(uint32_t Count, uint32_t 
     CallResult.Status = CallRefused;
     return &CallResult;
   }
+  // Room for the bounds of as many nodes as the paths could hold (a node is at least 4 bytes),
+  // so that no path is walked to count them first.
   uint64_t Nodes = 0;
   for (uint32_t Index = 0; Index < Count; ++Index) {
     const TextJob& Job = Jobs[Index];
@@ -72,22 +75,22 @@ MODULE_EXPORT(paths_to_text) ModuleResult* PathsToText(uint32_t Count, uint32_t 
       CallResult.Status = CallRefused;
       return &CallResult;
     }
-    uint64_t Consumed = 0;
-    Nodes += NodesOf(CallInput + Job.PathOffset, Job.PathSize, &Consumed);
+    Nodes += Job.PathSize / NodeHeaderLength;
   }
-  const uint64_t ExtraSize = Count * sizeof(TextRecord) + Nodes * 8;
-  auto* Records = static_cast<TextRecord*>(PoolAlloc(ExtraSize + 8));
+  auto* Records = static_cast<TextRecord*>(PoolAlloc(Count * sizeof(TextRecord) + Nodes * 8 + 8));
   if (Records == nullptr) {
     CallResult.Status = CallNoMemory;
     return &CallResult;
   }
   CallResult.Extra = Address(Records);
-  CallResult.ExtraSize = static_cast<uint32_t>(ExtraSize);
   auto* Bounds = reinterpret_cast<uint32_t*>(Records + Count);
   uint32_t BoundsUsed = 0;
   // The texts' UTF-8, one after the other, and the code units written so far.
   PoolBuffer Joined = {};
   uint32_t Units = 0;
+  // Texts run to about 1.5 characters a byte of path, mostly ASCII: one block for them all as a
+  // rule (it grows when not).
+  ReservePoolBuffer(&Joined, 2 * static_cast<uint64_t>(InputSize) + 256);
   for (uint32_t Index = 0; Index < Count; ++Index) {
     const TextJob& Job = Jobs[Index];
     const uint8_t* Path = CallInput + Job.PathOffset;
@@ -108,8 +111,7 @@ MODULE_EXPORT(paths_to_text) ModuleResult* PathsToText(uint32_t Count, uint32_t 
         ++Length;
       }
     } else {
-      uint64_t Walked = 0;
-      NodeTextBounds Places = {Bounds + 2 * BoundsUsed, NodesOf(Path, Job.PathSize, &Walked), 0};
+      NodeTextBounds Places = {Bounds + 2 * BoundsUsed, Job.PathSize / NodeHeaderLength, 0};
       uint64_t Consumed = 0;
       PathFaultAt Fault = {};
       EFI_STATUS Status = DevicePathToTextWithBounds(
@@ -139,6 +141,7 @@ MODULE_EXPORT(paths_to_text) ModuleResult* PathsToText(uint32_t Count, uint32_t 
       SavedBootServices->FreePool(Text);
     }
   }
+  CallResult.ExtraSize = static_cast<uint32_t>(Count * sizeof(TextRecord) + BoundsUsed * 8);
   CallResult.Output = Address(Joined.Bytes);
   CallResult.OutputSize = static_cast<uint32_t>(Joined.Size);
   return &CallResult;
