@@ -5,6 +5,8 @@
 //   module      the same call inside the module, its input already in the module's memory
 //   glue        the same with the page's steps, in Node: the bytes copied in, the call, the
 //               UTF-8 read back into a JavaScript string
+//   glue corpus the page's steps for the corpus in one paths_to_text call, in Node: the job
+//               table and the bytes copied in, one string for all the texts, one cut of it a path
 //   page        the page itself in headless Chromium (when PAGE and CHROMIUM are given and
 //               Chromium is there): its own Library.pathToText over the same bytes, one path
 //               a call
@@ -60,6 +62,10 @@ let sink = 0;
 let buffer = null;
 let bytes8 = null;
 let words32 = null;
+// One input block for both: the module keeps the larger one asked, at one address.
+let tableSize = 12 * paths.length;
+for (const path of paths) tableSize += path.length;
+const batchInput = exports.input_buffer(Math.max(tableSize, largest));
 const input = exports.input_buffer(largest);
 const glue = best((i) => {
   const path = paths[i];
@@ -71,6 +77,27 @@ const glue = best((i) => {
   bytes8.set(path, input);
   const r = exports.path_to_text(path.length, 0) >>> 2;
   sink += decoder.decode(new Uint8Array(exports.memory.buffer, words32[r + 4], words32[r + 5])).length;
+});
+// The corpus in one call, as the page's Library.pathsToText makes it: a table of three words a
+// path (offset, size, flags), the paths after it; the texts cut from one string.
+// best() counts a path a call: the call for the corpus's first path decodes them all.
+const batch = best((i) => {
+  if (i !== 0) return;
+  let words = new Uint32Array(exports.memory.buffer);
+  const bytes = new Uint8Array(exports.memory.buffer);
+  let at = 12 * paths.length;
+  for (let p = 0; p < paths.length; p++) {
+    words[(batchInput >>> 2) + 3 * p] = at;
+    words[(batchInput >>> 2) + 3 * p + 1] = paths[p].length;
+    words[(batchInput >>> 2) + 3 * p + 2] = 0;
+    bytes.set(paths[p], batchInput + at);
+    at += paths[p].length;
+  }
+  const r = exports.paths_to_text(paths.length, tableSize) >>> 2;
+  words = new Uint32Array(exports.memory.buffer);
+  const all = decoder.decode(new Uint8Array(exports.memory.buffer, words[r + 4], words[r + 5]));
+  const records = words[r + 8] >>> 2;
+  for (let p = 0; p < paths.length; p++) sink += all.substr(words[records + 8 * p + 4], words[records + 8 * p + 5]).length;
 });
 const module = best((i) => {
   const path = paths[i];
@@ -123,6 +150,7 @@ console.log(`corpus: ${paths.length} paths; module ${readFileSync(modulePath).le
 console.log(`native  DevicePathToText, bare pool        ${format(native)} per path`);
 console.log(`module  path_to_text (Node)                ${format(module)} per path  ${ratio(module)}`);
 console.log(`glue    copy in, call, string (Node)       ${format(glue)} per path  ${ratio(glue)}`);
+console.log(`glue    the corpus in one call (Node)      ${format(batch)} per path  ${ratio(batch)}`);
 if (page !== null) {
   console.log(`page    Library.pathToText (Chromium)      ${format(page.single)} per path  ${ratio(page.single)}`);
   console.log(`corpus  Library.pathsToText (Chromium)     ${format(page.corpus)} per path  ${ratio(page.corpus)}`);

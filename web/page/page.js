@@ -28,7 +28,7 @@ const Library = (() => {
     const w = address >>> 2;
     return { status: words32[w], fault: words32[w + 1], offset: words32[w + 2], consumed: words32[w + 3],
              output: words32[w + 4], outputSize: words32[w + 5], canonical: words32[w + 6], canonicalSize: words32[w + 7],
-             extra: words32[w + 8] };
+             extra: words32[w + 8], extraSize: words32[w + 9] };
   }
   let inputAt = 0;
   let inputCapacity = 0;
@@ -69,7 +69,8 @@ const Library = (() => {
       return { text: text(words32[w + 4], words32[w + 5]), consumed: words32[w + 3] };
     },
     // Many texts in one call, read as one string: jobs [{path, flags}] (flags: 1 display-only,
-    // 2 shortcuts, 4 efibootmgr style) give [{text, consumed, nodes: [start, end, ...]}] or
+    // 2 shortcuts, 4 efibootmgr style) give [{text, consumed, bounds, firstNode, nodeCount}]
+    // (node N's text from bounds[2 (firstNode + N)] to the next entry) or
     // [{fault, offset}] (a byte of the path), in order.
     pathsToText(jobs) {
       let size = 12 * jobs.length;
@@ -90,14 +91,14 @@ const Library = (() => {
       const all = text(r.output, r.outputSize);
       views();
       const records = r.extra >>> 2;
-      const bounds = records + 8 * jobs.length;
+      // The node places of all the texts, copied once: each text names its first and its count.
+      const bounds = words32.slice(records + 8 * jobs.length, records + (r.extraSize >>> 2));
       return jobs.map((job, i) => {
         const w = records + 8 * i;
         if (words32[w] === 1 && (job.flags & 4) === 0) return { fault: cString(exports.path_fault_name(words32[w + 1])), offset: words32[w + 2] };
         if (words32[w] !== 0) return { fault: NoMemory, offset: 0 };
-        const first = bounds + 2 * words32[w + 6];
         return { text: all.substr(words32[w + 4], words32[w + 5]), consumed: words32[w + 3],
-                 nodes: words32.slice(first, first + 2 * words32[w + 7]) };
+                 bounds, firstNode: words32[w + 6], nodeCount: words32[w + 7] };
       });
     },
     // A path text read as devpath bytes reads it, choice as DialectChoice (0 auto, 1 canonical,
@@ -369,8 +370,9 @@ function hoverable(root, target) {
 function textBlock(root, label, result, id) {
   const block = el("div", { class: "text mono", id });
   let at = 0;
-  for (let i = 0; 2 * i < result.nodes.length; i++) {
-    const [start, end] = [result.nodes[2 * i], result.nodes[2 * i + 1]];
+  for (let i = 0; i < result.nodeCount; i++) {
+    const start = result.bounds[2 * (result.firstNode + i)];
+    const end = result.bounds[2 * (result.firstNode + i) + 1];
     if (start > at) block.append(result.text.substring(at, start));
     const span = el("span", { class: "node", tabIndex: 0, "data-node": i }, result.text.substring(start, end));
     hoverable(root, span);
