@@ -113,7 +113,8 @@ try {
   const forms = execFileSync(options.forms, { encoding: "utf8" }).trim().split("\n").map((l) => JSON.parse(l));
   check("the dialect table has rows", forms.length >= 40, `${forms.length} rows`);
   const texts = [...forms.map((f) => f.text), corpus[1], "Pci(0x1F,0x2,0x3)", "PciRoot(0x0)/Bogus(1)",
-                 "MAC(00:11:22:33:44:55,1)", "Acpi(PNP0A03FF,0)", "PciRoot(0x0)/Pci(0x100,0x0)", "  PciRoot(0)/Pci(31,2)\n"];
+                 "MAC(00:11:22:33:44:55,1)", "Acpi(PNP0A03FF,0)", "PciRoot(0x0)/Pci(0x100,0x0)", "  PciRoot(0)/Pci(31,2)\n",
+                 "Pci(0x1,0x0)/\u{1F600}"];
   const readers = [["auto", "auto"], ["canonical", "canonical"], ["efibootmgr", "0"], ["legacy", "1"], ["shell", "2"]];
   const readText = (text, value, lenient) => page.evaluate(`(() => {
     document.getElementById("dialect").value = ${JSON.stringify(value)};

@@ -588,8 +588,10 @@ function decodeInput() {
 // or changes a written parameter, each dialect). Choice: "auto", "canonical" or a dialect's
 // number. Astral characters are refused here, as UCS-2 has none.
 function readPathText(source, choice) {
+  // devpath names such a character by its byte in the UTF-8 it was given, and shows no caret.
   const astral = source.search(/[\u{10000}-\u{10FFFF}]/u);
-  if (astral >= 0) return { fault: "a character above U+FFFF, which UCS-2 has none of", offset: astral };
+  if (astral >= 0)
+    return { fault: "a character above U+FFFF, which UCS-2 cannot hold", byte: new TextEncoder().encode(source.slice(0, astral)).length };
   const zero = source.indexOf("\0");
   if (zero >= 0) return { fault: "a 0 character cannot stand in a path text", offset: zero };
   const reader = choice === "auto" ? 0 : choice === "canonical" ? 1 : 2 + +choice;
@@ -606,6 +608,10 @@ function encode() {
   // A canonical reading that changed a written parameter is refused, as devpath refuses it.
   if (r.fault === undefined && r.losses.length > 0 && !lenient)
     r = { fault: r.losses[0].replace(/^character \d+: /, "") + " (--lenient accepts it)", offset: r.lossOffset };
+  if (r.byte !== undefined) {
+    out.append(el("p", { class: "fault", id: "encode-fault" }, `byte ${offsetText(r.byte)}: ${r.fault}`));
+    return;
+  }
   if (r.fault !== undefined) {
     out.append(el("p", { class: "fault", id: "encode-fault" }, `character ${r.offset}: ${r.fault}`),
                el("pre", { class: "caret", id: "encode-caret" }, source + "\n" + " ".repeat(r.offset) + "^"));
