@@ -34,11 +34,16 @@ set_property(CACHE PROCSSDT_EFI_OPTIMIZE PROPERTY STRINGS speed size)
 if(PROCSSDT_EFI_OPTIMIZE STREQUAL "speed")
   set(PROCSSDT_EFI_OPTIMIZE_OPTIONS -O2)
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref)
-  set(PROCSSDT_EFI_IMAGE_BUDGET 67584) # 66 KiB: the format pairs no core caller makes walk small
+  # 67 KiB: the format pairs no core caller makes walk small, the text buffer writes the
+  # renderers' common directives itself (DevicePathToText about a fifth faster), and
+  # DevicePathToText can give each node's place
+  set(PROCSSDT_EFI_IMAGE_BUDGET 68608)
 elseif(PROCSSDT_EFI_OPTIMIZE STREQUAL "size")
   set(PROCSSDT_EFI_OPTIMIZE_OPTIONS -Oz -fno-jump-tables -ffunction-sections -fdata-sections)
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref,icf)
-  set(PROCSSDT_EFI_IMAGE_BUDGET 48128) # 47 KiB: every format pair takes the two small walks
+  # 47.5 KiB: every format pair takes the two small walks, and the text buffer writes "%x" alone
+  # itself; DevicePathToText also gives each node's place
+  set(PROCSSDT_EFI_IMAGE_BUDGET 48640)
 else()
   message(FATAL_ERROR "PROCSSDT_EFI_OPTIMIZE is speed or size, not \"${PROCSSDT_EFI_OPTIMIZE}\"")
 endif()

@@ -67,6 +67,13 @@ uint64_t TextSizeForPath(const void* Path, uint64_t PathSize) {
 EFI_STATUS DevicePathToText(const void* Path, uint64_t PathSize, BOOLEAN DisplayOnly,
                             BOOLEAN AllowShortcuts, char16_t** Text, uint64_t* Consumed,
                             PathFaultAt* Fault) {
+  return DevicePathToTextWithBounds(Path, PathSize, DisplayOnly, AllowShortcuts, Text, Consumed,
+                                    Fault, nullptr);
+}
+
+EFI_STATUS DevicePathToTextWithBounds(const void* Path, uint64_t PathSize, BOOLEAN DisplayOnly,
+                                      BOOLEAN AllowShortcuts, char16_t** Text, uint64_t* Consumed,
+                                      PathFaultAt* Fault, NodeTextBounds* Nodes) {
   // Emptied before any refusal: a caller may release *Text on every failure.
   if (Text != nullptr) {
     *Text = nullptr;
@@ -91,10 +98,15 @@ EFI_STATUS DevicePathToText(const void* Path, uint64_t PathSize, BOOLEAN Display
     // The first node makes the text's block, sized from the whole path.
     bool Rendered =
         (Buffer.Text != nullptr || StartText(&Buffer, TextSizeForPath(Path, PathSize))) &&
-        (!NeedSeparator || EndsInstance || AppendSeparator(&Buffer)) &&
-        AppendNodeText(&Buffer, Node, DisplayOnly, AllowShortcuts);
+        (!NeedSeparator || EndsInstance || AppendSeparator(&Buffer));
+    const uint64_t Start = Buffer.TextLength;
+    Rendered = Rendered && AppendNodeText(&Buffer, Node, DisplayOnly, AllowShortcuts);
     if (!Rendered) {
       return Stop(&Buffer, Fault, PathFault::OutOfResources, Walked.Offset);
+    }
+    if (Nodes != nullptr && Nodes->Count++ < Nodes->Capacity) {
+      Nodes->Bounds[2 * (Nodes->Count - 1)] = static_cast<uint32_t>(Start);
+      Nodes->Bounds[2 * (Nodes->Count - 1) + 1] = static_cast<uint32_t>(Buffer.TextLength);
     }
     NeedSeparator = !EndsInstance;
   }

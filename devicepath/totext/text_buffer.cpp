@@ -1,6 +1,6 @@
-// AppendFormatted: write the piece into the room left (a plain piece of words and "%x"
-// directly, any other through the engine); when it may not have fit, count it, grow the text
-// and write it again.
+// AppendFormatted: write the piece into the room left (a plain piece of words and the common
+// directives directly, any other through the engine); when it may not have fit, count it, grow the
+// text and write it again.
 #include "devicepath/totext/text_buffer.h"
 
 #include <stdarg.h>
@@ -8,6 +8,7 @@
 #include "base/pool.h"
 #include "base/text_length.h"
 #include "print/format.h"
+#include "print/format_guid.h"
 
 namespace {
 
@@ -36,38 +37,132 @@ bool MakeRoom(TextBuffer* Buffer, uint64_t Count) {
 // What WritePlainPiece returns for a piece it leaves to the engine.
 constexpr uint64_t LeftToEngine = ~uint64_t(0);
 
-// Most renderers' pieces are words and bare "%x" directives ("Pci(0x%x,0x%x)"). Such a piece is
-// written here into the Room characters at To as the engine writes it (the unsigned 32-bit
-// value, upper-case digits, no leading zeros), without the engine's general walk: the
+// Writes Value's hexadecimal digits, upper case, at least MinDigits of them, at To; returns how
+// many.
+uint64_t WriteHex(char16_t* To, uint64_t Value, unsigned MinDigits) {
+  unsigned Digits = (67 - static_cast<unsigned>(__builtin_clzll(Value | 1))) / 4;
+  Digits = Digits < MinDigits ? MinDigits : Digits;
+  for (unsigned Place = Digits; Place-- > 0; Value >>= 4) {
+    To[Place] = u"0123456789ABCDEF"[Value & 0xF];
+  }
+  return Digits;
+}
+
+// Writes the decimal digits of a signed number at To; returns how many characters.
+uint64_t WriteDecimal(char16_t* To, int64_t Signed) {
+  uint64_t Length = 0;
+  uint64_t Value = static_cast<uint64_t>(Signed);
+  if (Signed < 0) {
+    To[Length++] = u'-';
+    Value = 0 - Value;
+  }
+  char16_t Reversed[20];
+  unsigned Count = 0;
+  do {
+    Reversed[Count++] = static_cast<char16_t>(u'0' + Value % 10);
+    Value /= 10;
+  } while (Value != 0);
+  while (Count > 0) {
+    To[Length++] = Reversed[--Count];
+  }
+  return Length;
+}
+
+// Most renderers' pieces are words and the directives "%x", "%02x", "%lx", "%d", "%ld", "%s",
+// "%a" and "%g" ("Pci(0x%x,0x%x)", "HD(%d,GPT,%g,0x%lx,0x%lx)"). Such a piece is written here
+// into the Room characters at To as the engine writes it (hexadecimal in upper case without
+// leading zeros past the width, the unsigned 32-bit value without "l"; decimal signed; a text as
+// it is; a GUID as 8-4-4-4-12 upper-case digits), without the engine's general walk: the
 // DeviceNodeToText benchmark's rows for the commonest kinds show the difference. Returns its
 // length when it leaves its 0 and one more character spare (the engine's test that a piece was
-// not cut). Any other directive, a character up to "%" (among them the line breaks, which the
-// engine writes as "\r\n") or a piece that does not fit give LeftToEngine, with whatever was
-// written and Arguments partly read.
+// not cut). Any other directive, an absent text or GUID, an 8-bit text with a character past
+// 0x7F, a character up to "%" (among them the line breaks, which the engine writes as "\r\n")
+// or a piece that does not fit give LeftToEngine, with whatever was written and Arguments partly
+// read.
 uint64_t WritePlainPiece(char16_t* To, uint64_t Room, const char16_t* Format, va_list Arguments) {
   // A piece is kept while its length and two (its 0, the spare) stay within Room. Each step
-  // asks for room for the most it writes, a number's eight digits: a piece that would only just
-  // fit goes to the engine, as any piece may.
+  // asks for room for the most it writes, a GUID's 36 characters or a 64-bit number's 20: a piece
+  // that would only just fit goes to the engine, as any piece may.
   uint64_t Length = 0;
   for (const char16_t* At = Format; *At != 0; ++At) {
-    if (Length + 10 > Room) {
+    if (Length + 40 > Room) {
       return LeftToEngine;
     }
     if (*At > u'%') {
       To[Length++] = *At;
       continue;
     }
-    if (*At != u'%' || *++At != u'x') {
+    if (*At != u'%') {
       return LeftToEngine;
     }
-    uint32_t Value = va_arg(Arguments, unsigned);
-    // Its digits from the last; zero has one digit, as one has.
-    Length += (35 - static_cast<unsigned>(__builtin_clz(Value | 1))) / 4;
-    uint64_t Place = Length;
-    do {
-      To[--Place] = u"0123456789ABCDEF"[Value & 0xF];
-      Value >>= 4;
-    } while (Value != 0);
+    ++At;
+    unsigned Width = 0;
+    if (At[0] == u'0' && At[1] == u'2' && At[2] == u'x') {
+      Width = 2;
+      At += 2;
+    }
+    const bool Long = *At == u'l';
+    At += Long ? 1 : 0;
+#if defined(__OPTIMIZE_SIZE__)
+    // Built for size, the engine writes every directive but "%x": the others' cases here would
+    // cost the image a kilobyte.
+    if (Width != 0 || Long || *At != u'x') {
+      return LeftToEngine;
+    }
+#endif
+    switch (*At) {
+    case u'x':
+      Length += Long ? WriteHex(To + Length, va_arg(Arguments, uint64_t), 1)
+                     : WriteHex(To + Length, va_arg(Arguments, unsigned), Width);
+      break;
+    case u'd':
+      Length +=
+          WriteDecimal(To + Length, Long ? va_arg(Arguments, int64_t) : va_arg(Arguments, int));
+      break;
+    case u's': {
+      if (Long) {
+        return LeftToEngine;
+      }
+      const char16_t* Text = va_arg(Arguments, const char16_t*);
+      if (Text == nullptr) {
+        return LeftToEngine;
+      }
+      for (; *Text != 0; ++Text) {
+        if (Length + 40 > Room) {
+          return LeftToEngine;
+        }
+        To[Length++] = *Text;
+      }
+      break;
+    }
+    case u'a': {
+      if (Long) {
+        return LeftToEngine;
+      }
+      const char* Text = va_arg(Arguments, const char*);
+      if (Text == nullptr) {
+        return LeftToEngine;
+      }
+      for (; *Text != 0; ++Text) {
+        if (Length + 40 > Room || static_cast<unsigned char>(*Text) > 0x7F) {
+          return LeftToEngine;
+        }
+        To[Length++] = static_cast<unsigned char>(*Text);
+      }
+      break;
+    }
+    case u'g': {
+      const EFI_GUID* Guid = Long ? nullptr : va_arg(Arguments, const EFI_GUID*);
+      if (Guid == nullptr) {
+        return LeftToEngine;
+      }
+      StoreGuidText<2>(reinterpret_cast<uint8_t*>(To + Length), Guid);
+      Length += GuidTextLength;
+      break;
+    }
+    default:
+      return LeftToEngine;
+    }
   }
   To[Length] = 0;
   return Length;

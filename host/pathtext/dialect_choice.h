@@ -1,6 +1,7 @@
 // --dialect for the commands that read a path text: the canonical reader, one of the dialect
 // reader's dialects, or auto, which asks the dialect reader only where the canonical reading
-// fails. A host::Firmware must be alive: both readers take their memory from its pool.
+// fails (dialect/path_reading.h, which the page runs as well). A host::Firmware must be alive:
+// the readers take their memory from its pool.
 #pragma once
 
 #include <cstddef>
@@ -11,13 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "dialect/path_reading.h"
 #include "host/pathtext/meaning_check.h"
 #include "host/pathtext/path_text.h"
 #include "host/support/result.h"
 
 namespace host {
 
-enum class DialectChoice : uint8_t { Auto, Canonical, Efibootmgr, Legacy, Shell };
+using DialectChoice = ::DialectChoice;
 
 // The --dialect words, one row per choice in the enum's order.
 struct DialectWord {

@@ -2,7 +2,8 @@
 // refuse a parameter (a malformed one reads as 0 or is cut short, and parameters past the last
 // one a node takes are dropped), so the meaning check compares each written parameter with the
 // one the node's canonical text holds, and a command can refuse a text whose meaning was lost. A
-// host::Firmware must be alive: the comparison parses and renders through the library.
+// host::Firmware must be alive: the comparison (dialect/meaning_check.h, which the page runs as
+// well) parses and renders through the library.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct ParameterLossList; // dialect/meaning_check.h
 
 namespace host {
 
@@ -24,7 +27,7 @@ struct ParameterLoss {
 };
 
 // The lists of losses stop at this many: the first is what a refusal names.
-constexpr size_t MostLosses = 16;
+constexpr size_t MostLosses = 16; // MostParameterLosses of dialect/meaning_check.h
 
 // The losses of one node text "Name(...)", offsets into NodeText, Node 0; nothing for a text
 // the library does not parse as a node (a file path name, an unknown name). A written
@@ -43,5 +46,8 @@ std::vector<ParameterLoss> PathParameterLosses(std::u16string_view Text);
 // "node 2 MAC, parameter 1 \"00:11:22:33:44:55\" is read as \"000000000000\"", or "... is
 // dropped"; the offset is the caller's to give.
 std::string DescribeLoss(const ParameterLoss& Loss);
+
+// The losses of a freestanding check of Text as strings; List is released.
+std::vector<ParameterLoss> TakeParameterLosses(std::u16string_view Text, ParameterLossList* List);
 
 } // namespace host

@@ -1,6 +1,6 @@
 // When two spellings of one node parameter say the same value: the written one, as a person
-// typed it, and the canonical one that the library rendered from what it parsed. Pure text
-// rules, without the library; meaning_check.h adds what needs a parse.
+// typed it, and the canonical one that the library rendered from what it parsed: the rules of
+// dialect/text_spelling.h over standard strings, without a parse; meaning_check.h adds one.
 #pragma once
 
 #include <cstdint>

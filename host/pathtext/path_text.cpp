@@ -6,10 +6,10 @@
 #include "base/text_length.h"
 #include "devicepath/model/device_path_node.h"
 #include "devicepath/path/device_path_to_text.h"
-#include "devicepath/path/node_text_scan.h"
 #include "devicepath/path/node_walker.h"
 #include "devicepath/path/text_to_device_path.h"
 #include "devicepath/totext/device_node_to_text.h"
+#include "dialect/path_reading.h"
 #include "host/support/byte_reader.h"
 #include "host/support/text_encoding.h"
 
@@ -39,20 +39,6 @@ bool IsEndOfInstance(std::span<const uint8_t> Node) {
 bool IsFilePath(std::span<const uint8_t> Node) {
   return host::ByteReader(Node).U8(0) == DevicePathType::Media &&
          host::ByteReader(Node).U8(1) == MediaSubType::FilePath;
-}
-
-// Where a named node's "(" is closed by no ")", the library names the node's start; the ")" was
-// wanted where the node's text ends, which is then the end of the text. The position of that "(",
-// when the node text at Start (just after a separator) is such a node.
-std::optional<size_t> UnclosedParenthesis(std::u16string_view Text, size_t Start) {
-  if (Start != 0 && (Start > Text.size() || (Text[Start - 1] != u'/' && Text[Start - 1] != u','))) {
-    return std::nullopt; // a fault after a node's ")", not at a node's start
-  }
-  NodeTextSpan Node = ScanNodeText(Text.data(), Text.size(), Start);
-  if (!Node.Named || Node.Closed) {
-    return std::nullopt;
-  }
-  return Node.Open;
 }
 
 // Where each node's text starts in the path's text, joined as DevicePathToText joins them: "/"
@@ -90,39 +76,17 @@ host::Result<PathText> BytesToPathText(std::span<const uint8_t> Path, bool Displ
 }
 
 host::Result<std::vector<uint8_t>> PathTextToBytes(std::u16string_view Text) {
-  constexpr host::OffsetUnit Character = host::OffsetUnit::Character;
-  if (size_t Zero = Text.find(u'\0'); Zero != std::u16string_view::npos) {
-    return host::Error(Zero, "a 0 character cannot stand in a path text", Character);
+  PathTextReading Reading = {};
+  EFI_STATUS Status = ReadCanonicalPathText(Text.data(), Text.size(), &Reading);
+  if (Status == EFI_OUT_OF_RESOURCES && Reading.Message[0] == 0) {
+    return host::Error(0, "out of memory while reading the path text", host::OffsetUnit::Character);
   }
-  const host::TextSpan Meant = host::TrimmedSpan(Text);
-  if (Meant.Length > MaxTextLength) {
-    return host::Error(Meant.Start + MaxTextLength,
-                       "a path text holds at most " + std::to_string(MaxTextLength) +
-                           " characters; this one has " + std::to_string(Meant.Length),
-                       Character);
-  }
-  std::u16string Terminated(Text.substr(Meant.Start, Meant.Length));
-  EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
-  uint64_t Size = 0;
-  PathFaultAt Fault = {};
-  EFI_STATUS Status = TextToDevicePath(Terminated.c_str(), &Path, &Size, &Fault);
   if (EFI_ERROR(Status)) {
-    std::optional<size_t> Open;
-    if (Fault.Fault == PathFault::MalformedText) {
-      Open = UnclosedParenthesis(Terminated, Fault.Offset);
-    }
-    if (Open) {
-      return host::Error(Meant.Start + Meant.Length,
-                         "\")\" missing: the \"(\" at character " +
-                             std::to_string(Meant.Start + *Open) +
-                             " is still open at the end of the text",
-                         Character);
-    }
-    return host::Error(Meant.Start + Fault.Offset, PathFaultName(Fault.Fault), Character);
+    return host::Error(Reading.FaultOffset, Reading.Message, host::OffsetUnit::Character);
   }
-  const auto* Bytes = reinterpret_cast<const uint8_t*>(Path);
-  std::vector<uint8_t> Result(Bytes, Bytes + Size);
-  SavedBootServices->FreePool(Path);
+  const auto* Bytes = reinterpret_cast<const uint8_t*>(Reading.Path);
+  std::vector<uint8_t> Result(Bytes, Bytes + Reading.PathSize);
+  ReleasePathTextReading(&Reading);
   return Result;
 }
 

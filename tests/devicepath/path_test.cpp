@@ -5,6 +5,7 @@
 #include "base/saved_tables.h"
 #include "devicepath/path/device_path_to_text.h"
 #include "devicepath/path/text_to_device_path.h"
+#include "devicepath/totext/device_node_to_text.h"
 #include "testing/corpus.h"
 #include "testing/firmware_test.h"
 #include "testing/path_allocation_model.h"
@@ -84,6 +85,42 @@ TEST_F(PathTest, CorpusTextsSurviveBytesAndBack) {
     std::vector<uint8_t> Bytes = ToBytes(Text, &Fault);
     ASSERT_FALSE(Bytes.empty()) << PathFaultName(Fault.Fault) << " at " << Fault.Offset;
     EXPECT_EQ(ToText(Bytes), Text);
+  }
+}
+
+// Each node's place in the text is its own text there, and a short list is counted past its end.
+TEST_F(PathTest, NodeBoundsHoldEachNodesText) {
+  std::vector<std::string> Paths = testing_corpus::DevicePathTexts();
+  Paths.push_back("Pci(0x1,0x0),Pci(0x2,0x0)");
+  for (const std::string& Text : Paths) {
+    SCOPED_TRACE(Text);
+    std::vector<uint8_t> Bytes = ToBytes(Text);
+    for (uint32_t Capacity : {64u, 1u}) {
+      uint32_t Bounds[128] = {};
+      NodeTextBounds Nodes = {Bounds, Capacity, 0};
+      char16_t* Made = nullptr;
+      ASSERT_EQ(DevicePathToTextWithBounds(Bytes.data(), Bytes.size(), false, false, &Made, nullptr,
+                                           nullptr, &Nodes),
+                EFI_SUCCESS);
+      const std::u16string Whole = Made;
+      SavedBootServices->FreePool(Made);
+      size_t Walked = 0;
+      for (size_t At = 0; !(Bytes[At] == 0x7F && Bytes[At + 1] == 0xFF);
+           At += Bytes[At + 2] | Bytes[At + 3] << 8, ++Walked) {
+        if (Walked >= Capacity) {
+          continue;
+        }
+        char16_t* Own = DeviceNodeToText(
+            reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL*>(&Bytes[At]), false, false);
+        const uint32_t Start = Bounds[2 * Walked];
+        EXPECT_EQ(Narrow(Whole.substr(Start, Bounds[2 * Walked + 1] - Start)), Narrow(Own));
+        SavedBootServices->FreePool(Own);
+      }
+      EXPECT_EQ(Nodes.Count, Walked);
+      if (Capacity >= Walked) {
+        EXPECT_EQ(Bounds[2 * Walked - 1], Whole.size()) << "the last node ends the text";
+      }
+    }
   }
 }
 

@@ -1,11 +1,13 @@
 // The page in a real browser (Debian's headless Chromium over the DevTools protocol) against the
-// devpath tool: the same texts for every corpus path, the same bytes for dialect texts, faults
+// devpath tool: the same texts for every corpus path (canonical, display-only and efibootmgr
+// style), the same bytes or refusal for every text of the dialect table in each reader, faults
 // at their offsets with the tool's messages, hovering that highlights bytes, a page that works
 // from file:// and from a local server without a request leaving it, and a screenshot of a
 // decoded boot entry kept in the build folder. Exit 77 (skipped, with the reason) without
 // Chromium.
 //
-// node page_test.mjs --chromium PATH --page DIR --devpath PATH --corpus FILE --artifacts DIR
+// node page_test.mjs --chromium PATH --page DIR --devpath PATH --corpus FILE --forms PROGRAM
+//                    --artifacts DIR
 import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
@@ -14,7 +16,7 @@ import { Browser } from "../../testing/cdp_browser.mjs";
 
 const options = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
-for (const name of ["chromium", "page", "devpath", "corpus", "artifacts"]) {
+for (const name of ["chromium", "page", "devpath", "corpus", "forms", "artifacts"]) {
   if (!options[name]) {
     console.error(`page_test: --${name} is missing`);
     process.exit(2);
@@ -53,7 +55,7 @@ const show = (page, field, value) => page.evaluate(`(() => {
   input.value = ${JSON.stringify(value)};
   input.dispatchEvent(new Event("input", { bubbles: true }));
   const text = (id) => { const e = document.getElementById(id); return e ? e.textContent : null; };
-  return { canonical: text("canonical-0"), display: text("display-0"), fault: text("fault-0"),
+  return { canonical: text("canonical-0"), display: text("display-0"), efibootmgr: text("efibootmgr-0"), fault: text("fault-0"),
            taken: text("taken"), faultRow: text("decoded") && (document.querySelector("tr.faultrow") || {}).textContent,
            hex: text("encode-hex"), encodeFault: text("encode-fault"), caret: text("encode-caret"),
            dialect: text("encode-dialect"), inputFault: text("input-fault") };
@@ -74,9 +76,11 @@ try {
     const hex = devpath("bytes", text).out;
     const canonical = devpath("text", hex).out;
     const display = devpath("text", "--display-only", hex).out;
+    const efibootmgr = devpath("text", "--style", "efibootmgr", hex).out;
     const shown = await show(page, "input", hex);
     check(`canonical text of ${text}`, shown.canonical === canonical, `page ${JSON.stringify(shown.canonical)}, devpath ${JSON.stringify(canonical)}`);
     check(`display-only text of ${text}`, shown.display === display, `page ${JSON.stringify(shown.display)}, devpath ${JSON.stringify(display)}`);
+    check(`efibootmgr style of ${text}`, shown.efibootmgr === efibootmgr, `page ${JSON.stringify(shown.efibootmgr)}, devpath ${JSON.stringify(efibootmgr)}`);
     corpusChecked++;
   }
   check("the corpus has paths", corpusChecked >= 15, `${corpusChecked} paths`);
@@ -103,48 +107,56 @@ try {
     check(`fault row of ${hex}`, (shown.faultRow || "").includes(tool.message), shown.faultRow);
   }
 
-  // Path texts to bytes as devpath bytes gives them: canonical texts and each dialect.
-  for (const text of [
-    corpus[1],
-    "HD(1,GPT,3e2b1c4d-5a6f-4b8c-9d0e-1f2a3b4c5d6e,0x800,0x100000)/File(\\EFI\\debian\\grubx64.efi)",
-    "PciRoot(0x0)/Pci(0x3,0x0)/SCSI(1,0)",
-    "ACPI(a0341d0,0)PCI(1f,2)USB(0,0)",
-    "ACPI(a0341d0,0)PCI(1d,0)HD(2,100800,3200000,0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0)",
-    "Acpi(PNP0A03,0)/Pci(1F|2)/Usb(1,0)",
-  ]) {
-    const tool = devpath("bytes", text);
-    const shown = await show(page, "pathtext", text);
-    check(`bytes of ${text}`, tool.status === 0 && shown.hex === tool.out, `page ${shown.hex} (${shown.dialect}; ${shown.encodeFault}), devpath ${tool.out}`);
+  // Path texts to bytes as devpath bytes gives them, in each reader: every text of the dialect
+  // table, canonical texts, and texts whose canonical reading changes a parameter. The page and
+  // the tool must agree on the bytes and the reader, or on the message and the caret's column.
+  const forms = execFileSync(options.forms, { encoding: "utf8" }).trim().split("\n").map((l) => JSON.parse(l));
+  check("the dialect table has rows", forms.length >= 40, `${forms.length} rows`);
+  const texts = [...forms.map((f) => f.text), corpus[1], "Pci(0x1F,0x2,0x3)", "PciRoot(0x0)/Bogus(1)",
+                 "MAC(00:11:22:33:44:55,1)", "Acpi(PNP0A03FF,0)", "PciRoot(0x0)/Pci(0x100,0x0)", "  PciRoot(0)/Pci(31,2)\n",
+                 "Pci(0x1,0x0)/\u{1F600}"];
+  const readers = [["auto", "auto"], ["canonical", "canonical"], ["efibootmgr", "0"], ["legacy", "1"], ["shell", "2"]];
+  const readText = (text, value, lenient) => page.evaluate(`(() => {
+    document.getElementById("dialect").value = ${JSON.stringify(value)};
+    document.getElementById("lenient").checked = ${lenient};
+    const input = document.getElementById("pathtext");
+    input.value = ${JSON.stringify(text)};
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+    const text = (id) => { const e = document.getElementById(id); return e ? e.textContent : null; };
+    return { hex: text("encode-hex"), fault: text("encode-fault"), caret: text("encode-caret"), dialect: text("encode-dialect") };
+  })()`);
+  let agreed = 0;
+  for (const text of texts) {
+    for (const [word, value] of readers) {
+      const tool = spawnSync(options.devpath, ["bytes", "--dialect", word, "--", text], { encoding: "utf8" });
+      const lines = tool.stderr.trimEnd().split("\n");
+      const shown = await readText(text, value, false);
+      const name = `${JSON.stringify(text)} --dialect ${word}`;
+      if (tool.status === 0) {
+        const readAs = /read as (\S+) text/.exec(tool.stderr);
+        const ok = shown.hex === tool.stdout.trim() && (shown.dialect || "").startsWith(`Read as ${readAs ? readAs[1] : "canonical"} text`);
+        check(`bytes of ${name}`, ok, `page ${shown.hex} (${shown.dialect}; ${shown.fault}), devpath ${tool.stdout.trim()} (${tool.stderr.trim()})`);
+        agreed += ok ? 1 : 0;
+      } else {
+        // devpath: INPUT: character N: message, the text, then the caret two columns in.
+        const message = lines[0].replace(/^devpath: [^:]+: /, "");
+        const caret = lines.find((l, i) => i > 0 && /^\s*\^$/.test(l));
+        const column = caret ? caret.indexOf("^") - 2 : -1;
+        const pageColumn = shown.caret ? shown.caret.split("\n").pop().indexOf("^") : -2;
+        const ok = tool.status === 1 && shown.fault === message && (column < 0 || pageColumn === column);
+        check(`refusal of ${name}`, ok, `page ${shown.fault} (caret at ${pageColumn}), devpath ${lines[0]} (caret at ${column}, exit ${tool.status})`);
+        agreed += ok ? 1 : 0;
+      }
+    }
   }
-  // A canonical reading that a dialect reads otherwise stands with a note (the meaning check is
-  // the tool's); the dialect chosen gives devpath's bytes.
+  check("every reading was compared", agreed === texts.length * readers.length, `${agreed} of ${texts.length * readers.length}`);
+  // --lenient takes what the meaning check refuses, with the tool's bytes.
   {
-    const text = "MAC(00:11:22:33:44:55,1)";
-    const tool = devpath("bytes", text);
-    const shown = await page.evaluate(`(() => {
-      document.getElementById("dialect").value = "auto";
-      const input = document.getElementById("pathtext");
-      input.value = ${JSON.stringify(text)};
-      input.dispatchEvent(new Event("input", { bubbles: true }));
-      const note = (document.getElementById("encode-other") || {}).textContent || "";
-      const select = document.getElementById("dialect");
-      select.value = "0";
-      select.dispatchEvent(new Event("change", { bubbles: true }));
-      const hex = document.getElementById("encode-hex").textContent;
-      select.value = "auto";
-      return { note, hex };
-    })()`);
-    check("a reading another dialect makes is named", shown.note.includes("efibootmgr") && shown.note.includes(tool.out), shown.note);
-    check("the dialect chosen reads as devpath", shown.hex === tool.out, `page ${shown.hex}, devpath ${tool.out}`);
-  }
-  // A refusal names the character and shows a caret under it, as devpath bytes does.
-  {
-    const text = "PciRoot(0x0)/Bogus(1)";
-    const tool = spawnSync(options.devpath, ["bytes", text], { encoding: "utf8" });
-    const toolLines = tool.stderr.trimEnd().split("\n");
-    const shown = await show(page, "pathtext", text);
-    check("refusal message", shown.encodeFault === toolLines[0].replace(/^devpath: [^:]+: /, ""), `page ${shown.encodeFault}, devpath ${toolLines[0]}`);
-    check("refusal caret", shown.caret && shown.caret.split("\n")[1].indexOf("^") === toolLines[2].indexOf("^") - 2, JSON.stringify(shown.caret));
+    const text = "Pci(0x1F,0x2,0x3)";
+    const tool = devpath("bytes", "--lenient", text);
+    const shown = await readText(text, "auto", true);
+    check("--lenient accepts a dropped parameter", tool.status === 0 && shown.hex === tool.out, `page ${shown.hex} (${shown.fault}), devpath ${tool.out}`);
+    await readText("", "auto", false);
   }
 
   // Hovering a field highlights its bytes: the NVMe node's NamespaceId of the first corpus path.

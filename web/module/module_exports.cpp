@@ -1,47 +1,24 @@
-// The functions the page calls: bytes and UTF-8 in the module's memory, the library's calls in
-// between. Every call leaves its outputs in pool until the next call, which releases them, and
-// reports through one record that the page reads (ModuleResult).
+// The functions the page calls for bytes and their text: bytes and UTF-8 in the module's memory,
+// the library's calls in between, one record that the page reads (module_call.h).
 #include <stdint.h>
 
 #include "base/saved_tables.h"
 #include "devicepath/path/device_path_to_text.h"
 #include "devicepath/path/path_fault.h"
 #include "devicepath/path/text_to_device_path.h"
-#include "devicepath/totext/device_node_to_text.h"
-#include "dialect/dialect_text.h"
+#include "web/module/module_call.h"
 #include "web/module/module_pool.h"
 #include "web/module/node_fields.h"
 #include "web/module/utf8_boundary.h"
 
-#define MODULE_EXPORT(Name) extern "C" __attribute__((export_name(#Name)))
+ModuleResult CallResult;
+uint8_t* CallInput;
 
 namespace {
 
-// What a call gave. Status is 0 on success; else Fault and Offset say what and where (a byte
-// of the input, or a character of a text), and Status is 1 (the library refused), 2 (the input
-// is no UTF-8 text a path can have: Offset is its byte) or 3 (the pool refused).
-struct ModuleResult {
-  uint32_t Status;
-  uint32_t Fault;
-  uint32_t Offset;
-  uint32_t Consumed; // bytes of a binary path up to and including its end node
-  uint32_t Output;   // the text's UTF-8 or the path's bytes
-  uint32_t OutputSize;
-  uint32_t Canonical; // a dialect reading's canonical text, UTF-8
-  uint32_t CanonicalSize;
-};
-
-ModuleResult Result;
-uint8_t* Input;
 uint32_t InputCapacity;
-
-enum : uint32_t { Done = 0, Refused = 1, NotText = 2, NoMemory = 3 };
 constexpr uint32_t DisplayOnlyFlag = 1;
 constexpr uint32_t ShortcutsFlag = 2;
-
-uint32_t Address(const void* Pointer) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Pointer));
-}
 
 void Release(uint32_t Block) {
   if (Block != 0) {
@@ -49,100 +26,80 @@ void Release(uint32_t Block) {
   }
 }
 
-ModuleResult* Begin() {
+} // namespace
+
+ModuleResult* BeginCall() {
   StartModulePool();
-  Release(Result.Output);
-  Release(Result.Canonical);
-  Result = {};
-  return &Result;
+  Release(CallResult.Output);
+  Release(CallResult.Canonical);
+  Release(CallResult.Extra);
+  CallResult = {};
+  return &CallResult;
 }
 
-// Hands Text (pool, released here) to the result as UTF-8.
 void TakeText(char16_t* Text, uint32_t* Output, uint32_t* Size) {
   uint8_t* Utf8 = Ucs2ToPoolUtf8(Text, Size);
   SavedBootServices->FreePool(Text);
   if (Utf8 == nullptr) {
-    Result.Status = NoMemory;
+    CallResult.Status = CallNoMemory;
     return;
   }
   *Output = Address(Utf8);
 }
 
-// The UCS-2 of the Size bytes of Input, or nullptr with the result's status set.
 char16_t* InputText(uint32_t Size) {
   uint32_t BadByte = 0;
-  char16_t* Text = Utf8ToPoolUcs2(Input, Size, &BadByte);
+  char16_t* Text = Utf8ToPoolUcs2(CallInput, Size, &BadByte);
   if (Text == nullptr) {
-    Result.Status = BadByte < Size ? NotText : NoMemory;
-    Result.Offset = BadByte;
+    CallResult.Status = BadByte < Size ? CallNotText : CallNoMemory;
+    CallResult.Offset = BadByte;
   }
   return Text;
 }
-
-} // namespace
 
 // A block of at least Size bytes for the next call's input; it lives until a larger one is asked.
 MODULE_EXPORT(input_buffer) uint8_t* InputBuffer(uint32_t Size) {
   StartModulePool();
   if (Size <= InputCapacity) {
-    return Input;
+    return CallInput;
   }
   void* Block = nullptr;
   if (EFI_ERROR(SavedBootServices->AllocatePool(EfiBootServicesData, Size, &Block))) {
     return nullptr;
   }
-  if (Input != nullptr) {
-    SavedBootServices->FreePool(Input);
+  if (CallInput != nullptr) {
+    SavedBootServices->FreePool(CallInput);
   }
-  Input = static_cast<uint8_t*>(Block);
+  CallInput = static_cast<uint8_t*>(Block);
   InputCapacity = Size;
-  return Input;
+  return CallInput;
 }
 
 // DevicePathToText over the Size bytes of the input.
 MODULE_EXPORT(path_to_text) ModuleResult* PathToText(uint32_t Size, uint32_t Flags) {
-  Begin();
+  BeginCall();
   char16_t* Text = nullptr;
   uint64_t Consumed = 0;
   PathFaultAt Fault = {};
-  EFI_STATUS Status = DevicePathToText(Input, Size, (Flags & DisplayOnlyFlag) != 0,
+  EFI_STATUS Status = DevicePathToText(CallInput, Size, (Flags & DisplayOnlyFlag) != 0,
                                        (Flags & ShortcutsFlag) != 0, &Text, &Consumed, &Fault);
   if (EFI_ERROR(Status)) {
-    Result.Status = Refused;
-    Result.Fault = static_cast<uint32_t>(Fault.Fault);
-    Result.Offset = static_cast<uint32_t>(Fault.Offset);
-    return &Result;
+    CallResult.Status = CallRefused;
+    CallResult.Fault = static_cast<uint32_t>(Fault.Fault);
+    CallResult.Offset = static_cast<uint32_t>(Fault.Offset);
+    return &CallResult;
   }
-  Result.Consumed = static_cast<uint32_t>(Consumed);
-  TakeText(Text, &Result.Output, &Result.OutputSize);
-  return &Result;
-}
-
-// DeviceNodeToText of the node in the Size bytes of the input (a whole node, as a walk gives it).
-MODULE_EXPORT(node_to_text) ModuleResult* NodeToText(uint32_t Size, uint32_t Flags) {
-  Begin();
-  const auto* Node = reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL*>(Input);
-  if (Size < NodeHeaderLength || DevicePathNodeLength(Node) > Size) {
-    Result.Status = Refused;
-    Result.Fault = static_cast<uint32_t>(PathFault::NodeOverrunsPath);
-    return &Result;
-  }
-  char16_t* Text =
-      DeviceNodeToText(Node, (Flags & DisplayOnlyFlag) != 0, (Flags & ShortcutsFlag) != 0);
-  if (Text == nullptr) {
-    Result.Status = NoMemory;
-    return &Result;
-  }
-  TakeText(Text, &Result.Output, &Result.OutputSize);
-  return &Result;
+  CallResult.Consumed = static_cast<uint32_t>(Consumed);
+  TakeText(Text, &CallResult.Output, &CallResult.OutputSize);
+  return &CallResult;
 }
 
 // TextToDevicePath of the input's Size bytes of UTF-8; a fault's offset is a UCS-2 character.
 MODULE_EXPORT(text_to_path) ModuleResult* TextToPath(uint32_t Size) {
-  Begin();
+  BeginCall();
   char16_t* Text = InputText(Size);
   if (Text == nullptr) {
-    return &Result;
+    return &CallResult;
   }
   EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
   uint64_t PathSize = 0;
@@ -150,57 +107,18 @@ MODULE_EXPORT(text_to_path) ModuleResult* TextToPath(uint32_t Size) {
   EFI_STATUS Status = TextToDevicePath(Text, &Path, &PathSize, &Fault);
   SavedBootServices->FreePool(Text);
   if (EFI_ERROR(Status)) {
-    Result.Status = Refused;
-    Result.Fault = static_cast<uint32_t>(Fault.Fault);
-    Result.Offset = static_cast<uint32_t>(Fault.Offset);
-    return &Result;
+    CallResult.Status = CallRefused;
+    CallResult.Fault = static_cast<uint32_t>(Fault.Fault);
+    CallResult.Offset = static_cast<uint32_t>(Fault.Offset);
+    return &CallResult;
   }
-  Result.Output = Address(Path);
-  Result.OutputSize = static_cast<uint32_t>(PathSize);
-  return &Result;
-}
-
-// DialectTextToDevicePath of the input's Size bytes of UTF-8 in the dialect Which (Dialect's
-// values), with the canonical text it read.
-MODULE_EXPORT(dialect_to_path) ModuleResult* DialectToPath(uint32_t Size, uint32_t Which) {
-  Begin();
-  if (Which > static_cast<uint32_t>(Dialect::Shell)) {
-    Result.Status = Refused;
-    return &Result;
-  }
-  char16_t* Text = InputText(Size);
-  if (Text == nullptr) {
-    return &Result;
-  }
-  EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
-  uint64_t PathSize = 0;
-  char16_t* Canonical = nullptr;
-  DialectFaultAt Fault = {};
-  EFI_STATUS Status = DialectTextToDevicePath(Text, static_cast<Dialect>(Which), &Path, &PathSize,
-                                              &Canonical, &Fault);
-  SavedBootServices->FreePool(Text);
-  if (EFI_ERROR(Status)) {
-    Result.Status = Refused;
-    Result.Fault = static_cast<uint32_t>(Fault.Fault);
-    Result.Offset = static_cast<uint32_t>(Fault.Offset);
-    return &Result;
-  }
-  Result.Output = Address(Path);
-  Result.OutputSize = static_cast<uint32_t>(PathSize);
-  TakeText(Canonical, &Result.Canonical, &Result.CanonicalSize);
-  return &Result;
+  CallResult.Output = Address(Path);
+  CallResult.OutputSize = static_cast<uint32_t>(PathSize);
+  return &CallResult;
 }
 
 MODULE_EXPORT(path_fault_name) const char* PathFaultText(uint32_t Fault) {
   return PathFaultName(static_cast<PathFault>(Fault));
-}
-
-MODULE_EXPORT(dialect_fault_name) const char* DialectFaultText(uint32_t Fault) {
-  return DialectFaultName(static_cast<DialectFault>(Fault));
-}
-
-MODULE_EXPORT(dialect_name) const char* DialectText(uint32_t Which) {
-  return DialectName(static_cast<Dialect>(Which));
 }
 
 MODULE_EXPORT(node_field_rows) const NodeFieldRow* FieldRows() {

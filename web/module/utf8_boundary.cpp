@@ -69,10 +69,41 @@ uint32_t Narrowed(uint64_t Word) {
 
 } // namespace
 
+uint8_t* WriteUtf8(uint8_t* To, const char16_t* Text, uint64_t Length) {
+  // The library's texts are mostly ASCII: four code units at a time while they are.
+  uint64_t At = 0;
+  for (; At + 4 <= Length; At += 4) {
+    uint64_t Word;
+    __builtin_memcpy(&Word, Text + At, 8);
+    if ((Word & NonAscii) != 0) {
+      break;
+    }
+    uint32_t Bytes = Narrowed(Word);
+    __builtin_memcpy(To, &Bytes, 4);
+    To += 4;
+  }
+  for (; At < Length; ++At) {
+    uint32_t Code = Text[At];
+    if (Code >= 0xD800 && Code <= 0xDFFF) {
+      Code = 0xFFFD; // as wide as the surrogate it stands for
+    }
+    if (Code < 0x80) {
+      *To++ = static_cast<uint8_t>(Code);
+    } else if (Code < 0x800) {
+      *To++ = static_cast<uint8_t>(0xC0 | (Code >> 6));
+      *To++ = static_cast<uint8_t>(0x80 | (Code & 0x3F));
+    } else {
+      *To++ = static_cast<uint8_t>(0xE0 | (Code >> 12));
+      *To++ = static_cast<uint8_t>(0x80 | ((Code >> 6) & 0x3F));
+      *To++ = static_cast<uint8_t>(0x80 | (Code & 0x3F));
+    }
+  }
+  return To;
+}
+
 uint8_t* Ucs2ToPoolUtf8(const char16_t* Text, uint32_t* Size) {
-  // The library's texts are mostly ASCII: four code units at a time while they are, up to the
-  // word that holds the 0. Text is the start of a pool block (8-byte aligned, a power of two
-  // long), so that word lies inside the block.
+  // Text is the start of a pool block (8-byte aligned, a power of two long), so that the word
+  // holding its 0 lies inside the block.
   uint64_t Length = 0;
   for (;; Length += 4) {
     uint64_t Word;
@@ -81,7 +112,6 @@ uint8_t* Ucs2ToPoolUtf8(const char16_t* Text, uint32_t* Size) {
       break;
     }
   }
-  uint64_t AsciiWords = Length / 4;
   uint64_t Extra = 0;
   for (; Text[Length] != 0; ++Length) {
     Extra += (Text[Length] >= 0x80) + (Text[Length] >= 0x800);
@@ -90,30 +120,8 @@ uint8_t* Ucs2ToPoolUtf8(const char16_t* Text, uint32_t* Size) {
   if (Utf8 == nullptr) {
     return nullptr;
   }
-  uint32_t Out = 0;
-  for (uint64_t Index = 0; Index < AsciiWords; ++Index, Out += 4) {
-    uint64_t Word;
-    __builtin_memcpy(&Word, Text + Out, 8);
-    uint32_t Bytes = Narrowed(Word);
-    __builtin_memcpy(Utf8 + Out, &Bytes, 4);
-  }
-  for (uint64_t At = Out; At < Length; ++At) {
-    uint32_t Code = Text[At];
-    if (Code >= 0xD800 && Code <= 0xDFFF) {
-      Code = 0xFFFD; // as wide as the surrogate it stands for
-    }
-    if (Code < 0x80) {
-      Utf8[Out++] = static_cast<uint8_t>(Code);
-    } else if (Code < 0x800) {
-      Utf8[Out++] = static_cast<uint8_t>(0xC0 | (Code >> 6));
-      Utf8[Out++] = static_cast<uint8_t>(0x80 | (Code & 0x3F));
-    } else {
-      Utf8[Out++] = static_cast<uint8_t>(0xE0 | (Code >> 12));
-      Utf8[Out++] = static_cast<uint8_t>(0x80 | ((Code >> 6) & 0x3F));
-      Utf8[Out++] = static_cast<uint8_t>(0x80 | (Code & 0x3F));
-    }
-  }
-  Utf8[Out] = 0;
-  *Size = Out;
+  uint8_t* End = WriteUtf8(Utf8, Text, Length);
+  *End = 0;
+  *Size = static_cast<uint32_t>(End - Utf8);
   return Utf8;
 }

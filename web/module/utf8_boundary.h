@@ -12,3 +12,7 @@ char16_t* Utf8ToPoolUcs2(const uint8_t* Utf8, uint32_t Size, uint32_t* BadByte);
 // pool the caller releases, its length in *Size (no terminator is counted, one is written); a
 // surrogate code unit becomes U+FFFD, as the tools print it. nullptr when the pool refuses.
 uint8_t* Ucs2ToPoolUtf8(const char16_t* Text, uint32_t* Size);
+
+// Writes the UTF-8 of the Length code units at Text at To (at most 3 bytes a unit), surrogates
+// as U+FFFD, and returns the position after it.
+uint8_t* WriteUtf8(uint8_t* To, const char16_t* Text, uint64_t Length);

@@ -22,23 +22,27 @@ const Library = (() => {
     }
   }
 
-  // The record each call fills (ModuleResult in web/module/module_exports.cpp).
+  // The record each call fills (ModuleResult in web/module/module_call.h).
   function result(address) {
     views();
     const w = address >>> 2;
     return { status: words32[w], fault: words32[w + 1], offset: words32[w + 2], consumed: words32[w + 3],
-             output: words32[w + 4], outputSize: words32[w + 5], canonical: words32[w + 6], canonicalSize: words32[w + 7] };
+             output: words32[w + 4], outputSize: words32[w + 5], canonical: words32[w + 6], canonicalSize: words32[w + 7],
+             extra: words32[w + 8], extraSize: words32[w + 9] };
   }
   let inputAt = 0;
   let inputCapacity = 0;
-  function put(data) {
-    if (data.length > inputCapacity) {
-      const capacity = Math.max(data.length, 256);
+  function reserve(size) {
+    if (size > inputCapacity) {
+      const capacity = Math.max(size, 256);
       inputAt = exports.input_buffer(capacity);
       if (inputAt === 0) throw new Error("the module's pool refused the input");
       inputCapacity = capacity;
     }
     views();
+  }
+  function put(data) {
+    reserve(data.length);
     bytes8.set(data, inputAt);
   }
   const text = (at, size) => fromUtf8.decode(new Uint8Array(buffer, at, size));
@@ -64,29 +68,51 @@ const Library = (() => {
       if (words32[w] !== 0) return { fault: NoMemory, offset: 0 };
       return { text: text(words32[w + 4], words32[w + 5]), consumed: words32[w + 3] };
     },
-    nodeToText(node, displayOnly) {
-      put(node);
-      const r = result(exports.node_to_text(node.length, displayOnly ? 1 : 0));
-      return r.status === 0 ? text(r.output, r.outputSize) : "";
+    // Many texts in one call, read as one string: jobs [{path, flags}] (flags: 1 display-only,
+    // 2 shortcuts, 4 efibootmgr style) give [{text, consumed, bounds, firstNode, nodeCount}]
+    // (node N's text from bounds[2 (firstNode + N)] to the next entry) or
+    // [{fault, offset}] (a byte of the path), in order.
+    pathsToText(jobs) {
+      let size = 12 * jobs.length;
+      for (const job of jobs) size += job.path.length;
+      reserve(size);
+      let at = 12 * jobs.length;
+      const table = inputAt >>> 2;
+      for (let i = 0; i < jobs.length; i++) {
+        const path = jobs[i].path;
+        words32[table + 3 * i] = at;
+        words32[table + 3 * i + 1] = path.length;
+        words32[table + 3 * i + 2] = jobs[i].flags;
+        bytes8.set(path, inputAt + at);
+        at += path.length;
+      }
+      const r = result(exports.paths_to_text(jobs.length, size));
+      if (r.status !== 0) return jobs.map(() => ({ fault: NoMemory, offset: 0 }));
+      const all = text(r.output, r.outputSize);
+      views();
+      const records = r.extra >>> 2;
+      // The node places of all the texts, copied once: each text names its first and its count.
+      const bounds = words32.slice(records + 8 * jobs.length, records + (r.extraSize >>> 2));
+      return jobs.map((job, i) => {
+        const w = records + 8 * i;
+        if (words32[w] === 1 && (job.flags & 4) === 0) return { fault: cString(exports.path_fault_name(words32[w + 1])), offset: words32[w + 2] };
+        if (words32[w] !== 0) return { fault: NoMemory, offset: 0 };
+        return { text: all.substr(words32[w + 4], words32[w + 5]), consumed: words32[w + 3],
+                 bounds, firstNode: words32[w + 6], nodeCount: words32[w + 7] };
+      });
     },
-    // Text to bytes: {bytes} or {fault, offset} (a character of the text).
-    textToPath(source) {
+    // A path text read as devpath bytes reads it, choice as DialectChoice (0 auto, 1 canonical,
+    // 2 efibootmgr, 3 legacy, 4 shell): {bytes, dialect, losses: ["character N: ..."]} or
+    // {fault, offset}.
+    readPathText(source, choice) {
       const encoded = utf8.encode(source);
       put(encoded);
-      const r = result(exports.text_to_path(encoded.length));
-      if (r.status === 1) return { fault: cString(exports.path_fault_name(r.fault)), offset: r.offset };
+      const r = result(exports.read_path_text(encoded.length, choice));
+      if (r.status === 1) return { fault: text(r.output, r.outputSize), offset: r.offset };
       if (r.status !== 0) return { fault: NoMemory, offset: 0 };
-      return { bytes: bytes(r.output, r.outputSize) };
+      const losses = r.consumed === 0 ? [] : text(r.canonical, r.canonicalSize).split("\n").slice(0, r.consumed);
+      return { bytes: bytes(r.output, r.outputSize), dialect: ReaderNames[r.fault], losses, lossOffset: r.offset };
     },
-    dialectToPath(source, which) {
-      const encoded = utf8.encode(source);
-      put(encoded);
-      const r = result(exports.dialect_to_path(encoded.length, which));
-      if (r.status === 1) return { fault: cString(exports.dialect_fault_name(r.fault)), offset: r.offset };
-      if (r.status !== 0) return { fault: NoMemory, offset: 0 };
-      return { bytes: bytes(r.output, r.outputSize), canonical: text(r.canonical, r.canonicalSize) };
-    },
-    dialectName: (which) => cString(exports.dialect_name(which)),
     // The field table: kinds by "type,subtype", each {name, fields: [{name, shape, offset, width}]}.
     fields() {
       const kinds = new Map();
@@ -106,6 +132,7 @@ const Library = (() => {
   };
 })();
 
+const ReaderNames = ["auto", "canonical", "efibootmgr", "legacy", "shell"];
 const Shape = { Integer: 1, Guid: 2, Bytes: 3, Tail: 4, TailUcs2: 5, TailAscii: 6 };
 const Kinds = Library.fields();
 const TypeNames = { 1: "Hardware", 2: "ACPI", 3: "Messaging", 4: "Media", 5: "BBS", 0x7f: "End" };
@@ -337,35 +364,22 @@ function hoverable(root, target) {
   target.addEventListener("focus", on);
 }
 
-// The canonical text cut at the nodes, joined as the library joins them: "/" between nodes, the
-// end-of-instance node's "," in place of one. Null when the pieces do not make the whole text.
-function textPieces(bytes, nodes, whole, displayOnly) {
-  const pieces = [];
-  let needSeparator = false;
-  for (let i = 0; i < nodes.length; i++) {
-    const n = nodes[i];
-    const endsInstance = n.type === 0x7f && n.subType === 0x01;
-    const endsPath = n.type === 0x7f && n.subType === 0xff;
-    if (needSeparator && !endsInstance && !endsPath) pieces.push({ text: "/" });
-    pieces.push({ text: endsPath ? "" : Library.nodeToText(bytes.slice(n.offset, n.offset + n.length), displayOnly), node: i });
-    needSeparator = !endsInstance;
-  }
-  return pieces.map((p) => p.text).join("") === whole ? pieces : null;
-}
-
-function textBlock(root, label, bytes, nodes, result, displayOnly, id) {
+// A path's text with each node's piece in a span of its own, at the places the module gave
+// (what lies between them, "/", stays plain text). Node i of the walk is node i of the places;
+// the end-of-path node has no text.
+function textBlock(root, label, result, id) {
   const block = el("div", { class: "text mono", id });
-  const pieces = textPieces(bytes, nodes, result.text, displayOnly);
-  if (!pieces) {
-    block.textContent = result.text;
-  } else {
-    for (const p of pieces) {
-      if (p.node === undefined) { block.append(p.text); continue; }
-      const span = el("span", { class: "node", tabIndex: 0, "data-node": p.node }, p.text);
-      hoverable(root, span);
-      block.append(span);
-    }
+  let at = 0;
+  for (let i = 0; i < result.nodeCount; i++) {
+    const start = result.bounds[2 * (result.firstNode + i)];
+    const end = result.bounds[2 * (result.firstNode + i) + 1];
+    if (start > at) block.append(result.text.substring(at, start));
+    const span = el("span", { class: "node", tabIndex: 0, "data-node": i }, result.text.substring(start, end));
+    hoverable(root, span);
+    block.append(span);
+    at = end;
   }
+  if (at < result.text.length) block.append(result.text.substring(at));
   return el("div", { class: "out" }, el("h4", {}, label), block);
 }
 
@@ -453,22 +467,33 @@ function nodeTable(root, bytes, from, nodes, fault) {
   return el("div", { class: "table-wrap" }, el("table", { class: "nodes" }, head, body));
 }
 
-// One device path of Bytes[From, To): its texts, nodes and byte map, or its fault.
-function showPath(bytes, from, to, index) {
+// The texts the page shows of each path of Bytes ([{start, end}]), made in one call: canonical,
+// display-only and efibootmgr style.
+function pathTexts(bytes, paths) {
+  const jobs = [];
+  for (const p of paths) {
+    const path = bytes.subarray(p.start, p.end);
+    jobs.push({ path, flags: 0 }, { path, flags: 1 }, { path, flags: 4 });
+  }
+  const texts = Library.pathsToText(jobs);
+  return paths.map((p, i) => ({ canonical: texts[3 * i], display: texts[3 * i + 1], efibootmgr: texts[3 * i + 2] }));
+}
+
+// One device path of Bytes[From, To): its texts (pathTexts), nodes and byte map, or its fault.
+function showPath(bytes, from, to, index, texts) {
   const root = el("div", { class: "path" });
   const path = bytes.slice(from, to);
-  const canonical = Library.pathToText(path, false, false);
-  const display = Library.pathToText(path, true, false);
+  const { canonical, display, efibootmgr } = texts;
   const walked = walk(path, 0, path.length);
   const nodes = walked.nodes;
   if (canonical.fault !== undefined) {
     root.append(el("p", { class: "fault", id: `fault-${index}` },
                    `byte ${offsetText(canonical.offset)}: ${canonical.fault}`));
   } else {
-    root.append(textBlock(root, "Canonical text", path, nodes, canonical, false, `canonical-${index}`));
-    root.append(textBlock(root, "Display-only text", path, nodes, display, true, `display-${index}`));
-    root.append(el("p", { class: "note" }, "efibootmgr style: not in this page. Its printer is host code (C++ with " +
-      "standard containers) that the module cannot hold; `devpath text --style efibootmgr` prints it."));
+    root.append(textBlock(root, "Canonical text", canonical, `canonical-${index}`));
+    root.append(textBlock(root, "Display-only text", display, `display-${index}`));
+    root.append(el("div", { class: "out" }, el("h4", {}, "efibootmgr style"),
+      el("div", { class: "text mono", id: `efibootmgr-${index}` }, efibootmgr.text)));
     if (canonical.consumed < path.length) {
       root.append(el("p", { class: "note" }, `byte ${offsetText(canonical.consumed)}: ${path.length - canonical.consumed} bytes after the end-of-path node ignored`));
     }
@@ -517,7 +542,8 @@ function decode(bytes, form) {
                   path: "a device path" };
   $("taken").textContent = `Read ${form} of ${bytes.length} bytes as ${kinds[what.kind]}.`;
   if (what.kind === "path") {
-    out.append(el("h3", {}, "Device path"), showPath(bytes, 0, bytes.length, 0));
+    const [texts] = pathTexts(bytes, [{ start: 0, end: bytes.length }]);
+    out.append(el("h3", {}, "Device path"), showPath(bytes, 0, bytes.length, 0, texts));
     return;
   }
   const o = what.option;
@@ -530,9 +556,10 @@ function decode(bytes, form) {
   fact("File-path list", `${o.listLength} bytes, ${o.paths.length} path${o.paths.length === 1 ? "" : "s"}`, "list");
   fact("Optional data", optionalDataText(bytes.slice(o.optionalStart)), "optional-data");
   out.append(el("h3", {}, "Load option"), facts);
+  const texts = pathTexts(bytes, o.paths);
   o.paths.forEach((p, i) => {
     out.append(el("h3", {}, `Path ${i + 1} (bytes ${offsetText(p.start - base)}–${offsetText(p.end - base - 1)} of the option)`),
-               showPath(bytes, p.start, p.end, i));
+               showPath(bytes, p.start, p.end, i, texts[i]));
   });
 }
 
@@ -557,40 +584,18 @@ function decodeInput() {
 
 // ---- Text to bytes ------------------------------------------------------------------------
 
-// --dialect auto, as devpath reads it: the canonical reader, and where it refuses, each dialect;
-// two dialects that read the text to different paths refuse it. devpath also sends a canonical
-// reading that changed a written parameter to the dialects (its meaning check, host code that the
-// module does not hold): here, where the canonical text of the bytes is not the text written and
-// a dialect reads it to other bytes, the canonical reading stands with a note naming the other,
-// and the dialect can be chosen. Choice: "auto", "canonical" or a dialect's number.
+// --dialect as devpath reads it, in the module (auto: the canonical reader, and where it refuses
+// or changes a written parameter, each dialect). Choice: "auto", "canonical" or a dialect's
+// number. Astral characters are refused here, as UCS-2 has none.
 function readPathText(source, choice) {
-  const lead = source.length - source.replace(/^[\uFEFF\s]+/, "").length;
-  const text = source.trim().replace(/^\uFEFF/, "");
-  const zero = text.indexOf("\0");
-  if (zero >= 0) return { fault: "a 0 character cannot stand in a path text", offset: lead + zero };
-  const astral = text.search(/[\u{10000}-\u{10FFFF}]/u);
-  if (astral >= 0) return { fault: "a character above U+FFFF, which UCS-2 has none of", offset: lead + astral };
-  const at = (r) => (r.fault !== undefined ? { fault: r.fault, offset: lead + r.offset } : r);
-  if (choice !== "auto" && choice !== "canonical") {
-    const r = Library.dialectToPath(text, +choice);
-    return at(r.bytes ? { ...r, dialect: Library.dialectName(+choice) } : r);
-  }
-  const canonical = Library.textToPath(text);
-  if (choice === "canonical") return at(canonical.bytes ? { ...canonical, dialect: "canonical" } : canonical);
-  const read = [];
-  for (const which of [0, 1, 2]) {
-    const r = Library.dialectToPath(text, which);
-    if (r.bytes) read.push({ ...r, dialect: Library.dialectName(which) });
-  }
-  if (canonical.bytes) {
-    const rendered = Library.pathToText(canonical.bytes, false, false).text;
-    const other = rendered === text ? undefined : read.find((r) => hexOf(r.bytes) !== hexOf(canonical.bytes));
-    return { bytes: canonical.bytes, dialect: "canonical", other };
-  }
-  if (read.some((r) => hexOf(r.bytes) !== hexOf(read[0].bytes)))
-    return { fault: `the ${read[0].dialect} and ${read[1].dialect} dialects read this text to different paths; choose one`, offset: lead };
-  if (read.length > 0) return read[0];
-  return at(canonical);
+  // devpath names such a character by its byte in the UTF-8 it was given, and shows no caret.
+  const astral = source.search(/[\u{10000}-\u{10FFFF}]/u);
+  if (astral >= 0)
+    return { fault: "a character above U+FFFF, which UCS-2 cannot hold", byte: new TextEncoder().encode(source.slice(0, astral)).length };
+  const zero = source.indexOf("\0");
+  if (zero >= 0) return { fault: "a 0 character cannot stand in a path text", offset: zero };
+  const reader = choice === "auto" ? 0 : choice === "canonical" ? 1 : 2 + +choice;
+  return Library.readPathText(source, reader);
 }
 
 function encode() {
@@ -598,7 +603,15 @@ function encode() {
   out.replaceChildren();
   const source = $("pathtext").value;
   if (source.trim() === "") return;
-  const r = readPathText(source, $("dialect").value);
+  let r = readPathText(source, $("dialect").value);
+  const lenient = $("lenient").checked;
+  // A canonical reading that changed a written parameter is refused, as devpath refuses it.
+  if (r.fault === undefined && r.losses.length > 0 && !lenient)
+    r = { fault: r.losses[0].replace(/^character \d+: /, "") + " (--lenient accepts it)", offset: r.lossOffset };
+  if (r.byte !== undefined) {
+    out.append(el("p", { class: "fault", id: "encode-fault" }, `byte ${offsetText(r.byte)}: ${r.fault}`));
+    return;
+  }
   if (r.fault !== undefined) {
     out.append(el("p", { class: "fault", id: "encode-fault" }, `character ${r.offset}: ${r.fault}`),
                el("pre", { class: "caret", id: "encode-caret" }, source + "\n" + " ".repeat(r.offset) + "^"));
@@ -608,12 +621,10 @@ function encode() {
   for (let i = 0; i < r.bytes.length; i += 12)
     lines.push("  " + Array.from(r.bytes.slice(i, i + 12), (b) => "0x" + hex2(b)).join(", ") + ",");
   const block = (label, id, text) => el("div", { class: "out" }, el("h4", {}, label), el("pre", { id, class: "mono" }, text));
+  const canonical = Library.pathToText(r.bytes, false, false).text;
   out.append(el("p", { id: "encode-dialect", class: "note" },
-                `Read as ${r.dialect} text, ${r.bytes.length} bytes.` + (r.canonical ? ` Canonical: ${r.canonical}` : "")),
-             r.other ? el("p", { class: "fault", id: "encode-other" },
-               `The ${r.other.dialect} dialect reads this text to other bytes (${hexOf(r.other.bytes)}, canonically ` +
-               `${r.other.canonical}). devpath reads it so where the canonical reading changes a parameter ` +
-               "as written, which only devpath check can tell; choose the reading above.") : null,
+                `Read as ${r.dialect} text, ${r.bytes.length} bytes.` + (r.dialect !== "canonical" ? ` Canonical: ${canonical}` : "")),
+             ...r.losses.map((loss) => el("p", { class: "fault warning" }, loss.replace(/^(character \d+: )/, "$1warning: "))),
              block("Hexadecimal", "encode-hex", hexOf(r.bytes)),
              block("C array", "encode-c", `const uint8_t DevicePath[${r.bytes.length}] = {\n${lines.join("\n")}\n};`),
              block("Base64", "encode-base64", base64Of(r.bytes)));
@@ -631,6 +642,7 @@ function saveFragment() {
   }
   if ($("pathtext").value.trim() !== "") params.set("text", $("pathtext").value);
   if ($("dialect").value !== "auto") params.set("dialect", $("dialect").value);
+  if ($("lenient").checked) params.set("lenient", "1");
   const fragment = params.toString();
   history.replaceState(null, "", fragment ? "#" + fragment : location.pathname + location.search);
 }
@@ -647,6 +659,7 @@ function loadFragment() {
   $("input").placeholder = lastFile ? `(the file ${lastFile.name}: type here to replace it)` : "02 01 0C 00 D0 41 03 0A 00 00 00 00 7F FF 04 00";
   $("pathtext").value = params.get("text") || "";
   $("dialect").value = ["canonical", "0", "1", "2"].includes(params.get("dialect")) ? params.get("dialect") : "auto";
+  $("lenient").checked = params.get("lenient") === "1";
   decodeInput();
   encode();
 }
@@ -669,6 +682,7 @@ function takeFile(file) {
 $("input").addEventListener("input", () => { lastFile = null; decodeInput(); saveFragment(); });
 $("pathtext").addEventListener("input", () => { encode(); saveFragment(); });
 $("dialect").addEventListener("change", () => { encode(); saveFragment(); });
+$("lenient").addEventListener("change", () => { encode(); saveFragment(); });
 $("file").addEventListener("change", (event) => takeFile(event.target.files[0]));
 $("clear").addEventListener("click", () => {
   lastFile = null;
