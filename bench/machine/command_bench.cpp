@@ -76,7 +76,7 @@ public:
     ConsoleReporter::ReportRuns(Runs);
     for (const Run& Each : Runs) {
       if (!Each.error_occurred) {
-        Times[Each.benchmark_name()] = Each.GetAdjustedRealTime();
+        Times[Each.run_name.function_name] = Each.GetAdjustedRealTime();
       }
     }
   }

@@ -29,19 +29,11 @@ host::Result<BlockDevice> BlockAt(const MachineRoot& Root, const std::string& Li
   return Block;
 }
 
-} // namespace
-
-host::Result<BlockDevice> BlockByNumber(const MachineRoot& Root, uint32_t Major, uint32_t Minor) {
-  return BlockAt(Root, "/sys/dev/block/" + std::to_string(Major) + ":" + std::to_string(Minor));
-}
-
-host::Result<BlockDevice> BlockByName(const MachineRoot& Root, const std::string& Name) {
-  return BlockAt(Root, "/sys/class/block/" + Name);
-}
-
-host::Result<host::DiskPartition> PartitionEntryOf(const MachineRoot& Root,
-                                                   const BlockDevice& Block,
-                                                   std::vector<std::string>& Notes) {
+// The partition's entry: sysfs gives its number, start and size, then Read(number) the disk's
+// reading of it.
+template <typename Reader>
+host::Result<host::DiskPartition> EntryOf(const MachineRoot& Root, const BlockDevice& Block,
+                                          std::vector<std::string>& Notes, const Reader& Read) {
   const std::string Disk = "/dev/" + Block.DiskName;
   const std::optional<uint64_t> Index = Number(Root.Attribute(Block.Folder + "/partition"));
   const std::optional<uint64_t> Start = Number(Root.Attribute(Block.Folder + "/start"));
@@ -54,8 +46,7 @@ host::Result<host::DiskPartition> PartitionEntryOf(const MachineRoot& Root,
   if (BlockSize < 512 || BlockSize % 512 != 0) {
     return host::Error(BlockSizeFile + ": not a block size: " + std::to_string(BlockSize));
   }
-  host::Result<host::DiskReading> Reading =
-      host::ReadDiskPartition(Root.Under(Disk).string(), static_cast<uint32_t>(*Index));
+  host::Result<host::DiskReading> Reading = Read(static_cast<uint32_t>(*Index));
   if (!Reading) {
     const host::Error& Fault = Reading.Failure();
     return host::Error(Disk + ": " +
@@ -84,6 +75,36 @@ host::Result<host::DiskPartition> PartitionEntryOf(const MachineRoot& Root,
         " bytes: the table changed since the kernel read it (partprobe)");
   }
   return Entry;
+}
+
+} // namespace
+
+host::Result<BlockDevice> BlockByNumber(const MachineRoot& Root, uint32_t Major, uint32_t Minor) {
+  return BlockAt(Root, "/sys/dev/block/" + std::to_string(Major) + ":" + std::to_string(Minor));
+}
+
+host::Result<BlockDevice> BlockByName(const MachineRoot& Root, const std::string& Name) {
+  return BlockAt(Root, "/sys/class/block/" + Name);
+}
+
+host::Result<host::DiskPartition> PartitionEntryOf(const MachineRoot& Root,
+                                                   const BlockDevice& Block,
+                                                   std::vector<std::string>& Notes) {
+  return EntryOf(Root, Block, Notes, [&](uint32_t Number) {
+    return host::ReadDiskPartition(Root.Under("/dev/" + Block.DiskName).string(), Number);
+  });
+}
+
+host::Result<host::DiskPartition> PartitionEntryOf(const MachineRoot& Root,
+                                                   const BlockDevice& Block,
+                                                   const host::Result<host::PartitionTable>& Table,
+                                                   std::vector<std::string>& Notes) {
+  return EntryOf(Root, Block, Notes, [&](uint32_t Number) -> host::Result<host::DiskReading> {
+    if (!Table) {
+      return Table.Failure();
+    }
+    return host::ReadTablePartition(*Table, Number);
+  });
 }
 
 PathNode HardDriveNodeOf(const host::DiskPartition& Entry, const std::string& Disk,

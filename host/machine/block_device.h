@@ -32,6 +32,12 @@ host::Result<BlockDevice> BlockByName(const MachineRoot& Root, const std::string
 host::Result<host::DiskPartition> PartitionEntryOf(const MachineRoot& Root,
                                                    const BlockDevice& Block,
                                                    std::vector<std::string>& Notes);
+// The same from Table, the partition table of the block's disk as read once (or why it could
+// not be), for reading every partition of a disk without reading the disk again.
+host::Result<host::DiskPartition> PartitionEntryOf(const MachineRoot& Root,
+                                                   const BlockDevice& Block,
+                                                   const host::Result<host::PartitionTable>& Table,
+                                                   std::vector<std::string>& Notes);
 // Its HD() node, each value with its source.
 host::Result<PathNode> HardDriveOf(const MachineRoot& Root, const BlockDevice& Block,
                                    std::vector<std::string>& Notes);

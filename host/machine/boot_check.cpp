@@ -130,7 +130,11 @@ public:
       return;
     }
     // A path without HD() (a network or firmware-volume entry) names nothing to look for.
-    host::Result<PathLocation> Location = LocateDevicePath(Root, Paths.front().Bytes);
+    // The disks are read once, for the first entry that needs them, not once an entry.
+    if (!Disks) {
+      Disks = ReadMachineDisks(Root);
+    }
+    host::Result<PathLocation> Location = LocateDevicePath(Root, *Disks, Paths.front().Bytes);
     if (!Location) {
       return;
     }
@@ -259,6 +263,7 @@ public:
 
 private:
   const MachineRoot& Root;
+  std::optional<MachineDisks> Disks;
   BootCheck& Check;
 };
 

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <map>
 
 #include "devicepath/model/device_path_node.h"
 #include "devicepath/model/media_bbs_layouts.h"
@@ -53,9 +54,9 @@ std::vector<std::string> FileNames(const std::string& Path) {
   return Names;
 }
 
-void LookUpFile(const MachineRoot& Root, const std::string& FirmwareFile, uint32_t Major,
-                uint32_t Minor, LocatedPartition& Found) {
-  host::Result<std::vector<MountEntry>> Mounts = Root.Mounts();
+void LookUpFile(const MachineRoot& Root, const host::Result<std::vector<MountEntry>>& Mounts,
+                const std::string& FirmwareFile, uint32_t Major, uint32_t Minor,
+                LocatedPartition& Found) {
   if (!Mounts) {
     Found.Notes.push_back("mounts unknown: " + Mounts.Message());
     return;
@@ -95,11 +96,8 @@ void LookUpFile(const MachineRoot& Root, const std::string& FirmwareFile, uint32
   Found.FileExists = Exists;
 }
 
-} // namespace
-
-host::Result<PathLocation> LocateDevicePath(const MachineRoot& Root,
-                                            std::span<const uint8_t> Path) {
-  PathLocation Location;
+// What Path asks for, its HD() node's text and its file path into Location.
+host::Result<Wanted> ReadWanted(std::span<const uint8_t> Path, PathLocation& Location) {
   Wanted Want;
   bool HasHardDrive = false;
   for (std::span<const uint8_t> Node : host::PathNodes(Path)) {
@@ -139,73 +137,121 @@ host::Result<PathLocation> LocateDevicePath(const MachineRoot& Root,
     return host::Error("the path names no partition: it has no HD() node to look for on the "
                        "machine's disks");
   }
-  for (const std::string& Name : Root.Names("/sys/class/block")) {
-    host::Result<BlockDevice> Disk = BlockByName(Root, Name);
-    if (!Disk || Disk->Partition) {
+  return Want;
+}
+
+void Match(const MachineRoot& Root, const MachineDisks& Disks, const Wanted& Want,
+           PathLocation& Location) {
+  Location.Unreadable = Disks.Unreadable;
+  for (const MachinePartition& Partition : Disks.Partitions) {
+    const host::DiskPartition& Entry = Partition.Entry;
+    const BlockDevice& Block = Partition.Block;
+    const bool Same =
+        Want.Entry.Gpt ? Entry.Gpt && host::SameGuid(Entry.PartitionGuid, Want.Entry.PartitionGuid)
+                       : !Entry.Gpt && Entry.MbrSignature == Want.Entry.MbrSignature &&
+                             Entry.Number == Want.Entry.Number;
+    if (!Same) {
       continue;
     }
-    const std::vector<std::string> Partitions = PartitionNames(Root, Disk->Folder);
+    LocatedPartition Found;
+    Found.Disk = "/dev/" + Block.DiskName;
+    Found.Partition = "/dev/" + Block.Name;
+    Found.SysfsFolder = Block.Folder;
+    Found.Number = Entry.Number;
+    Found.Notes = Partition.Notes;
+    if (Entry.Number != Want.Entry.Number || Entry.StartLba != Want.Entry.StartLba ||
+        Entry.SizeLba != Want.Entry.SizeLba) {
+      Found.Notes.push_back("the partition table has " + host::HardDriveNodeText(Entry) +
+                            ": firmware that compares the whole node finds no match");
+    }
+    if (!Want.Above.empty()) {
+      host::Result<FirmwarePrefix> Prefix = FirmwarePrefixOf(Root, Block.DiskFolder);
+      if (Prefix) {
+        std::vector<uint8_t> Mine;
+        for (const PathNode& Node : Prefix->Nodes) {
+          Mine.insert(Mine.end(), Node.Bytes.begin(), Node.Bytes.end());
+        }
+        Found.PciFunction = Prefix->PciFunction;
+        Found.FullPathMatches = Mine == Want.Above;
+      } else {
+        Found.Notes.push_back("the full path cannot be compared: " + Prefix.Message());
+      }
+    }
+    uint32_t Major = 0, Minor = 0;
+    const std::string Number = Root.Attribute(Block.Folder + "/dev").value_or("");
+    if (std::sscanf(Number.c_str(), "%u:%u", &Major, &Minor) == 2) {
+      LookUpFile(Root, Disks.Mounts, Location.FirmwareFile, Major, Minor, Found);
+    }
+    Location.Matches.push_back(std::move(Found));
+  }
+}
+
+} // namespace
+
+MachineDisks ReadMachineDisks(const MachineRoot& Root) {
+  // Each name resolved once: a partition is in the list as well as under its disk.
+  std::map<std::string, BlockDevice> Blocks;
+  for (const std::string& Name : Root.Names("/sys/class/block")) {
+    if (host::Result<BlockDevice> Block = BlockByName(Root, Name)) {
+      Blocks.emplace(Name, std::move(*Block));
+    }
+  }
+  MachineDisks Disks;
+  for (const auto& [Name, Disk] : Blocks) {
+    if (Disk.Partition) {
+      continue;
+    }
+    const std::vector<std::string> Partitions = PartitionNames(Root, Disk.Folder);
     if (Partitions.empty()) {
       continue;
     }
     // A disk that cannot be opened (without root, most often) is named once, not per partition.
-    if (host::Result<host::DiskDevice> Opened =
-            host::DiskDevice::Open(Root.Under("/dev/" + Disk->Name).string());
-        !Opened) {
-      Location.Unreadable.push_back(Opened.Message());
+    host::Result<host::DiskDevice> Opened =
+        host::DiskDevice::Open(Root.Under("/dev/" + Disk.Name).string());
+    if (!Opened) {
+      Disks.Unreadable.push_back(Opened.Message());
       continue;
     }
+    const host::Result<host::PartitionTable> Table = host::ReadPartitionTable(*Opened);
     for (const std::string& PartitionName : Partitions) {
-      host::Result<BlockDevice> Block = BlockByName(Root, PartitionName);
-      if (!Block) {
+      const auto Block = Blocks.find(PartitionName);
+      if (Block == Blocks.end()) {
         continue;
       }
-      std::vector<std::string> Notes;
-      host::Result<host::DiskPartition> Entry = PartitionEntryOf(Root, *Block, Notes);
+      MachinePartition Partition{Block->second, {}, {}};
+      host::Result<host::DiskPartition> Entry =
+          PartitionEntryOf(Root, Block->second, Table, Partition.Notes);
       if (!Entry) {
-        Location.Unreadable.push_back(Entry.Message());
+        Disks.Unreadable.push_back(Entry.Message());
         continue;
       }
-      const bool Same =
-          Want.Entry.Gpt
-              ? Entry->Gpt && host::SameGuid(Entry->PartitionGuid, Want.Entry.PartitionGuid)
-              : !Entry->Gpt && Entry->MbrSignature == Want.Entry.MbrSignature &&
-                    Entry->Number == Want.Entry.Number;
-      if (!Same) {
-        continue;
-      }
-      LocatedPartition Found;
-      Found.Disk = "/dev/" + Block->DiskName;
-      Found.Partition = "/dev/" + Block->Name;
-      Found.SysfsFolder = Block->Folder;
-      Found.Number = Entry->Number;
-      Found.Notes = std::move(Notes);
-      if (Entry->Number != Want.Entry.Number || Entry->StartLba != Want.Entry.StartLba ||
-          Entry->SizeLba != Want.Entry.SizeLba) {
-        Found.Notes.push_back("the partition table has " + host::HardDriveNodeText(*Entry) +
-                              ": firmware that compares the whole node finds no match");
-      }
-      if (!Want.Above.empty()) {
-        host::Result<FirmwarePrefix> Prefix = FirmwarePrefixOf(Root, Block->DiskFolder);
-        if (Prefix) {
-          std::vector<uint8_t> Mine;
-          for (const PathNode& Node : Prefix->Nodes) {
-            Mine.insert(Mine.end(), Node.Bytes.begin(), Node.Bytes.end());
-          }
-          Found.PciFunction = Prefix->PciFunction;
-          Found.FullPathMatches = Mine == Want.Above;
-        } else {
-          Found.Notes.push_back("the full path cannot be compared: " + Prefix.Message());
-        }
-      }
-      uint32_t Major = 0, Minor = 0;
-      const std::string Number = Root.Attribute(Block->Folder + "/dev").value_or("");
-      if (std::sscanf(Number.c_str(), "%u:%u", &Major, &Minor) == 2) {
-        LookUpFile(Root, Location.FirmwareFile, Major, Minor, Found);
-      }
-      Location.Matches.push_back(std::move(Found));
+      Partition.Entry = *Entry;
+      Disks.Partitions.push_back(std::move(Partition));
     }
   }
+  Disks.Mounts = Root.Mounts();
+  return Disks;
+}
+
+host::Result<PathLocation> LocateDevicePath(const MachineRoot& Root,
+                                            std::span<const uint8_t> Path) {
+  PathLocation Location;
+  host::Result<Wanted> Want = ReadWanted(Path, Location);
+  if (!Want) {
+    return Want.Failure();
+  }
+  Match(Root, ReadMachineDisks(Root), *Want, Location);
+  return Location;
+}
+
+host::Result<PathLocation> LocateDevicePath(const MachineRoot& Root, const MachineDisks& Disks,
+                                            std::span<const uint8_t> Path) {
+  PathLocation Location;
+  host::Result<Wanted> Want = ReadWanted(Path, Location);
+  if (!Want) {
+    return Want.Failure();
+  }
+  Match(Root, Disks, *Want, Location);
   return Location;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/disk_partition.h"
+#include "host/machine/block_device.h"
 #include "host/machine/machine_root.h"
 #include "host/support/result.h"
 
@@ -36,10 +38,28 @@ struct PathLocation {
   std::vector<std::string> Unreadable;   // disks whose tables could not be read, and why
 };
 
+// The machine's disks read once: every partition of every whole disk under /sys/class/block,
+// each disk's table read once, and the mounts. What locating many paths on one machine shares.
+struct MachinePartition {
+  BlockDevice Block;
+  host::DiskPartition Entry;
+  std::vector<std::string> Notes; // the disk reader's warnings
+};
+struct MachineDisks {
+  std::vector<MachinePartition> Partitions; // the readable ones, disk after disk
+  std::vector<std::string> Unreadable;      // disks and partitions that could not be read, why
+  host::Result<std::vector<MountEntry>> Mounts = std::vector<MountEntry>{};
+};
+MachineDisks ReadMachineDisks(const MachineRoot& Root);
+
 // Where Path (the bytes of a whole device path, as CheckDevicePath accepts) points on the
 // machine. A GPT HD() node matches the partition with its unique GUID, an MBR one the partition
 // of that number on a disk with that signature. Fails, naming what is wrong, for a path with no
 // HD() node. A host::Firmware must be alive (node texts).
+// Reads the disks (ReadMachineDisks) only for a path with an HD() node.
 host::Result<PathLocation> LocateDevicePath(const MachineRoot& Root, std::span<const uint8_t> Path);
+// The same on Disks, read from Root before.
+host::Result<PathLocation> LocateDevicePath(const MachineRoot& Root, const MachineDisks& Disks,
+                                            std::span<const uint8_t> Path);
 
 } // namespace machine
