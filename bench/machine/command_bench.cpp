@@ -1,8 +1,9 @@
 // The devpath commands users run in loops and scripts, each as a process, on one scaled machine
 // at three sizes (1x: 4 disks of 8 partitions and 8 boot entries; 4x; 16x: 64 disks and 128
 // entries), with `devpath --version` as the floor every process pays. After the runs, each
-// command's time at 4x and 16x as a ratio to 1x, raw and above the floor: linear cost gives 4
-// and 16 above the floor, cost per entry times disks 16 and 256.
+// command's time at 4x and 16x as a ratio to 1x, and the growth from 4x to 16x over that from 1x
+// to 4x, which the fixed cost of a process drops out of: 4 for a cost linear in entries and
+// disks, 16 for one that grows with their product.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -84,8 +85,8 @@ public:
     ConsoleReporter::Finalize();
     const auto Found = Times.find(Floor);
     const double FloorTime = Found == Times.end() ? 0 : Found->second;
-    std::printf("\n%-16s %9s %9s %9s %8s %8s %10s %10s\n", "command (ms)", "1x", "4x", "16x",
-                "4x/1x", "16x/1x", "4x/1x-fl", "16x/1x-fl");
+    std::printf("\n%-16s %9s %9s %9s %8s %8s %18s\n", "command (ms)", "1x", "4x", "16x", "4x/1x",
+                "16x/1x", "(16x-4x)/(4x-1x)");
     for (const Command& Row : Commands) {
       double At[3] = {};
       bool All = true;
@@ -97,9 +98,8 @@ public:
       if (!All) {
         continue;
       }
-      std::printf("%-16s %9.2f %9.2f %9.2f %8.2f %8.2f %10.2f %10.2f\n", Row.Name, At[0], At[1],
-                  At[2], At[1] / At[0], At[2] / At[0], (At[1] - FloorTime) / (At[0] - FloorTime),
-                  (At[2] - FloorTime) / (At[0] - FloorTime));
+      std::printf("%-16s %9.2f %9.2f %9.2f %8.2f %8.2f %18.2f\n", Row.Name, At[0], At[1], At[2],
+                  At[1] / At[0], At[2] / At[0], (At[2] - At[1]) / (At[1] - At[0]));
     }
     std::printf("floor (devpath %s): %.2f ms\n", Floor, FloorTime);
   }
