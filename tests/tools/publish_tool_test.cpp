@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "host/volume/volume_writer.h"
 #include "testing/flash_images.h"
 #include "testing/program_run.h"
+#include "testing/test_files.h"
 #include "tools/publish/aml_volume.h"
 
 namespace {
@@ -80,8 +82,8 @@ using testing_flash::VolumeOf;
 class PublishToolTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    Dir = ::testing::TempDir() + "ssdt_publish_" + std::to_string(getpid());
-    ASSERT_EQ(system(("mkdir -p " + Dir).c_str()), 0);
+    Folder = std::make_unique<testing_files::TemporaryFolder>("ssdt_publish");
+    Dir = Folder->Path();
     auto Example = host::ReadImageFile(EXAMPLE_VOLUME);
     ASSERT_TRUE(Example.Ok()) << Example.Message();
 
@@ -128,13 +130,15 @@ protected:
           VolumeOf({FileOf(SsdtFileGuid, {host::SectionLayout::Raw(Dsdt), Compressed,
                                           host::SectionLayout::Raw(ShortOffsetTable())})}));
   }
-  static void TearDownTestSuite() { (void)!system(("rm -rf " + Dir).c_str()); }
+  static void TearDownTestSuite() { Folder.reset(); }
 
   static void Write(const std::string& Name, const Bytes& Data) {
     ASSERT_TRUE(host::WriteImageFile(Dir + "/" + Name, Data).Ok());
   }
+  static std::unique_ptr<testing_files::TemporaryFolder> Folder;
   static std::string Dir;
 };
+std::unique_ptr<testing_files::TemporaryFolder> PublishToolTest::Folder;
 std::string PublishToolTest::Dir;
 
 struct Case {
