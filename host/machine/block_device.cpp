@@ -29,10 +29,11 @@ host::Result<BlockDevice> BlockAt(const MachineRoot& Root, const std::string& Li
   return Block;
 }
 
-// The partition's entry: sysfs gives its number, start and size, then Read(number) the disk's
-// reading of it.
+// The partition's entry: sysfs gives its number, start and size, BlockSizeText is the disk's
+// queue/logical_block_size as read, then Read(number) the disk's reading of it.
 template <typename Reader>
 host::Result<host::DiskPartition> EntryOf(const MachineRoot& Root, const BlockDevice& Block,
+                                          const std::optional<std::string>& BlockSizeText,
                                           std::vector<std::string>& Notes, const Reader& Read) {
   const std::string Disk = "/dev/" + Block.DiskName;
   const std::optional<uint64_t> Index = Number(Root.Attribute(Block.Folder + "/partition"));
@@ -42,7 +43,7 @@ host::Result<host::DiskPartition> EntryOf(const MachineRoot& Root, const BlockDe
     return host::Error(Block.Folder + ": no partition number, start and size");
   }
   const std::string BlockSizeFile = Block.DiskFolder + "/queue/logical_block_size";
-  const uint64_t BlockSize = Number(Root.Attribute(BlockSizeFile)).value_or(512);
+  const uint64_t BlockSize = Number(BlockSizeText).value_or(512);
   if (BlockSize < 512 || BlockSize % 512 != 0) {
     return host::Error(BlockSizeFile + ": not a block size: " + std::to_string(BlockSize));
   }
@@ -90,21 +91,34 @@ host::Result<BlockDevice> BlockByName(const MachineRoot& Root, const std::string
 host::Result<host::DiskPartition> PartitionEntryOf(const MachineRoot& Root,
                                                    const BlockDevice& Block,
                                                    std::vector<std::string>& Notes) {
-  return EntryOf(Root, Block, Notes, [&](uint32_t Number) {
-    return host::ReadDiskPartition(Root.Under("/dev/" + Block.DiskName).string(), Number);
-  });
+  return EntryOf(Root, Block, Root.Attribute(Block.DiskFolder + "/queue/logical_block_size"), Notes,
+                 [&](uint32_t Number) {
+                   return host::ReadDiskPartition(Root.Under("/dev/" + Block.DiskName).string(),
+                                                  Number);
+                 });
+}
+
+DiskRead ReadDisk(const MachineRoot& Root, const std::string& DiskFolder,
+                  const host::DiskDevice& Disk) {
+  return {DiskFolder, Root.Attribute(DiskFolder + "/queue/logical_block_size"),
+          host::ReadPartitionTable(Disk)};
 }
 
 host::Result<host::DiskPartition> PartitionEntryOf(const MachineRoot& Root,
-                                                   const BlockDevice& Block,
-                                                   const host::Result<host::PartitionTable>& Table,
+                                                   const BlockDevice& Block, const DiskRead& Disk,
                                                    std::vector<std::string>& Notes) {
-  return EntryOf(Root, Block, Notes, [&](uint32_t Number) -> host::Result<host::DiskReading> {
-    if (!Table) {
-      return Table.Failure();
-    }
-    return host::ReadTablePartition(*Table, Number);
-  });
+  // A partition whose folder lies elsewhere than under the disk read has its own.
+  const std::optional<std::string> BlockSize =
+      Block.DiskFolder == Disk.Folder
+          ? Disk.BlockSize
+          : Root.Attribute(Block.DiskFolder + "/queue/logical_block_size");
+  return EntryOf(Root, Block, BlockSize, Notes,
+                 [&](uint32_t Number) -> host::Result<host::DiskReading> {
+                   if (!Disk.Table) {
+                     return Disk.Table.Failure();
+                   }
+                   return host::ReadTablePartition(*Disk.Table, Number);
+                 });
 }
 
 PathNode HardDriveNodeOf(const host::DiskPartition& Entry, const std::string& Disk,

@@ -212,7 +212,7 @@ MachineDisks ReadMachineDisks(const MachineRoot& Root) {
       Disks.Unreadable.push_back(Opened.Message());
       continue;
     }
-    const host::Result<host::PartitionTable> Table = host::ReadPartitionTable(*Opened);
+    const DiskRead Read = ReadDisk(Root, Disk.Folder, *Opened);
     for (const std::string& PartitionName : Partitions) {
       const auto Block = Blocks.find(PartitionName);
       if (Block == Blocks.end()) {
@@ -220,7 +220,7 @@ MachineDisks ReadMachineDisks(const MachineRoot& Root) {
       }
       MachinePartition Partition{Block->second, {}, {}};
       host::Result<host::DiskPartition> Entry =
-          PartitionEntryOf(Root, Block->second, Table, Partition.Notes);
+          PartitionEntryOf(Root, Block->second, Read, Partition.Notes);
       if (!Entry) {
         Disks.Unreadable.push_back(Entry.Message());
         continue;
