@@ -17,7 +17,12 @@ namespace fs = std::filesystem;
 
 class MachineTree {
 public:
-  const fs::path& Root() const { return Folder.Path(); }
+  // In a fresh temporary folder, removed with the tree.
+  MachineTree() { Folder.emplace(); }
+  // In Existing, an empty folder that is kept.
+  explicit MachineTree(fs::path Existing) : Kept(std::move(Existing)) {}
+
+  const fs::path& Root() const { return Folder ? Folder->Path() : Kept; }
   fs::path At(const std::string& Path) const { return Root() / fs::path(Path).relative_path(); }
 
   void MakeFolder(const std::string& Path) const { fs::create_directories(At(Path)); }
@@ -106,7 +111,8 @@ private:
     return Text;
   }
 
-  sfdisk_image::TempFolder Folder;
+  std::optional<sfdisk_image::TempFolder> Folder;
+  fs::path Kept;
   std::string Mountinfo = "22 1 0:21 / / rw - tmpfs rootfs rw\n";
   int Mounts = 0;
 };

@@ -2,7 +2,6 @@
 // partition tables that the disk reader's tests read, written by a tool that is not ours.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>

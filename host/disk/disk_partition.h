@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,25 @@ struct DiskReading {
 // and with a message that names DiskOrImage. Queries answers for the kernel (see DiskQueries).
 Result<DiskReading> ReadDiskPartition(const std::string& DiskOrImage, uint32_t Number,
                                       const DiskQueries& Queries = KernelDiskQueries());
+
+struct GptTable;
+
+// A disk's partition table, read and checked once, as ReadDiskPartition reads it: for reading
+// several partitions of one disk without reading the disk again.
+struct PartitionTable {
+  std::string DiskName; // as DiskDevice names it
+  uint64_t DiskSize = 0;
+  uint32_t DeviceSectorSize = 0;
+  std::vector<uint8_t> Mbr;            // LBA 0
+  std::shared_ptr<const GptTable> Gpt; // none for an MBR disk
+};
+
+// The partition table of Disk, with every check of ReadDiskPartition that does not depend on
+// the partition's number; fails as ReadDiskPartition does.
+Result<PartitionTable> ReadPartitionTable(const DiskDevice& Disk);
+
+// Partition Number of Table, exactly as ReadDiskPartition gives it.
+Result<DiskReading> ReadTablePartition(const PartitionTable& Table, uint32_t Number);
 
 // "HD(N,GPT,<GUID>,0x<start>,0x<size>)" or "HD(N,MBR,0x<signature>,0x<start>,0x<size>)": the
 // canonical text of the hard-drive media node for Partition, as the device-path library

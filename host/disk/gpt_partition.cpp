@@ -1,5 +1,5 @@
-// Reading one entry of a GPT after checking both headers and both partition arrays, so that a
-// boot entry is never built from a table that firmware would repair or reject.
+// Reading a GPT after checking both headers and both partition arrays, then its entries, so that
+// a boot entry is never built from a table that firmware would repair or reject.
 #include "host/disk/gpt_partition.h"
 
 #include <lzma.h>
@@ -21,23 +21,6 @@ namespace E = GptEntryLayout;
 // Far above the 128 entries of 128 bytes every partitioning tool writes; a header that claims
 // more is damaged, and reading what it claims could mean gigabytes.
 constexpr uint64_t MaxEntryArrayBytes = 4 * 1024 * 1024;
-
-struct GptHeader {
-  const char* Which = ""; // "primary" or "backup"
-  uint64_t Offset = 0;    // of the header in the disk
-  uint32_t SectorSize = 0;
-  uint64_t MyLba = 0;
-  uint64_t AlternateLba = 0;
-  uint64_t FirstUsableLba = 0;
-  uint64_t LastUsableLba = 0;
-  EFI_GUID DiskGuid{};
-  uint64_t PartitionEntryLba = 0;
-  uint32_t NumberOfPartitionEntries = 0;
-  uint32_t SizeOfPartitionEntry = 0;
-  uint32_t PartitionEntryArrayCrc32 = 0;
-  uint64_t ArrayOffset = 0; // of the partition array in the disk
-  std::vector<uint8_t> Array;
-};
 
 std::string LbaText(uint64_t Lba) {
   return "LBA " + std::to_string(Lba);
@@ -297,8 +280,8 @@ uint32_t FindGptHeader(const DiskDevice& Disk) {
   return 0;
 }
 
-host::Result<DiskReading> ReadGptPartition(const DiskDevice& Disk, std::span<const uint8_t> Mbr,
-                                           uint64_t ProtectiveRecord, uint32_t Number) {
+host::Result<GptTable> ReadGptTable(const DiskDevice& Disk, std::span<const uint8_t> Mbr,
+                                    uint64_t ProtectiveRecord) {
   host::ByteReader MbrReader(Mbr);
   const uint32_t ProtectiveStart = MbrReader.U32(ProtectiveRecord + MbrLayout::StartingLba);
   if (ProtectiveStart != 1) {
@@ -317,14 +300,8 @@ host::Result<DiskReading> ReadGptPartition(const DiskDevice& Disk, std::span<con
       Fault.Message += "; the backup cannot stand in for it: " + Backup.Message();
       return Fault;
     }
-    host::Result<DiskPartition> Found =
-        ReadEntry(*Backup, Number, Disk.Size() / Backup->SectorSize);
-    if (!Found) {
-      return Found.Failure();
-    }
-    Fault.Message += "; the partition is read from the backup GPT at " + LbaText(Backup->MyLba) +
-                     " instead, as firmware reads it";
-    return DiskReading{std::move(*Found), {std::move(Fault)}};
+    const uint64_t DiskLbas = Disk.Size() / Backup->SectorSize;
+    return GptTable{std::move(*Backup), std::move(Fault), DiskLbas};
   }
   const uint32_t SectorSize = PrimarySectorSize;
   const uint64_t LastLba = Disk.Size() / SectorSize - 1;
@@ -341,11 +318,21 @@ host::Result<DiskReading> ReadGptPartition(const DiskDevice& Disk, std::span<con
   if (host::Outcome Agree = CheckBackup(*Primary, *Backup); !Agree) {
     return Agree.Failure();
   }
-  host::Result<DiskPartition> Found = ReadEntry(*Primary, Number, LastLba + 1);
+  return GptTable{std::move(*Primary), std::nullopt, LastLba + 1};
+}
+
+host::Result<DiskReading> GptTablePartition(const GptTable& Table, uint32_t Number) {
+  host::Result<DiskPartition> Found = ReadEntry(Table.Header, Number, Table.DiskLbas);
   if (!Found) {
     return Found.Failure();
   }
-  return DiskReading{std::move(*Found), {}};
+  if (!Table.PrimaryFault) {
+    return DiskReading{std::move(*Found), {}};
+  }
+  host::Error Fault = *Table.PrimaryFault;
+  Fault.Message += "; the partition is read from the backup GPT at " + LbaText(Table.Header.MyLba) +
+                   " instead, as firmware reads it";
+  return DiskReading{std::move(*Found), {std::move(Fault)}};
 }
 
 } // namespace host

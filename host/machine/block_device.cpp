@@ -29,19 +29,12 @@ host::Result<BlockDevice> BlockAt(const MachineRoot& Root, const std::string& Li
   return Block;
 }
 
-} // namespace
-
-host::Result<BlockDevice> BlockByNumber(const MachineRoot& Root, uint32_t Major, uint32_t Minor) {
-  return BlockAt(Root, "/sys/dev/block/" + std::to_string(Major) + ":" + std::to_string(Minor));
-}
-
-host::Result<BlockDevice> BlockByName(const MachineRoot& Root, const std::string& Name) {
-  return BlockAt(Root, "/sys/class/block/" + Name);
-}
-
-host::Result<host::DiskPartition> PartitionEntryOf(const MachineRoot& Root,
-                                                   const BlockDevice& Block,
-                                                   std::vector<std::string>& Notes) {
+// The partition's entry: sysfs gives its number, start and size, BlockSizeText is the disk's
+// queue/logical_block_size as read, then Read(number) the disk's reading of it.
+template <typename Reader>
+host::Result<host::DiskPartition> EntryOf(const MachineRoot& Root, const BlockDevice& Block,
+                                          const std::optional<std::string>& BlockSizeText,
+                                          std::vector<std::string>& Notes, const Reader& Read) {
   const std::string Disk = "/dev/" + Block.DiskName;
   const std::optional<uint64_t> Index = Number(Root.Attribute(Block.Folder + "/partition"));
   const std::optional<uint64_t> Start = Number(Root.Attribute(Block.Folder + "/start"));
@@ -50,12 +43,11 @@ host::Result<host::DiskPartition> PartitionEntryOf(const MachineRoot& Root,
     return host::Error(Block.Folder + ": no partition number, start and size");
   }
   const std::string BlockSizeFile = Block.DiskFolder + "/queue/logical_block_size";
-  const uint64_t BlockSize = Number(Root.Attribute(BlockSizeFile)).value_or(512);
+  const uint64_t BlockSize = Number(BlockSizeText).value_or(512);
   if (BlockSize < 512 || BlockSize % 512 != 0) {
     return host::Error(BlockSizeFile + ": not a block size: " + std::to_string(BlockSize));
   }
-  host::Result<host::DiskReading> Reading =
-      host::ReadDiskPartition(Root.Under(Disk).string(), static_cast<uint32_t>(*Index));
+  host::Result<host::DiskReading> Reading = Read(static_cast<uint32_t>(*Index));
   if (!Reading) {
     const host::Error& Fault = Reading.Failure();
     return host::Error(Disk + ": " +
@@ -84,6 +76,49 @@ host::Result<host::DiskPartition> PartitionEntryOf(const MachineRoot& Root,
         " bytes: the table changed since the kernel read it (partprobe)");
   }
   return Entry;
+}
+
+} // namespace
+
+host::Result<BlockDevice> BlockByNumber(const MachineRoot& Root, uint32_t Major, uint32_t Minor) {
+  return BlockAt(Root, "/sys/dev/block/" + std::to_string(Major) + ":" + std::to_string(Minor));
+}
+
+host::Result<BlockDevice> BlockByName(const MachineRoot& Root, const std::string& Name) {
+  return BlockAt(Root, "/sys/class/block/" + Name);
+}
+
+host::Result<host::DiskPartition> PartitionEntryOf(const MachineRoot& Root,
+                                                   const BlockDevice& Block,
+                                                   std::vector<std::string>& Notes) {
+  return EntryOf(Root, Block, Root.Attribute(Block.DiskFolder + "/queue/logical_block_size"), Notes,
+                 [&](uint32_t Number) {
+                   return host::ReadDiskPartition(Root.Under("/dev/" + Block.DiskName).string(),
+                                                  Number);
+                 });
+}
+
+DiskRead ReadDisk(const MachineRoot& Root, const std::string& DiskFolder,
+                  const host::DiskDevice& Disk) {
+  return {DiskFolder, Root.Attribute(DiskFolder + "/queue/logical_block_size"),
+          host::ReadPartitionTable(Disk)};
+}
+
+host::Result<host::DiskPartition> PartitionEntryOf(const MachineRoot& Root,
+                                                   const BlockDevice& Block, const DiskRead& Disk,
+                                                   std::vector<std::string>& Notes) {
+  // A partition whose folder lies elsewhere than under the disk read has its own.
+  const std::optional<std::string> BlockSize =
+      Block.DiskFolder == Disk.Folder
+          ? Disk.BlockSize
+          : Root.Attribute(Block.DiskFolder + "/queue/logical_block_size");
+  return EntryOf(Root, Block, BlockSize, Notes,
+                 [&](uint32_t Number) -> host::Result<host::DiskReading> {
+                   if (!Disk.Table) {
+                     return Disk.Table.Failure();
+                   }
+                   return host::ReadTablePartition(*Disk.Table, Number);
+                 });
 }
 
 PathNode HardDriveNodeOf(const host::DiskPartition& Entry, const std::string& Disk,

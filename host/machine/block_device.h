@@ -33,6 +33,20 @@ host::Result<BlockDevice> BlockByName(const MachineRoot& Root, const std::string
 host::Result<host::DiskPartition> PartitionEntryOf(const MachineRoot& Root,
                                                    const BlockDevice& Block,
                                                    std::vector<std::string>& Notes);
+// A whole disk read once for all its partitions: its folder, its queue/logical_block_size and
+// its partition table (or why it could not be read).
+struct DiskRead {
+  std::string Folder;
+  std::optional<std::string> BlockSize;
+  host::Result<host::PartitionTable> Table;
+};
+DiskRead ReadDisk(const MachineRoot& Root, const std::string& DiskFolder,
+                  const host::DiskDevice& Disk);
+// The same as above from Disk, for reading every partition of a disk without reading the disk
+// again.
+host::Result<host::DiskPartition> PartitionEntryOf(const MachineRoot& Root,
+                                                   const BlockDevice& Block, const DiskRead& Disk,
+                                                   std::vector<std::string>& Notes);
 // Its HD() node, each value with its source.
 host::Result<PathNode> HardDriveOf(const MachineRoot& Root, const BlockDevice& Block,
                                    std::vector<std::string>& Notes);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <sstream>
 
 #include "host/support/bounded_file_read.h"
@@ -105,23 +106,28 @@ host::Result<std::string> MachineRoot::Resolve(const std::string& Path) const {
       continue;
     }
     Done.push_back(Component);
-    const fs::path Here = Under(JoinComponents(Done));
+    std::string Joined = JoinComponents(Done);
+    if (NotLinks.count(Joined) != 0) {
+      continue;
+    }
+    const fs::path Here = Under(Joined);
     struct stat Status = {};
     if (lstat(Here.c_str(), &Status) != 0) {
-      return host::Error(Path + ": no such file or folder (" + JoinComponents(Done) +
-                         " does not exist)");
+      return host::Error(Path + ": no such file or folder (" + Joined + " does not exist)");
     }
     if (!S_ISLNK(Status.st_mode)) {
+      NotLinks.insert(std::move(Joined));
       continue;
     }
     if (++Links > MaxLinks) {
       return host::Error(Path + ": too many levels of symbolic links");
     }
-    std::error_code Failure;
-    const fs::path Target = fs::read_symlink(Here, Failure);
-    if (Failure) {
-      return host::Error(Path + ": cannot read the link " + JoinComponents(Done));
+    char Read[PATH_MAX];
+    const ssize_t Length = readlink(Here.c_str(), Read, sizeof Read);
+    if (Length < 0 || static_cast<size_t>(Length) >= sizeof Read) {
+      return host::Error(Path + ": cannot read the link " + Joined);
     }
+    const fs::path Target(std::string(Read, static_cast<size_t>(Length)));
     Done.pop_back();
     if (Target.is_absolute()) {
       Done.clear();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "host/support/result.h"
@@ -47,6 +48,9 @@ public:
 
 private:
   std::filesystem::path Folder;
+  // The components Resolve found to be no link, not asked again: a command that resolves every
+  // block device of a large machine walks the same folders hundreds of times.
+  mutable std::unordered_set<std::string> NotLinks;
 };
 
 // "/a/b/c" as {"a","b","c"}.

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,18 +66,15 @@ struct WriteCalls {
 class EfivarfsWrite : public ::testing::Test {
 protected:
   void SetUp() override {
-    Dir = ::testing::TempDir() + "/efivarfs_write_" +
-          ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-          std::to_string(getpid());
-    std::filesystem::remove_all(Dir);
-    std::filesystem::create_directories(Dir);
+    Folder = std::make_unique<testing_files::TemporaryFolder>("efivarfs_write");
+    Dir = Folder->Path();
   }
   void TearDown() override {
     std::error_code Error;
     for (const auto& Item : std::filesystem::directory_iterator(Dir, Error)) {
       SetImmutable(Item.path().string(), false);
     }
-    std::filesystem::remove_all(Dir);
+    Folder.reset();
   }
   std::string File(const std::string& Name) const { return Dir + "/" + Name + "-" + Guid; }
 
@@ -93,6 +91,7 @@ protected:
     return Made;
   }
 
+  std::unique_ptr<testing_files::TemporaryFolder> Folder;
   std::string Dir;
 };
 

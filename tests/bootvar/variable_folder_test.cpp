@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "host/bootvar/folder_lock.h"
 #include "host/bootvar/variable_store.h"
 #include "host/support/output_file.h"
+#include "testing/test_files.h"
 
 namespace {
 
@@ -44,20 +46,19 @@ std::string ReadFile(const std::string& Path) {
 class VariableFolderTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Parent = ::testing::TempDir() + "/variable_folder_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-             std::to_string(getpid());
-    std::filesystem::remove_all(Parent);
+    Folder = std::make_unique<testing_files::TemporaryFolder>("variable_folder");
+    Parent = Folder->Path();
     std::filesystem::create_directories(Parent + "/efivars");
     Dir = Parent + "/efivars";
   }
-  void TearDown() override { std::filesystem::remove_all(Parent); }
+  void TearDown() override { Folder.reset(); }
 
   std::string File(const std::string& Name) const { return Dir + "/" + Name + "-" + Guid; }
   void Put(const std::string& Name, const std::string& Data) const {
     std::ofstream(File(Name), std::ios::binary) << Data;
   }
 
+  std::unique_ptr<testing_files::TemporaryFolder> Folder;
   std::string Parent;
   std::string Dir;
 };

@@ -3,8 +3,6 @@
 // (or keep the encodings the driver must not rewrite), and iasl must find the checksum right.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -19,6 +17,7 @@
 #include "host/volume/volume_writer.h"
 #include "testing/firmware_test.h"
 #include "testing/program_run.h"
+#include "testing/test_files.h"
 
 namespace {
 
@@ -92,9 +91,8 @@ TEST_P(IaslRoundTripTest, DisassembledRegionsCoverTheArea) {
   std::vector<uint8_t> Table = Publish(C.Fixture, Address);
   ASSERT_FALSE(Table.empty());
 
-  // Several builds may run this test at once: the process id keeps their files apart.
-  std::string Base =
-      ::testing::TempDir() + "ssdt_round_trip_" + std::to_string(getpid()) + "_" + C.Fixture;
+  const testing_files::TemporaryFolder Folder("ssdt_round_trip");
+  const std::string Base = Folder / C.Fixture;
   ASSERT_TRUE(host::WriteImageFile(Base + ".aml", Table).Ok());
   testing_run::RunOptions Merged;
   Merged.MergeErrors = true;

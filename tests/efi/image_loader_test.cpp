@@ -14,6 +14,7 @@
 #include "host/pe/pe_format.h"
 #include "host/pe/pe_image.h"
 #include "host/support/hex_text.h"
+#include "testing/test_files.h"
 
 namespace {
 
@@ -372,14 +373,14 @@ TEST_F(ImageLoader, RefusesMalformedImages) {
 TEST_F(ImageLoader, NamesTheFileAndKeepsTheOffset) {
   Bytes File = Good;
   Put32(File, At.Signature, 0x4650);
-  const std::string Path = ::testing::TempDir() + "image_loader_no_signature.efi";
+  const testing_files::TemporaryFolder Folder("image_loader");
+  const std::string Path = Folder / "no_signature.efi";
   {
     std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
     Out.write(reinterpret_cast<const char*>(File.data()), std::streamsize(File.size()));
     ASSERT_TRUE(Out.good()) << Path;
   }
   auto Loaded = host::LoadedImage::LoadFile(Path);
-  std::remove(Path.c_str());
   ASSERT_FALSE(Loaded);
   EXPECT_EQ(Loaded.Message(), Path + ": not a PE image: no \"PE\\0\\0\" signature at file offset " +
                                   host::HexText(At.Signature));

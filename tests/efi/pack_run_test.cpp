@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/uefi/efi_acpi_table.h"
 #include "base/uefi/efi_firmware_volume.h"
 #include "driver/ssdt_table.h"
@@ -192,6 +194,45 @@ void CheckFileHeader(const Bytes& File, const EFI_GUID& Name, uint8_t Type) {
   EXPECT_EQ(uint8_t(HeaderSum - File[17] - File[23]), 0);
   // The data and the file checksum sum to 0.
   EXPECT_EQ(uint8_t(Sum(Bytes(File.begin() + 24, File.end())) + File[17]), 0);
+}
+
+// pack and run with --json: the files written, and the dispatch's drivers, install and result.
+TEST(PackRun, JsonSaysWhatPackWroteAndWhatRunDid) {
+  fs::path Folder = Scratch("json");
+  const fs::path Volume = Folder / "packed.fv", Files = Folder / "ffs";
+  const std::string Pack =
+      "pack --json --driver " + ShellQuote(DriverImage) + " --aml " + ShellQuote(ExampleAml);
+  testing_run::ProgramRun Packed =
+      testing_run::RunProgram(Tool, Pack + " -o " + ShellQuote(Volume));
+  ASSERT_EQ(Packed.Exit, 0) << Packed.Errors;
+  nlohmann::json Document = nlohmann::json::parse(Packed.Output);
+  EXPECT_EQ(Document["volume"], Volume.string());
+  EXPECT_EQ(Document["volume_bytes"], fs::file_size(Volume));
+  EXPECT_EQ(Document["table_file"], "DEADBEEF-DEAD-DEAD-DEAD-DEADBEEF0000");
+  EXPECT_EQ(Document["ffs_files"], nlohmann::json::array());
+
+  testing_run::ProgramRun Split =
+      testing_run::RunProgram(Tool, Pack + " --ffs-dir " + ShellQuote(Files));
+  ASSERT_EQ(Split.Exit, 0) << Split.Errors;
+  Document = nlohmann::json::parse(Split.Output);
+  ASSERT_EQ(Document["ffs_files"].size(), 2u);
+  for (const nlohmann::json& File : Document["ffs_files"]) {
+    EXPECT_EQ(File["bytes"], fs::file_size(File["path"].get<std::string>()));
+  }
+  EXPECT_TRUE(Document["volume"].is_null());
+
+  testing_run::ProgramRun Run =
+      testing_run::RunProgram(Tool, "run --json " + ShellQuote(Volume.string()));
+  ASSERT_EQ(Run.Exit, 0) << Run.Errors;
+  Document = nlohmann::json::parse(Run.Output);
+  EXPECT_EQ(Document["command"], "run");
+  EXPECT_EQ(Document["result"], "1 of 1 driver files run; EFI_SUCCESS");
+  ASSERT_EQ(Document["drivers"].size(), 1u);
+  EXPECT_EQ(Document["drivers"][0]["name"], "ProcessorSsdtDxe");
+  EXPECT_EQ(Document["drivers"][0]["order"], 1);
+  EXPECT_EQ(Document["drivers"][0]["status"], "EFI_SUCCESS");
+  EXPECT_EQ(Document["install"]["status"], "EFI_SUCCESS");
+  EXPECT_EQ(Document["checksum"]["installed_sums_to_zero"], true);
 }
 
 TEST(PackRun, FfsFilesHoldThePiFileAndSectionLayout) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "driver/ssdt_table.h"
 #include "efi/image_files.h"
 #include "host/pe/pe_headers.h"
@@ -117,6 +119,16 @@ TEST(PublishFault, AnImageThatFaultsOrHangsEndsInTheResultLine) {
                    "record\n")))
         << Run.Output;
     EXPECT_FALSE(fs::exists(Table));
+
+    // As JSON: the same result, and no status.
+    testing_run::ProgramRun Json =
+        testing_run::RunProgram(Tool, "--json --image " + ShellQuote(Image) + Case.More);
+    EXPECT_EQ(Json.Exit, 1) << Json.Errors;
+    const nlohmann::json Document = nlohmann::json::parse(Json.Output, nullptr, false);
+    ASSERT_TRUE(Document.is_object()) << Json.Output;
+    EXPECT_TRUE(std::regex_match(Document.value("result", "") + "\n", std::regex(Case.Result)))
+        << Document.dump();
+    EXPECT_TRUE(Document["status"].is_null());
   }
 }
 

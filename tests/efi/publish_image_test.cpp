@@ -14,6 +14,7 @@
 #include "efi/image_files.h"
 #include "host/pe/pe_format.h"
 #include "testing/program_run.h"
+#include "testing/test_files.h"
 
 namespace {
 
@@ -42,8 +43,10 @@ std::string Comparable(const std::string& Report) {
   return Text;
 }
 
-std::string WriteTemporary(const std::string& Name, const std::vector<uint8_t>& Bytes) {
-  std::string Path = ::testing::TempDir() + "publish_image_" + std::to_string(getpid()) + Name;
+// Bytes as the file Name in Folder.
+std::string WriteTemporary(const testing_files::TemporaryFolder& Folder, const std::string& Name,
+                           const std::vector<uint8_t>& Bytes) {
+  std::string Path = Folder / Name;
   std::ofstream(Path, std::ios::binary)
       .write(reinterpret_cast<const char*>(Bytes.data()), std::streamsize(Bytes.size()));
   return Path;
@@ -79,12 +82,12 @@ TEST(PublishImage, RefusesAnImageItCannotLoad) {
   std::vector<uint8_t> Image = efi_test::ReadFileBytes(DriverImage);
   ASSERT_GT(Image.size(), 0x100u);
   Image.resize(0x100); // inside the section table
-  std::string Path = WriteTemporary("truncated.efi", Image);
+  const testing_files::TemporaryFolder Folder("publish_image");
+  std::string Path = WriteTemporary(Folder, "truncated.efi", Image);
   ToolRun Run = RunTool("--image " + Path);
   EXPECT_EQ(Run.Exit, 2);
   EXPECT_NE(Run.Output.find("ssdt-publish: " + Path + ": truncated image"), std::string::npos)
       << Run.Output;
-  std::remove(Path.c_str());
 }
 
 TEST(PublishImage, FailsTheRunOfAnImageThatFaults) {
@@ -98,14 +101,14 @@ TEST(PublishImage, FailsTheRunOfAnImageThatFaults) {
                    host::pe::OptAddressOfEntryPoint;
   uint32_t Rva = static_cast<uint32_t>(Undefined);
   std::memcpy(Image.data() + Entry, &Rva, 4);
-  std::string Path = WriteTemporary("faulting.efi", Image);
+  const testing_files::TemporaryFolder Folder("publish_image");
+  std::string Path = WriteTemporary(Folder, "faulting.efi", Image);
   ToolRun Run = RunTool("--image " + Path);
   EXPECT_EQ(Run.Exit, 1);
   EXPECT_NE(Run.Output.find("result: the image's entry point did not return: the image faulted: "
                             "SIGILL at image offset 0x"),
             std::string::npos)
       << Run.Output;
-  std::remove(Path.c_str());
 }
 
 } // namespace

@@ -3,8 +3,6 @@
 // their offsets; what an LZMA section holds is read like any other stream.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include "host/support/hex_text.h"
 #include "host/volume/lzma_codec.h"
 #include "host/volume/lzma_format.h"
+#include "testing/test_files.h"
 #include "volume_test_support.h"
 
 namespace {
@@ -36,17 +35,16 @@ std::vector<uint8_t> Sample(size_t Size) {
 
 // Data compressed by `xz --format=lzma`, which leaves the size field all ones.
 std::vector<uint8_t> XzCompress(const std::vector<uint8_t>& Data) {
-  std::string Base = ::testing::TempDir() + "lzma_" + std::to_string(getpid());
+  const testing_files::TemporaryFolder Folder("lzma");
+  const std::string Base = Folder / "data";
   std::ofstream(Base + ".in", std::ios::binary)
       .write(reinterpret_cast<const char*>(Data.data()), std::streamsize(Data.size()));
   std::string Command =
       std::string(XZ_PROGRAM) + " --format=lzma -c " + Base + ".in > " + Base + ".lzma";
   EXPECT_EQ(std::system(Command.c_str()), 0) << Command;
   std::ifstream In(Base + ".lzma", std::ios::binary);
-  std::vector<uint8_t> Out((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  std::filesystem::remove(Base + ".in");
-  std::filesystem::remove(Base + ".lzma");
-  return Out;
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(In)),
+                              std::istreambuf_iterator<char>());
 }
 
 std::vector<uint8_t> WithStatedSize(std::vector<uint8_t> Payload, uint64_t Size) {
@@ -105,7 +103,8 @@ TEST(LzmaPayload, XzReadsOurPayload) {
   const std::vector<uint8_t> Data = Sample(20000);
   auto Ours = host::LzmaCompress(Data);
   ASSERT_TRUE(Ours.Ok());
-  std::string Base = ::testing::TempDir() + "ours_" + std::to_string(getpid());
+  const testing_files::TemporaryFolder Folder("lzma_ours");
+  const std::string Base = Folder / "ours";
   std::ofstream(Base + ".lzma", std::ios::binary)
       .write(reinterpret_cast<const char*>(Ours->data()), std::streamsize(Ours->size()));
   std::string Command =
@@ -113,8 +112,6 @@ TEST(LzmaPayload, XzReadsOurPayload) {
   ASSERT_EQ(std::system(Command.c_str()), 0);
   std::ifstream In(Base + ".out", std::ios::binary);
   std::vector<uint8_t> Back((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  std::filesystem::remove(Base + ".lzma");
-  std::filesystem::remove(Base + ".out");
   EXPECT_EQ(Back, Data);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/support/output_file.h"
+#include "testing/test_files.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ std::string ReadFile(const std::string& Path) {
 }
 
 TEST(OutputFile, ReplacesOrCreatesWholeAndLeavesNoTemporary) {
-  const std::string Dir = ::testing::TempDir() + "/output_file_" + std::to_string(getpid());
   struct Case {
     const char* Name;
     bool Exists;
@@ -37,8 +37,8 @@ TEST(OutputFile, ReplacesOrCreatesWholeAndLeavesNoTemporary) {
   };
   for (const Case& Row : Cases) {
     SCOPED_TRACE(Row.Name);
-    std::filesystem::remove_all(Dir);
-    std::filesystem::create_directories(Dir);
+    const testing_files::TemporaryFolder Folder("output_file");
+    const std::string& Dir = Folder.Path();
     const std::string Target = Dir + "/target";
     if (Row.Exists) {
       std::ofstream(Target) << "old";
@@ -54,7 +54,6 @@ TEST(OutputFile, ReplacesOrCreatesWholeAndLeavesNoTemporary) {
     }
     EXPECT_EQ(Names, std::vector<std::string>{"target"});
   }
-  std::filesystem::remove_all(Dir);
 }
 
 TEST(OutputFile, TemporariesAreToldByTheirOwnPattern) {

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 #include "host/firmware/firmware.h"
 #include "host/firmware/volume_file.h"
 #include "host/firmware/volume_protocol.h"
+#include "testing/test_files.h"
 #include "volume_test_support.h"
 
 namespace {
@@ -15,12 +17,11 @@ using namespace volume_test;
 class VolumeFile : public ::testing::Test {
 protected:
   void SetUp() override {
-    Directory = std::filesystem::temp_directory_path() /
-                ("hostfw-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(Directory);
+    Folder = std::make_unique<testing_files::TemporaryFolder>("volume_file");
+    Directory = Folder->Path();
   }
-  void TearDown() override { std::filesystem::remove_all(Directory); }
+  void TearDown() override { Folder.reset(); }
+  std::unique_ptr<testing_files::TemporaryFolder> Folder;
   std::filesystem::path Directory;
 };
 

@@ -16,6 +16,7 @@
 #include "machine/fixture_machine.h"
 #include "testing/load_option_writer.h"
 #include "testing/program_run.h"
+#include "testing/test_files.h"
 
 namespace {
 
@@ -44,9 +45,8 @@ protected:
     if (!Failure.empty()) {
       GTEST_SKIP() << "no fixture machine: " << Failure;
     }
-    Dir = ::testing::TempDir() + "boot_check_commands_" + std::to_string(getpid());
-    std::filesystem::remove_all(Dir);
-    std::filesystem::create_directories(Dir);
+    Folder = std::make_unique<testing_files::TemporaryFolder>("boot_check_commands");
+    Dir = Folder->Path();
     const Bytes Shim = PathBytes(Hd(1, NvmeGuid) + "/\\EFI\\debian\\shimx64.efi");
     const Bytes Old = PathBytes(Gone + "/\\EFI\\old\\grubx64.efi");
     Put("Boot0001", testing_writer::WriteLoadOption(1, u"debian", {Shim}, {}));
@@ -56,7 +56,7 @@ protected:
     Put("BootOrder", {1, 0, 7, 0, 2, 0, 3, 0});
     Put("BootCurrent", {2, 0});
   }
-  void TearDown() override { std::filesystem::remove_all(Dir); }
+  void TearDown() override { Folder.reset(); }
 
   void Put(const std::string& Name, const Bytes& Data) const {
     Bytes File = testing_writer::WriteVariableFile(7, Data);
@@ -78,6 +78,7 @@ protected:
 
   static std::unique_ptr<machine_tree::MachineTree> Tree;
   static std::string Failure;
+  std::unique_ptr<testing_files::TemporaryFolder> Folder;
   std::string Dir;
 };
 std::unique_ptr<machine_tree::MachineTree> BootCheckCommandsTest::Tree;

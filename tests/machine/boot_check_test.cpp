@@ -23,6 +23,7 @@
 #include "testing/firmware_test.h"
 #include "testing/load_option_writer.h"
 #include "testing/machine_tree.h"
+#include "testing/test_files.h"
 
 namespace {
 
@@ -165,18 +166,13 @@ protected:
     }
   }
   void TearDown() override {
-    for (const std::string& Made : Made) {
-      std::filesystem::remove_all(Made);
-    }
+    Made.clear();
     FirmwareTest::TearDown();
   }
 
   std::string MakeFolder(const Folder& Variables) {
-    const std::string Dir = ::testing::TempDir() + "boot_check_" + std::to_string(getpid()) + "_" +
-                            std::to_string(Made.size());
-    std::filesystem::remove_all(Dir);
-    std::filesystem::create_directories(Dir);
-    Made.push_back(Dir);
+    Made.push_back(std::make_unique<testing_files::TemporaryFolder>("boot_check"));
+    const std::string Dir = Made.back()->Path();
     for (const auto& [Name, Value] : Variables) {
       Bytes File = testing_writer::WriteVariableFile(Value.Attributes, Value.Data);
       std::ofstream(Dir + "/" + Name + "-" + Guid, std::ios::binary)
@@ -219,7 +215,7 @@ protected:
   static std::unique_ptr<MachineTree> Tree;
   static std::unique_ptr<MachineTree> Unreadable;
   static std::string Failure;
-  std::vector<std::string> Made;
+  std::vector<std::unique_ptr<testing_files::TemporaryFolder>> Made;
 };
 std::unique_ptr<MachineTree> BootCheckTest::Tree;
 std::unique_ptr<MachineTree> BootCheckTest::Unreadable;

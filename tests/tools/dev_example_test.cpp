@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "testing/program_run.h"
+#include "testing/test_files.h"
 
 namespace {
 
@@ -27,9 +29,8 @@ protected:
   void SetUp() override {
     const char* Source = std::getenv("PROCSSDT_SOURCE_DIR");
     ASSERT_NE(Source, nullptr) << "ctest sets PROCSSDT_SOURCE_DIR";
-    std::string Template = (fs::temp_directory_path() / "procssdt_dev_XXXXXX").string();
-    ASSERT_NE(mkdtemp(Template.data()), nullptr);
-    Root = Template;
+    Folder = std::make_unique<testing_files::TemporaryFolder>("dev");
+    Root = Folder->Path();
     // A copy of the script: it works in its own folder, which here holds no real build.
     fs::copy_file(fs::path(Source) / "dev", Root / "dev");
     // cmake fails the step FAKE_CMAKE_FAIL names ("configure" or "build"), after some output.
@@ -42,10 +43,7 @@ protected:
     WriteScript(Root / "bin/dpkg-query", "printf 'install ok installed'\n");
     WriteScript(Root / "build/tools/publish/ssdt-publish", "echo \"ssdt-publish ran: $*\"\n");
   }
-  void TearDown() override {
-    std::error_code Ignored;
-    fs::remove_all(Root, Ignored);
-  }
+  void TearDown() override { Folder.reset(); }
 
   testing_run::ProgramRun RunDev(const std::string& Failing, const std::string& Arguments) {
     testing_run::RunOptions Merged;
@@ -56,6 +54,7 @@ protected:
     return testing_run::RunProgram(Program, Arguments, Merged);
   }
 
+  std::unique_ptr<testing_files::TemporaryFolder> Folder;
   fs::path Root;
 };
 

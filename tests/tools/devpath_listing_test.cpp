@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "testing/load_option_writer.h"
 #include "testing/program_run.h"
+#include "testing/test_files.h"
 #include "testing/test_guids.h"
 
 namespace {
@@ -55,10 +57,10 @@ using Folder = std::map<std::string, Bytes>;
 class DevpathListingTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    Root = ::testing::TempDir() + "devpath_listing_" + std::to_string(getpid());
-    ASSERT_EQ(std::system(("rm -rf " + Root + " && mkdir -p " + Root).c_str()), 0);
+    Temporary = std::make_unique<testing_files::TemporaryFolder>("devpath_listing");
+    Root = Temporary->Path();
   }
-  static void TearDownTestSuite() { (void)!std::system(("rm -rf " + Root).c_str()); }
+  static void TearDownTestSuite() { Temporary.reset(); }
 
   // A fresh folder holding Variables, each named NAME-GUID; returns its path.
   static std::string MakeFolder(const Folder& Variables) {
@@ -75,9 +77,11 @@ protected:
     return testing_run::RunProgram(DEVPATH, Arguments);
   }
 
+  static std::unique_ptr<testing_files::TemporaryFolder> Temporary;
   static std::string Root;
   static int Folders;
 };
+std::unique_ptr<testing_files::TemporaryFolder> DevpathListingTest::Temporary;
 std::string DevpathListingTest::Root;
 int DevpathListingTest::Folders = 0;
 

@@ -3,8 +3,6 @@
 // and take them with a warning under --lenient; other spellings of the same values pass.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -13,6 +11,7 @@
 
 #include "testing/corpus.h"
 #include "testing/program_run.h"
+#include "testing/test_files.h"
 
 namespace {
 
@@ -202,14 +201,14 @@ TEST(DevpathMeaningTest, EveryCorpusPathPassesAsItIs) {
 }
 
 TEST(DevpathMeaningTest, AFileNamesItselfAndTheCharacter) {
-  std::string File = ::testing::TempDir() + "devpath_meaning_" + std::to_string(getpid()) + ".txt";
+  const testing_files::TemporaryFolder Folder("devpath_meaning");
+  const std::string File = Folder / "path.txt";
   std::ofstream(File) << "PciRoot(0x0)/Pci(0x100,0x0)\n";
   ProgramRun Bytes = Devpath("bytes -f " + ShellQuote(File));
   EXPECT_EQ(Bytes.Exit, 1);
   EXPECT_NE(Bytes.Errors.find(File + ": character 17: node 2 Pci, parameter 1 \"0x100\""),
             std::string::npos)
       << Bytes.Errors;
-  std::remove(File.c_str());
 }
 
 } // namespace

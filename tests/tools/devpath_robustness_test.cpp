@@ -22,6 +22,7 @@
 #include "testing/firmware_test.h"
 #include "testing/load_option_writer.h"
 #include "testing/program_run.h"
+#include "testing/test_files.h"
 #include "testing/test_guids.h"
 #include "tools/common/shown_text.h"
 
@@ -239,10 +240,10 @@ TEST_F(DevpathRobustnessTest, ShownTextHoldsNoControlBytes) {
 }
 
 TEST_F(DevpathRobustnessTest, ListingTakesAnyDirectoryOfVariables) {
-  const std::string Dir = ::testing::TempDir() + "devpath_random_vars_" + std::to_string(getpid());
   const std::string Guid = "-" + testing_guids::GlobalVariable;
   for (int Round = 0; Round < 20; ++Round) {
-    ASSERT_EQ(std::system(("rm -rf " + Dir + " && mkdir -p " + Dir).c_str()), 0);
+    const testing_files::TemporaryFolder Folder("devpath_random_vars");
+    const std::string& Dir = Folder.Path();
     for (int File = 0; File < 6; ++File) {
       char Name[16];
       std::snprintf(Name, sizeof Name, "Boot%04X", static_cast<unsigned>(Random() % 8));
@@ -268,7 +269,6 @@ TEST_F(DevpathRobustnessTest, ListingTakesAnyDirectoryOfVariables) {
           << Document["entries"][Index].dump();
     }
   }
-  (void)!std::system(("rm -rf " + Dir).c_str());
 }
 
 } // namespace

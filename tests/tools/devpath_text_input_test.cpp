@@ -7,12 +7,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "host/support/text_encoding.h"
 #include "testing/load_option_writer.h"
 #include "testing/program_run.h"
+#include "testing/test_files.h"
 
 namespace {
 
@@ -53,10 +55,10 @@ std::string Contains(const std::string& Haystack, const std::string& Needle) {
 class DevpathTextInputTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    Dir = ::testing::TempDir() + "devpath_text_input_" + std::to_string(getpid());
-    ASSERT_EQ(std::system(("rm -rf " + Dir + " && mkdir -p " + Dir).c_str()), 0);
+    Folder = std::make_unique<testing_files::TemporaryFolder>("devpath_text_input");
+    Dir = Folder->Path();
   }
-  static void TearDownTestSuite() { (void)!std::system(("rm -rf " + Dir).c_str()); }
+  static void TearDownTestSuite() { Folder.reset(); }
 
   // Writes Contents to the test folder's file "input" when there are any, then runs devpath with
   // Arguments, in which "@" stands for that file's path.
@@ -81,8 +83,10 @@ protected:
     return Document;
   }
 
+  static std::unique_ptr<testing_files::TemporaryFolder> Folder;
   static std::string Dir;
 };
+std::unique_ptr<testing_files::TemporaryFolder> DevpathTextInputTest::Folder;
 std::string DevpathTextInputTest::Dir;
 
 TEST_F(DevpathTextInputTest, WhiteSpaceAndAByteOrderMarkAroundATextAreIgnored) {

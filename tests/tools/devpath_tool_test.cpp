@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -46,9 +48,10 @@ void WriteFile(const std::string& Path, const Bytes& Data) {
 class DevpathToolTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    Dir = ::testing::TempDir() + "devpath_tool_" + std::to_string(getpid());
+    Folder = std::make_unique<testing_files::TemporaryFolder>("devpath_tool");
+    Dir = Folder->Path();
     Vars = Dir + "/efivars";
-    ASSERT_EQ(std::system(("rm -rf " + Dir + " && mkdir -p " + Vars).c_str()), 0);
+    std::filesystem::create_directories(Vars);
     Corpus = testing_corpus::DevicePathTexts();
     ASSERT_GE(Corpus.size(), 15u) << "corpus file not found";
     {
@@ -97,7 +100,7 @@ protected:
     WriteFile(Dir + "/path.hex", host::HexBytes(CorpusBytes[0]) + "\n");
     WriteFile(Dir + "/path.txt", Corpus[0] + "\n");
   }
-  static void TearDownTestSuite() { (void)!std::system(("rm -rf " + Dir).c_str()); }
+  static void TearDownTestSuite() { Folder.reset(); }
 
   // Runs devpath with Arguments (a shell word list; "@" stands for the test folder) and Input
   // on its standard input, in the working directory WorkDir when one is given.
@@ -119,11 +122,13 @@ protected:
     return Document;
   }
 
+  static std::unique_ptr<testing_files::TemporaryFolder> Folder;
   static std::string Dir;
   static std::string Vars;
   static std::vector<std::string> Corpus;
   static std::vector<Bytes> CorpusBytes;
 };
+std::unique_ptr<testing_files::TemporaryFolder> DevpathToolTest::Folder;
 std::string DevpathToolTest::Dir;
 std::string DevpathToolTest::Vars;
 std::vector<std::string> DevpathToolTest::Corpus;

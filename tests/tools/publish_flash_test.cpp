@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "host/firmware/volume_file.h"
 #include "testing/flash_images.h"
 #include "testing/program_run.h"
+#include "testing/test_files.h"
 #include "tools/publish/table_report.h"
 
 namespace {
@@ -84,8 +86,8 @@ Bytes WithoutArea(Bytes Table) {
 class PublishFlashTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    Dir = ::testing::TempDir() + "ssdt_flash_" + std::to_string(getpid());
-    ASSERT_EQ(system(("mkdir -p " + Dir).c_str()), 0);
+    Folder = std::make_unique<testing_files::TemporaryFolder>("ssdt_flash");
+    Dir = Folder->Path();
     Bytes Aml = ReadFile(EXAMPLE_AML);
     // The table's raw section inside an LZMA section of the SSDT file, in a volume that an LZMA
     // section of another volume holds; that volume after padding and a volume without the file.
@@ -100,7 +102,7 @@ protected:
     Write("example.aml", Aml);
     Write("paths.aml", PathNamedTable());
   }
-  static void TearDownTestSuite() { (void)!system(("rm -rf " + Dir).c_str()); }
+  static void TearDownTestSuite() { Folder.reset(); }
 
   static void Write(const std::string& Name, const Bytes& Data) {
     ASSERT_TRUE(host::WriteImageFile(Dir + "/" + Name, Data).Ok());
@@ -110,8 +112,10 @@ protected:
     Merged.MergeErrors = true;
     return testing_run::RunProgram(SSDT_PUBLISH, Arguments, Merged);
   }
+  static std::unique_ptr<testing_files::TemporaryFolder> Folder;
   static std::string Dir;
 };
+std::unique_ptr<testing_files::TemporaryFolder> PublishFlashTest::Folder;
 std::string PublishFlashTest::Dir;
 
 TEST_F(PublishFlashTest, RunsTheDriverOnAWholeFlashImage) {

@@ -6,14 +6,18 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "driver/ssdt_table.h"
 #include "host/firmware/volume_file.h"
 #include "host/volume/volume_writer.h"
 #include "testing/flash_images.h"
 #include "testing/program_run.h"
+#include "testing/test_files.h"
 #include "tools/publish/aml_volume.h"
 
 namespace {
@@ -78,8 +82,8 @@ using testing_flash::VolumeOf;
 class PublishToolTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    Dir = ::testing::TempDir() + "ssdt_publish_" + std::to_string(getpid());
-    ASSERT_EQ(system(("mkdir -p " + Dir).c_str()), 0);
+    Folder = std::make_unique<testing_files::TemporaryFolder>("ssdt_publish");
+    Dir = Folder->Path();
     auto Example = host::ReadImageFile(EXAMPLE_VOLUME);
     ASSERT_TRUE(Example.Ok()) << Example.Message();
 
@@ -126,13 +130,15 @@ protected:
           VolumeOf({FileOf(SsdtFileGuid, {host::SectionLayout::Raw(Dsdt), Compressed,
                                           host::SectionLayout::Raw(ShortOffsetTable())})}));
   }
-  static void TearDownTestSuite() { (void)!system(("rm -rf " + Dir).c_str()); }
+  static void TearDownTestSuite() { Folder.reset(); }
 
   static void Write(const std::string& Name, const Bytes& Data) {
     ASSERT_TRUE(host::WriteImageFile(Dir + "/" + Name, Data).Ok());
   }
+  static std::unique_ptr<testing_files::TemporaryFolder> Folder;
   static std::string Dir;
 };
+std::unique_ptr<testing_files::TemporaryFolder> PublishToolTest::Folder;
 std::string PublishToolTest::Dir;
 
 struct Case {
@@ -411,6 +417,37 @@ TEST_F(PublishToolTest, RunsAndReports) {
       EXPECT_EQ(Run.Output.find(Text), std::string::npos) << "unexpected: " << Text << "\n"
                                                           << Run.Output;
     }
+  }
+}
+
+// Every case again with --json: the same exit status, and one document that says what the
+// report says, its result line and each of its warnings, or the message of its refusal.
+TEST_F(PublishToolTest, JsonSaysWhatTheReportSays) {
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::string Arguments = InFolder(C.Arguments, Dir);
+    Outcome Text = RunTool(Arguments);
+    testing_run::ProgramRun Json = testing_run::RunProgram(SSDT_PUBLISH, Arguments + " --json");
+    EXPECT_EQ(Json.Exit, Text.Exit) << Json.Output << Json.Errors;
+    const nlohmann::json Document = nlohmann::json::parse(Json.Output, nullptr, false);
+    ASSERT_TRUE(Document.is_object()) << Json.Output;
+    if (Document.contains("error")) {
+      const std::string Message = Document["error"]["message"];
+      EXPECT_NE(Text.Output.find("ssdt-publish: " + Message), std::string::npos) << Text.Output;
+      continue;
+    }
+    const std::string Result = Document["result"];
+    EXPECT_NE(Text.Output.find("\nresult: " + Result + "\n"), std::string::npos) << Text.Output;
+    size_t Warnings = 0;
+    for (size_t At = 0; (At = Text.Output.find("  warning: ", At)) != std::string::npos; ++At) {
+      ++Warnings;
+    }
+    EXPECT_EQ(Document["warnings"].size(), Warnings) << Text.Output;
+    for (const std::string Warning : Document["warnings"]) {
+      EXPECT_NE(Text.Output.find("  warning: " + Warning), std::string::npos) << Warning;
+    }
+    EXPECT_EQ(Document["install"].is_null(),
+              Text.Output.find("InstallAcpiTable not called") != std::string::npos);
   }
 }
 

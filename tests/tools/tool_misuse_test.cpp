@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -64,11 +65,10 @@ std::vector<std::string> Names(const std::string& Folder) {
 class ToolMisuseTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    Dir = ::testing::TempDir() + "tool_misuse_" + std::to_string(getpid());
-    ASSERT_EQ(std::system(("rm -rf " + Dir + " && mkdir -p " + Dir + "/folder " + Dir +
-                           "/efivars/Boot0008-" + Guid)
-                              .c_str()),
-              0);
+    Folder = std::make_unique<testing_files::TemporaryFolder>("tool_misuse");
+    Dir = Folder->Path();
+    std::filesystem::create_directories(Dir + "/folder");
+    std::filesystem::create_directories(Dir + "/efivars/Boot0008-" + Guid);
     const testing_writer::Bytes Pci = Hex("010106000001"
                                           "7FFF0400");
     const testing_writer::Bytes Sound = testing_writer::WriteVariableFile(
@@ -79,7 +79,7 @@ protected:
     ASSERT_EQ(symlink("/dev/zero", (Dir + "/Boot0007-" + Guid).c_str()), 0);
     WriteFile(Dir + "/path.txt", "PciRoot(0x0)/Pci(0x1F,0x2)\n");
   }
-  static void TearDownTestSuite() { (void)!std::system(("rm -rf " + Dir).c_str()); }
+  static void TearDownTestSuite() { Folder.reset(); }
 
   // Runs "Tool Arguments" through sh, so that Arguments may redirect the tool's own streams
   // ("< /dev/zero", "> /dev/full"); "@" stands for the test folder.
@@ -87,8 +87,10 @@ protected:
     return testing_run::RunProgram("sh", "-c " + ShellQuote(Tool + " " + InFolder(Arguments, Dir)));
   }
 
+  static std::unique_ptr<testing_files::TemporaryFolder> Folder;
   static std::string Dir;
 };
+std::unique_ptr<testing_files::TemporaryFolder> ToolMisuseTest::Folder;
 std::string ToolMisuseTest::Dir;
 
 struct Case {

@@ -22,6 +22,7 @@
 #include "host/support/output_file.h"
 #include "tools/common/command_line.h"
 #include "tools/common/exit_status.h"
+#include "tools/common/reporter.h"
 #include "tools/common/run_main.h"
 #include "tools/publish/aml_volume.h"
 #include "tools/publish/example_volume.h"
@@ -31,6 +32,7 @@
 #include "tools/publish/processor_options.h"
 #include "tools/publish/publish_run.h"
 #include "tools/publish/run_apart.h"
+#include "tools/publish/run_json.h"
 #include "tools/publish/run_limits.h"
 #include "tools/publish/run_report.h"
 
@@ -52,6 +54,7 @@ struct Inputs {
   uint64_t MaxInputSize = host::DefaultMaxImageFileSize; // MaxInputSizeText, read
   std::string TimeoutText = std::to_string(publish::DefaultImageTimeout.count());
   std::chrono::seconds Timeout = publish::DefaultImageTimeout; // TimeoutText, read
+  bool Json = false;
 };
 
 struct PackInputs {
@@ -67,11 +70,14 @@ struct PackInputs {
   bool Lzma = false;
   std::string MaxInputSizeText = std::to_string(host::DefaultMaxImageFileSize);
   uint64_t MaxInputSize = host::DefaultMaxImageFileSize; // MaxInputSizeText, read
+  bool Json = false;
 };
 
+// --json anywhere on the command line: every failure is then the JSON error document.
+bool JsonOutput = false;
+
 int Fail(const std::string& Message) {
-  fmt::print(stderr, "ssdt-publish: {}\n", Message);
-  return tool::ExitBadUsage;
+  return tool::Reporter("ssdt-publish", JsonOutput).Fail(host::Error(Message));
 }
 
 // The options of a driver run that the plain command and "run" share.
@@ -91,6 +97,9 @@ void AddRunOptions(CLI::App& App, Inputs& In, const std::string& CpuHelp) {
                  "linked-in driver runs in this process")
       ->type_name("SECONDS")
       ->capture_default_str();
+  App.add_flag("--json", In.Json,
+               "one JSON document on standard output instead of the report: every section's "
+               "values, the warnings and the result");
 }
 
 void AddMaxInputSize(CLI::App& App, std::string& MaxInputSize, const char* What) {
@@ -167,8 +176,14 @@ std::optional<int> ReadRunOptions(const Inputs& In, bool RunsImage, publish::Run
 
 // A run whose process ended before it could send its record: the result line says how, and no
 // output file is written.
-int ReportRunWithoutRecord(const Inputs& In, const std::string& Ended) {
-  fmt::print("\nresult: {}\n", Ended);
+int ReportRunWithoutRecord(const Inputs& In, const publish::RunOptions& Options,
+                           const std::string& Running, const std::string& Ended) {
+  if (In.Json) {
+    tool::PrintJson(publish::DescribeRun(Options.Dispatch ? "run" : "publish", Running, Options,
+                                         nullptr, nullptr, Ended));
+  } else {
+    fmt::print("\nresult: {}\n", Ended);
+  }
   tool::FlushStandardOutput();
   for (const std::string* Output : {&In.TableOut, &In.AreaOut}) {
     if (!Output->empty()) {
@@ -180,7 +195,9 @@ int ReportRunWithoutRecord(const Inputs& In, const std::string& Ended) {
 
 // Runs what Options names, prints the report and writes the outputs: the exit status.
 int RunAndReport(const Inputs& In, publish::RunOptions& Options, const std::string& Running) {
-  fmt::print("ssdt-publish: {} on this machine against the host firmware substitute\n", Running);
+  if (!In.Json) {
+    fmt::print("ssdt-publish: {} on this machine against the host firmware substitute\n", Running);
+  }
   publish::RunRecord Record;
   if (Options.Image != nullptr || Options.Dispatch) {
     // What was printed goes out once, from this process, whatever the image does.
@@ -190,13 +207,19 @@ int RunAndReport(const Inputs& In, publish::RunOptions& Options, const std::stri
       return Fail(Apart.Message());
     }
     if (!Apart->Record) {
-      return ReportRunWithoutRecord(In, Apart->Ended);
+      return ReportRunWithoutRecord(In, Options, Running, Apart->Ended);
     }
     Record = std::move(*Apart->Record);
   } else {
     Record = publish::RunDriver(Options);
   }
-  publish::PrintRunReport(Options, Record);
+  if (In.Json) {
+    const publish::RunReport Report = publish::MakeRunReport(Options, Record);
+    tool::PrintJson(publish::DescribeRun(Options.Dispatch ? "run" : "publish", Running, Options,
+                                         &Record, &Report));
+  } else {
+    publish::PrintRunReport(Options, Record);
+  }
   // The warnings come after the report, also where both streams go to one file.
   tool::FlushStandardOutput();
   for (size_t Index = 0; Index < Options.Failures.size(); ++Index) {
@@ -375,6 +398,16 @@ int RunPack(const PackInputs& In) {
     fmt::print(stderr, "ssdt-publish: warning: {}\n", Aml.Value().Warning);
   }
   publish::PackedFiles Files = publish::PackFiles(Image.Value(), Aml.Value().Bytes, Options);
+  // For --json: what was written, as the lines say it.
+  tool::json Document = {{"command", "pack"},
+                         {"driver_file", host::GuidText(Files.Driver.Name)},
+                         {"table_file", host::GuidText(Files.Table.Name)},
+                         {"volume", nullptr},
+                         {"volume_bytes", nullptr},
+                         {"ffs_files", tool::json::array()},
+                         {"warnings", Aml.Value().Warning.empty()
+                                          ? tool::json::array()
+                                          : tool::json::array({Aml.Value().Warning})}};
 
   if (!In.Output.empty()) {
     auto Volume = publish::PackVolume(Files, Options);
@@ -388,6 +421,12 @@ int RunPack(const PackInputs& In) {
     }
     if (auto Written = host::WriteOutputFile(In.Output, Volume.Value()); !Written) {
       return Fail(Written.Message());
+    }
+    if (In.Json) {
+      Document["volume"] = In.Output;
+      Document["volume_bytes"] = Volume.Value().size();
+      tool::PrintJson(Document);
+      return tool::ExitSuccess;
     }
     fmt::print("ssdt-publish: {}: volume of 0x{:X} bytes: driver file {}, table file {}\n",
                In.Output, Volume.Value().size(), host::GuidText(Files.Driver.Name),
@@ -409,7 +448,14 @@ int RunPack(const PackInputs& In) {
     if (auto Written = host::WriteOutputFile(Path, Bytes.Value()); !Written) {
       return Fail(Written.Message());
     }
-    fmt::print("ssdt-publish: {}: file of 0x{:X} bytes\n", Path, Bytes.Value().size());
+    if (In.Json) {
+      Document["ffs_files"].push_back({{"path", Path}, {"bytes", Bytes.Value().size()}});
+    } else {
+      fmt::print("ssdt-publish: {}: file of 0x{:X} bytes\n", Path, Bytes.Value().size());
+    }
+  }
+  if (In.Json) {
+    tool::PrintJson(Document);
   }
   return tool::ExitSuccess;
 }
@@ -496,11 +542,14 @@ int Run(int ArgumentCount, char** Arguments) {
                         "section (EE4E5898-3914-4259-9D6E-DC7BD79403CF), as platform images keep "
                         "their files");
   AddMaxInputSize(*PackCommand, PackIn.MaxInputSizeText, "a --driver or --aml file");
+  PackCommand->add_flag("--json", PackIn.Json,
+                        "one JSON document on standard output: the files and what was written");
   PackCommand->footer("");
+  JsonOutput = tool::AsksForJson(ArgumentCount, Arguments);
   try {
     App.parse(ArgumentCount, Arguments);
   } catch (const CLI::ParseError& Error) {
-    return tool::ExitForParseError("ssdt-publish", App, Error, false);
+    return tool::ExitForParseError("ssdt-publish", App, Error, JsonOutput);
   }
   if (*RunCommand) {
     if (auto Refused = ReadRunLimits(RunIn)) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/uefi/acpi_table_format.h"
 #include "driver/ssdt_table.h"
@@ -20,7 +22,7 @@ class Report {
 public:
   Report(const RunOptions& Options, const RunRecord& Record) : Options(Options), Record(Record) {}
 
-  void Print() {
+  RunReport Make() {
     PrintVolumes();
     if (Options.Dispatch) {
       PrintDrivers();
@@ -35,20 +37,24 @@ public:
     PrintInjected();
     if (Options.Dispatch) {
       PrintDispatchResult();
-      return;
+    } else if (!Record.ImageFault.empty()) {
+      Result = "the image's entry point did not return: " + Record.ImageFault;
+    } else {
+      Result = "DriverEntry returned " + StatusSymbol(Record.Status);
     }
-    if (!Record.ImageFault.empty()) {
-      fmt::print("\nresult: the image's entry point did not return: {}\n", Record.ImageFault);
-      return;
-    }
-    fmt::print("\nresult: DriverEntry returned {}\n", StatusSymbol(Record.Status));
+    Print("\nresult: {}\n", Result);
+    return {std::move(Out), std::move(Warnings), std::move(Result)};
   }
 
 private:
-  void Heading(const char* Title) { fmt::print("\n{}\n", Title); }
+  template <typename... Values>
+  void Print(fmt::format_string<Values...> Format, Values&&... Arguments) {
+    Out += fmt::format(Format, std::forward<Values>(Arguments)...);
+  }
+  void Heading(const char* Title) { Print("\n{}\n", Title); }
   void Warn(const std::string& Text) {
-    fmt::print("  warning: {}\n", Text);
-    ++Warnings;
+    Print("  warning: {}\n", Text);
+    Warnings.push_back(Text);
   }
   std::string VolumeName(size_t Index) const {
     return Index < Options.Volumes.size() ? Options.Volumes[Index].DisplayName : "(unknown)";
@@ -59,8 +65,8 @@ private:
     for (size_t Index = 0; Index < Options.Volumes.size(); ++Index) {
       const host::ParsedVolume& Volume = Options.Volumes[Index];
       bool Holds = Volume.FindFile(SsdtFileGuid) != nullptr;
-      fmt::print("  {}  {}: FvLength 0x{:X}, {} file(s){}\n", Index + 1, Volume.DisplayName,
-                 Volume.FvLength, Volume.Files.size(), Holds ? ", holds the SSDT file" : "");
+      Print("  {}  {}: FvLength 0x{:X}, {} file(s){}\n", Index + 1, Volume.DisplayName,
+            Volume.FvLength, Volume.Files.size(), Holds ? ", holds the SSDT file" : "");
       for (const host::VolumeNote& Note : Volume.Notes) {
         Warn(Volume.NoteMessage(Note));
       }
@@ -69,8 +75,8 @@ private:
       Warn(Fault);
     }
     for (const FileProbe& Probe : Record.Probes) {
-      fmt::print("  ReadFile {} on volume {}: {}\n", host::GuidText(SsdtFileGuid), Probe.Volume + 1,
-                 StatusSymbol(Probe.Status));
+      Print("  ReadFile {} on volume {}: {}\n", host::GuidText(SsdtFileGuid), Probe.Volume + 1,
+            StatusSymbol(Probe.Status));
     }
     for (const SectionRead& Read : Record.Sections) {
       std::string Detail;
@@ -80,8 +86,8 @@ private:
                                                   std::min<size_t>(4, Read.Data.size())));
         Detail = fmt::format(", 0x{:X} bytes beginning \"{}\"", Read.Data.size(), Head);
       }
-      fmt::print("  ReadSection raw #{} on volume {}: {}{}\n", Read.Instance, Read.Volume + 1,
-                 StatusSymbol(Read.Status), Detail);
+      Print("  ReadSection raw #{} on volume {}: {}{}\n", Read.Instance, Read.Volume + 1,
+            StatusSymbol(Read.Status), Detail);
     }
   }
 
@@ -92,22 +98,22 @@ private:
       const SectionRead* Last = Record.Sections.empty() ? nullptr : &Record.Sections.back();
       if (Last != nullptr && EFI_ERROR(Last->Status) && Last->Status != EFI_NOT_FOUND) {
         // The walk did not reach the end of the file: a table may lie beyond where it stopped.
-        fmt::print("  the section walk stopped at raw section {} with {}; no raw section before "
-                   "it begins with \"SSDT\"\n",
-                   Last->Instance, StatusSymbol(Last->Status));
+        Print("  the section walk stopped at raw section {} with {}; no raw section before "
+              "it begins with \"SSDT\"\n",
+              Last->Instance, StatusSymbol(Last->Status));
         return;
       }
-      fmt::print("  no raw section of {} begins with \"SSDT\"\n", host::GuidText(SsdtFileGuid));
+      Print("  no raw section of {} begins with \"SSDT\"\n", host::GuidText(SsdtFileGuid));
       return;
     }
-    fmt::print("  {}, file {}, raw section {}", VolumeName(Section->Volume),
-               host::GuidText(SsdtFileGuid), Section->Instance);
+    Print("  {}, file {}, raw section {}", VolumeName(Section->Volume),
+          host::GuidText(SsdtFileGuid), Section->Instance);
     if (Section->ImageOffset) {
-      fmt::print(" (section header at image offset 0x{:X})", *Section->ImageOffset);
+      Print(" (section header at image offset 0x{:X})", *Section->ImageOffset);
     } else if (!Section->DecodedPlace.empty()) {
-      fmt::print(" (section header at {})", Section->DecodedPlace);
+      Print(" (section header at {})", Section->DecodedPlace);
     }
-    fmt::print(", 0x{:X} bytes\n  {}\n", Section->Data.size(), DescribeHeader(Section->Data));
+    Print(", 0x{:X} bytes\n  {}\n", Section->Data.size(), DescribeHeader(Section->Data));
     constexpr uint64_t LengthEnd = AcpiTableHeader::Length + 4;
     uint64_t Length = Section->Data.size() >= LengthEnd
                           ? host::ByteReader(Section->Data).U32(AcpiTableHeader::Length)
@@ -128,9 +134,9 @@ private:
                        "bytes; not installed",
                        Where, Length, Section->Data.size()));
     } else if (Length < Section->Data.size()) {
-      fmt::print("  the section is 0x{:X} bytes longer than Length; the install gets the section "
-                 "size\n",
-                 Section->Data.size() - Length);
+      Print("  the section is 0x{:X} bytes longer than Length; the install gets the section "
+            "size\n",
+            Section->Data.size() - Length);
     }
   }
 
@@ -142,15 +148,15 @@ private:
       const host::EmulatedProcessor& Model = host::EmulatedProcessorOf(Options.Cpu);
       Emulated = fmt::format(" (--cpu {}, modelled on a {})", Model.Name, Model.Description);
     }
-    fmt::print("  vendor \"{}\"{}, highest basic leaf 0x{:X}; CPUID leaf 0xB {}\n", Cpu.Vendor,
-               Emulated, Cpu.MaxBasicLeaf,
-               Options.Image || Options.Dispatch ? "run natively by the image"
-               : Cpu.TopologyRead                ? "read"
-                                                 : "not read");
-    fmt::print("  MSR 0x194 = 0x{:016X} ({}), {}\n", Cpu.Msr194,
-               Options.Msr194 ? "from --msr" : "the substitute's default; set it with --msr",
-               Cpu.Msr194Read ? "read by the driver"
-                              : "not read by the driver: " + MsrNotRead() + MsrHint());
+    Print("  vendor \"{}\"{}, highest basic leaf 0x{:X}; CPUID leaf 0xB {}\n", Cpu.Vendor, Emulated,
+          Cpu.MaxBasicLeaf,
+          Options.Image || Options.Dispatch ? "run natively by the image"
+          : Cpu.TopologyRead                ? "read"
+                                            : "not read");
+    Print("  MSR 0x194 = 0x{:016X} ({}), {}\n", Cpu.Msr194,
+          Options.Msr194 ? "from --msr" : "the substitute's default; set it with --msr",
+          Cpu.Msr194Read ? "read by the driver"
+                         : "not read by the driver: " + MsrNotRead() + MsrHint());
   }
 
   // Why the driver did not read MSR 0x194, which it reads only on a GenuineIntel processor and
@@ -180,21 +186,21 @@ private:
       std::string Note = !EFI_ERROR(Call.Status) && Call.Address > 0xFFFFFFFF
                              ? ": at or above 4 GiB, given back" + ReleaseFailure(Call)
                              : "";
-      fmt::print("  {}(EfiACPIMemoryNVS): {}{}{}\n", Call.Service, StatusSymbol(Call.Status), Where,
-                 Note);
+      Print("  {}(EfiACPIMemoryNVS): {}{}{}\n", Call.Service, StatusSymbol(Call.Status), Where,
+            Note);
     }
     if (!Record.Area) {
-      fmt::print("  no area kept: the table goes out without one\n");
+      Print("  no area kept: the table goes out without one\n");
       return;
     }
     const KeptArea& Area = *Record.Area;
-    fmt::print("  0x{:016X}: 0x{:X} bytes of EfiACPIMemoryNVS {}, kept\n", Area.Address,
-               Area.BlockSize, Area.Pages ? "pages" : "pool");
+    Print("  0x{:016X}: 0x{:X} bytes of EfiACPIMemoryNVS {}, kept\n", Area.Address, Area.BlockSize,
+          Area.Pages ? "pages" : "pool");
     for (const auto& [Name, Value] : DescribeArea(Area.Bytes)) {
-      fmt::print("    {:<20} {}\n", Name, Value);
+      Print("    {:<20} {}\n", Name, Value);
     }
     if (!Record.Processor.Msr194Read) {
-      fmt::print("  MSR 0x194 not read: {}; Msr194Flag stays 0\n", MsrNotRead());
+      Print("  MSR 0x194 not read: {}; Msr194Flag stays 0\n", MsrNotRead());
     }
     if (Record.NvsBlocksKept > 1) {
       Warn(std::to_string(Record.NvsBlocksKept) + " ACPI NVS blocks kept; the driver keeps one");
@@ -222,8 +228,8 @@ private:
       std::string Next = Fired.Next ? fmt::format("the next firmware call was {} (call {})",
                                                   host::RowOf(*Fired.Next).Name, Fired.NextCall)
                                     : "no firmware call came after it" + ReturnedAfter();
-      fmt::print("  {} call {} failed with {}; {}\n", host::RowOf(Fired.Operation).Name, Fired.Call,
-                 StatusSymbol(Fired.Status), Next);
+      Print("  {} call {} failed with {}; {}\n", host::RowOf(Fired.Operation).Name, Fired.Call,
+            StatusSymbol(Fired.Status), Next);
     }
   }
 
@@ -240,7 +246,7 @@ private:
   void PrintRegions() {
     Heading("GGGT regions");
     if (Section == nullptr) {
-      fmt::print("  no table\n");
+      Print("  no table\n");
       return;
     }
     const std::vector<uint8_t> None;
@@ -249,8 +255,8 @@ private:
     size_t Patched = 0;
     for (const RegionFinding& Region : Regions) {
       bool Unpatched = !Record.Area && Region.Fate != RegionFate::LeftAlone;
-      fmt::print("  OperationRegion at table offset 0x{:X}: {}\n", Region.TermOffset,
-                 Unpatched ? "not patched: the driver had no area" : FateName(Region.Fate));
+      Print("  OperationRegion at table offset 0x{:X}: {}\n", Region.TermOffset,
+            Unpatched ? "not patched: the driver had no area" : FateName(Region.Fate));
       PrintField("offset", Region.OldOffset, Region.NewOffset);
       if (Region.OldOffset.Size != 0) {
         PrintField("length", Region.OldLength, Region.NewLength);
@@ -265,8 +271,8 @@ private:
       Patched += OffsetWritten;
     }
     for (const PathRegionFinding& Region : FindPathProcessorRegions(Section->Data)) {
-      fmt::print("  OperationRegion {} at table offset 0x{:X}: left alone\n", Region.Name,
-                 Region.TermOffset);
+      Print("  OperationRegion {} at table offset 0x{:X}: left alone\n", Region.Name,
+            Region.TermOffset);
       Warn(fmt::format("region {} at table offset 0x{:X}: {}; the driver patches only a region "
                        "named by the bare segment GGGT and leaves this one alone",
                        Region.Name, Region.TermOffset, Region.Why));
@@ -292,41 +298,41 @@ private:
     } else if (Record.Install) {
       Text += " (unchanged)";
     }
-    fmt::print("{}\n", Text);
+    Print("{}\n", Text);
   }
 
   void PrintChecksum() {
     Heading("checksum");
     if (Section == nullptr || Section->Data.size() <= AcpiTableHeader::Checksum) {
-      fmt::print("  no table\n");
+      Print("  no table\n");
       return;
     }
     uint8_t Before = Section->Data[AcpiTableHeader::Checksum];
-    fmt::print("  before 0x{:02X} (table sums to 0x{:02X})", Before, TableSum(Section->Data));
+    Print("  before 0x{:02X} (table sums to 0x{:02X})", Before, TableSum(Section->Data));
     if (Record.Install && Record.Install->Table.size() > AcpiTableHeader::Checksum) {
       uint8_t Sum = TableSum(Record.Install->Table);
-      fmt::print(", after 0x{:02X} (table sums to 0x{:02X})\n",
-                 Record.Install->Table[AcpiTableHeader::Checksum], Sum);
+      Print(", after 0x{:02X} (table sums to 0x{:02X})\n",
+            Record.Install->Table[AcpiTableHeader::Checksum], Sum);
       if (Sum != 0) {
         Warn("the installed table's checksum is wrong");
       }
       return;
     }
-    fmt::print("\n");
+    Print("\n");
   }
 
   void PrintInstall() {
     Heading("install");
     if (!Record.Install) {
-      fmt::print("  InstallAcpiTable not called\n");
+      Print("  InstallAcpiTable not called\n");
       return;
     }
-    fmt::print("  InstallAcpiTable(0x{:X} bytes): {}", Record.Install->Table.size(),
-               StatusSymbol(Record.Install->Status));
+    Print("  InstallAcpiTable(0x{:X} bytes): {}", Record.Install->Table.size(),
+          StatusSymbol(Record.Install->Status));
     if (!EFI_ERROR(Record.Install->Status)) {
-      fmt::print(", table key {}", Record.Install->Key);
+      Print(", table key {}", Record.Install->Key);
     }
-    fmt::print("\n");
+    Print("\n");
   }
 
   // Each driver file in volume and file order: its name, what its dependencies gave and how its
@@ -337,19 +343,18 @@ private:
       Warn("no EFI_FV_FILETYPE_DRIVER file in the volumes");
     }
     for (const host::DispatchedDriver& Driver : Record.Dispatched) {
-      fmt::print("  {} {} in {}\n", host::GuidText(Driver.File),
-                 Driver.Name.empty() ? std::string("(no name)") : "\"" + Driver.Name + "\"",
-                 VolumeName(Driver.Volume));
-      fmt::print("    dependencies: {}\n", Driver.Dependencies);
+      Print("  {} {} in {}\n", host::GuidText(Driver.File),
+            Driver.Name.empty() ? std::string("(no name)") : "\"" + Driver.Name + "\"",
+            VolumeName(Driver.Volume));
+      Print("    dependencies: {}\n", Driver.Dependencies);
       if (!Driver.LoadError.empty()) {
-        fmt::print("    not loaded: {}\n", Driver.LoadError);
+        Print("    not loaded: {}\n", Driver.LoadError);
       } else if (!Driver.Ran) {
-        fmt::print("    not run\n");
+        Print("    not run\n");
       } else if (!Driver.Run.Returned) {
-        fmt::print("    run {}: the entry point did not return: {}\n", Driver.Order,
-                   Driver.Run.Error);
+        Print("    run {}: the entry point did not return: {}\n", Driver.Order, Driver.Run.Error);
       } else {
-        fmt::print("    run {}: returned {}\n", Driver.Order, StatusSymbol(Driver.Run.Status));
+        Print("    run {}: returned {}\n", Driver.Order, StatusSymbol(Driver.Run.Status));
       }
     }
   }
@@ -362,7 +367,7 @@ private:
     std::string What = !Record.ImageFault.empty()
                            ? "a driver's entry point did not return: " + Record.ImageFault
                            : StatusSymbol(Record.Status);
-    fmt::print("\nresult: {} of {} driver files run; {}\n", Ran, Record.Dispatched.size(), What);
+    Result = fmt::format("{} of {} driver files run; {}", Ran, Record.Dispatched.size(), What);
   }
 
   void PrintPool() {
@@ -378,13 +383,19 @@ private:
   const RunOptions& Options;
   const RunRecord& Record;
   const SectionRead* Section = nullptr;
-  int Warnings = 0;
+  std::string Out;
+  std::vector<std::string> Warnings;
+  std::string Result;
 };
 
 } // namespace
 
+RunReport MakeRunReport(const RunOptions& Options, const RunRecord& Record) {
+  return Report(Options, Record).Make();
+}
+
 void PrintRunReport(const RunOptions& Options, const RunRecord& Record) {
-  Report(Options, Record).Print();
+  fmt::print("{}", MakeRunReport(Options, Record).Text);
 }
 
 } // namespace publish

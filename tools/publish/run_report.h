@@ -4,11 +4,23 @@
 // with "warning:"; among them, under its volume, each section the volume reader left unopened.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "tools/publish/publish_run.h"
 
 namespace publish {
 
-// Prints the report of Record, a run over Options, to standard output.
+// The report of Record, a run over Options: its text, each warning of it (without
+// "warning: "), and the result it ends with ("DriverEntry returned EFI_SUCCESS").
+struct RunReport {
+  std::string Text;
+  std::vector<std::string> Warnings;
+  std::string Result;
+};
+RunReport MakeRunReport(const RunOptions& Options, const RunRecord& Record);
+
+// Prints the report's text to standard output.
 void PrintRunReport(const RunOptions& Options, const RunRecord& Record);
 
 } // namespace publish
