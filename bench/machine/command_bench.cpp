@@ -26,6 +26,7 @@ struct Command {
 };
 constexpr Command Commands[] = {
     {"boot", "boot --dir {vars}"},
+    {"boot --resolve", "boot --resolve --dir {vars} --root {root}"},
     {"boot check", "boot check --dir {vars} --root {root}"},
     {"locate", "locate {entry} --dir {vars} --root {root}"},
     {"device --full", "device --full {partition} --root {root}"},
