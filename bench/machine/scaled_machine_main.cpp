@@ -54,7 +54,8 @@ int main(int ArgumentCount, char** Arguments) {
   if (Folder.empty()) {
     return Usage();
   }
-  const std::filesystem::path Machine = std::filesystem::path(Folder) / "machine";
+  // The tree's pieces are made by children (sfdisk) that do not share this working folder.
+  const std::filesystem::path Machine = std::filesystem::absolute(Folder) / "machine";
   std::error_code Failed;
   if (std::filesystem::exists(Machine) || !std::filesystem::create_directories(Machine, Failed)) {
     std::fprintf(stderr, "scaled-machine: %s: exists already or cannot be made\n", Machine.c_str());
@@ -67,6 +68,7 @@ int main(int ArgumentCount, char** Arguments) {
   }
   scaled_machine::WriteVariables(std::filesystem::path(Folder) / "efivars", Of);
   std::printf("%u disks of %u partitions in %s, %u boot entries in %s\n", Of.Disks, Of.Partitions,
-              Machine.c_str(), Of.Entries, (std::filesystem::path(Folder) / "efivars").c_str());
+              (std::filesystem::path(Folder) / "machine").c_str(), Of.Entries,
+              (std::filesystem::path(Folder) / "efivars").c_str());
   return 0;
 }
