@@ -205,6 +205,28 @@ protected:
     testing_run::ProgramRun Gone = RunProgram(DEVPATH, "locate " + ShellQuote(Expected));
     EXPECT_EQ(Gone.Exit, 0) << Gone.Errors;
     EXPECT_NE(Gone.Output.find("shimx64.efi (missing)"), std::string::npos) << Gone.Output;
+
+    // boot check on this machine flags the entry whose loader was deleted and one for a
+    // partition that no disk here has.
+    sfdisk_image::TempFolder Variables;
+    const std::string Dir = " --dir " + ShellQuote(Variables.Path().string());
+    const std::string Elsewhere =
+        "HD(1,GPT,0D15EA5E-0000-4000-8000-000000000000,0x800,0x4000)/\\EFI\\old\\grubx64.efi";
+    for (const std::string& Path : {Expected, Elsewhere}) {
+      testing_run::ProgramRun Created =
+          RunProgram(DEVPATH, "boot create -L Entry" + Dir + " --path " + ShellQuote(Path));
+      ASSERT_EQ(Created.Exit, 0) << Created.Errors;
+    }
+    testing_run::ProgramRun Check = RunProgram(DEVPATH, "boot check" + Dir);
+    EXPECT_EQ(Check.Exit, 1) << Check.Errors;
+    EXPECT_NE(Check.Output.find("warning: Boot0000: its loader \\EFI\\debian\\shimx64.efi is "
+                                "missing from " +
+                                Partition),
+              std::string::npos)
+        << Check.Output;
+    EXPECT_NE(Check.Output.find("warning: Boot0001: its partition HD(1,GPT,0D15EA5E-"),
+              std::string::npos)
+        << Check.Output;
 #endif
   }
 };
