@@ -34,16 +34,12 @@ Bytes PathBytes(const std::string& Text) {
   return testing_writer::Hex(Run.Output);
 }
 
-class BootCheckCommandsTest : public ::testing::Test {
+class BootCheckCommandsTest : public FixtureMachineTest<::testing::Test> {
 protected:
-  static void SetUpTestSuite() {
-    Tree = std::make_unique<machine_tree::MachineTree>();
-    Failure = BuildMachine(*Tree);
-  }
-  static void TearDownTestSuite() { Tree.reset(); }
   void SetUp() override {
-    if (!Failure.empty()) {
-      GTEST_SKIP() << "no fixture machine: " << Failure;
+    FixtureMachineTest::SetUp();
+    if (IsSkipped()) {
+      return;
     }
     Folder = std::make_unique<testing_files::TemporaryFolder>("boot_check_commands");
     Dir = Folder->Path();
@@ -76,13 +72,9 @@ protected:
   }
   std::string Root() const { return " --root " + ShellQuote(Tree->Root().string()); }
 
-  static std::unique_ptr<machine_tree::MachineTree> Tree;
-  static std::string Failure;
   std::unique_ptr<testing_files::TemporaryFolder> Folder;
   std::string Dir;
 };
-std::unique_ptr<machine_tree::MachineTree> BootCheckCommandsTest::Tree;
-std::string BootCheckCommandsTest::Failure;
 
 const std::string Findings =
     "warning: BootOrder: names Boot0007, which is not there\n"

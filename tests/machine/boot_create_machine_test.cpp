@@ -43,25 +43,14 @@ std::string WrittenPath(const fs::path& File) {
   return Text ? host::Ucs2ToUtf8(Text->Text) : "(no text: " + Text.Message() + ")";
 }
 
-class BootCreateMachineTest : public FirmwareTest {
+class BootCreateMachineTest : public FixtureMachineTest<FirmwareTest> {
 protected:
   static void SetUpTestSuite() {
-    Tree = std::make_unique<MachineTree>();
-    Failure = BuildMachine(*Tree);
+    FixtureMachineTest::SetUpTestSuite();
     // A file on no mount of the machine.
     Tree->Write("/srv/loader.efi", "MZ");
   }
-  static void TearDownTestSuite() { Tree.reset(); }
-  void SetUp() override {
-    if (!Failure.empty()) {
-      GTEST_SKIP() << "no fixture machine: " << Failure;
-    }
-  }
-  static std::unique_ptr<MachineTree> Tree;
-  static std::string Failure;
 };
-std::unique_ptr<MachineTree> BootCreateMachineTest::Tree;
-std::string BootCreateMachineTest::Failure;
 
 TEST_F(BootCreateMachineTest, PathsFromWhatIsAtHand) {
   const std::string Shim = "\\EFI\\debian\\shimx64.efi";

@@ -16,6 +16,7 @@
 #include "machine/fixture_machine.h"
 #include "testing/load_option_writer.h"
 #include "testing/program_run.h"
+#include "testing/test_files.h"
 
 namespace {
 
@@ -74,31 +75,25 @@ std::string MakeFolder(const std::string& Dir, const std::vector<int>& Numbers) 
   return Dir;
 }
 
-class BootListingLocationTest : public ::testing::Test {
+class BootListingLocationTest : public FixtureMachineTest<::testing::Test> {
 protected:
-  static void SetUpTestSuite() {
-    Tree = std::make_unique<machine_tree::MachineTree>();
-    Failure = BuildMachine(*Tree);
-  }
-  static void TearDownTestSuite() { Tree.reset(); }
   void SetUp() override {
-    if (!Failure.empty()) {
-      GTEST_SKIP() << "no fixture machine: " << Failure;
+    FixtureMachineTest::SetUp();
+    if (IsSkipped()) {
+      return;
     }
-    Base = ::testing::TempDir() + "boot_listing_location_" + std::to_string(getpid());
+    Folder = std::make_unique<testing_files::TemporaryFolder>("boot_listing_location");
+    Base = Folder->Path();
   }
-  void TearDown() override { std::filesystem::remove_all(Base); }
+  void TearDown() override { Folder.reset(); }
 
   static std::string Root(const machine_tree::MachineTree& Of) {
     return " --root " + ShellQuote(Of.Root().string());
   }
 
-  static std::unique_ptr<machine_tree::MachineTree> Tree;
-  static std::string Failure;
+  std::unique_ptr<testing_files::TemporaryFolder> Folder;
   std::string Base;
 };
-std::unique_ptr<machine_tree::MachineTree> BootListingLocationTest::Tree;
-std::string BootListingLocationTest::Failure;
 
 struct Case {
   const char* Name;

@@ -2,7 +2,10 @@
 // kernel lays them out, each disk an sfdisk-made GPT or MBR image with known GUIDs.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "testing/machine_tree.h"
 
@@ -115,5 +118,25 @@ inline std::string BuildMachine(MachineTree& Tree) {
 inline std::string Hd(int Number, const std::string& Guid) {
   return "HD(" + std::to_string(Number) + ",GPT," + Guid + ",0x800,0x1000)";
 }
+
+// A suite whose tests share one fixture machine, built once (sfdisk makes its disks); each test
+// is skipped with the reason when it could not be built. Base is the suite's own test base.
+template <typename Base = ::testing::Test>
+class FixtureMachineTest : public Base {
+protected:
+  static void SetUpTestSuite() {
+    Tree = std::make_unique<MachineTree>();
+    Failure = BuildMachine(*Tree);
+  }
+  static void TearDownTestSuite() { Tree.reset(); }
+  void SetUp() override {
+    Base::SetUp();
+    if (!Failure.empty()) {
+      GTEST_SKIP() << "no fixture machine: " << Failure;
+    }
+  }
+  static inline std::unique_ptr<MachineTree> Tree;
+  static inline std::string Failure;
+};
 
 } // namespace fixture_machine

@@ -24,23 +24,7 @@ struct Case {
 };
 
 // One fixture machine for both tests: sfdisk makes its disks.
-class MachineCommandsTest : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    Tree = std::make_unique<MachineTree>();
-    Failure = BuildMachine(*Tree);
-  }
-  static void TearDownTestSuite() { Tree.reset(); }
-  void SetUp() override {
-    if (!Failure.empty()) {
-      GTEST_SKIP() << "no fixture machine: " << Failure;
-    }
-  }
-  static std::unique_ptr<MachineTree> Tree;
-  static std::string Failure;
-};
-std::unique_ptr<MachineTree> MachineCommandsTest::Tree;
-std::string MachineCommandsTest::Failure;
+class MachineCommandsTest : public FixtureMachineTest<::testing::Test> {};
 
 TEST_F(MachineCommandsTest, TextsAndExitStatuses) {
   const std::string Nvme = "PciRoot(0x0)/Pci(0x1D,0x0)/Pci(0x0,0x0)/"
