@@ -25,31 +25,42 @@ else()
   message(STATUS "UEFI image: ${PROCSSDT_EFI_CXX} and ${PROCSSDT_EFI_LINKER}")
 endif()
 
-# What the images are built for. speed: -O2. size: -Oz without jump tables (a switch's table
-# and its relocations outweigh its compares), each function in its own section so that the
-# linker folds identical ones. PROCSSDT_EFI_IMAGE_BUDGET is the driver image's size that the
-# test efi_image_size_budget holds it to.
+# What the images are built for. speed: -O2 for the code whose speed callers wait for, the size
+# options for the rest of the driver image (below). size: everything -Oz without jump tables (a
+# switch's table and its relocations outweigh its compares), each function in its own section so
+# that the linker folds identical ones. PROCSSDT_EFI_IMAGE_BUDGET is the driver image's size that
+# the test efi_image_size_budget holds it to.
 set(PROCSSDT_EFI_OPTIMIZE speed CACHE STRING "UEFI images built for speed (-O2) or size (-Oz)")
 set_property(CACHE PROCSSDT_EFI_OPTIMIZE PROPERTY STRINGS speed size)
+set(PROCSSDT_EFI_SIZE_OPTIONS -Oz -fno-jump-tables -ffunction-sections -fdata-sections)
 if(PROCSSDT_EFI_OPTIMIZE STREQUAL "speed")
   set(PROCSSDT_EFI_OPTIMIZE_OPTIONS -O2)
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref)
-  set(PROCSSDT_EFI_IMAGE_BUDGET 67584) # 66 KiB: the format pairs no core caller makes walk small
+  set(PROCSSDT_EFI_IMAGE_BUDGET 57344) # 56 KiB: only the engine and the flow built for speed
 elseif(PROCSSDT_EFI_OPTIMIZE STREQUAL "size")
-  set(PROCSSDT_EFI_OPTIMIZE_OPTIONS -Oz -fno-jump-tables -ffunction-sections -fdata-sections)
+  set(PROCSSDT_EFI_OPTIMIZE_OPTIONS ${PROCSSDT_EFI_SIZE_OPTIONS})
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref,icf)
   set(PROCSSDT_EFI_IMAGE_BUDGET 48128) # 47 KiB: every format pair takes the two small walks
 else()
   message(FATAL_ERROR "PROCSSDT_EFI_OPTIMIZE is speed or size, not \"${PROCSSDT_EFI_OPTIMIZE}\"")
 endif()
 
+# The driver image's sources built for speed in the speed build, as paths relative to the project:
+# the format engine and the text measure it calls (every rendered node spends its time there) and
+# the publication flow with its vectorized region scan and checksum. The rest is built for size,
+# since its own instructions are not where the time goes: node renderers hand their fields to the
+# engine, parsers and text-to-value conversions run when a text is typed, pool and memory helpers
+# copy in 8-byte steps as written, compiler_support forwards to them. The engine's walk for the
+# format pairs that no caller makes (print/format_any_output.cpp) is small on purpose.
+set(PROCSSDT_EFI_SPEED_SOURCES "^(print/|base/text_length[.]cpp$|driver/|efi/running_processor_facts[.]cpp$)")
+set(PROCSSDT_EFI_SMALL_SOURCES "^print/format_any_output[.]cpp$")
+
 # Freestanding x86-64 UEFI code: no exceptions, RTTI or stack probes, no red zone (firmware
 # interrupt handlers use the stack below RSP), and no header from the host: only the compiler's
 # own <stdint.h>, <stddef.h> and <stdarg.h>.
 set(PROCSSDT_EFI_COMPILE_OPTIONS
   --target=x86_64-unknown-windows -std=c++20 -ffreestanding -fno-exceptions -fno-rtti
-  -fno-stack-protector -mno-red-zone -mno-stack-arg-probe -nostdlibinc -nostdinc++
-  ${PROCSSDT_EFI_OPTIMIZE_OPTIONS} -Wall -Wextra)
+  -fno-stack-protector -mno-red-zone -mno-stack-arg-probe -nostdlibinc -nostdinc++ -Wall -Wextra)
 if(PROCSSDT_WERROR)
   list(APPEND PROCSSDT_EFI_COMPILE_OPTIONS -Werror)
 endif()
@@ -105,9 +116,15 @@ function(_procssdt_efi_image_rules Name OutputDir Entry Subsystem WithCore)
     file(RELATIVE_PATH Relative "${PROJECT_SOURCE_DIR}" "${Source}")
     string(REPLACE "../" "__/" Relative "${Relative}")
     set(Object "${ObjectDir}/${Relative}.obj")
+    set(Optimize ${PROCSSDT_EFI_OPTIMIZE_OPTIONS})
+    if(WithCore AND PROCSSDT_EFI_OPTIMIZE STREQUAL "speed"
+       AND (NOT Relative MATCHES "${PROCSSDT_EFI_SPEED_SOURCES}"
+            OR Relative MATCHES "${PROCSSDT_EFI_SMALL_SOURCES}"))
+      set(Optimize ${PROCSSDT_EFI_SIZE_OPTIONS})
+    endif()
     add_custom_command(
       OUTPUT "${Object}"
-      COMMAND "${PROCSSDT_EFI_CXX}" ${PROCSSDT_EFI_COMPILE_OPTIONS} "-I${PROJECT_SOURCE_DIR}"
+      COMMAND "${PROCSSDT_EFI_CXX}" ${PROCSSDT_EFI_COMPILE_OPTIONS} ${Optimize} "-I${PROJECT_SOURCE_DIR}"
               -MD -MF "${Object}.d" -MT "${Object}" -c "${Source}" -o "${Object}"
       DEPENDS "${Source}"
       DEPFILE "${Object}.d"
@@ -119,13 +136,18 @@ function(_procssdt_efi_image_rules Name OutputDir Entry Subsystem WithCore)
   set(ImageFile "${OutputDir}/${Name}.efi")
   set(MapFile "${OutputDir}/${Name}.map")
   # /opt:noref keeps the library that the entry point does not reach: the image carries it.
-  # (For size, icf beside it folds functions of identical code into one.)
+  # (For size, and for the driver image, icf beside it folds functions of identical code into one;
+  # the test images keep each function at its own address.)
+  set(LinkOptimize ${PROCSSDT_EFI_LINK_OPTIMIZE})
+  if(WithCore)
+    set(LinkOptimize /opt:noref,icf)
+  endif()
   # lld-link writes base relocations for every absolute address, and no import table with
   # /nodefaultlib and no import libraries.
   add_custom_command(
     OUTPUT "${ImageFile}" "${MapFile}"
     COMMAND "${PROCSSDT_EFI_LINKER}" /nologo /machine:x64 "/subsystem:${Subsystem}"
-            "/entry:${Entry}" /nodefaultlib ${PROCSSDT_EFI_LINK_OPTIMIZE} /Brepro "/out:${ImageFile}"
+            "/entry:${Entry}" /nodefaultlib ${LinkOptimize} /Brepro "/out:${ImageFile}"
             "/map:${MapFile}" ${Objects}
     DEPENDS ${Objects}
     COMMENT "Linking the UEFI image ${Name}.efi"

@@ -124,3 +124,8 @@ const uint8_t* ReadDirective(const uint8_t* Position, FormatItem& Item, Argument
     }
   }
 }
+
+// Built once for each format width in format_engine.cpp with the engine's fast walks, which
+// every walk then calls.
+extern template const uint8_t* ReadDirective<1>(const uint8_t*, FormatItem&, ArgumentList&, char*);
+extern template const uint8_t* ReadDirective<2>(const uint8_t*, FormatItem&, ArgumentList&, char*);
