@@ -83,7 +83,7 @@ uint64_t FormatEngine(void* Buffer, uint64_t BufferSize, uint64_t Flags, const v
   const uint64_t CallerFlags = Flags & FmtCallerFlags;
   const uint64_t FormatStep = (Flags & FmtFormatUcs2) != 0 ? 2 : 1;
   ArgumentList List;
-  va_copy(List.List, Arguments);
+  CopyArguments(List.List, Arguments);
   uint64_t Result;
   const bool WideFormat = FormatStep == 2;
   const bool Counting = (Flags & FmtCountOnly) != 0;
@@ -112,15 +112,12 @@ uint64_t FormatEngine(void* Buffer, uint64_t BufferSize, uint64_t Flags, const v
       Result = 0;
     }
   }
-  va_end(List.List);
   return Result;
 }
 
 uint64_t FormatScratch(char* Scratch, const char* Template, ...) {
-  va_list Arguments;
-  va_start(Arguments, Template);
   ArgumentList List;
-  va_copy(List.List, Arguments);
+  va_start(List.List, Template);
   uint8_t* Start = reinterpret_cast<uint8_t*>(Scratch);
   uint64_t Length;
   if constexpr (SeparateWalks) {
@@ -133,6 +130,5 @@ uint64_t FormatScratch(char* Scratch, const char* Template, ...) {
     Length = Out.Finish(Scratch);
   }
   va_end(List.List);
-  va_end(Arguments);
   return Length;
 }
