@@ -36,11 +36,11 @@ set(PROCSSDT_EFI_SIZE_OPTIONS -Oz -fno-jump-tables -ffunction-sections -fdata-se
 if(PROCSSDT_EFI_OPTIMIZE STREQUAL "speed")
   set(PROCSSDT_EFI_OPTIMIZE_OPTIONS -O2)
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref)
-  set(PROCSSDT_EFI_IMAGE_BUDGET 57344) # 56 KiB: only the engine and the flow built for speed
+  set(PROCSSDT_EFI_IMAGE_BUDGET 56832) # 55.5 KiB: only the engine and the flow built for speed
 elseif(PROCSSDT_EFI_OPTIMIZE STREQUAL "size")
   set(PROCSSDT_EFI_OPTIMIZE_OPTIONS ${PROCSSDT_EFI_SIZE_OPTIONS})
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref,icf)
-  set(PROCSSDT_EFI_IMAGE_BUDGET 48128) # 47 KiB: every format pair takes the two small walks
+  set(PROCSSDT_EFI_IMAGE_BUDGET 47616) # 46.5 KiB: every format pair takes the two small walks
 else()
   message(FATAL_ERROR "PROCSSDT_EFI_OPTIMIZE is speed or size, not \"${PROCSSDT_EFI_OPTIMIZE}\"")
 endif()
