@@ -25,10 +25,10 @@ else()
   message(STATUS "UEFI image: ${PROCSSDT_EFI_CXX} and ${PROCSSDT_EFI_LINKER}")
 endif()
 
-# What the images are built for. speed: -O2 for the code whose speed callers wait for, the size
-# options for the rest of the driver image (below). size: everything -Oz without jump tables (a
-# switch's table and its relocations outweigh its compares), each function in its own section so
-# that the linker folds identical ones. PROCSSDT_EFI_IMAGE_BUDGET is the driver image's size that
+# What the images are built for. speed: -O2 for the code whose speed callers wait for, -Os or
+# the size options for the rest of the driver image (below). size: everything -Oz without jump
+# tables (a switch's table and its relocations outweigh its compares), each function in its own
+# section so that the linker folds identical ones. PROCSSDT_EFI_IMAGE_BUDGET is the driver image's size that
 # the test efi_image_size_budget holds it to.
 set(PROCSSDT_EFI_OPTIMIZE speed CACHE STRING "UEFI images built for speed (-O2) or size (-Oz)")
 set_property(CACHE PROCSSDT_EFI_OPTIMIZE PROPERTY STRINGS speed size)
@@ -36,7 +36,7 @@ set(PROCSSDT_EFI_SIZE_OPTIONS -Oz -fno-jump-tables -ffunction-sections -fdata-se
 if(PROCSSDT_EFI_OPTIMIZE STREQUAL "speed")
   set(PROCSSDT_EFI_OPTIMIZE_OPTIONS -O2)
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref)
-  set(PROCSSDT_EFI_IMAGE_BUDGET 56832) # 55.5 KiB: only the engine and the flow built for speed
+  set(PROCSSDT_EFI_IMAGE_BUDGET 56320) # 55 KiB: the engine and the flow for speed, renderers -Os
 elseif(PROCSSDT_EFI_OPTIMIZE STREQUAL "size")
   set(PROCSSDT_EFI_OPTIMIZE_OPTIONS ${PROCSSDT_EFI_SIZE_OPTIONS})
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref,icf)
@@ -45,15 +45,19 @@ else()
   message(FATAL_ERROR "PROCSSDT_EFI_OPTIMIZE is speed or size, not \"${PROCSSDT_EFI_OPTIMIZE}\"")
 endif()
 
-# The driver image's sources built for speed in the speed build, as paths relative to the project:
-# the format engine and the text measure it calls (every rendered node spends its time there) and
-# the publication flow with its vectorized region scan and checksum. The rest is built for size,
-# since its own instructions are not where the time goes: node renderers hand their fields to the
-# engine, parsers and text-to-value conversions run when a text is typed, pool and memory helpers
-# copy in 8-byte steps as written, compiler_support forwards to them. The engine's walk for the
-# format pairs that no caller makes (print/format_any_output.cpp) is small on purpose.
-set(PROCSSDT_EFI_SPEED_SOURCES "^(print/|base/text_length[.]cpp$|driver/|efi/running_processor_facts[.]cpp$)")
-set(PROCSSDT_EFI_SMALL_SOURCES "^print/format_any_output[.]cpp$")
+# In the speed build, the driver image's sources are built three ways (paths relative to the
+# project). For speed: the format engine and the text measure it calls, the text block and the
+# lookup every rendered node goes through, and the publication flow with its vectorized region
+# scan and checksum. -Os: the node renderers and the whole-path walks, which hand their fields to
+# the engine (0.9 to 1.1 times the time of -O2 per node kind, and smaller than -Oz for them). For
+# size, the rest: parsers and text-to-value conversions (run when a text is typed, 1.2 to 1.3
+# times -O2), pool and memory helpers (8-byte steps as written), compiler_support (it forwards to
+# them), the path fault texts, and the engine's walk for the format pairs no caller makes.
+set(PROCSSDT_EFI_SMALL_SOURCES "^(print/format_any_output|devicepath/path/path_fault)[.]cpp$")
+set(PROCSSDT_EFI_SPEED_SOURCES
+    "^(print/|base/text_length[.]cpp$|devicepath/totext/(text_buffer|device_node_to_text)[.]cpp$|driver/|efi/running_processor_facts[.]cpp$)")
+set(PROCSSDT_EFI_BALANCED_SOURCES "^devicepath/(totext|path)/")
+set(PROCSSDT_EFI_BALANCED_OPTIONS -Os -ffunction-sections -fdata-sections)
 
 # Freestanding x86-64 UEFI code: no exceptions, RTTI or stack probes, no red zone (firmware
 # interrupt handlers use the stack below RSP), and no header from the host: only the compiler's
@@ -117,10 +121,16 @@ function(_procssdt_efi_image_rules Name OutputDir Entry Subsystem WithCore)
     string(REPLACE "../" "__/" Relative "${Relative}")
     set(Object "${ObjectDir}/${Relative}.obj")
     set(Optimize ${PROCSSDT_EFI_OPTIMIZE_OPTIONS})
-    if(WithCore AND PROCSSDT_EFI_OPTIMIZE STREQUAL "speed"
-       AND (NOT Relative MATCHES "${PROCSSDT_EFI_SPEED_SOURCES}"
-            OR Relative MATCHES "${PROCSSDT_EFI_SMALL_SOURCES}"))
-      set(Optimize ${PROCSSDT_EFI_SIZE_OPTIONS})
+    if(WithCore AND PROCSSDT_EFI_OPTIMIZE STREQUAL "speed")
+      if(Relative MATCHES "${PROCSSDT_EFI_SMALL_SOURCES}")
+        set(Optimize ${PROCSSDT_EFI_SIZE_OPTIONS})
+      elseif(Relative MATCHES "${PROCSSDT_EFI_SPEED_SOURCES}")
+        set(Optimize -O2)
+      elseif(Relative MATCHES "${PROCSSDT_EFI_BALANCED_SOURCES}")
+        set(Optimize ${PROCSSDT_EFI_BALANCED_OPTIONS})
+      else()
+        set(Optimize ${PROCSSDT_EFI_SIZE_OPTIONS})
+      endif()
     endif()
     add_custom_command(
       OUTPUT "${Object}"
