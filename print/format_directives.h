@@ -17,7 +17,7 @@ struct ArgumentList {
 // Where a list is a record (one element of an array: System V x86-64, two 4-byte offsets and two
 // addresses), the copy is made a field at a time. The caller's va_start has just stored the
 // fields one by one, and a wider load of them, as va_copy makes, cannot take those stores'
-// values in flight: that stall was the largest part of a short call's cost. Each field passes
+// values in flight: that stall cost a lone "%g" about a fifth of its time. Each field passes
 // through a register so that no compiler joins the loads again.
 template <typename Record>
 void CopyArguments(Record (&Copy)[1], const Record* Arguments) {
