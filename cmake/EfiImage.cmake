@@ -25,36 +25,49 @@ else()
   message(STATUS "UEFI image: ${PROCSSDT_EFI_CXX} and ${PROCSSDT_EFI_LINKER}")
 endif()
 
-# What the images are built for. speed: -O2. size: -Oz without jump tables (a switch's table
-# and its relocations outweigh its compares), each function in its own section so that the
-# linker folds identical ones. PROCSSDT_EFI_IMAGE_BUDGET is the driver image's size that the
-# test efi_image_size_budget holds it to.
+# What the images are built for. speed: -O2 for the code whose speed callers wait for, -Os or
+# the size options for the rest of the driver image (below). size: everything -Oz without jump
+# tables (a switch's table and its relocations outweigh its compares), each function in its own
+# section so that the linker folds identical ones. PROCSSDT_EFI_IMAGE_BUDGET is the driver image's size that
+# the test efi_image_size_budget holds it to.
 set(PROCSSDT_EFI_OPTIMIZE speed CACHE STRING "UEFI images built for speed (-O2) or size (-Oz)")
 set_property(CACHE PROCSSDT_EFI_OPTIMIZE PROPERTY STRINGS speed size)
+set(PROCSSDT_EFI_SIZE_OPTIONS -Oz -fno-jump-tables -ffunction-sections -fdata-sections)
 if(PROCSSDT_EFI_OPTIMIZE STREQUAL "speed")
   set(PROCSSDT_EFI_OPTIMIZE_OPTIONS -O2)
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref)
-  # 67 KiB: the format pairs no core caller makes walk small, the text buffer writes the
-  # renderers' common directives itself (DevicePathToText about a fifth faster), and
-  # DevicePathToText can give each node's place
-  set(PROCSSDT_EFI_IMAGE_BUDGET 68608)
+  # 56.5 KiB: the engine, the flow and the text block for speed (the block writes the renderers'
+  # common directives itself), renderers -Os
+  set(PROCSSDT_EFI_IMAGE_BUDGET 57856)
 elseif(PROCSSDT_EFI_OPTIMIZE STREQUAL "size")
-  set(PROCSSDT_EFI_OPTIMIZE_OPTIONS -Oz -fno-jump-tables -ffunction-sections -fdata-sections)
+  set(PROCSSDT_EFI_OPTIMIZE_OPTIONS ${PROCSSDT_EFI_SIZE_OPTIONS})
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref,icf)
-  # 47.5 KiB: every format pair takes the two small walks, and the text buffer writes "%x" alone
-  # itself; DevicePathToText also gives each node's place
-  set(PROCSSDT_EFI_IMAGE_BUDGET 48640)
+  # 47 KiB: every format pair takes the two small walks; the text block writes "%x" alone itself
+  set(PROCSSDT_EFI_IMAGE_BUDGET 48128)
 else()
   message(FATAL_ERROR "PROCSSDT_EFI_OPTIMIZE is speed or size, not \"${PROCSSDT_EFI_OPTIMIZE}\"")
 endif()
+
+# In the speed build, the driver image's sources are built three ways (paths relative to the
+# project). For speed: the format engine and the text measure it calls, the text block and the
+# lookup every rendered node goes through, and the publication flow with its vectorized region
+# scan and checksum. -Os: the node renderers and the whole-path walks, which hand their fields to
+# the engine (0.9 to 1.1 times the time of -O2 per node kind, and smaller than -Oz for them). For
+# size, the rest: parsers and text-to-value conversions (run when a text is typed, 1.2 to 1.3
+# times -O2), pool and memory helpers (8-byte steps as written), compiler_support (it forwards to
+# them), the path fault texts, and the engine's walk for the format pairs no caller makes.
+set(PROCSSDT_EFI_SMALL_SOURCES "^(print/format_any_output|devicepath/path/path_fault)[.]cpp$")
+set(PROCSSDT_EFI_SPEED_SOURCES
+    "^(print/|base/text_length[.]cpp$|devicepath/totext/(text_buffer|device_node_to_text)[.]cpp$|driver/|efi/running_processor_facts[.]cpp$)")
+set(PROCSSDT_EFI_BALANCED_SOURCES "^devicepath/(totext|path)/")
+set(PROCSSDT_EFI_BALANCED_OPTIONS -Os -ffunction-sections -fdata-sections)
 
 # Freestanding x86-64 UEFI code: no exceptions, RTTI or stack probes, no red zone (firmware
 # interrupt handlers use the stack below RSP), and no header from the host: only the compiler's
 # own <stdint.h>, <stddef.h> and <stdarg.h>.
 set(PROCSSDT_EFI_COMPILE_OPTIONS
   --target=x86_64-unknown-windows -std=c++20 -ffreestanding -fno-exceptions -fno-rtti
-  -fno-stack-protector -mno-red-zone -mno-stack-arg-probe -nostdlibinc -nostdinc++
-  ${PROCSSDT_EFI_OPTIMIZE_OPTIONS} -Wall -Wextra)
+  -fno-stack-protector -mno-red-zone -mno-stack-arg-probe -nostdlibinc -nostdinc++ -Wall -Wextra)
 if(PROCSSDT_WERROR)
   list(APPEND PROCSSDT_EFI_COMPILE_OPTIONS -Werror)
 endif()
@@ -110,9 +123,21 @@ function(_procssdt_efi_image_rules Name OutputDir Entry Subsystem WithCore)
     file(RELATIVE_PATH Relative "${PROJECT_SOURCE_DIR}" "${Source}")
     string(REPLACE "../" "__/" Relative "${Relative}")
     set(Object "${ObjectDir}/${Relative}.obj")
+    set(Optimize ${PROCSSDT_EFI_OPTIMIZE_OPTIONS})
+    if(WithCore AND PROCSSDT_EFI_OPTIMIZE STREQUAL "speed")
+      if(Relative MATCHES "${PROCSSDT_EFI_SMALL_SOURCES}")
+        set(Optimize ${PROCSSDT_EFI_SIZE_OPTIONS})
+      elseif(Relative MATCHES "${PROCSSDT_EFI_SPEED_SOURCES}")
+        set(Optimize -O2)
+      elseif(Relative MATCHES "${PROCSSDT_EFI_BALANCED_SOURCES}")
+        set(Optimize ${PROCSSDT_EFI_BALANCED_OPTIONS})
+      else()
+        set(Optimize ${PROCSSDT_EFI_SIZE_OPTIONS})
+      endif()
+    endif()
     add_custom_command(
       OUTPUT "${Object}"
-      COMMAND "${PROCSSDT_EFI_CXX}" ${PROCSSDT_EFI_COMPILE_OPTIONS} "-I${PROJECT_SOURCE_DIR}"
+      COMMAND "${PROCSSDT_EFI_CXX}" ${PROCSSDT_EFI_COMPILE_OPTIONS} ${Optimize} "-I${PROJECT_SOURCE_DIR}"
               -MD -MF "${Object}.d" -MT "${Object}" -c "${Source}" -o "${Object}"
       DEPENDS "${Source}"
       DEPFILE "${Object}.d"
@@ -124,13 +149,18 @@ function(_procssdt_efi_image_rules Name OutputDir Entry Subsystem WithCore)
   set(ImageFile "${OutputDir}/${Name}.efi")
   set(MapFile "${OutputDir}/${Name}.map")
   # /opt:noref keeps the library that the entry point does not reach: the image carries it.
-  # (For size, icf beside it folds functions of identical code into one.)
+  # (For size, and for the driver image, icf beside it folds functions of identical code into one;
+  # the test images keep each function at its own address.)
+  set(LinkOptimize ${PROCSSDT_EFI_LINK_OPTIMIZE})
+  if(WithCore)
+    set(LinkOptimize /opt:noref,icf)
+  endif()
   # lld-link writes base relocations for every absolute address, and no import table with
   # /nodefaultlib and no import libraries.
   add_custom_command(
     OUTPUT "${ImageFile}" "${MapFile}"
     COMMAND "${PROCSSDT_EFI_LINKER}" /nologo /machine:x64 "/subsystem:${Subsystem}"
-            "/entry:${Entry}" /nodefaultlib ${PROCSSDT_EFI_LINK_OPTIMIZE} /Brepro "/out:${ImageFile}"
+            "/entry:${Entry}" /nodefaultlib ${LinkOptimize} /Brepro "/out:${ImageFile}"
             "/map:${MapFile}" ${Objects}
     DEPENDS ${Objects}
     COMMENT "Linking the UEFI image ${Name}.efi"

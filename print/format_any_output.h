@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "base/uefi/efi_types.h"
+#include "print/format_directives.h"
 
 class AnyOutput {
 public:
@@ -44,3 +45,10 @@ private:
   uint64_t Step;
   uint64_t Count = 0;
 };
+
+// The walk of a pair over AnyOutput, Step bytes per format character (1 or 2), from Format until
+// its 0 character or a full output; returns where it stopped. Built small with AnyOutput, apart
+// from the engine's fast walks.
+template <uint64_t Step>
+const uint8_t* WalkAny(const uint8_t* Format, AnyOutput& Out, ArgumentList& Arguments,
+                       uint64_t CallerFlags);

@@ -14,6 +14,38 @@ struct ArgumentList {
   va_list List;
 };
 
+// Where a list is a record (one element of an array: System V x86-64, two 4-byte offsets and two
+// addresses), the copy is made a field at a time. The caller's va_start has just stored the
+// fields one by one, and a wider load of them, as va_copy makes, cannot take those stores'
+// values in flight: that stall cost a lone "%g" about a fifth of its time. Each field passes
+// through a register so that no compiler joins the loads again.
+template <typename Record>
+void CopyArguments(Record (&Copy)[1], const Record* Arguments) {
+  static_assert(sizeof(Record) == 24, "two 4-byte offsets and two 8-byte addresses");
+  const uint8_t* From = reinterpret_cast<const uint8_t*>(Arguments);
+  uint8_t* To = reinterpret_cast<uint8_t*>(Copy);
+  uint32_t GeneralOffset;
+  uint32_t FloatingOffset;
+  uint64_t Overflow;
+  uint64_t Saved;
+  __builtin_memcpy(&GeneralOffset, From, 4);
+  __builtin_memcpy(&FloatingOffset, From + 4, 4);
+  __builtin_memcpy(&Overflow, From + 8, 8);
+  __builtin_memcpy(&Saved, From + 16, 8);
+  asm("" : "+r"(GeneralOffset), "+r"(FloatingOffset), "+r"(Overflow), "+r"(Saved));
+  __builtin_memcpy(To, &GeneralOffset, 4);
+  __builtin_memcpy(To + 4, &FloatingOffset, 4);
+  __builtin_memcpy(To + 8, &Overflow, 8);
+  __builtin_memcpy(To + 16, &Saved, 8);
+}
+
+// Where a list is the address of the next argument (the Microsoft x64 ABI, wasm32), the copy is
+// that address.
+template <typename Target>
+void CopyArguments(Target*& Copy, Target* Arguments) {
+  Copy = Arguments;
+}
+
 // A format character: 1 byte, or 2 bytes little-endian.
 template <uint64_t Step>
 uint16_t FormatCharAt(const uint8_t* Position) {
@@ -124,3 +156,8 @@ const uint8_t* ReadDirective(const uint8_t* Position, FormatItem& Item, Argument
     }
   }
 }
+
+// Built once for each format width in format_engine.cpp with the engine's fast walks, which
+// every walk then calls.
+extern template const uint8_t* ReadDirective<1>(const uint8_t*, FormatItem&, ArgumentList&, char*);
+extern template const uint8_t* ReadDirective<2>(const uint8_t*, FormatItem&, ArgumentList&, char*);

@@ -1,15 +1,14 @@
-// The format engine: the entry checks and the walk over the format. The walk is built for the
-// pairs of format width and output kind that callers make (8-bit into 8-bit, UCS-2 counted or
-// into UCS-2), each with its output in registers, and once per format width over AnyOutput for
-// the other three; directives and items are read and emitted by format_directives and
-// format_emit.
+// The format engine: the entry checks and the walk over the format (format_walk.h), built here
+// for the pairs of format width and output kind that callers make (8-bit into 8-bit, UCS-2
+// counted or into UCS-2), each with its output in registers; the other three take the walks over
+// AnyOutput of format_any_output.cpp.
 #include "base/text_length.h"
 #include "print/format.h"
 #include "print/format_any_output.h"
 #include "print/format_directives.h"
-#include "print/format_emit.h"
 #include "print/format_item.h"
 #include "print/format_output.h"
+#include "print/format_walk.h"
 
 namespace {
 
@@ -21,48 +20,10 @@ constexpr bool SeparateWalks = false;
 constexpr bool SeparateWalks = true;
 #endif
 
-// A character that is an item of exactly itself: no width, precision 1, one character out.
-bool IsPlain(uint16_t Char) {
-  return Char > '%' || (Char != 0 && Char != '%' && Char != '\n' && Char != '\r');
-}
-
-// Walks the format from Position until its 0 character or, in writing mode, until the output
-// is full. Returns the position where the walk stopped.
-template <uint64_t Step, typename Output>
-const uint8_t* Walk(const uint8_t* Position, Output& Out, ArgumentList& Arguments,
-                    uint64_t CallerFlags) {
-  char Scratch[ScratchLength];
-  for (;;) {
-    Position = Out.template PlainRun<Step>(
-        Position, [](const uint8_t* At) { return IsPlain(FormatCharAt<Step>(At)); });
-    const uint16_t Char = FormatCharAt<Step>(Position);
-    if (Char == 0 || Out.Full()) {
-      return Position;
-    }
-    FormatItem Item;
-    Item.Flags = CallerFlags;
-    Item.Width = 0;
-    Item.Precision = 1;
-    Item.Length = UnknownLength;
-    Item.Prefix = 0;
-    Position = Char == '%' ? ReadDirective<Step>(Position + Step, Item, Arguments, Scratch)
-                           : ReadLineBreak<Step>(Position, Item);
-    EmitItem(Out, Item);
-  }
-}
-
 // The 8-bit walk into 8-bit output, kept out of line: the engine and FormatScratch share it.
 [[gnu::noinline]] void WalkNarrow(const uint8_t* Format, WritingOutput<1>& Out,
                                   ArgumentList& Arguments, uint64_t CallerFlags) {
   Walk<1>(Format, Out, Arguments, CallerFlags);
-}
-
-// The walk of a pair that no caller in the core makes (of every pair when built for size), kept
-// out of line and small.
-template <uint64_t Step>
-[[gnu::noinline]] const uint8_t* WalkAny(const uint8_t* Format, AnyOutput& Out,
-                                         ArgumentList& Arguments, uint64_t CallerFlags) {
-  return Walk<Step>(Format, Out, Arguments, CallerFlags);
 }
 
 // The walk of a counting call ends at the format's 0 character: its length in characters.
@@ -111,6 +72,9 @@ bool Refused(const void* Buffer, uint64_t BufferSize, uint64_t Flags, const void
 
 } // namespace
 
+template const uint8_t* ReadDirective<1>(const uint8_t*, FormatItem&, ArgumentList&, char*);
+template const uint8_t* ReadDirective<2>(const uint8_t*, FormatItem&, ArgumentList&, char*);
+
 uint64_t FormatEngine(void* Buffer, uint64_t BufferSize, uint64_t Flags, const void* Format,
                       va_list Arguments) {
   if (Refused(Buffer, BufferSize, Flags, Format)) {
@@ -119,7 +83,7 @@ uint64_t FormatEngine(void* Buffer, uint64_t BufferSize, uint64_t Flags, const v
   const uint64_t CallerFlags = Flags & FmtCallerFlags;
   const uint64_t FormatStep = (Flags & FmtFormatUcs2) != 0 ? 2 : 1;
   ArgumentList List;
-  va_copy(List.List, Arguments);
+  CopyArguments(List.List, Arguments);
   uint64_t Result;
   const bool WideFormat = FormatStep == 2;
   const bool Counting = (Flags & FmtCountOnly) != 0;
@@ -148,15 +112,12 @@ uint64_t FormatEngine(void* Buffer, uint64_t BufferSize, uint64_t Flags, const v
       Result = 0;
     }
   }
-  va_end(List.List);
   return Result;
 }
 
 uint64_t FormatScratch(char* Scratch, const char* Template, ...) {
-  va_list Arguments;
-  va_start(Arguments, Template);
   ArgumentList List;
-  va_copy(List.List, Arguments);
+  va_start(List.List, Template);
   uint8_t* Start = reinterpret_cast<uint8_t*>(Scratch);
   uint64_t Length;
   if constexpr (SeparateWalks) {
@@ -169,6 +130,5 @@ uint64_t FormatScratch(char* Scratch, const char* Template, ...) {
     Length = Out.Finish(Scratch);
   }
   va_end(List.List);
-  va_end(Arguments);
   return Length;
 }

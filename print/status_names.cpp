@@ -39,6 +39,38 @@ constexpr bool CodesInTableOrder() {
 }
 static_assert(CodesInTableOrder(), "efi_status.def lists each code once, in order of value");
 
+// Every name followed by its 0, in the rows' order: one block of text reached through 16-bit
+// offsets, so that the image holds no address per name to relocate.
+constexpr char StatusNameTexts[] =
+#define EFI_SUCCESS_CODE(Name, Code, Text) Text "\0"
+#define EFI_ERROR_CODE(Name, Code, Text) Text "\0"
+#define EFI_RESERVED_ERROR_CODE(Code, Text) Text "\0"
+#include "base/uefi/efi_status.def"
+    ;
+static_assert(sizeof(StatusNameTexts) <= UINT16_MAX, "every offset fits 16 bits");
+
+struct NameOffsets {
+  uint16_t At[StatusNameCount];
+  uint64_t Names; // the names found
+};
+
+constexpr NameOffsets FindNameOffsets() {
+  NameOffsets Offsets{};
+  uint64_t Start = 0;
+  // The block ends with the 0 of its last name and the literal's own 0.
+  for (uint64_t Index = 0; Index + 1 < sizeof(StatusNameTexts); ++Index) {
+    if (StatusNameTexts[Index] == 0) {
+      if (Offsets.Names < StatusNameCount) {
+        Offsets.At[Offsets.Names] = static_cast<uint16_t>(Start);
+      }
+      ++Offsets.Names;
+      Start = Index + 1;
+    }
+  }
+  return Offsets;
+}
+constexpr NameOffsets StatusNameOffsets = FindNameOffsets();
+
 constexpr bool TextsEqual(const char* Left, const char* Right) {
   while (*Left != 0 && *Left == *Right) {
     ++Left;
@@ -47,14 +79,14 @@ constexpr bool TextsEqual(const char* Left, const char* Right) {
   return *Left == *Right;
 }
 
-template <uint64_t Count>
-constexpr bool AllPresentAndDistinct(const char* const (&Texts)[Count]) {
-  for (uint64_t Index = 0; Index < Count; ++Index) {
-    if (Texts[Index] == nullptr || Texts[Index][0] == 0) {
+constexpr bool AllPresentAndDistinct() {
+  for (uint64_t Entry = 0; Entry < StatusNameCount; ++Entry) {
+    const char* Text = StatusNameTexts + StatusNameOffsets.At[Entry];
+    if (Text[0] == 0) {
       return false;
     }
-    for (uint64_t Other = Index + 1; Other < Count; ++Other) {
-      if (TextsEqual(Texts[Index], Texts[Other])) {
+    for (uint64_t Other = Entry + 1; Other < StatusNameCount; ++Other) {
+      if (TextsEqual(Text, StatusNameTexts + StatusNameOffsets.At[Other])) {
         return false;
       }
     }
@@ -64,24 +96,18 @@ constexpr bool AllPresentAndDistinct(const char* const (&Texts)[Count]) {
 
 } // namespace
 
-constexpr const char* const StatusNameTable[] = {
-#define EFI_SUCCESS_CODE(Name, Code, Text) Text,
-#define EFI_ERROR_CODE(Name, Code, Text) Text,
-#define EFI_RESERVED_ERROR_CODE(Code, Text) Text,
-#include "base/uefi/efi_status.def"
-};
-static_assert(sizeof(StatusNameTable) / sizeof(StatusNameTable[0]) == StatusNameCount,
+static_assert(StatusNameOffsets.Names == StatusNameCount,
               "one name for success, each warning 1-5 and each error 1-33");
 static_assert(StatusNameCount == 1 + LastWarning + LastNamedError, "entry = 5 + error code");
-static_assert(AllPresentAndDistinct(StatusNameTable), "every status has its own name");
+static_assert(AllPresentAndDistinct(), "every status has its own name");
 
 const char* StatusName(EFI_STATUS Status) {
   if (!EFI_ERROR(Status)) {
-    return Status <= LastWarning ? StatusNameTable[Status] : nullptr;
+    return Status <= LastWarning ? StatusNameTexts + StatusNameOffsets.At[Status] : nullptr;
   }
   uint64_t Code = Status & ~EfiErrorBit;
   if (Code >= 1 && Code <= LastNamedError) {
-    return StatusNameTable[LastWarning + Code];
+    return StatusNameTexts + StatusNameOffsets.At[LastWarning + Code];
   }
   return nullptr;
 }

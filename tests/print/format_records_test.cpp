@@ -117,8 +117,8 @@ std::u16string Widened(const char* Text) {
 TEST(FormatRecords, EveryStatusName) {
   for (uint64_t Entry = 0; Entry < StatusNameCount; ++Entry) {
     SCOPED_TRACE(ExpectedNames[Entry]);
-    EXPECT_STREQ(StatusNameTable[Entry], ExpectedNames[Entry]);
     const EFI_STATUS Status = Entry <= 5 ? Entry : EfiError(Entry - 5);
+    EXPECT_STREQ(StatusName(Status), ExpectedNames[Entry]);
     format_test::ExpectFormats(With(Status), "%r", Widened(ExpectedNames[Entry]));
   }
 }
