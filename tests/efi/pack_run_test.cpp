@@ -207,16 +207,16 @@ TEST(PackRun, JsonSaysWhatPackWroteAndWhatRunDid) {
   ASSERT_EQ(Packed.Exit, 0) << Packed.Errors;
   nlohmann::json Document = nlohmann::json::parse(Packed.Output);
   EXPECT_EQ(Document["volume"], Volume.string());
-  EXPECT_EQ(Document["volume_bytes"], fs::file_size(Volume));
-  EXPECT_EQ(Document["table_file"], "DEADBEEF-DEAD-DEAD-DEAD-DEADBEEF0000");
-  EXPECT_EQ(Document["ffs_files"], nlohmann::json::array());
+  EXPECT_EQ(Document["volumeBytes"], fs::file_size(Volume));
+  EXPECT_EQ(Document["tableFile"], "DEADBEEF-DEAD-DEAD-DEAD-DEADBEEF0000");
+  EXPECT_EQ(Document["ffsFiles"], nlohmann::json::array());
 
   testing_run::ProgramRun Split =
       testing_run::RunProgram(Tool, Pack + " --ffs-dir " + ShellQuote(Files));
   ASSERT_EQ(Split.Exit, 0) << Split.Errors;
   Document = nlohmann::json::parse(Split.Output);
-  ASSERT_EQ(Document["ffs_files"].size(), 2u);
-  for (const nlohmann::json& File : Document["ffs_files"]) {
+  ASSERT_EQ(Document["ffsFiles"].size(), 2u);
+  for (const nlohmann::json& File : Document["ffsFiles"]) {
     EXPECT_EQ(File["bytes"], fs::file_size(File["path"].get<std::string>()));
   }
   EXPECT_TRUE(Document["volume"].is_null());
@@ -232,7 +232,7 @@ TEST(PackRun, JsonSaysWhatPackWroteAndWhatRunDid) {
   EXPECT_EQ(Document["drivers"][0]["order"], 1);
   EXPECT_EQ(Document["drivers"][0]["status"], "EFI_SUCCESS");
   EXPECT_EQ(Document["install"]["status"], "EFI_SUCCESS");
-  EXPECT_EQ(Document["checksum"]["installed_sums_to_zero"], true);
+  EXPECT_EQ(Document["checksum"]["installedSumsToZero"], true);
 }
 
 TEST(PackRun, FfsFilesHoldThePiFileAndSectionLayout) {

@@ -400,11 +400,11 @@ int RunPack(const PackInputs& In) {
   publish::PackedFiles Files = publish::PackFiles(Image.Value(), Aml.Value().Bytes, Options);
   // For --json: what was written, as the lines say it.
   tool::json Document = {{"command", "pack"},
-                         {"driver_file", host::GuidText(Files.Driver.Name)},
-                         {"table_file", host::GuidText(Files.Table.Name)},
+                         {"driverFile", host::GuidText(Files.Driver.Name)},
+                         {"tableFile", host::GuidText(Files.Table.Name)},
                          {"volume", nullptr},
-                         {"volume_bytes", nullptr},
-                         {"ffs_files", tool::json::array()},
+                         {"volumeBytes", nullptr},
+                         {"ffsFiles", tool::json::array()},
                          {"warnings", Aml.Value().Warning.empty()
                                           ? tool::json::array()
                                           : tool::json::array({Aml.Value().Warning})}};
@@ -424,7 +424,7 @@ int RunPack(const PackInputs& In) {
     }
     if (In.Json) {
       Document["volume"] = In.Output;
-      Document["volume_bytes"] = Volume.Value().size();
+      Document["volumeBytes"] = Volume.Value().size();
       tool::PrintJson(Document);
       return tool::ExitSuccess;
     }
@@ -449,7 +449,7 @@ int RunPack(const PackInputs& In) {
       return Fail(Written.Message());
     }
     if (In.Json) {
-      Document["ffs_files"].push_back({{"path", Path}, {"bytes", Bytes.Value().size()}});
+      Document["ffsFiles"].push_back({{"path", Path}, {"bytes", Bytes.Value().size()}});
     } else {
       fmt::print("ssdt-publish: {}: file of 0x{:X} bytes\n", Path, Bytes.Value().size());
     }

@@ -22,9 +22,9 @@ json Volumes(const RunOptions& Options) {
   json List = json::array();
   for (const host::ParsedVolume& Volume : Options.Volumes) {
     List.push_back({{"name", Volume.DisplayName},
-                    {"fv_length", Volume.FvLength},
+                    {"fvLength", Volume.FvLength},
                     {"files", Volume.Files.size()},
-                    {"holds_table_file", Volume.FindFile(SsdtFileGuid) != nullptr}});
+                    {"holdsTableFile", Volume.FindFile(SsdtFileGuid) != nullptr}});
   }
   return List;
 }
@@ -36,9 +36,9 @@ json Table(const RunOptions& Options, const SectionRead* Section) {
   return {{"volume", Section->Volume < Options.Volumes.size()
                          ? json(Options.Volumes[Section->Volume].DisplayName)
                          : json(nullptr)},
-          {"raw_section", Section->Instance},
-          {"image_offset", OrNull(Section->ImageOffset)},
-          {"decoded_place", TextOrNull(Section->DecodedPlace)},
+          {"rawSection", Section->Instance},
+          {"imageOffset", OrNull(Section->ImageOffset)},
+          {"decodedPlace", TextOrNull(Section->DecodedPlace)},
           {"bytes", Section->Data.size()},
           {"header", DescribeHeader(Section->Data)}};
 }
@@ -48,9 +48,9 @@ json Processor(const RunOptions& Options, const ProcessorSummary& Cpu) {
           {"emulated", Options.Cpu == host::ProcessorModel::Host
                            ? json(nullptr)
                            : json(host::EmulatedProcessorOf(Options.Cpu).Name)},
-          {"max_basic_leaf", Cpu.MaxBasicLeaf},
-          {"msr_194", Cpu.Msr194},
-          {"msr_194_read", Cpu.Msr194Read}};
+          {"maxBasicLeaf", Cpu.MaxBasicLeaf},
+          {"msr194", Cpu.Msr194},
+          {"msr194Read", Cpu.Msr194Read}};
 }
 
 json Area(const RunRecord& Record) {
@@ -62,7 +62,7 @@ json Area(const RunRecord& Record) {
     Fields[Name] = Value;
   }
   return {{"address", Record.Area->Address},
-          {"block_size", Record.Area->BlockSize},
+          {"blockSize", Record.Area->BlockSize},
           {"pages", Record.Area->Pages},
           {"fields", Fields}};
 }
@@ -76,7 +76,7 @@ json Regions(const RunRecord& Record, const SectionRead* Section) {
   for (const RegionFinding& Region :
        FindProcessorRegions(Section->Data, Record.Install ? Record.Install->Table : None)) {
     const bool Unpatched = !Record.Area && Region.Fate != RegionFate::LeftAlone;
-    List.push_back({{"table_offset", Region.TermOffset},
+    List.push_back({{"tableOffset", Region.TermOffset},
                     {"fate", Unpatched ? "not patched" : FateName(Region.Fate)},
                     {"offset", OrNull(Region.NewOffset.Value)},
                     {"length", OrNull(Region.NewLength.Value)}});
@@ -92,7 +92,7 @@ json Checksum(const RunRecord& Record, const SectionRead* Section) {
   return {
       {"before", Section->Data[AcpiTableHeader::Checksum]},
       {"after", Installed ? json(Record.Install->Table[AcpiTableHeader::Checksum]) : json(nullptr)},
-      {"installed_sums_to_zero",
+      {"installedSumsToZero",
        Installed ? json(TableSum(Record.Install->Table) == 0) : json(nullptr)}};
 }
 
@@ -112,7 +112,7 @@ json Injected(const RunRecord& Record) {
                     {"call", Fired.Call},
                     {"status", StatusSymbol(Fired.Status)},
                     {"next", Fired.Next ? json(host::RowOf(*Fired.Next).Name) : json(nullptr)},
-                    {"next_call", Fired.Next ? json(Fired.NextCall) : json(nullptr)}});
+                    {"nextCall", Fired.Next ? json(Fired.NextCall) : json(nullptr)}});
   }
   return List;
 }
@@ -128,7 +128,7 @@ json Drivers(const RunOptions& Options, const RunRecord& Record) {
                         ? json(Options.Volumes[Driver.Volume].DisplayName)
                         : json(nullptr)},
          {"dependencies", Driver.Dependencies},
-         {"load_error", TextOrNull(Driver.LoadError)},
+         {"loadError", TextOrNull(Driver.LoadError)},
          {"order", Driver.Ran ? json(Driver.Order) : json(nullptr)},
          {"status", Returned ? json(StatusSymbol(Driver.Run.Status)) : json(nullptr)},
          {"fault", Driver.Ran && !Driver.Run.Returned ? json(Driver.Run.Error) : json(nullptr)}});
@@ -148,7 +148,7 @@ json DescribeRun(const std::string& Command, const std::string& Running, const R
       {"result", Report != nullptr ? Report->Result : Ended},
       {"status",
        Record != nullptr && !Faulted ? json(StatusSymbol(Record->Status)) : json(nullptr)},
-      {"image_fault", Faulted ? json(Record->ImageFault) : json(nullptr)},
+      {"imageFault", Faulted ? json(Record->ImageFault) : json(nullptr)},
       {"warnings", Report != nullptr ? json(Report->Warnings) : json::array()},
       {"volumes", Volumes(Options)},
       {"table", Table(Options, Section)},
