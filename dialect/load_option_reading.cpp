@@ -275,3 +275,86 @@ BootBytesKind ClassifyBootBytes(const uint8_t* Data, uint64_t Size) {
   return ReadLoadOption(Data, Size).Fault.Kind == OptionFault::None ? BootBytesKind::LoadOption
                                                                     : BootBytesKind::DevicePath;
 }
+
+namespace {
+
+bool IsTextControl(uint32_t Char) {
+  return Char == '\t' || Char == '\n' || Char == '\r';
+}
+
+// The character of the well-formed UTF-8 sequence at Data[At] (At below Size) and its length;
+// a length of 0 for a stray continuation byte, a sequence cut short, an overlong or surrogate
+// form or a value past U+10FFFF.
+uint32_t Utf8At(const uint8_t* Data, uint64_t Size, uint64_t At, uint64_t* Length) {
+  const uint8_t Lead = Data[At];
+  *Length = 0;
+  if (Lead < 0x80) {
+    *Length = 1;
+    return Lead;
+  }
+  const uint64_t Count = Lead >= 0xC2 && Lead <= 0xDF   ? 2
+                         : (Lead & 0xF0) == 0xE0        ? 3
+                         : Lead >= 0xF0 && Lead <= 0xF4 ? 4
+                                                        : 0;
+  if (Count == 0 || Size - At < Count) {
+    return 0;
+  }
+  uint32_t Char = Lead & (0x7F >> Count);
+  for (uint64_t Next = 1; Next < Count; ++Next) {
+    if ((Data[At + Next] & 0xC0) != 0x80) {
+      return 0;
+    }
+    Char = (Char << 6) | (Data[At + Next] & 0x3F);
+  }
+  constexpr uint32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (Char < Smallest[Count] || Char > 0x10FFFF || (Char >= 0xD800 && Char <= 0xDFFF)) {
+    return 0;
+  }
+  *Length = Count;
+  return Char;
+}
+
+} // namespace
+
+OptionalTextAt OptionalDataUcs2Text(const uint8_t* Data, uint64_t Size) {
+  const OptionalTextAt None = {OptionalTextKind::None, 0};
+  if (Size == 0 || Size % 2 != 0) {
+    return None;
+  }
+  const uint64_t Count = Size / 2;
+  for (uint64_t Index = 0; Index < Count; ++Index) {
+    const uint16_t Char = Read16(Data, 2 * Index);
+    if (Char == 0 && Index + 1 == Count && Index != 0) {
+      return OptionalTextAt{OptionalTextKind::Ucs2, 2 * Index};
+    }
+    const bool Printable =
+        IsTextControl(Char) || (Char >= 0x20 && Char < 0x7F) || (Char >= 0xA0 && Char <= 0xFF);
+    if (!Printable) {
+      return None;
+    }
+  }
+  return OptionalTextAt{OptionalTextKind::Ucs2, Size};
+}
+
+OptionalTextAt OptionalDataText(const uint8_t* Data, uint64_t Size) {
+  const OptionalTextAt Ucs2 = OptionalDataUcs2Text(Data, Size);
+  if (Ucs2.Kind != OptionalTextKind::None || Size == 0) {
+    return Ucs2;
+  }
+  const uint64_t End = Data[Size - 1] == 0 ? Size - 1 : Size;
+  bool Ascii = true;
+  for (uint64_t At = 0; At < End;) {
+    uint64_t Length = 0;
+    const uint32_t Char = Utf8At(Data, End, At, &Length);
+    const bool Printable = IsTextControl(Char) || (Char >= 0x20 && Char < 0x7F) || Char >= 0xA0;
+    if (Length == 0 || !Printable) {
+      return OptionalTextAt{OptionalTextKind::None, 0};
+    }
+    Ascii = Ascii && Char < 0x80;
+    At += Length;
+  }
+  if (End == 0) {
+    return OptionalTextAt{OptionalTextKind::None, 0};
+  }
+  return OptionalTextAt{Ascii ? OptionalTextKind::Ascii : OptionalTextKind::Utf8, End};
+}

@@ -98,3 +98,18 @@ size_t WriteOptionFaultMessage(const OptionFaultAt& Fault, uint64_t DataSize, ch
 // sound load option), a sound load option, or else a device path.
 enum class BootBytesKind : uint8_t { DevicePath, LoadOption, VariableFile };
 BootBytesKind ClassifyBootBytes(const uint8_t* Data, uint64_t Size);
+
+// Optional data as text, when it decodes cleanly in one encoding. UCS-2 first: an even, non-zero
+// size of printable Latin-1 characters (U+0020 to U+007E, U+00A0 to U+00FF), tab, LF and CR, with
+// at most one 0 character, as the last one. Else 8-bit text, which loaders taking an ASCII command
+// line are given: well-formed UTF-8 of printable characters (from U+0020, except U+007F to
+// U+009F), tab, LF and CR, with at most one 0 byte, as the last one; ASCII when every byte is
+// below 0x80. Length: the text's bytes from the start, its 0 character or byte left out.
+enum class OptionalTextKind : uint8_t { None, Ucs2, Ascii, Utf8 };
+struct OptionalTextAt {
+  OptionalTextKind Kind;
+  uint64_t Length;
+};
+OptionalTextAt OptionalDataText(const uint8_t* Data, uint64_t Size);
+// Only the UCS-2 reading of OptionalDataText.
+OptionalTextAt OptionalDataUcs2Text(const uint8_t* Data, uint64_t Size);
