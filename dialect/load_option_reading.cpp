@@ -257,6 +257,11 @@ size_t WriteOptionFaultMessage(const OptionFaultAt& Fault, uint64_t DataSize, ch
   case OptionFault::EmptyPath:
     Message.Text("the path is empty: no end-of-path node");
     break;
+  case OptionFault::AttributeWordCutShort:
+    Message.Text("the file ends inside its 4-byte attribute word (")
+        .Decimal(DataSize)
+        .Text(" bytes)");
+    break;
   }
   return Message.Length();
 }

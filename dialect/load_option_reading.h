@@ -9,17 +9,18 @@
 // The faults of a load option or of a list of device paths, in the order the reader meets them.
 enum class OptionFault : uint8_t {
   None,
-  AttributesCutShort,  // fewer than 4 bytes
-  ListLengthCutShort,  // fewer than 6 bytes
-  DescriptionUnclosed, // no 0 character ends the description
-  ListLengthPastData,  // FilePathListLength runs past the data
-  ListLengthZero,      // FilePathListLength is 0
-  NoEndNode,           // a path reaches the list's end without an end-of-path node
-  HeaderPastEnd,       // a node header does not fit before the list's end
-  NodeLengthBelowFour, // a node's Length is below its header
-  NodeLengthPastEnd,   // a node's Length runs past the list's end
-  BytesAfterPath,      // (one path) bytes after its end-of-path node
-  EmptyPath,           // (one path) no bytes at all
+  AttributesCutShort,    // fewer than 4 bytes
+  ListLengthCutShort,    // fewer than 6 bytes
+  DescriptionUnclosed,   // no 0 character ends the description
+  ListLengthPastData,    // FilePathListLength runs past the data
+  ListLengthZero,        // FilePathListLength is 0
+  NoEndNode,             // a path reaches the list's end without an end-of-path node
+  HeaderPastEnd,         // a node header does not fit before the list's end
+  NodeLengthBelowFour,   // a node's Length is below its header
+  NodeLengthPastEnd,     // a node's Length runs past the list's end
+  BytesAfterPath,        // (one path) bytes after its end-of-path node
+  EmptyPath,             // (one path) no bytes at all
+  AttributeWordCutShort, // (an efivarfs file) fewer than the 4 bytes of its attribute word
 };
 
 // What a walk over a list of paths stops at, as its messages name it.

@@ -27,8 +27,11 @@ constexpr KindPrefix KindPrefixes[] = {
 
 host::Result<VariableFile> SplitVariableFile(std::span<const uint8_t> File) {
   if (File.size() < AttributeWordSize) {
-    return Error(0, "the file ends inside its 4-byte attribute word (" +
-                        std::to_string(File.size()) + " bytes)");
+    OptionFaultAt Fault = {};
+    Fault.Kind = OptionFault::AttributeWordCutShort;
+    char Message[80];
+    size_t Length = WriteOptionFaultMessage(Fault, File.size(), Message, sizeof(Message));
+    return Error(0, std::string(Message, Length));
   }
   return VariableFile{ByteReader(File).U32(0), File.subspan(AttributeWordSize)};
 }
