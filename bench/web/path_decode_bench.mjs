@@ -12,6 +12,8 @@
 //               a call
 //   corpus      the same, the corpus's paths in one call of Library.pathsToText, as the page
 //               decodes an input: one string made of the module's output for all of them
+//   kind        what the page does once per input beside its texts: Library.readBootBytes, the
+//               module deciding whether the bytes are an efivarfs file, a load option or a path
 // Paths are taken in turn; each figure is the best of 15 rounds of at least 0.1 s (the native
 // one the best of 15 repetitions), so that a busy machine's pauses fall out of it.
 //
@@ -133,7 +135,8 @@ if (pageDir && chromium && existsSync(chromium)) {
       };
       const single = best(1, (i) => { sink += Library.pathToText(paths[i % paths.length], false, false).text.length; });
       const corpus = best(paths.length, () => { for (const r of Library.pathsToText(jobs)) sink += r.text.length; });
-      return sink > 0 ? { single, corpus } : null;
+      const kind = best(1, (i) => { sink += Library.readBootBytes(paths[i % paths.length], 0).kind.length; });
+      return sink > 0 ? { single, corpus, kind } : null;
     })()`);
   } finally {
     await browser.close();
@@ -154,5 +157,6 @@ console.log(`glue    the corpus in one call (Node)      ${format(batch)} per pat
 if (page !== null) {
   console.log(`page    Library.pathToText (Chromium)      ${format(page.single)} per path  ${ratio(page.single)}`);
   console.log(`corpus  Library.pathsToText (Chromium)     ${format(page.corpus)} per path  ${ratio(page.corpus)}`);
+  console.log(`kind    Library.readBootBytes (Chromium)   ${format(page.kind)} per input (once beside its texts)`);
 } else console.log("page    not measured: no Chromium given or found");
 if (sink === 0) console.log("(nothing decoded)");

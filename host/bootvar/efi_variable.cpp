@@ -2,6 +2,7 @@
 #include "host/bootvar/efi_variable.h"
 
 #include "base/char_class.h"
+#include "dialect/load_option_reading.h"
 #include "host/support/byte_builder.h"
 #include "host/support/byte_reader.h"
 #include "host/support/guid.h"
@@ -22,53 +23,15 @@ constexpr KindPrefix KindPrefixes[] = {
     {LoadOptionKind::Driver, BootVariableName::DriverPrefix},
 };
 
-bool IsTextControl(char32_t Char) {
-  return Char == U'\t' || Char == U'\n' || Char == U'\r';
-}
-
-// Printable characters of Latin-1, tab and line breaks: what command lines and file names of
-// optional data hold. Other characters are more likely binary data that happens to have an even
-// size.
-bool IsPrintable(char16_t Char) {
-  return IsTextControl(Char) || (Char >= 0x20 && Char < 0x7F) || (Char >= 0xA0 && Char <= 0xFF);
-}
-
-// Text of Latin-1 characters only, as IsPrintable leaves it, in UTF-8.
-std::string Latin1ToUtf8(std::u16string_view Text) {
-  std::string Utf8;
-  for (char16_t Char : Text) {
-    AppendUtf8Sequence(&Utf8, Char);
-  }
-  return Utf8;
-}
-
-// 8-bit text, without the Latin-1 limit UCS-2 data has: a UTF-8 command line may name any file.
-std::optional<std::string> EightBitText(std::span<const uint8_t> Data) {
-  if (Data.empty()) {
-    return std::nullopt;
-  }
-  size_t End = Data.back() == 0 ? Data.size() - 1 : Data.size();
-  if (End == 0) {
-    return std::nullopt;
-  }
-  for (size_t Index = 0; Index < End;) {
-    Utf8Sequence Next = ReadUtf8Sequence(Data.first(End), Index);
-    bool Printable =
-        IsTextControl(Next.Char) || (Next.Char >= 0x20 && Next.Char < 0x7F) || Next.Char >= 0xA0;
-    if (Next.Length == 0 || !Printable) {
-      return std::nullopt;
-    }
-    Index += Next.Length;
-  }
-  return std::string(Data.begin(), Data.begin() + End);
-}
-
 } // namespace
 
 host::Result<VariableFile> SplitVariableFile(std::span<const uint8_t> File) {
   if (File.size() < AttributeWordSize) {
-    return Error(0, "the file ends inside its 4-byte attribute word (" +
-                        std::to_string(File.size()) + " bytes)");
+    OptionFaultAt Fault = {};
+    Fault.Kind = OptionFault::AttributeWordCutShort;
+    char Message[80];
+    size_t Length = WriteOptionFaultMessage(Fault, File.size(), Message, sizeof(Message));
+    return Error(0, std::string(Message, Length));
   }
   return VariableFile{ByteReader(File).U32(0), File.subspan(AttributeWordSize)};
 }
@@ -177,38 +140,36 @@ VariableNumber DecodeVariableNumber(std::span<const uint8_t> Data) {
 }
 
 std::optional<std::u16string> OptionalDataAsUcs2(std::span<const uint8_t> Data) {
-  if (Data.empty() || Data.size() % 2 != 0) {
+  OptionalTextAt Text = OptionalDataUcs2Text(Data.data(), Data.size());
+  if (Text.Kind == OptionalTextKind::None) {
     return std::nullopt;
   }
-  std::u16string Text;
-  size_t Count = Data.size() / 2;
-  ByteReader Reader(Data);
-  for (size_t Index = 0; Index < Count; ++Index) {
-    char16_t Char = Reader.U16(2 * Index);
-    if (Char == 0 && Index + 1 == Count && Index != 0) {
-      break;
-    }
-    if (!IsPrintable(Char)) {
-      return std::nullopt;
-    }
-    Text.push_back(Char);
+  std::u16string Characters;
+  for (uint64_t At = 0; At < Text.Length; At += 2) {
+    Characters.push_back(static_cast<char16_t>(Data[At] | (Data[At + 1] << 8)));
   }
-  return Text;
+  return Characters;
 }
 
 std::optional<OptionalText> OptionalDataAsText(std::span<const uint8_t> Data) {
-  if (std::optional<std::u16string> Text = OptionalDataAsUcs2(Data)) {
-    return OptionalText{Latin1ToUtf8(*Text), "UCS-2"};
-  }
-  std::optional<std::string> Text = EightBitText(Data);
-  if (!Text) {
+  OptionalTextAt Text = OptionalDataText(Data.data(), Data.size());
+  switch (Text.Kind) {
+  case OptionalTextKind::None:
     return std::nullopt;
+  case OptionalTextKind::Ucs2: {
+    // Latin-1 characters only, each its UTF-8 sequence.
+    std::string Utf8;
+    for (uint64_t At = 0; At < Text.Length; At += 2) {
+      AppendUtf8Sequence(&Utf8, static_cast<char32_t>(Data[At] | (Data[At + 1] << 8)));
+    }
+    return OptionalText{std::move(Utf8), "UCS-2"};
   }
-  bool Ascii = true;
-  for (char Char : *Text) {
-    Ascii = Ascii && static_cast<uint8_t>(Char) < 0x80;
+  case OptionalTextKind::Ascii:
+  case OptionalTextKind::Utf8:
+    break;
   }
-  return OptionalText{std::move(*Text), Ascii ? "ASCII" : "UTF-8"};
+  return OptionalText{std::string(Data.begin(), Data.begin() + Text.Length),
+                      Text.Kind == OptionalTextKind::Ascii ? "ASCII" : "UTF-8"};
 }
 
 } // namespace host

@@ -2,137 +2,65 @@
 #include "host/bootvar/load_option.h"
 
 #include "devicepath/model/device_path_node.h"
-#include "devicepath/path/node_walker.h"
+#include "dialect/load_option_reading.h"
 #include "host/support/byte_builder.h"
-#include "host/support/byte_reader.h"
 #include "host/support/hex_text.h"
 
 namespace host {
 namespace {
 
-constexpr uint64_t AttributesOffset = 0;
-constexpr uint64_t FilePathListLengthOffset = 4;
 constexpr uint64_t DescriptionOffset = 6;
 constexpr uint64_t MaxFilePathListLength = 0xFFFF;
 
-Error Fault(uint64_t Offset, std::string Message) {
-  return Error(Offset, std::move(Message));
+// The reader's fault as a host error, with the message it writes.
+Error FaultError(const OptionFaultAt& Fault, uint64_t DataSize) {
+  char Message[160];
+  size_t Length = WriteOptionFaultMessage(Fault, DataSize, Message, sizeof(Message));
+  return Error(Fault.Offset, std::string(Message, Length));
 }
 
-// Splits the bytes [Start, End) of Data into device paths, appending them to Paths. Data is the
-// whole input, so that a node that runs past End but not past the data can be named as such.
-Outcome SplitPathList(std::span<const uint8_t> Data, uint64_t Start, uint64_t End,
-                      const char* EndName, std::vector<LoadOptionPath>* Paths) {
-  std::string Where = std::string(EndName) + " (offset " + HexText(End) + ")";
-  NodeWalker Walker(Data.data(), End, Start);
-  while (!Walker.AtEnd()) {
-    LoadOptionPath Path;
-    Path.Offset = Walker.Offset();
-    // A path cut short is kept when it holds a whole node; the walk stays at the fault.
-    auto CutShort = [&](std::string Message) {
-      Path.Closed = false;
-      if (!Path.Bytes.empty()) {
-        Paths->push_back(std::move(Path));
-      }
-      return Fault(Walker.Offset(), std::move(Message));
-    };
-    for (;;) {
-      WalkedNode Walked = Walker.Next();
-      uint64_t Offset = Walked.Offset;
-      uint64_t Length = Walked.Length;
-      switch (Walked.Step) {
-      case NodeStep::NoMoreBytes:
-        return CutShort("device path has no end-of-path node before " + Where);
-      case NodeStep::HeaderCutShort:
-        return CutShort("node header runs past " + Where);
-      case NodeStep::LengthTooShort:
-        return CutShort("node length " + std::to_string(Length) + " is below 4");
-      case NodeStep::LengthPastEnd: {
-        bool FitsData = Length <= Data.size() - Offset;
-        return CutShort("node of length " + HexText(Length) + " runs past " + Where +
-                        (FitsData ? ", though not past the data" : ""));
-      }
-      case NodeStep::Node:
-      case NodeStep::EndOfPath:
-        break;
-      }
-      Path.Bytes.insert(Path.Bytes.end(), Data.begin() + Offset, Data.begin() + Offset + Length);
-      if (Walked.Step == NodeStep::EndOfPath) {
-        break;
-      }
-    }
-    Paths->push_back(std::move(Path));
+// The paths of the bytes [Start, End) of Data, appended to Paths; the walk's fault, if any.
+OptionFaultAt CollectPaths(std::span<const uint8_t> Data, uint64_t Start, uint64_t End,
+                           ListBound Bound, std::vector<LoadOptionPath>* Paths) {
+  PathListReader Reader(Data.data(), Data.size(), Start, End, Bound);
+  ListPath Path;
+  while (Reader.Next(&Path)) {
+    Paths->push_back(LoadOptionPath{
+        Path.Start, std::vector<uint8_t>(Data.begin() + Path.Start, Data.begin() + Path.End),
+        Path.Closed});
   }
-  return Done{};
+  return Reader.Fault();
 }
 
 } // namespace
 
 LoadOption DecodeLoadOption(std::span<const uint8_t> Data) {
+  LoadOptionReading Read = ReadLoadOption(Data.data(), Data.size());
   LoadOption Option;
-  ByteReader Reader(Data);
-  Option.Attributes = Reader.U32(AttributesOffset);
-  Option.HasAttributes = !Reader.Failed();
-  Option.FilePathListLength = Reader.U16(FilePathListLengthOffset);
-  Option.HasDescription = false;
-  if (Reader.Failed()) {
-    Option.Error = Option.HasAttributes
-                       ? Fault(FilePathListLengthOffset, "the data ends inside FilePathListLength")
-                       : Fault(AttributesOffset, "the data ends inside the 4-byte Attributes (" +
-                                                     std::to_string(Data.size()) + " bytes)");
-    return Option;
+  Option.Attributes = Read.Attributes;
+  Option.HasAttributes = Read.HasAttributes;
+  Option.FilePathListLength = Read.FilePathListLength;
+  Option.HasDescription = Read.HasDescription;
+  if (Read.HasDescription) {
+    for (uint64_t At = DescriptionOffset; At < Read.DescriptionEnd; At += 2) {
+      Option.Description.push_back(static_cast<char16_t>(Data[At] | (Data[At + 1] << 8)));
+    }
+    CollectPaths(Data, Read.ListStart, Read.ListEnd, Read.ListBoundName, &Option.FilePaths);
   }
-
-  uint64_t Offset = DescriptionOffset;
-  std::u16string Description;
-  for (char16_t Char = Reader.U16(Offset); !Reader.Failed() && Char != 0;
-       Char = Reader.U16(Offset)) {
-    Description.push_back(Char);
-    Offset += 2;
+  if (Read.OptionalDataLocated) {
+    Option.OptionalDataOffset = Read.ListEnd;
+    Option.OptionalData.assign(Data.begin() + Read.ListEnd, Data.end());
   }
-  if (Reader.Failed()) {
-    Option.Error = Fault(DescriptionOffset, "Description has no terminating 0 character");
-    return Option;
-  }
-  Option.Description = std::move(Description);
-  Option.HasDescription = true;
-
-  uint64_t ListStart = Offset + 2;
-  uint64_t Following = Data.size() - ListStart;
-  bool ListFits = Option.FilePathListLength <= Following;
-  uint64_t ListEnd = ListStart + (ListFits ? Option.FilePathListLength : Following);
-  Outcome ListFault = SplitPathList(
-      Data, ListStart, ListEnd, ListFits ? "the end of the file-path list" : "the end of the data",
-      &Option.FilePaths);
-  if (ListFits) {
-    std::span<const uint8_t> Optional = Reader.Bytes(ListEnd, Data.size() - ListEnd);
-    Option.OptionalDataOffset = ListEnd;
-    Option.OptionalData.assign(Optional.begin(), Optional.end());
-  }
-  if (!ListFits) {
-    Option.Error =
-        Fault(FilePathListLengthOffset, "FilePathListLength " + HexText(Option.FilePathListLength) +
-                                            " runs past the data: " + HexText(Following) +
-                                            " bytes follow the description");
-  } else if (Option.FilePathListLength == 0) {
-    Option.Error = Fault(FilePathListLengthOffset, "FilePathListLength is 0: no device path");
-  } else if (!ListFault) {
-    Option.Error = ListFault.Failure();
+  if (Read.Fault.Kind != OptionFault::None) {
+    Option.Error = FaultError(Read.Fault, Data.size());
   }
   return Option;
 }
 
 host::Outcome CheckDevicePath(std::span<const uint8_t> Path) {
-  std::vector<LoadOptionPath> Paths;
-  Outcome Split = SplitPathList(Path, 0, Path.size(), "the end of the path", &Paths);
-  if (Paths.size() > 1) {
-    return Fault(Paths[1].Offset, "bytes follow the end-of-path node");
-  }
-  if (!Split) {
-    return Split;
-  }
-  if (Paths.empty()) {
-    return Fault(0, "the path is empty: no end-of-path node");
+  OptionFaultAt Fault = CheckOnePath(Path.data(), Path.size());
+  if (Fault.Kind != OptionFault::None) {
+    return FaultError(Fault, Path.size());
   }
   return host::Done{};
 }

@@ -113,6 +113,28 @@ const Library = (() => {
       const losses = r.consumed === 0 ? [] : text(r.canonical, r.canonicalSize).split("\n").slice(0, r.consumed);
       return { bytes: bytes(r.output, r.outputSize), dialect: ReaderNames[r.fault], losses, lossOffset: r.offset };
     },
+    // Bytes that may be a boot entry, read by devpath's load-option reader: mode 0 decides what
+    // they are, 1 reads a load option, 2 an efivarfs file. {kind, base, variableAttributes,
+    // hasAttributes, attributes, listLength, hasDescription, descriptionEnd, listStart, listEnd,
+    // optionalLocated, optionalText, optionalTextLength, fault, faultOffset, paths: [{start, end,
+    // closed}]}, offsets in the input; fault null for a sound option.
+    readBootBytes(data, mode) {
+      put(data);
+      const r = result(exports.read_boot_bytes(data.length, mode));
+      if (r.status !== 0) return null;
+      views();
+      const w = r.extra >>> 2;
+      const word = (i) => words32[w + i];
+      const base = word(1);
+      const paths = [];
+      for (let i = 0; i < word(17); i++)
+        paths.push({ start: base + word(18 + 3 * i), end: base + word(19 + 3 * i), closed: word(20 + 3 * i) === 1 });
+      return { kind: BootKinds[word(0)], base, variableAttributes: word(2), hasAttributes: word(3) === 1,
+               attributes: word(4), listLength: word(5), hasDescription: word(6) === 1,
+               descriptionEnd: base + word(7), listStart: base + word(8), listEnd: base + word(9),
+               optionalLocated: word(10) === 1, optionalText: OptionalTextKinds[word(11)], optionalTextLength: word(12),
+               fault: word(13) === 0 ? null : text(word(15), word(16)), faultOffset: word(14), paths };
+    },
     // The field table: kinds by "type,subtype", each {name, fields: [{name, shape, offset, width}]}.
     fields() {
       const kinds = new Map();
@@ -133,6 +155,8 @@ const Library = (() => {
 })();
 
 const ReaderNames = ["auto", "canonical", "efibootmgr", "legacy", "shell"];
+const BootKinds = ["path", "option", "efivarfs"]; // BootBytesKind
+const OptionalTextKinds = [null, "UCS-2", "ASCII", "UTF-8"]; // OptionalTextKind
 const Shape = { Integer: 1, Guid: 2, Bytes: 3, Tail: 4, TailUcs2: 5, TailAscii: 6 };
 const Kinds = Library.fields();
 const TypeNames = { 1: "Hardware", 2: "ACPI", 3: "Messaging", 4: "Media", 5: "BBS", 0x7f: "End" };
@@ -156,7 +180,6 @@ const hex2 = (b) => b.toString(16).toUpperCase().padStart(2, "0");
 const hexOf = (bytes) => Array.from(bytes, hex2).join("");
 const offsetText = (n) => "0x" + n.toString(16).toUpperCase();
 const u16 = (b, at) => b[at] | (b[at + 1] << 8);
-const u32 = (b, at) => (b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (b[at + 3] << 24)) >>> 0;
 function base64Of(bytes) {
   let s = "";
   for (const b of bytes) s += String.fromCharCode(b);
@@ -267,43 +290,6 @@ function walk(bytes, from, to) {
     at += length;
     if (bytes[at - length] === 0x7f && bytes[at - length + 1] === 0xff) return { nodes, end: at, fault: null };
   }
-}
-
-// EFI_LOAD_OPTION: Attributes (4), FilePathListLength (2), Description (UCS-2, 0-terminated),
-// FilePathList, OptionalData. Decoded here rather than in the module: the format is small, and
-// the host library that reads it uses standard containers. Returns the option, or the reason the
-// bytes are not one.
-function loadOption(bytes, base) {
-  if (bytes.length - base < 8) return { error: "shorter than a load option's fixed fields" };
-  const listLength = u16(bytes, base + 4);
-  let end = base + 6;
-  while (end + 1 < bytes.length && u16(bytes, end) !== 0) end += 2;
-  if (end + 1 >= bytes.length) return { error: "the description has no 0 character" };
-  const listStart = end + 2;
-  if (listLength === 0 || listStart + listLength > bytes.length)
-    return { error: `FilePathListLength ${listLength} does not fit in the bytes after the description` };
-  const paths = [];
-  for (let at = listStart; at < listStart + listLength;) {
-    const w = walk(bytes, at, listStart + listLength);
-    if (w.fault) return { error: `the file-path list is not whole paths (at byte ${offsetText(w.end)})` };
-    paths.push({ start: at, end: w.end });
-    at = w.end;
-  }
-  return { attributes: u32(bytes, base), listLength, description: ucs2(bytes, base + 6, end),
-           descriptionEnd: listStart, paths, optionalStart: listStart + listLength };
-}
-
-// What the bytes are: an efivarfs file (attribute word, then a load option), a load option, or
-// a device path. Each reading must account for every byte; the path is what is left.
-function classify(bytes) {
-  const variableAttributes = bytes.length >= 4 ? u32(bytes, 0) : 0;
-  if (variableAttributes !== 0 && (variableAttributes & ~0x7f) === 0) {
-    const option = loadOption(bytes, 4);
-    if (!option.error) return { kind: "efivarfs", option, variableAttributes };
-  }
-  const option = loadOption(bytes, 0);
-  if (!option.error) return { kind: "option", option };
-  return { kind: "path", why: option.error };
 }
 
 // ---- Showing a path -----------------------------------------------------------------------
@@ -510,56 +496,82 @@ function showPath(bytes, from, to, index, texts) {
 
 // ---- Bytes to text: the whole input -------------------------------------------------------
 
+// The words devpath boot -v gives the two attribute words.
 function attributeWords(value) {
-  const words = [];
-  if (value & 1) words.push("active");
-  if (value & 2) words.push("force reconnect");
-  if (value & 8) words.push("hidden");
+  let words = value & 1 ? "active, " : "inactive, ";
+  if (value & 2) words += "force-reconnect, ";
+  if (value & 8) words += "hidden, ";
   const category = value & 0x1f00;
-  words.push(category === 0 ? "boot" : category === 0x100 ? "application" : `category ${offsetText(category)}`);
-  return `${offsetText(value)} (${words.join(", ")})`;
+  words += "category " + (category === 0 ? "boot" : category === 0x100 ? "app" : offsetText(category));
+  const other = (value & ~0x1f0b) >>> 0;
+  if (other !== 0) words += `, other bits ${offsetText(other)}`;
+  return words;
 }
-
-function optionalDataText(data) {
-  if (data.length === 0) return "(none)";
-  const printable = (c) => c === 9 || c === 10 || c === 13 || (c >= 0x20 && c !== 0x7f && !(c >= 0xd800 && c <= 0xdfff));
-  if (data.length % 2 === 0) {
-    const text = ucs2(data, 0, data.length).replace(/\0+$/, "");
-    if (text.length > 0 && Array.from(text).every((ch) => printable(ch.charCodeAt(0))))
-      return `"${shown(text, true)}" (UCS-2 text; bytes ${hexOf(data)})`;
-  }
-  const ascii = String.fromCharCode(...data).replace(/\0+$/, "");
-  if (ascii.length > 0 && Array.from(ascii).every((ch) => printable(ch.charCodeAt(0)) && ch.charCodeAt(0) < 0x7f))
-    return `"${shown(ascii, true)}" (text; bytes ${hexOf(data)})`;
-  return hexOf(data);
+function variableWords(value) {
+  const words = ["NV", "BS", "RT", "HR", "AW", "AT", "AP", "EA"].filter((w, bit) => value & (1 << bit));
+  const other = (value & ~0xff) >>> 0;
+  if (other !== 0) words.push(`other bits ${offsetText(other)}`);
+  return words.length === 0 ? "none" : words.join(", ");
 }
+const word32 = (value) => "0x" + value.toString(16).toUpperCase().padStart(8, "0");
 
-function decode(bytes, form) {
+// What the input is read as: decided by the module, or chosen (ReadAs's values are its modes).
+const ReadAs = { decide: 0, option: 1, efivarfs: 2 };
+// A file named as a Boot#### or Driver#### variable is read as one, faults and all, as
+// devpath boot FILE reads it.
+const VariableFileName = /^(Boot|Driver)[0-9A-F]{4}-[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$/;
+
+function decode(bytes, form, fileName) {
   const out = $("decoded");
   out.replaceChildren();
-  const what = classify(bytes);
+  const choice = $("read-as").value;
+  const mode = choice === "path" ? -1 : choice !== "decide" ? ReadAs[choice]
+             : fileName !== undefined && VariableFileName.test(fileName) ? ReadAs.efivarfs : ReadAs.decide;
+  const o = mode < 0 ? { kind: "path" } : Library.readBootBytes(bytes, mode);
   const kinds = { efivarfs: "an efivarfs file (attribute word, then a load option)", option: "a load option",
                   path: "a device path" };
-  $("taken").textContent = `Read ${form} of ${bytes.length} bytes as ${kinds[what.kind]}.`;
-  if (what.kind === "path") {
+  $("taken").textContent = `Read ${form} of ${bytes.length} bytes as ${kinds[o.kind]}.`;
+  $("taken").dataset.kind = o.kind;
+  if (o.kind === "path") {
     const [texts] = pathTexts(bytes, [{ start: 0, end: bytes.length }]);
     out.append(el("h3", {}, "Device path"), showPath(bytes, 0, bytes.length, 0, texts));
     return;
   }
-  const o = what.option;
-  const base = what.kind === "efivarfs" ? 4 : 0;
+  // As devpath boot -v shows an entry: the fields read before the fault, then the fault.
   const facts = el("dl", { class: "facts", id: "option" });
   const fact = (name, value, id) => facts.append(el("dt", {}, name), el("dd", { id }, value));
-  if (what.kind === "efivarfs") fact("Variable attributes", offsetText(what.variableAttributes), "variable-attributes");
-  fact("Attributes", attributeWords(o.attributes), "attributes");
-  fact("Description", `"${shown(o.description, true)}"`, "description");
-  fact("File-path list", `${o.listLength} bytes, ${o.paths.length} path${o.paths.length === 1 ? "" : "s"}`, "list");
-  fact("Optional data", optionalDataText(bytes.slice(o.optionalStart)), "optional-data");
+  const fileWhole = !(o.kind === "efivarfs" && bytes.length < 4);
+  if (o.kind === "efivarfs" && fileWhole) fact("Variable attributes", `${word32(o.variableAttributes)}: ${variableWords(o.variableAttributes)}`, "variable-attributes");
+  if (o.hasAttributes) fact("Attributes", `${word32(o.attributes)}: ${attributeWords(o.attributes)}`, "attributes");
+  if (o.hasDescription) {
+    fact("Description", `"${shown(ucs2(bytes, o.base + 6, o.descriptionEnd), true)}"`, "description");
+    fact("File-path list", `${o.listLength} bytes, ${o.paths.length} path${o.paths.length === 1 ? "" : "s"}`, "list");
+  }
+  if (o.optionalLocated) {
+    const data = bytes.subarray(o.listEnd);
+    fact("Optional data", data.length === 0 ? "none" : `${offsetText(data.length)} bytes: ${hexOf(data)}`, "optional-data");
+    if (o.optionalText !== null) {
+      const at = data.subarray(0, o.optionalTextLength);
+      const text = o.optionalText === "UCS-2" ? ucs2(at, 0, at.length) : new TextDecoder().decode(at);
+      fact("As text", `"${shown(text, true)}"  (${o.optionalText})`, "optional-text");
+    }
+  }
+  if (o.fault !== null) fact("Fault", `byte ${offsetText(o.faultOffset)}: ${o.fault}`, "option-fault");
   out.append(el("h3", {}, "Load option"), facts);
-  const texts = pathTexts(bytes, o.paths);
+  // A path cut short by the fault is shown with an end node after its whole nodes, as devpath
+  // shows it.
+  const shownPaths = o.paths.map((p) => {
+    if (p.closed) return { bytes, start: p.start, end: p.end };
+    const closed = new Uint8Array(p.end - p.start + 4);
+    closed.set(bytes.subarray(p.start, p.end));
+    closed.set([0x7f, 0xff, 0x04, 0x00], p.end - p.start);
+    return { bytes: closed, start: 0, end: closed.length };
+  });
+  const texts = shownPaths.map((p) => pathTexts(p.bytes, [p])[0]);
   o.paths.forEach((p, i) => {
-    out.append(el("h3", {}, `Path ${i + 1} (bytes ${offsetText(p.start - base)}–${offsetText(p.end - base - 1)} of the option)`),
-               showPath(bytes, p.start, p.end, i, texts[i]));
+    const cut = p.closed ? "" : `, cut short: ${p.end - p.start} valid bytes, shown with an end node`;
+    out.append(el("h3", {}, `Path ${i + 1} (bytes ${offsetText(p.start - o.base)}–${offsetText(p.end - o.base - 1)} of the option${cut})`),
+               showPath(shownPaths[i].bytes, shownPaths[i].start, shownPaths[i].end, i, texts[i]));
   });
 }
 
@@ -570,9 +582,9 @@ function decodeInput() {
   if (lastFile) {
     if (looksLikeText(lastFile.bytes)) {
       const read = textToBytes(new TextDecoder().decode(lastFile.bytes));
-      if (read.error === undefined) return decode(read.bytes, `the file ${lastFile.name}, ${read.form},`);
+      if (read.error === undefined) return decode(read.bytes, `the file ${lastFile.name}, ${read.form},`, lastFile.name);
     }
-    return decode(lastFile.bytes, `the file ${lastFile.name}`);
+    return decode(lastFile.bytes, `the file ${lastFile.name}`, lastFile.name);
   }
   const read = textToBytes($("input").value);
   if (read.error !== undefined) {
@@ -643,6 +655,7 @@ function saveFragment() {
   if ($("pathtext").value.trim() !== "") params.set("text", $("pathtext").value);
   if ($("dialect").value !== "auto") params.set("dialect", $("dialect").value);
   if ($("lenient").checked) params.set("lenient", "1");
+  if ($("read-as").value !== "decide") params.set("as", $("read-as").value);
   const fragment = params.toString();
   history.replaceState(null, "", fragment ? "#" + fragment : location.pathname + location.search);
 }
@@ -660,6 +673,7 @@ function loadFragment() {
   $("pathtext").value = params.get("text") || "";
   $("dialect").value = ["canonical", "0", "1", "2"].includes(params.get("dialect")) ? params.get("dialect") : "auto";
   $("lenient").checked = params.get("lenient") === "1";
+  $("read-as").value = ["efivarfs", "option", "path"].includes(params.get("as")) ? params.get("as") : "decide";
   decodeInput();
   encode();
 }
@@ -683,6 +697,7 @@ $("input").addEventListener("input", () => { lastFile = null; decodeInput(); sav
 $("pathtext").addEventListener("input", () => { encode(); saveFragment(); });
 $("dialect").addEventListener("change", () => { encode(); saveFragment(); });
 $("lenient").addEventListener("change", () => { encode(); saveFragment(); });
+$("read-as").addEventListener("change", () => { decodeInput(); saveFragment(); });
 $("file").addEventListener("change", (event) => takeFile(event.target.files[0]));
 $("clear").addEventListener("click", () => {
   lastFile = null;
