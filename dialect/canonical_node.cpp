@@ -46,10 +46,11 @@ bool PutCanonicalNode(const DialectNode& Node, bool AnyCase, CanonicalOut* Out) 
   if (AsWritten) {
     Name = Node.Name;
   }
-  for (const NodeParserEntry* Entry = NodeParserTable; Name == nullptr && Entry->Name != nullptr;
-       ++Entry) {
-    if (SameName(Node.Name, Node.NameLength, Entry->Name, AnyCase)) {
-      Name = Entry->Name;
+  const char16_t* RowName = NodeParsers.NameText;
+  for (unsigned Row = 0; Name == nullptr && Row < NodeParserCount;
+       RowName += NodeParsers.NameLengths[Row++] + 1) {
+    if (SameName(Node.Name, Node.NameLength, RowName, AnyCase)) {
+      Name = RowName;
     }
   }
   if (Name == nullptr) {

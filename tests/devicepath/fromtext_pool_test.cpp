@@ -18,7 +18,7 @@ class ParsePoolTest : public FirmwareTest {};
 
 TEST_F(ParsePoolTest, SamplesCoverTheRegistryInOrder) {
   for (unsigned Row = 0; Row < NodeParserCount; ++Row) {
-    EXPECT_EQ(std::u16string(SampleTexts[Row].Name), std::u16string(NodeParserTable[Row].Name));
+    EXPECT_EQ(std::u16string(SampleTexts[Row].Name), std::u16string(NodeParserName(Row)));
     EXPECT_EQ(SampleTexts[Row].Text.rfind(SampleTexts[Row].Name, 0), 0u);
   }
 }

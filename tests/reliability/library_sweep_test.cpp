@@ -81,7 +81,7 @@ TEST(LibrarySweep, EveryRegisteredParserThroughTextToDeviceNode) {
   static_assert(sizeof(parsetest::SampleTexts) / sizeof(parsetest::SampleTexts[0]) ==
                 NodeParserCount);
   for (unsigned Row = 0; Row < NodeParserCount; ++Row) {
-    ASSERT_EQ(std::u16string(parsetest::SampleTexts[Row].Name), NodeParserTable[Row].Name);
+    ASSERT_EQ(std::u16string(parsetest::SampleTexts[Row].Name), NodeParserName(Row));
     // The parameter copy and the node, at least.
     EXPECT_GE(sweep::Sweep(ParserEntry(parsetest::SampleTexts[Row].Text), "AllocatePool"), 2u);
   }
