@@ -177,7 +177,7 @@ void PathSeeds(SeedWriter& Text, SeedWriter& Binary) {
 // The row of a name in NodeParsers, of a kind in NodeRendererTable.
 uint8_t ParserRow(std::u16string_view Name) {
   for (unsigned Row = 0; Row < NodeParserCount; ++Row) {
-    if (Name == NodeParserName(Row)) {
+    if (Name == registered_kinds::Widened(NodeParserName(Row))) {
       return static_cast<uint8_t>(Row);
     }
   }

@@ -17,7 +17,8 @@
 using NodeParser = EFI_DEVICE_PATH_PROTOCOL* (*)(char16_t* Text, NodeOutput* Out);
 
 constexpr unsigned NodeParserCount = 86;
-// The characters of all names, each name followed by a 0 character.
+// The characters of all names, each name followed by a 0 character. Names are ASCII, kept as
+// 8-bit characters: a name compares with a UCS-2 text character by character.
 constexpr unsigned NodeParserNameTextLength = 715;
 
 // The registry's rows: a name and its parser each. The names are one text, the rows' names in
@@ -27,14 +28,14 @@ constexpr unsigned NodeParserNameTextLength = 715;
 struct NodeParserRegistry {
   NodeParser Parsers[NodeParserCount];
   uint8_t NameLengths[NodeParserCount];
-  char16_t NameText[NodeParserNameTextLength];
+  char NameText[NodeParserNameTextLength];
 };
 
 extern const NodeParserRegistry NodeParsers;
 
 // The name of Row, ending in a 0 character, or nullptr for a row past the last. (Walks the rows
 // before it: a loop over all rows keeps its own place in NameText instead.)
-const char16_t* NodeParserName(unsigned Row);
+const char* NodeParserName(unsigned Row);
 
 // The parser of Row, or nullptr for a row past the last.
 inline NodeParser NodeParserOf(unsigned Row) {

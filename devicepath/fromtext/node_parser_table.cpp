@@ -123,12 +123,17 @@ constexpr unsigned NameTextLength() {
   return Length;
 }
 
-// Every row has a name of 1 to 255 characters, and no name repeats.
+// Every row has a name of 1 to 255 ASCII characters, and no name repeats.
 constexpr bool RowsAreWellFormed() {
   for (unsigned Row = 0; Row < NodeParserCount; ++Row) {
     if (Rows[Row].Name == nullptr || LengthOf(Rows[Row].Name) == 0 ||
         LengthOf(Rows[Row].Name) > 255) {
       return false;
+    }
+    for (const char16_t* Character = Rows[Row].Name; *Character != 0; ++Character) {
+      if (*Character >= 0x80) {
+        return false;
+      }
     }
     for (unsigned Other = 0; Other < Row; ++Other) {
       if (SameName(Rows[Row].Name, Rows[Other].Name)) {
@@ -142,7 +147,7 @@ constexpr bool RowsAreWellFormed() {
 static_assert(sizeof(Rows) / sizeof(Rows[0]) == NodeParserCount, "86 names");
 static_assert(NameTextLength() == NodeParserNameTextLength,
               "the names' text, 0 characters included");
-static_assert(RowsAreWellFormed(), "names present, distinct, each at most 255 characters");
+static_assert(RowsAreWellFormed(), "names present, distinct, ASCII, each at most 255 characters");
 
 constexpr NodeParserRegistry Pack() {
   NodeParserRegistry Registry{};
@@ -151,7 +156,7 @@ constexpr NodeParserRegistry Pack() {
     Registry.Parsers[Row] = Rows[Row].Parser;
     Registry.NameLengths[Row] = static_cast<uint8_t>(LengthOf(Rows[Row].Name));
     for (const char16_t* Character = Rows[Row].Name; *Character != 0; ++Character) {
-      Registry.NameText[At++] = *Character;
+      Registry.NameText[At++] = static_cast<char>(*Character);
     }
     Registry.NameText[At++] = 0;
   }
@@ -162,11 +167,11 @@ constexpr NodeParserRegistry Pack() {
 
 constexpr NodeParserRegistry NodeParsers = Pack();
 
-const char16_t* NodeParserName(unsigned Row) {
+const char* NodeParserName(unsigned Row) {
   if (Row >= NodeParserCount) {
     return nullptr;
   }
-  const char16_t* Name = NodeParsers.NameText;
+  const char* Name = NodeParsers.NameText;
   for (unsigned Before = 0; Before < Row; ++Before) {
     Name += NodeParsers.NameLengths[Before] + 1;
   }

@@ -8,13 +8,13 @@
 
 // The lengths first: most rows are passed over by one byte compare.
 NodeParser FindNodeParser(const char16_t* Name, uint64_t NameLength) {
-  const char16_t* RowName = NodeParsers.NameText;
+  const char* RowName = NodeParsers.NameText;
   for (unsigned Row = 0; Row < NodeParserCount; RowName += NodeParsers.NameLengths[Row++] + 1) {
     if (NodeParsers.NameLengths[Row] != NameLength) {
       continue;
     }
     uint64_t Index = 0;
-    while (Index < NameLength && RowName[Index] == Name[Index]) {
+    while (Index < NameLength && static_cast<char16_t>(RowName[Index]) == Name[Index]) {
       ++Index;
     }
     if (Index == NameLength) {

@@ -127,7 +127,7 @@ TEST_F(RegistryTest, NamesInOrderEachMakingItsKind) {
     std::u16string Name = Kind.Name;
     SCOPED_TRACE(std::string(Name.begin(), Name.end()));
     ASSERT_NE(NodeParserName(Row), nullptr);
-    EXPECT_EQ(std::u16string(NodeParserName(Row)), Name);
+    EXPECT_EQ(registered_kinds::Widened(NodeParserName(Row)), Name);
     // "Dns" needs a server to make a node.
     std::u16string Text = Name + (Name == u"Dns" ? u"(1.2.3.4)" : u"()");
     std::optional<Bytes> Node = Parse(Text);
