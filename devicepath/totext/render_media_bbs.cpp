@@ -39,12 +39,10 @@ constexpr bool RamDiskTypesAreDistinct() {
 static_assert(sizeof(RamDiskForms) / sizeof(RamDiskForms[0]) == 4 && RamDiskTypesAreDistinct());
 
 // BBS device types (BBS 1.01, Appendix A).
-constexpr Keyword<uint16_t> BbsDeviceTypeRows[] = {
+constexpr Keyword<uint16_t> BbsDeviceTypes[] = {
     {1, u"Floppy"}, {2, u"HD"}, {3, u"CDROM"}, {4, u"PCMCIA"}, {5, u"USB"}, {6, u"Network"},
 };
-static_assert(sizeof(BbsDeviceTypeRows) / sizeof(BbsDeviceTypeRows[0]) == 6);
-constexpr auto BbsDeviceTypes =
-    PackKeywords<KeywordTextLength(BbsDeviceTypeRows)>(BbsDeviceTypeRows);
+static_assert(sizeof(BbsDeviceTypes) / sizeof(BbsDeviceTypes[0]) == 6);
 
 // The nodes that hold one GUID and nothing else.
 void AppendGuidNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, GuidField Field,

@@ -53,52 +53,12 @@ struct Keyword {
   const char16_t* Text;
 };
 
-// A table of keywords as the image keeps it: the values, and the words as one text (each ending
-// in a 0 character) read through offsets, so that the table stores no pointer (an image relocates
-// each pointer it stores when it is loaded, and lists each one). PackKeywords builds it from rows
-// of Keyword at compile time.
-template <typename T, size_t N, size_t TextLength>
-struct PackedKeywords {
-  T Values[N];
-  uint16_t Offsets[N];
-  char16_t Text[TextLength];
-};
-
-// The characters of the words of Table, each word's 0 character included.
-template <typename T, size_t N>
-constexpr size_t KeywordTextLength(const Keyword<T> (&Table)[N]) {
-  size_t Length = 0;
-  for (const Keyword<T>& Entry : Table) {
-    for (const char16_t* Character = Entry.Text; *Character != 0; ++Character) {
-      ++Length;
-    }
-    ++Length;
-  }
-  return Length;
-}
-
-template <size_t TextLength, typename T, size_t N>
-constexpr PackedKeywords<T, N, TextLength> PackKeywords(const Keyword<T> (&Table)[N]) {
-  static_assert(TextLength <= 0x10000, "offsets fit 16 bits");
-  PackedKeywords<T, N, TextLength> Packed{};
-  size_t At = 0;
-  for (size_t Row = 0; Row < N; ++Row) {
-    Packed.Values[Row] = Table[Row].Value;
-    Packed.Offsets[Row] = static_cast<uint16_t>(At);
-    for (const char16_t* Character = Table[Row].Text; *Character != 0; ++Character) {
-      Packed.Text[At++] = *Character;
-    }
-    Packed.Text[At++] = 0;
-  }
-  return Packed;
-}
-
 // The word for Value in Table, or nullptr.
-template <typename T, size_t N, size_t TextLength>
-const char16_t* FindKeyword(const PackedKeywords<T, N, TextLength>& Table, T Value) {
-  for (size_t Row = 0; Row < N; ++Row) {
-    if (Table.Values[Row] == Value) {
-      return Table.Text + Table.Offsets[Row];
+template <typename T, size_t N>
+const char16_t* FindKeyword(const Keyword<T> (&Table)[N], T Value) {
+  for (const Keyword<T>& Entry : Table) {
+    if (Entry.Value == Value) {
+      return Entry.Text;
     }
   }
   return nullptr;

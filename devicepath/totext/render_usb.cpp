@@ -57,17 +57,17 @@ void RenderUsbWwidNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
 namespace {
 
 // USB class codes with a keyword of their own (USB-IF, Defined Class Codes).
-constexpr Keyword<uint8_t> UsbClassWordRows[] = {
+constexpr Keyword<uint8_t> UsbClassWords[] = {
     {0x01, u"UsbAudio"}, {0x02, u"UsbCDCControl"}, {0x03, u"UsbHID"},
     {0x06, u"UsbImage"}, {0x07, u"UsbPrinter"},    {0x08, u"UsbMassStorage"},
     {0x09, u"UsbHub"},   {0x0A, u"UsbCDCData"},    {0x0B, u"UsbSmartCard"},
     {0x0E, u"UsbVideo"}, {0xDC, u"UsbDiagnostic"}, {0xE0, u"UsbWireless"},
 };
-static_assert(sizeof(UsbClassWordRows) / sizeof(UsbClassWordRows[0]) == 12);
+static_assert(sizeof(UsbClassWords) / sizeof(UsbClassWords[0]) == 12);
 
 // Subclasses of the application-specific class 0xFE; the keyword implies the subclass.
 constexpr uint8_t ApplicationSpecificClass = 0xFE;
-constexpr Keyword<uint8_t> ApplicationSpecificFormRows[] = {
+constexpr Keyword<uint8_t> ApplicationSpecificForms[] = {
     {1, u"UsbDeviceFirmwareUpdate(0x%x,0x%x,0x%x)"},
     {2, u"UsbIrdaBridge(0x%x,0x%x,0x%x)"},
     {3, u"UsbTestAndMeasurement(0x%x,0x%x,0x%x)"},
@@ -84,12 +84,8 @@ constexpr bool KeywordValuesAreDistinct(const Keyword<T> (&Table)[N]) {
   }
   return true;
 }
-static_assert(KeywordValuesAreDistinct(UsbClassWordRows));
-static_assert(KeywordValuesAreDistinct(ApplicationSpecificFormRows));
-
-constexpr auto UsbClassWords = PackKeywords<KeywordTextLength(UsbClassWordRows)>(UsbClassWordRows);
-constexpr auto ApplicationSpecificForms =
-    PackKeywords<KeywordTextLength(ApplicationSpecificFormRows)>(ApplicationSpecificFormRows);
+static_assert(KeywordValuesAreDistinct(UsbClassWords));
+static_assert(KeywordValuesAreDistinct(ApplicationSpecificForms));
 
 } // namespace
 
