@@ -46,10 +46,19 @@ bool PutCanonicalNode(const DialectNode& Node, bool AnyCase, CanonicalOut* Out) 
   if (AsWritten) {
     Name = Node.Name;
   }
-  for (const NodeParserEntry* Entry = NodeParserTable; Name == nullptr && Entry->Name != nullptr;
-       ++Entry) {
-    if (SameName(Node.Name, Node.NameLength, Entry->Name, AnyCase)) {
-      Name = Entry->Name;
+  // The registry keeps its names as 8-bit text: a name of the node's length is widened here.
+  char16_t Spelling[256];
+  const char* RowName = NodeParsers.NameText;
+  for (unsigned Row = 0; Name == nullptr && Row < NodeParserCount;
+       RowName += NodeParsers.NameLengths[Row++] + 1) {
+    if (NodeParsers.NameLengths[Row] != Node.NameLength) {
+      continue;
+    }
+    for (unsigned Index = 0; Index <= NodeParsers.NameLengths[Row]; ++Index) {
+      Spelling[Index] = static_cast<char16_t>(RowName[Index]);
+    }
+    if (SameName(Node.Name, Node.NameLength, Spelling, AnyCase)) {
+      Name = Spelling;
     }
   }
   if (Name == nullptr) {

@@ -103,7 +103,7 @@ bool Need(const DialectNode& Node, unsigned Index, CanonicalOut* Out);
 // Refuses a node that has more than Count parameters, at the first one too many.
 bool AtMost(const DialectNode& Node, unsigned Count, CanonicalOut* Out);
 
-// A node the dialect spells as the canonical text does (a name of NodeParserTable, in any case
+// A node the dialect spells as the canonical text does (a name of NodeParsers, in any case
 // when AnyCase holds), with the slips mended: braces around a GUID, ":" or "-" in a MAC address.
 bool PutCanonicalNode(const DialectNode& Node, bool AnyCase, CanonicalOut* Out);
 

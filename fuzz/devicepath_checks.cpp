@@ -50,9 +50,10 @@ const ParsedKind* KindOfName(std::u16string_view Name) {
 
 void CheckKindTable() {
   for (unsigned Row = 0; Row < NodeParserCount; ++Row) {
-    FUZZ_REQUIRE(std::u16string_view(Kinds[Row].Name) == NodeParserTable[Row].Name,
+    FUZZ_REQUIRE(std::u16string_view(Kinds[Row].Name) ==
+                     registered_kinds::Widened(NodeParserName(Row)),
                  "kind table row " + std::to_string(Row) + " is not the registry's " +
-                     Printable(NodeParserTable[Row].Name));
+                     Printable(registered_kinds::Widened(NodeParserName(Row))));
   }
 }
 

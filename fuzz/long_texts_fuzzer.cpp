@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   switch (Choice & 3) {
   case 0:
   case 3:
-    NodeText(NodeParserTable[Row % NodeParserCount].Name,
+    NodeText(registered_kinds::Widened(NodeParserName(Row % NodeParserCount)),
              Repeated(fuzz::CText(fuzz::DecodeText(Rest)), 2 * size_t(Length)));
     break;
   case 1:

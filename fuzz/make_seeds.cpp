@@ -174,10 +174,10 @@ void PathSeeds(SeedWriter& Text, SeedWriter& Binary) {
   Binary.Write("long_end", {0, 0x7F, 0xFF, 8, 0, 1, 2, 3, 4, 9});
 }
 
-// The row of a name in NodeParserTable, of a kind in NodeRendererTable.
+// The row of a name in NodeParsers, of a kind in NodeRendererTable.
 uint8_t ParserRow(std::u16string_view Name) {
   for (unsigned Row = 0; Row < NodeParserCount; ++Row) {
-    if (Name == NodeParserTable[Row].Name) {
+    if (Name == registered_kinds::Widened(NodeParserName(Row))) {
       return static_cast<uint8_t>(Row);
     }
   }

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::u16string Text;
   std::u16string Name;
   if ((Choice & 1) != 0) {
-    Name = NodeParserTable[Input.U8() % NodeParserCount].Name;
+    Name = registered_kinds::Widened(NodeParserName(Input.U8() % NodeParserCount));
     Text = Name + u"(" + fuzz::CText(fuzz::DecodeText(Input.Rest())) + u")";
   } else {
     Text = fuzz::CText(fuzz::DecodeText(Input.Rest()));

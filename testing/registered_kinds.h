@@ -2,7 +2,15 @@
 // expectation shared by the registry tests and the device path fuzz targets.
 #pragma once
 
+#include <cstring>
+#include <string>
+
 namespace registered_kinds {
+
+// A registry name (ASCII, 8-bit) as the UCS-2 text it matches.
+inline std::u16string Widened(const char* Name) {
+  return std::u16string(Name, Name + std::strlen(Name));
+}
 
 // A field that the parameter text chooses (0 when the text leaves it empty).
 constexpr int Any = -1;

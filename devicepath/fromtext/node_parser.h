@@ -1,4 +1,4 @@
-// The parser registry: the NodeParser signature, NodeParserTable, which maps a node name to its
+// The parser registry: the NodeParser signature, NodeParsers, which maps a node name to its
 // parser, and the parsers of every name. A parser receives the parameter text of one node, the
 // text between the parentheses of "Name(...)", and builds the node.
 #pragma once
@@ -16,15 +16,31 @@
 // parameters are never refused: they read as 0.
 using NodeParser = EFI_DEVICE_PATH_PROTOCOL* (*)(char16_t* Text, NodeOutput* Out);
 
-struct NodeParserEntry {
-  const char16_t* Name;
-  NodeParser Parser;
+constexpr unsigned NodeParserCount = 86;
+// The characters of all names, each name followed by a 0 character. Names are ASCII, kept as
+// 8-bit characters: a name compares with a UCS-2 text character by character.
+constexpr unsigned NodeParserNameTextLength = 715;
+
+// The registry's rows: a name and its parser each. The names are one text, the rows' names in
+// order, each followed by a 0 character, so that the registry holds no pointer to a name (an image
+// relocates every pointer it stores when it is loaded, and lists each one). A walk over the rows
+// finds each name at the sum of the lengths before it plus one per row. Names are distinct.
+struct NodeParserRegistry {
+  NodeParser Parsers[NodeParserCount];
+  uint8_t NameLengths[NodeParserCount];
+  char NameText[NodeParserNameTextLength];
 };
 
-constexpr unsigned NodeParserCount = 86;
+extern const NodeParserRegistry NodeParsers;
 
-// NodeParserCount entries, then one whose Name and Parser are both nullptr. Names are distinct.
-extern const NodeParserEntry NodeParserTable[NodeParserCount + 1];
+// The name of Row, ending in a 0 character, or nullptr for a row past the last. (Walks the rows
+// before it: a loop over all rows keeps its own place in NameText instead.)
+const char* NodeParserName(unsigned Row);
+
+// The parser of Row, or nullptr for a row past the last.
+inline NodeParser NodeParserOf(unsigned Row) {
+  return Row < NodeParserCount ? NodeParsers.Parsers[Row] : nullptr;
+}
 
 // The parser whose name is the NameLength characters at Name (case-sensitive), or nullptr.
 NodeParser FindNodeParser(const char16_t* Name, uint64_t NameLength);

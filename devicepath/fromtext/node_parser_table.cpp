@@ -2,7 +2,15 @@
 // order in which names are tried.
 #include "devicepath/fromtext/node_parser.h"
 
-constexpr NodeParserEntry NodeParserTable[NodeParserCount + 1] = {
+namespace {
+
+struct NamedParser {
+  const char16_t* Name;
+  NodeParser Parser;
+};
+
+// Read at compile time only: NodeParsers below is built from it.
+constexpr NamedParser Rows[] = {
     {u"Path", ParsePathNode},
     {u"HardwarePath", ParseHardwarePathNode},
     {u"Pci", ParsePciNode},
@@ -89,10 +97,7 @@ constexpr NodeParserEntry NodeParserTable[NodeParserCount + 1] = {
     {u"BbsPath", ParseBbsPathNode},
     {u"BBS", ParseBBSNode},
     {u"Sata", ParseSataNode},
-    {nullptr, nullptr},
 };
-
-namespace {
 
 constexpr bool SameName(const char16_t* Left, const char16_t* Right) {
   while (*Left != 0 && *Left == *Right) {
@@ -102,26 +107,73 @@ constexpr bool SameName(const char16_t* Left, const char16_t* Right) {
   return *Left == *Right;
 }
 
-// Every row but the last has a name, the last has neither name nor parser, and no name repeats.
-// (A row's parser is the address of a function, never absent; GCC's sanitizer builds do not
-// fold a function's address compared with nullptr, so it is not tested here.)
-constexpr bool TableIsWellFormed() {
+constexpr unsigned LengthOf(const char16_t* Name) {
+  unsigned Length = 0;
+  while (Name[Length] != 0) {
+    ++Length;
+  }
+  return Length;
+}
+
+constexpr unsigned NameTextLength() {
+  unsigned Length = 0;
+  for (const NamedParser& Row : Rows) {
+    Length += LengthOf(Row.Name) + 1;
+  }
+  return Length;
+}
+
+// Every row has a name of 1 to 255 ASCII characters, and no name repeats.
+constexpr bool RowsAreWellFormed() {
   for (unsigned Row = 0; Row < NodeParserCount; ++Row) {
-    if (NodeParserTable[Row].Name == nullptr) {
+    if (Rows[Row].Name == nullptr || LengthOf(Rows[Row].Name) == 0 ||
+        LengthOf(Rows[Row].Name) > 255) {
       return false;
     }
+    for (const char16_t* Character = Rows[Row].Name; *Character != 0; ++Character) {
+      if (*Character >= 0x80) {
+        return false;
+      }
+    }
     for (unsigned Other = 0; Other < Row; ++Other) {
-      if (SameName(NodeParserTable[Row].Name, NodeParserTable[Other].Name)) {
+      if (SameName(Rows[Row].Name, Rows[Other].Name)) {
         return false;
       }
     }
   }
-  return NodeParserTable[NodeParserCount].Name == nullptr &&
-         NodeParserTable[NodeParserCount].Parser == nullptr;
+  return true;
+}
+
+static_assert(sizeof(Rows) / sizeof(Rows[0]) == NodeParserCount, "86 names");
+static_assert(NameTextLength() == NodeParserNameTextLength,
+              "the names' text, 0 characters included");
+static_assert(RowsAreWellFormed(), "names present, distinct, ASCII, each at most 255 characters");
+
+constexpr NodeParserRegistry Pack() {
+  NodeParserRegistry Registry{};
+  unsigned At = 0;
+  for (unsigned Row = 0; Row < NodeParserCount; ++Row) {
+    Registry.Parsers[Row] = Rows[Row].Parser;
+    Registry.NameLengths[Row] = static_cast<uint8_t>(LengthOf(Rows[Row].Name));
+    for (const char16_t* Character = Rows[Row].Name; *Character != 0; ++Character) {
+      Registry.NameText[At++] = static_cast<char>(*Character);
+    }
+    Registry.NameText[At++] = 0;
+  }
+  return Registry;
 }
 
 } // namespace
 
-static_assert(sizeof(NodeParserTable) / sizeof(NodeParserTable[0]) == NodeParserCount + 1,
-              "86 names and the terminating entry");
-static_assert(TableIsWellFormed(), "names present and distinct, one terminating entry");
+constexpr NodeParserRegistry NodeParsers = Pack();
+
+const char* NodeParserName(unsigned Row) {
+  if (Row >= NodeParserCount) {
+    return nullptr;
+  }
+  const char* Name = NodeParsers.NameText;
+  for (unsigned Before = 0; Before < Row; ++Before) {
+    Name += NodeParsers.NameLengths[Before] + 1;
+  }
+  return Name;
+}

@@ -6,14 +6,19 @@
 #include "base/text_length.h"
 #include "devicepath/fromtext/node_parser.h"
 
+// The lengths first: most rows are passed over by one byte compare.
 NodeParser FindNodeParser(const char16_t* Name, uint64_t NameLength) {
-  for (const NodeParserEntry* Entry = NodeParserTable; Entry->Name != nullptr; ++Entry) {
+  const char* RowName = NodeParsers.NameText;
+  for (unsigned Row = 0; Row < NodeParserCount; RowName += NodeParsers.NameLengths[Row++] + 1) {
+    if (NodeParsers.NameLengths[Row] != NameLength) {
+      continue;
+    }
     uint64_t Index = 0;
-    while (Index < NameLength && Entry->Name[Index] == Name[Index]) {
+    while (Index < NameLength && static_cast<char16_t>(RowName[Index]) == Name[Index]) {
       ++Index;
     }
-    if (Index == NameLength && Entry->Name[Index] == 0) {
-      return Entry->Parser;
+    if (Index == NameLength) {
+      return NodeParsers.Parsers[Row];
     }
   }
   return nullptr;

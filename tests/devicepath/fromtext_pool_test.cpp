@@ -6,6 +6,7 @@
 #include "parse_test_support.h"
 #include "testing/firmware_test.h"
 #include "testing/parse_samples.h"
+#include "testing/registered_kinds.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ class ParsePoolTest : public FirmwareTest {};
 
 TEST_F(ParsePoolTest, SamplesCoverTheRegistryInOrder) {
   for (unsigned Row = 0; Row < NodeParserCount; ++Row) {
-    EXPECT_EQ(std::u16string(SampleTexts[Row].Name), std::u16string(NodeParserTable[Row].Name));
+    EXPECT_EQ(std::u16string(SampleTexts[Row].Name),
+              registered_kinds::Widened(NodeParserName(Row)));
     EXPECT_EQ(SampleTexts[Row].Text.rfind(SampleTexts[Row].Name, 0), 0u);
   }
 }

@@ -126,8 +126,8 @@ TEST_F(RegistryTest, NamesInOrderEachMakingItsKind) {
     const registered_kinds::Kind& Kind = registered_kinds::Kinds[Row];
     std::u16string Name = Kind.Name;
     SCOPED_TRACE(std::string(Name.begin(), Name.end()));
-    ASSERT_NE(NodeParserTable[Row].Name, nullptr);
-    EXPECT_EQ(std::u16string(NodeParserTable[Row].Name), Name);
+    ASSERT_NE(NodeParserName(Row), nullptr);
+    EXPECT_EQ(registered_kinds::Widened(NodeParserName(Row)), Name);
     // "Dns" needs a server to make a node.
     std::u16string Text = Name + (Name == u"Dns" ? u"(1.2.3.4)" : u"()");
     std::optional<Bytes> Node = Parse(Text);
@@ -135,8 +135,8 @@ TEST_F(RegistryTest, NamesInOrderEachMakingItsKind) {
     EXPECT_EQ((*Node)[0], FromEmptyText(Kind.Type));
     EXPECT_EQ((*Node)[1], FromEmptyText(Kind.SubType));
   }
-  EXPECT_EQ(NodeParserTable[NodeParserCount].Name, nullptr);
-  EXPECT_EQ(NodeParserTable[NodeParserCount].Parser, nullptr);
+  EXPECT_EQ(NodeParserName(NodeParserCount), nullptr);
+  EXPECT_EQ(NodeParserOf(NodeParserCount), nullptr);
 }
 
 class TextToDeviceNodeTest : public FirmwareTest {};

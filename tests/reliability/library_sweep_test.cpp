@@ -16,6 +16,7 @@
 #include "testing/corpus.h"
 #include "testing/parse_samples.h"
 #include "testing/path_allocation_model.h"
+#include "testing/registered_kinds.h"
 
 namespace {
 
@@ -81,7 +82,8 @@ TEST(LibrarySweep, EveryRegisteredParserThroughTextToDeviceNode) {
   static_assert(sizeof(parsetest::SampleTexts) / sizeof(parsetest::SampleTexts[0]) ==
                 NodeParserCount);
   for (unsigned Row = 0; Row < NodeParserCount; ++Row) {
-    ASSERT_EQ(std::u16string(parsetest::SampleTexts[Row].Name), NodeParserTable[Row].Name);
+    ASSERT_EQ(std::u16string(parsetest::SampleTexts[Row].Name),
+              registered_kinds::Widened(NodeParserName(Row)));
     // The parameter copy and the node, at least.
     EXPECT_GE(sweep::Sweep(ParserEntry(parsetest::SampleTexts[Row].Text), "AllocatePool"), 2u);
   }
