@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <stdexcept>
 
 #include "host/firmware/firmware.h"
 #include "host/support/byte_reader.h"
@@ -84,7 +86,15 @@ EFI_STATUS AcpiTableRecorder::Install(const void* AcpiTableBuffer, UINTN AcpiTab
   }
   const auto* Bytes = static_cast<const uint8_t*>(AcpiTableBuffer);
   InstalledTable Table;
-  Table.Bytes.assign(Bytes, Bytes + AcpiTableBufferSize);
+  // A size no copy can hold is the caller's fault, answered as firmware would: no exception may
+  // unwind through the image that called.
+  try {
+    Table.Bytes.assign(Bytes, Bytes + AcpiTableBufferSize);
+  } catch (const std::bad_alloc&) {
+    return EFI_OUT_OF_RESOURCES;
+  } catch (const std::length_error&) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   if (Table.Length() > AcpiTableBufferSize) {
     return EFI_INVALID_PARAMETER;
   }

@@ -99,6 +99,8 @@ TEST_F(AcpiTables, ChecksArgumentsLikeFirmware) {
             EFI_INVALID_PARAMETER);
   EFI_ACPI_TABLE_PROTOCOL Copy = *Acpi; // not the installed interface
   EXPECT_EQ(Copy.InstallAcpiTable(&Copy, Good.data(), Good.size(), &Key), EFI_INVALID_PARAMETER);
+  // A wild size (a damaged image's) is refused, not thrown through the image that called.
+  EXPECT_EQ(Acpi->InstallAcpiTable(Acpi, Good.data(), UINTN(1) << 62, &Key), EFI_OUT_OF_RESOURCES);
   EXPECT_TRUE(Recorder.Tables().empty());
   EXPECT_EQ(Key, 0u);
 }

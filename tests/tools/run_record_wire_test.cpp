@@ -15,7 +15,7 @@ publish::RunRecord FullRecord() {
   Record.AreaAllocations.push_back(
       {"AllocatePool", EFI_SUCCESS, 0x7F0012340000, EFI_DEVICE_ERROR, true});
   Record.AreaAllocations.push_back({"AllocatePages", EFI_SUCCESS, 0x40000000, std::nullopt, false});
-  Record.Install = publish::InstallCall{EFI_SUCCESS, 7, {1, 2, 3}};
+  Record.Install = publish::InstallCall{EFI_SUCCESS, 7, 3, {1, 2, 3}};
   publish::KeptArea Area{0x40000000, true, 0x1000, {}};
   Area.Bytes[0] = 'G';
   Area.Bytes[255] = 0xFF;

@@ -1,6 +1,8 @@
 #include "tools/publish/publish_run.h"
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "base/uefi/efi_acpi_table.h"
 #include "driver/driver_entry.h"
@@ -76,13 +78,19 @@ EFI_STATUS EFIAPI TracedReadSection(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This,
 EFI_STATUS EFIAPI TracedInstallAcpiTable(const EFI_ACPI_TABLE_PROTOCOL* This,
                                          const void* AcpiTableBuffer, UINTN AcpiTableBufferSize,
                                          UINTN* TableKey) {
-  InstallCall Call{EFI_SUCCESS, 0, {}};
+  InstallCall Call{EFI_SUCCESS, 0, AcpiTableBufferSize, {}};
   if (AcpiTableBuffer != nullptr) {
     const auto* Bytes = static_cast<const uint8_t*>(AcpiTableBuffer);
-    Call.Table.assign(Bytes, Bytes + AcpiTableBufferSize);
+    // A size no copy can hold is kept out of the record; the substitute refuses it.
+    try {
+      Call.Table.assign(Bytes, Bytes + AcpiTableBufferSize);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
   }
   Call.Status = Trace.InstallAcpiTable(This, AcpiTableBuffer, AcpiTableBufferSize, TableKey);
-  Call.Key = TableKey != nullptr ? *TableKey : 0;
+  // The key is written only on success: a failed call leaves a bad pointer untouched.
+  Call.Key = !EFI_ERROR(Call.Status) && TableKey != nullptr ? *TableKey : 0;
   Trace.Record->Install = std::move(Call);
   return Trace.Record->Install->Status;
 }

@@ -68,7 +68,9 @@ struct Allocation {
 struct InstallCall {
   EFI_STATUS Status;
   uint64_t Key;
-  std::vector<uint8_t> Table; // the bytes passed, as many as the size passed
+  uint64_t SizePassed;        // AcpiTableBufferSize
+  std::vector<uint8_t> Table; // the bytes passed, as many as the size passed (none for a size
+                              // no copy can hold)
 };
 
 struct KeptArea {

@@ -101,7 +101,7 @@ json Install(const RunRecord& Record) {
     return nullptr;
   }
   return {{"status", StatusSymbol(Record.Install->Status)},
-          {"bytes", Record.Install->Table.size()},
+          {"bytes", Record.Install->SizePassed},
           {"key", EFI_ERROR(Record.Install->Status) ? json(nullptr) : json(Record.Install->Key)}};
 }
 

@@ -153,6 +153,7 @@ std::vector<uint8_t> EncodeRunRecord(const RunRecord& Record) {
   if (Record.Install) {
     Out.U64(Record.Install->Status);
     Out.U64(Record.Install->Key);
+    Out.U64(Record.Install->SizePassed);
     Out.Bytes(Record.Install->Table);
   }
   Out.Flag(Record.Area.has_value());
@@ -247,6 +248,7 @@ host::Result<RunRecord> DecodeRunRecord(std::span<const uint8_t> Bytes) {
     InstallCall Call{};
     Call.Status = In.U64();
     Call.Key = In.U64();
+    Call.SizePassed = In.U64();
     Call.Table = In.Bytes();
     Record.Install = std::move(Call);
   }

@@ -327,7 +327,7 @@ private:
       Print("  InstallAcpiTable not called\n");
       return;
     }
-    Print("  InstallAcpiTable(0x{:X} bytes): {}", Record.Install->Table.size(),
+    Print("  InstallAcpiTable(0x{:X} bytes): {}", Record.Install->SizePassed,
           StatusSymbol(Record.Install->Status));
     if (!EFI_ERROR(Record.Install->Status)) {
       Print(", table key {}", Record.Install->Key);
