@@ -85,9 +85,13 @@ EFI_STATUS AcpiTableRecorder::Install(const void* AcpiTableBuffer, UINTN AcpiTab
     return EFI_INVALID_PARAMETER;
   }
   const auto* Bytes = static_cast<const uint8_t*>(AcpiTableBuffer);
+  // No table is longer than its 32-bit Length can state: a larger size is a damaged caller's,
+  // answered as firmware out of room would, before any copy. Nor may a copy that cannot be held
+  // throw through the image that called.
+  if (AcpiTableBufferSize > UINT32_MAX) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   InstalledTable Table;
-  // A size no copy can hold is the caller's fault, answered as firmware would: no exception may
-  // unwind through the image that called.
   try {
     Table.Bytes.assign(Bytes, Bytes + AcpiTableBufferSize);
   } catch (const std::bad_alloc&) {

@@ -79,9 +79,9 @@ EFI_STATUS EFIAPI TracedInstallAcpiTable(const EFI_ACPI_TABLE_PROTOCOL* This,
                                          const void* AcpiTableBuffer, UINTN AcpiTableBufferSize,
                                          UINTN* TableKey) {
   InstallCall Call{EFI_SUCCESS, 0, AcpiTableBufferSize, {}};
-  if (AcpiTableBuffer != nullptr) {
+  // A size no table has, or no copy can hold, is kept out of the record; the substitute refuses it.
+  if (AcpiTableBuffer != nullptr && AcpiTableBufferSize <= UINT32_MAX) {
     const auto* Bytes = static_cast<const uint8_t*>(AcpiTableBuffer);
-    // A size no copy can hold is kept out of the record; the substitute refuses it.
     try {
       Call.Table.assign(Bytes, Bytes + AcpiTableBufferSize);
     } catch (const std::bad_alloc&) {
