@@ -54,4 +54,14 @@ bool SetImmutable(const std::string& File, bool On) {
   return Done;
 }
 
+bool IsImmutable(const std::string& File) {
+  int Descriptor = ::open(File.c_str(), O_RDONLY | O_NONBLOCK);
+  int Flags = 0;
+  bool Got = Descriptor >= 0 && ::ioctl(Descriptor, FS_IOC_GETFLAGS, &Flags) == 0;
+  if (Descriptor >= 0) {
+    ::close(Descriptor);
+  }
+  return Got && (Flags & FS_IMMUTABLE_FL) != 0;
+}
+
 } // namespace testing_files

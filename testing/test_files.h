@@ -15,6 +15,8 @@ std::vector<uint8_t> ReadFileBytes(const std::string& Path);
 // Sets or clears the immutable flag (FS_IMMUTABLE_FL) of File, without following a link; false
 // where the file system or the user cannot.
 bool SetImmutable(const std::string& File, bool On);
+// Whether File carries the immutable flag; false where it cannot be read.
+bool IsImmutable(const std::string& File);
 
 // A fresh, empty folder of its own under the system's temporary folder ($TMPDIR), named after
 // Purpose; it and all it holds are removed when the object goes.

@@ -6,8 +6,6 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -25,6 +23,7 @@
 #include "host/bootvar/variable_store.h"
 #include "testing/test_files.h"
 
+using testing_files::IsImmutable;
 using testing_files::SetImmutable;
 
 namespace {
@@ -41,16 +40,6 @@ std::string ReadFile(const std::string& Path) {
 
 void WriteFile(const std::string& Path, const std::string& Data) {
   std::ofstream(Path, std::ios::binary) << Data;
-}
-
-bool IsImmutable(const std::string& File) {
-  int Descriptor = ::open(File.c_str(), O_RDONLY | O_NONBLOCK);
-  int Flags = 0;
-  bool Got = Descriptor >= 0 && ::ioctl(Descriptor, FS_IOC_GETFLAGS, &Flags) == 0;
-  if (Descriptor >= 0) {
-    ::close(Descriptor);
-  }
-  return Got && (Flags & FS_IMMUTABLE_FL) != 0;
 }
 
 ino_t InodeOf(const std::string& File) {

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +21,7 @@
 #include "testing/test_files.h"
 #include "testing/test_guids.h"
 
+using testing_files::IsImmutable;
 using testing_files::SetImmutable;
 
 namespace {
@@ -66,16 +65,6 @@ protected:
     for (const auto& Item : std::filesystem::recursive_directory_iterator(Folder, Error)) {
       SetImmutable(Item.path().string(), false);
     }
-  }
-
-  static bool IsImmutable(const std::string& File) {
-    int Descriptor = ::open(File.c_str(), O_RDONLY | O_NONBLOCK);
-    int Flags = 0;
-    bool Got = Descriptor >= 0 && ::ioctl(Descriptor, FS_IOC_GETFLAGS, &Flags) == 0;
-    if (Descriptor >= 0) {
-      ::close(Descriptor);
-    }
-    return Got && (Flags & FS_IMMUTABLE_FL) != 0;
   }
 
   std::string File(const std::string& Name) const { return Dir + "/" + Name + "-" + Guid; }

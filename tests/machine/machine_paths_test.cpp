@@ -20,26 +20,10 @@ namespace {
 using machine_tree::MachineTree;
 using namespace fixture_machine;
 
-class MachinePathsTest : public FirmwareTest {
+class MachinePathsTest : public FixtureMachineTest<FirmwareTest> {
 protected:
-  static void SetUpTestSuite() {
-    Tree = std::make_unique<MachineTree>();
-    Failure = BuildMachine(*Tree);
-  }
-  static void TearDownTestSuite() { Tree.reset(); }
-  void SetUp() override {
-    if (!Failure.empty()) {
-      GTEST_SKIP() << "no fixture machine: " << Failure;
-    }
-  }
-
   machine::MachineRoot Root() const { return machine::MachineRoot(Tree->Root()); }
-
-  static std::unique_ptr<MachineTree> Tree;
-  static std::string Failure;
 };
-std::unique_ptr<MachineTree> MachinePathsTest::Tree;
-std::string MachinePathsTest::Failure;
 
 struct Case {
   const char* Name;
