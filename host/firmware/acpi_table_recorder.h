@@ -35,7 +35,9 @@ public:
   const InstalledTable* Find(UINTN Key) const;
 
   // The members' work, after the injector: EFI_INVALID_PARAMETER for an absent buffer or key
-  // pointer, a size below the 36-byte header, or a header Length larger than the size.
+  // pointer, a size below the 36-byte header, or a header Length larger than the size;
+  // EFI_OUT_OF_RESOURCES for a size past what a 32-bit Length states. A copy this process cannot
+  // hold throws std::bad_alloc, which the protocol's entry point answers as EFI_OUT_OF_RESOURCES.
   EFI_STATUS Install(const void* AcpiTableBuffer, UINTN AcpiTableBufferSize, UINTN* TableKey);
   // EFI_NOT_FOUND for a key that names no installed table.
   EFI_STATUS Uninstall(UINTN TableKey);

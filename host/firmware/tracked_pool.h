@@ -38,6 +38,9 @@ public:
   // Releases whatever is still live; leaks are reported by LiveBlocks before that.
   ~TrackedPool();
 
+  // Allocate and AllocatePages throw std::bad_alloc when the record of a new block cannot be
+  // made, before any memory is taken; Free and FreePages when the record of a misuse cannot be.
+  // The firmware's entry points answer those with a status (service_guard.h).
   EFI_STATUS Allocate(EFI_MEMORY_TYPE Type, uint64_t Size, void** Buffer);
   EFI_STATUS Free(void* Buffer);
   EFI_STATUS AllocatePages(EFI_ALLOCATE_TYPE AllocationType, EFI_MEMORY_TYPE Type, uint64_t Pages,

@@ -1,6 +1,6 @@
 // The FV2 protocol members over a parsed volume, and the entry points that the protocol
 // interface carries (they find the current firmware, pass its failure injector, then the
-// volume whose interface This is).
+// volume whose interface This is), each through GuardService.
 #include "host/firmware/volume_protocol.h"
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 
 #include "host/firmware/firmware.h"
 #include "host/firmware/handle_database.h"
+#include "host/firmware/service_guard.h"
 
 namespace host {
 namespace {
@@ -26,32 +27,36 @@ EFI_STATUS EFIAPI VolumeReadFile(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This,
                                  const EFI_GUID* NameGuid, void** Buffer, UINTN* BufferSize,
                                  EFI_FV_FILETYPE* FoundType, EFI_FV_FILE_ATTRIBUTES* FileAttributes,
                                  uint32_t* AuthenticationStatus) {
-  Firmware& Live = LiveFirmware();
-  if (auto Failure = Live.Enter(FailableOperation::ReadFile)) {
-    return *Failure;
-  }
-  HostVolume* Volume = Live.VolumeOf(This);
-  if (Volume == nullptr) {
-    return EFI_INVALID_PARAMETER;
-  }
-  return Volume->ReadFile(NameGuid, Buffer, BufferSize, FoundType, FileAttributes,
-                          AuthenticationStatus);
+  return GuardService([&] {
+    Firmware& Live = LiveFirmware();
+    if (auto Failure = Live.Enter(FailableOperation::ReadFile)) {
+      return *Failure;
+    }
+    HostVolume* Volume = Live.VolumeOf(This);
+    if (Volume == nullptr) {
+      return EFI_INVALID_PARAMETER;
+    }
+    return Volume->ReadFile(NameGuid, Buffer, BufferSize, FoundType, FileAttributes,
+                            AuthenticationStatus);
+  });
 }
 
 EFI_STATUS EFIAPI VolumeReadSection(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This,
                                     const EFI_GUID* NameGuid, EFI_SECTION_TYPE SectionType,
                                     UINTN SectionInstance, void** Buffer, UINTN* BufferSize,
                                     uint32_t* AuthenticationStatus) {
-  Firmware& Live = LiveFirmware();
-  if (auto Failure = Live.Enter(FailableOperation::ReadSection)) {
-    return *Failure;
-  }
-  HostVolume* Volume = Live.VolumeOf(This);
-  if (Volume == nullptr) {
-    return EFI_INVALID_PARAMETER;
-  }
-  return Volume->ReadSection(NameGuid, SectionType, SectionInstance, Buffer, BufferSize,
-                             AuthenticationStatus);
+  return GuardService([&] {
+    Firmware& Live = LiveFirmware();
+    if (auto Failure = Live.Enter(FailableOperation::ReadSection)) {
+      return *Failure;
+    }
+    HostVolume* Volume = Live.VolumeOf(This);
+    if (Volume == nullptr) {
+      return EFI_INVALID_PARAMETER;
+    }
+    return Volume->ReadSection(NameGuid, SectionType, SectionInstance, Buffer, BufferSize,
+                               AuthenticationStatus);
+  });
 }
 
 // GetVolumeAttributes, SetVolumeAttributes, WriteFile, GetNextFile, GetInfo, SetInfo.
