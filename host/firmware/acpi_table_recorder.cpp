@@ -37,6 +37,17 @@ EFI_STATUS EFIAPI RecorderInstall(const EFI_ACPI_TABLE_PROTOCOL* This, const voi
     if (Recorder == nullptr) {
       return EFI_INVALID_PARAMETER;
     }
+    // A table in a pool block is read no further than the block: a size past it is a damaged
+    // caller's, refused and reported as pool misuse rather than read from whatever lies beyond.
+    if (AcpiTableBuffer != nullptr && AcpiTableBufferSize <= UINT32_MAX &&
+        Live.Pool().RunsPastItsBlock(AcpiTableBuffer, AcpiTableBufferSize)) {
+      char Problem[128];
+      std::snprintf(Problem, sizeof Problem,
+                    "InstallAcpiTable of 0x%llX bytes at %p runs past the end of its pool block",
+                    static_cast<unsigned long long>(AcpiTableBufferSize), AcpiTableBuffer);
+      Live.Pool().Report(Problem);
+      return EFI_INVALID_PARAMETER;
+    }
     return Recorder->Install(AcpiTableBuffer, AcpiTableBufferSize, TableKey);
   });
 }

@@ -247,6 +247,19 @@ EFI_STATUS TrackedPool::FreePages(EFI_PHYSICAL_ADDRESS Memory, uint64_t Pages) {
   return EFI_SUCCESS;
 }
 
+bool TrackedPool::RunsPastItsBlock(const void* Start, uint64_t Size) const {
+  const uintptr_t First = reinterpret_cast<uintptr_t>(Start);
+  bool Past = false;
+  Blocks.ForEach([&](const void* Buffer, const Entry& Tracked) {
+    const uintptr_t Begin = reinterpret_cast<uintptr_t>(Buffer);
+    const uint64_t Length = Tracked.Block.Size;
+    if (!Tracked.Freed && First >= Begin && First - Begin < (Length == 0 ? 1 : Length)) {
+      Past = Size > Length - (First - Begin);
+    }
+  });
+  return Past;
+}
+
 const PoolBlock* TrackedPool::Find(const void* Buffer) const {
   const Entry* Found = Blocks.Find(Buffer);
   return Found == nullptr || Found->Freed ? nullptr : &Found->Block;

@@ -132,7 +132,8 @@ HostVolume::SectionLookup HostVolume::FindSection(const ParsedFile& File, EFI_SE
   return Search.Outcome;
 }
 
-EFI_STATUS HostVolume::Deliver(std::span<const uint8_t> Data, void** Buffer, UINTN* BufferSize) {
+EFI_STATUS HostVolume::Deliver(const char* Service, std::span<const uint8_t> Data, void** Buffer,
+                               UINTN* BufferSize) {
   if (*Buffer == nullptr) {
     void* Block = nullptr;
     EFI_STATUS Status = LiveFirmware().Pool().Allocate(EfiBootServicesData, Data.size(), &Block);
@@ -150,6 +151,16 @@ EFI_STATUS HostVolume::Deliver(std::span<const uint8_t> Data, void** Buffer, UIN
   // the size the data needs.
   UINTN Room = *BufferSize;
   UINTN Copied = Room < Data.size() ? Room : Data.size();
+  // A caller's pool block is written no further than its end, whatever room the caller states.
+  TrackedPool& Pool = LiveFirmware().Pool();
+  if (Pool.RunsPastItsBlock(*Buffer, Copied)) {
+    char Problem[128];
+    std::snprintf(Problem, sizeof Problem,
+                  "%s of 0x%llX bytes into %p runs past the end of its pool block", Service,
+                  static_cast<unsigned long long>(Copied), *Buffer);
+    Pool.Report(Problem);
+    return EFI_INVALID_PARAMETER;
+  }
   if (Copied != 0) {
     std::memcpy(*Buffer, Data.data(), Copied);
   }
@@ -181,7 +192,7 @@ EFI_STATUS HostVolume::ReadFile(const EFI_GUID* NameGuid, void** Buffer, UINTN* 
   if (Buffer == nullptr) {
     *BufferSize = File->DataSize;
   } else {
-    Status = Deliver(Parsed.Data(*File), Buffer, BufferSize);
+    Status = Deliver("ReadFile", Parsed.Data(*File), Buffer, BufferSize);
   }
   return Override(Status, ReadFileStatus);
 }
@@ -211,7 +222,7 @@ EFI_STATUS HostVolume::ReadSection(const EFI_GUID* NameGuid, EFI_SECTION_TYPE Se
   if (Lookup.Found == nullptr) {
     return Lookup.StoppedAt != nullptr ? EFI_PROTOCOL_ERROR : EFI_NOT_FOUND;
   }
-  EFI_STATUS Status = Deliver(Parsed.Data(*Lookup.Found), Buffer, BufferSize);
+  EFI_STATUS Status = Deliver("ReadSection", Parsed.Data(*Lookup.Found), Buffer, BufferSize);
   if (!EFI_ERROR(Status)) {
     *AuthenticationStatus = 0;
   }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -247,6 +248,30 @@ TEST(ServiceGuard, RefusesHostileArgumentsBeforeTakingAnything) {
          return M.Acpi->InstallAcpiTable(M.Acpi, Bytes.data(), Bytes.size(), nullptr);
        },
        EFI_INVALID_PARAMETER, false},
+      // The table lies in a 64-byte pool block; a size past it would read what lies beyond.
+      {"InstallAcpiTable of 1 MiB from a 64-byte pool block",
+       [](Machine& M) {
+         void* Block = nullptr;
+         EXPECT_EQ(Boot().AllocatePool(EfiBootServicesData, 64, &Block), EFI_SUCCESS);
+         std::vector<uint8_t> Bytes = Table(64);
+         std::memcpy(Block, Bytes.data(), Bytes.size());
+         UINTN Key = 0;
+         EFI_STATUS Status = M.Acpi->InstallAcpiTable(M.Acpi, Block, 1 << 20, &Key);
+         Boot().FreePool(Block);
+         return Status;
+       },
+       EFI_INVALID_PARAMETER, true},
+      {"ReadSection into a 2-byte pool block stated as SIZE_MAX bytes",
+       [](Machine& M) {
+         void* Block = nullptr;
+         EXPECT_EQ(Boot().AllocatePool(EfiBootServicesData, 2, &Block), EFI_SUCCESS);
+         void* Buffer = Block;
+         UINTN Size = NoSize;
+         EFI_STATUS Status = ReadSectionInto(M, 0, &Buffer, &Size);
+         Boot().FreePool(Block);
+         return Status;
+       },
+       EFI_INVALID_PARAMETER, true},
       {"UninstallAcpiTable of key SIZE_MAX",
        [](Machine& M) { return M.Acpi->UninstallAcpiTable(M.Acpi, NoSize); }, EFI_NOT_FOUND, false},
   };
