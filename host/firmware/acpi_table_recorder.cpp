@@ -39,7 +39,7 @@ EFI_STATUS EFIAPI RecorderInstall(const EFI_ACPI_TABLE_PROTOCOL* This, const voi
     }
     // A table in a pool block is read no further than the block: a size past it is a damaged
     // caller's, refused and reported as pool misuse rather than read from whatever lies beyond.
-    if (AcpiTableBuffer != nullptr && AcpiTableBufferSize <= UINT32_MAX &&
+    if (AcpiTableBuffer != nullptr && !Recorder->ExceedsRoom(AcpiTableBufferSize) &&
         Live.Pool().RunsPastItsBlock(AcpiTableBuffer, AcpiTableBufferSize)) {
       char Problem[128];
       std::snprintf(Problem, sizeof Problem,
@@ -102,7 +102,7 @@ EFI_STATUS AcpiTableRecorder::Install(const void* AcpiTableBuffer, UINTN AcpiTab
   // No table is longer than its 32-bit Length can state: a larger size is a damaged caller's,
   // answered as firmware out of room would, before any copy. A copy that cannot be held throws,
   // and the entry point's GuardService answers it; the key is written only once the table is kept.
-  if (AcpiTableBufferSize > UINT32_MAX) {
+  if (AcpiTableBufferSize > UINT32_MAX || ExceedsRoom(AcpiTableBufferSize)) {
     return EFI_OUT_OF_RESOURCES;
   }
   InstalledTable Table;
@@ -113,6 +113,7 @@ EFI_STATUS AcpiTableRecorder::Install(const void* AcpiTableBuffer, UINTN AcpiTab
   Table.SizePassed = AcpiTableBufferSize;
   Table.Key = NextKey;
   Installed.push_back(std::move(Table));
+  KeptBytes += AcpiTableBufferSize;
   ++NextKey;
   *TableKey = Installed.back().Key;
   return EFI_SUCCESS;
@@ -121,6 +122,7 @@ EFI_STATUS AcpiTableRecorder::Install(const void* AcpiTableBuffer, UINTN AcpiTab
 EFI_STATUS AcpiTableRecorder::Uninstall(UINTN TableKey) {
   for (auto Table = Installed.begin(); Table != Installed.end(); ++Table) {
     if (Table->Key == TableKey) {
+      KeptBytes -= Table->SizePassed;
       Installed.erase(Table);
       return EFI_SUCCESS;
     }

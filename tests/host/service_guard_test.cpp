@@ -15,6 +15,7 @@
 #include "base/uefi/efi_acpi_table.h"
 #include "host/firmware/acpi_table_recorder.h"
 #include "host/firmware/firmware.h"
+#include "host/firmware/handle_database.h"
 #include "host/firmware/service_guard.h"
 #include "host/firmware/volume_protocol.h"
 #include "testing/refused_allocation.h"
@@ -182,6 +183,32 @@ TEST(ServiceGuard, RefusesHostileArgumentsBeforeTakingAnything) {
          return Boot().InstallProtocolInterface(&Handle, &SomeProtocol, UINT32_MAX, &Interface);
        },
        EFI_INVALID_PARAMETER, false},
+      {"InstallProtocolInterface on more handles than a platform holds",
+       [](Machine& M) {
+         static int Interface;
+         EFI_STATUS Status = EFI_SUCCESS;
+         while (Status == EFI_SUCCESS) {
+           EFI_HANDLE Handle = nullptr;
+           Status = Boot().InstallProtocolInterface(&Handle, &SomeProtocol, 0, &Interface);
+         }
+         EXPECT_EQ(M.Firmware.Handles().Handles().size(), host::HandleDatabase::MaxHandles);
+         return Status;
+       },
+       EFI_OUT_OF_RESOURCES, false},
+      {"InstallProtocolInterface of more protocols on a handle than a platform holds",
+       [](Machine&) {
+         static int Interface;
+         EFI_HANDLE Handle = nullptr;
+         EFI_GUID Protocol = SomeProtocol;
+         EFI_STATUS Status = EFI_SUCCESS;
+         for (size_t Count = 0; Status == EFI_SUCCESS; ++Count) {
+           Protocol.Data1 = uint32_t(Count);
+           Status = Boot().InstallProtocolInterface(&Handle, &Protocol, 0, &Interface);
+           EXPECT_EQ(Status == EFI_SUCCESS, Count < host::HandleDatabase::MaxProtocolsPerHandle);
+         }
+         return Status;
+       },
+       EFI_OUT_OF_RESOURCES, false},
       {"HandleProtocol on the highest address as a handle",
        [](Machine&) {
          void* Interface = nullptr;
@@ -240,6 +267,30 @@ TEST(ServiceGuard, RefusesHostileArgumentsBeforeTakingAnything) {
          std::vector<uint8_t> Bytes = Table(36);
          UINTN Key = 0;
          return M.Acpi->InstallAcpiTable(M.Acpi, Bytes.data(), UINTN(UINT32_MAX) + 1, &Key);
+       },
+       EFI_OUT_OF_RESOURCES, false},
+      // Read as stated, 4 GiB from a 36-byte table: refused before any copy.
+      {"InstallAcpiTable of UINT32_MAX bytes",
+       [](Machine& M) {
+         std::vector<uint8_t> Bytes = Table(36);
+         UINTN Key = 0;
+         return M.Acpi->InstallAcpiTable(M.Acpi, Bytes.data(), UINT32_MAX, &Key);
+       },
+       EFI_OUT_OF_RESOURCES, false},
+      {"InstallAcpiTable past the room the tables installed leave",
+       [](Machine& M) {
+         M.Firmware.AcpiTables()->SetCapacity(100);
+         std::vector<uint8_t> Bytes = Table(64);
+         UINTN Kept = 0;
+         UINTN Key = 0;
+         EXPECT_EQ(M.Acpi->InstallAcpiTable(M.Acpi, Bytes.data(), Bytes.size(), &Kept),
+                   EFI_SUCCESS);
+         EFI_STATUS Status = M.Acpi->InstallAcpiTable(M.Acpi, Bytes.data(), Bytes.size(), &Key);
+         EXPECT_EQ(M.Acpi->UninstallAcpiTable(M.Acpi, Kept), EFI_SUCCESS);
+         EXPECT_EQ(M.Acpi->InstallAcpiTable(M.Acpi, Bytes.data(), Bytes.size(), &Kept), EFI_SUCCESS)
+             << "an uninstalled table gives its room back";
+         EXPECT_EQ(M.Acpi->UninstallAcpiTable(M.Acpi, Kept), EFI_SUCCESS);
+         return Status;
        },
        EFI_OUT_OF_RESOURCES, false},
       {"InstallAcpiTable without a key pointer",

@@ -106,8 +106,10 @@ EFI_STATUS EFIAPI TracedInstallAcpiTable(const EFI_ACPI_TABLE_PROTOCOL* This,
                                          UINTN* TableKey) {
   InstallCall Call{EFI_SUCCESS, 0, AcpiTableBufferSize, {}};
   // A size no table has, or no copy can hold, is kept out of the record; the substitute refuses it.
-  // Nor is a pool block read past its end (the substitute refuses that too).
+  // Nor is a size past the recorder's room, or a pool block read past its end (the substitute
+  // refuses those too).
   if (AcpiTableBuffer != nullptr && AcpiTableBufferSize <= UINT32_MAX &&
+      !Trace.Firmware->AcpiTables()->ExceedsRoom(AcpiTableBufferSize) &&
       !Trace.Firmware->Pool().RunsPastItsBlock(AcpiTableBuffer, AcpiTableBufferSize)) {
     const auto* Bytes = static_cast<const uint8_t*>(AcpiTableBuffer);
     Keep([&] { Call.Table.assign(Bytes, Bytes + AcpiTableBufferSize); });
