@@ -24,7 +24,8 @@ struct Tracer {
   EFI_ALLOCATE_POOL AllocatePool = nullptr;
   EFI_ALLOCATE_PAGES AllocatePages = nullptr;
   EFI_FREE_POOL FreePool = nullptr;
-  uint64_t Unrecorded = 0; // calls whose record could not be kept
+  uint64_t Unrecorded = 0;   // calls whose record could not be kept
+  uint64_t SectionBytes = 0; // of the section reads' data kept
 };
 Tracer Trace;
 
@@ -38,6 +39,21 @@ void Keep(Keeping&& Record) noexcept {
   } catch (...) {
     ++Trace.Unrecorded;
   }
+}
+
+// A driver calling in a loop makes a record no larger than this: each list keeps its first
+// MaxTracedCalls calls and the section reads their first MaxTracedBytes of data; the calls past
+// that are counted as missing, as a call without memory for its record is.
+constexpr size_t MaxTracedCalls = 4096;
+constexpr uint64_t MaxTracedBytes = 64ull * 1024 * 1024;
+
+template <typename List, typename Keeping>
+void KeepIn(List& Calls, Keeping&& Record) noexcept {
+  if (Calls.size() >= MaxTracedCalls) {
+    ++Trace.Unrecorded;
+    return;
+  }
+  Keep(Record);
 }
 
 size_t VolumeIndex(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This) {
@@ -56,7 +72,9 @@ EFI_STATUS EFIAPI TracedReadFile(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This,
                                  uint32_t* AuthenticationStatus) {
   EFI_STATUS Status = Trace.ReadFile(This, NameGuid, Buffer, BufferSize, FoundType, FileAttributes,
                                      AuthenticationStatus);
-  Keep([&] { Trace.Record->Probes.push_back({VolumeIndex(This), Status}); });
+  KeepIn(Trace.Record->Probes, [&] {
+    Trace.Record->Probes.push_back({VolumeIndex(This), Status});
+  });
   return Status;
 }
 
@@ -78,8 +96,14 @@ void RecordSectionRead(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This, const EFI_GUID
     }
   }
   if (!EFI_ERROR(Status) && Buffer != nullptr && *Buffer != nullptr && BufferSize != nullptr) {
-    const auto* Data = static_cast<const uint8_t*>(*Buffer);
-    Read.Data.assign(Data, Data + std::min(*BufferSize, Room));
+    const uint64_t Size = std::min(*BufferSize, Room);
+    if (Size > MaxTracedBytes - Trace.SectionBytes) {
+      ++Trace.Unrecorded; // the read is kept, without its data
+    } else {
+      const auto* Data = static_cast<const uint8_t*>(*Buffer);
+      Read.Data.assign(Data, Data + Size);
+      Trace.SectionBytes += Size;
+    }
   }
   Trace.Record->Sections.push_back(std::move(Read));
 }
@@ -94,7 +118,7 @@ EFI_STATUS EFIAPI TracedReadSection(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This,
   const UINTN Room = CallerBuffer && BufferSize != nullptr ? *BufferSize : UINTN(-1);
   EFI_STATUS Status = Trace.ReadSection(This, NameGuid, SectionType, SectionInstance, Buffer,
                                         BufferSize, AuthenticationStatus);
-  Keep([&] {
+  KeepIn(Trace.Record->Sections, [&] {
     RecordSectionRead(This, NameGuid, SectionType, SectionInstance, Buffer, BufferSize, Room,
                       Status);
   });
@@ -125,7 +149,7 @@ EFI_STATUS EFIAPI TracedAllocatePool(EFI_MEMORY_TYPE PoolType, UINTN Size, void*
   EFI_STATUS Status = Trace.AllocatePool(PoolType, Size, Buffer);
   if (PoolType == EfiACPIMemoryNVS) {
     uint64_t Address = !EFI_ERROR(Status) && Buffer ? reinterpret_cast<uintptr_t>(*Buffer) : 0;
-    Keep([&] {
+    KeepIn(Trace.Record->AreaAllocations, [&] {
       Trace.Record->AreaAllocations.push_back({"AllocatePool", Status, Address, {}, false});
     });
   }
@@ -137,7 +161,7 @@ EFI_STATUS EFIAPI TracedAllocatePages(EFI_ALLOCATE_TYPE Type, EFI_MEMORY_TYPE Me
   EFI_STATUS Status = Trace.AllocatePages(Type, MemoryType, Pages, Memory);
   if (MemoryType == EfiACPIMemoryNVS) {
     uint64_t Address = !EFI_ERROR(Status) && Memory ? *Memory : 0;
-    Keep([&] {
+    KeepIn(Trace.Record->AreaAllocations, [&] {
       Trace.Record->AreaAllocations.push_back({"AllocatePages", Status, Address, {}, false});
     });
   }
