@@ -229,6 +229,11 @@ host::Outcome WriteOutputFile(const std::string& Path, std::span<const uint8_t> 
     if (errno != ENOENT) {
       return Failed(Path, "cannot write", errno);
     }
+    // A link to nothing would be replaced by the file itself, the link lost: /dev/stdout with
+    // standard output closed is one, and /dev is no place for a new file.
+    if (::lstat(Path.c_str(), &Status) == 0 && S_ISLNK(Status.st_mode)) {
+      return host::Error(Path + ": cannot write: a symbolic link to nothing");
+    }
     return ReplaceAtomically(Path, Path, Bytes, NewFileMode());
   }
   if (S_ISDIR(Status.st_mode)) {

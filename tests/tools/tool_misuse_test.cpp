@@ -89,6 +89,9 @@ protected:
     WriteFile(Dir + "/path.txt", "PciRoot(0x0)/Pci(0x1F,0x2)\n");
     // A FIFO no program ever opens for writing.
     ASSERT_EQ(mkfifo((Dir + "/fifo").c_str(), 0600), 0);
+    // Links to nothing: one always, one while standard output is closed.
+    ASSERT_EQ(symlink("nowhere/table.bin", (Dir + "/dangling").c_str()), 0);
+    ASSERT_EQ(symlink("/proc/self/fd/1", (Dir + "/stdout-link").c_str()), 0);
   }
   static void TearDownTestSuite() { Folder.reset(); }
 
@@ -392,11 +395,20 @@ TEST_F(ToolMisuseTest, AFullOrClosedOutputIsAFailure) {
           {"ssdt-publish table to a FIFO no program reads", Publish,
            "--table-out @/fifo > /dev/null", 2,
            "@/fifo: cannot open for writing: No such device or address"},
+          {"ssdt-publish table through a link to nothing", Publish,
+           "--table-out @/dangling > /dev/null", 2,
+           "@/dangling: cannot write: a symbolic link to nothing"},
+          // As /dev/stdout is with standard output closed: replacing it would put a file in /dev.
+          {"ssdt-publish table to a closed standard output through a link", Publish,
+           "--table-out @/stdout-link >&-", 2,
+           "@/stdout-link: cannot write: a symbolic link to nothing"},
           {"ssdt-publish table into a folder that is gone", Publish,
            "--table-out @/gone/table.bin > /dev/null", 2,
            "@/gone/table.bin: cannot write: No such file or directory"},
       },
       Dir);
+  EXPECT_TRUE(fs::is_symlink(Dir + "/stdout-link")) << "the link stays a link";
+  EXPECT_TRUE(fs::is_symlink(Dir + "/dangling"));
   // A reader that has gone: the write fails with EPIPE, which is reported, not a SIGPIPE death.
   int Ends[2];
   ASSERT_EQ(::pipe(Ends), 0);
