@@ -1,13 +1,12 @@
 // The ACPI table protocol members and their entry points (injector first, then the recorder
-// whose interface This is).
+// whose interface This is), each through GuardService.
 #include "host/firmware/acpi_table_recorder.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <new>
-#include <stdexcept>
 
 #include "host/firmware/firmware.h"
+#include "host/firmware/service_guard.h"
 #include "host/support/byte_reader.h"
 
 namespace host {
@@ -29,27 +28,42 @@ AcpiTableRecorder* RecorderOf(Firmware& Live, const EFI_ACPI_TABLE_PROTOCOL* Thi
 
 EFI_STATUS EFIAPI RecorderInstall(const EFI_ACPI_TABLE_PROTOCOL* This, const void* AcpiTableBuffer,
                                   UINTN AcpiTableBufferSize, UINTN* TableKey) {
-  Firmware& Live = LiveFirmware();
-  if (auto Failure = Live.Enter(FailableOperation::InstallAcpiTable)) {
-    return *Failure;
-  }
-  AcpiTableRecorder* Recorder = RecorderOf(Live, This);
-  if (Recorder == nullptr) {
-    return EFI_INVALID_PARAMETER;
-  }
-  return Recorder->Install(AcpiTableBuffer, AcpiTableBufferSize, TableKey);
+  return GuardService([&] {
+    Firmware& Live = LiveFirmware();
+    if (auto Failure = Live.Enter(FailableOperation::InstallAcpiTable)) {
+      return *Failure;
+    }
+    AcpiTableRecorder* Recorder = RecorderOf(Live, This);
+    if (Recorder == nullptr) {
+      return EFI_INVALID_PARAMETER;
+    }
+    // A table in a pool block is read no further than the block: a size past it is a damaged
+    // caller's, refused and reported as pool misuse rather than read from whatever lies beyond.
+    if (AcpiTableBuffer != nullptr && !Recorder->ExceedsRoom(AcpiTableBufferSize) &&
+        Live.Pool().RunsPastItsBlock(AcpiTableBuffer, AcpiTableBufferSize)) {
+      char Problem[128];
+      std::snprintf(Problem, sizeof Problem,
+                    "InstallAcpiTable of 0x%llX bytes at %p runs past the end of its pool block",
+                    static_cast<unsigned long long>(AcpiTableBufferSize), AcpiTableBuffer);
+      Live.Pool().Report(Problem);
+      return EFI_INVALID_PARAMETER;
+    }
+    return Recorder->Install(AcpiTableBuffer, AcpiTableBufferSize, TableKey);
+  });
 }
 
 EFI_STATUS EFIAPI RecorderUninstall(const EFI_ACPI_TABLE_PROTOCOL* This, UINTN TableKey) {
-  Firmware& Live = LiveFirmware();
-  if (auto Failure = Live.Enter(FailableOperation::UninstallAcpiTable)) {
-    return *Failure;
-  }
-  AcpiTableRecorder* Recorder = RecorderOf(Live, This);
-  if (Recorder == nullptr) {
-    return EFI_INVALID_PARAMETER;
-  }
-  return Recorder->Uninstall(TableKey);
+  return GuardService([&] {
+    Firmware& Live = LiveFirmware();
+    if (auto Failure = Live.Enter(FailableOperation::UninstallAcpiTable)) {
+      return *Failure;
+    }
+    AcpiTableRecorder* Recorder = RecorderOf(Live, This);
+    if (Recorder == nullptr) {
+      return EFI_INVALID_PARAMETER;
+    }
+    return Recorder->Uninstall(TableKey);
+  });
 }
 
 } // namespace
@@ -86,32 +100,29 @@ EFI_STATUS AcpiTableRecorder::Install(const void* AcpiTableBuffer, UINTN AcpiTab
   }
   const auto* Bytes = static_cast<const uint8_t*>(AcpiTableBuffer);
   // No table is longer than its 32-bit Length can state: a larger size is a damaged caller's,
-  // answered as firmware out of room would, before any copy. Nor may a copy that cannot be held
-  // throw through the image that called.
-  if (AcpiTableBufferSize > UINT32_MAX) {
+  // answered as firmware out of room would, before any copy. A copy that cannot be held throws,
+  // and the entry point's GuardService answers it; the key is written only once the table is kept.
+  if (AcpiTableBufferSize > UINT32_MAX || ExceedsRoom(AcpiTableBufferSize)) {
     return EFI_OUT_OF_RESOURCES;
   }
   InstalledTable Table;
-  try {
-    Table.Bytes.assign(Bytes, Bytes + AcpiTableBufferSize);
-  } catch (const std::bad_alloc&) {
-    return EFI_OUT_OF_RESOURCES;
-  } catch (const std::length_error&) {
-    return EFI_OUT_OF_RESOURCES;
-  }
+  Table.Bytes.assign(Bytes, Bytes + AcpiTableBufferSize);
   if (Table.Length() > AcpiTableBufferSize) {
     return EFI_INVALID_PARAMETER;
   }
   Table.SizePassed = AcpiTableBufferSize;
-  Table.Key = NextKey++;
-  *TableKey = Table.Key;
+  Table.Key = NextKey;
   Installed.push_back(std::move(Table));
+  KeptBytes += AcpiTableBufferSize;
+  ++NextKey;
+  *TableKey = Installed.back().Key;
   return EFI_SUCCESS;
 }
 
 EFI_STATUS AcpiTableRecorder::Uninstall(UINTN TableKey) {
   for (auto Table = Installed.begin(); Table != Installed.end(); ++Table) {
     if (Table->Key == TableKey) {
+      KeptBytes -= Table->SizePassed;
       Installed.erase(Table);
       return EFI_SUCCESS;
     }

@@ -40,9 +40,7 @@ public:
   // caller to fill in field by field: a record built whole on the stack and copied in is read
   // back before its stores have landed.
   Record& Slot(const void* Address) {
-    if (2 * (Used + 1) > Slots.size()) {
-      Grow();
-    }
+    ReserveOne();
     size_t Index = Home(Address);
     while (Slots[Index].Address != nullptr && Slots[Index].Address != Address) {
       Index = (Index + 1) & Mask();
@@ -52,6 +50,15 @@ public:
       ++Used;
     }
     return Slots[Index].Value;
+  }
+
+  // Makes room for one more address, so that the next Slot cannot throw: a caller that must not
+  // be left half done (memory taken, no record of it) asks first. Throws std::bad_alloc with the
+  // table unchanged.
+  void ReserveOne() {
+    if (2 * (Used + 1) > Slots.size()) {
+      Grow();
+    }
   }
 
   // Calls Visit(Address, Record) for every address, in no particular order.
@@ -79,12 +86,12 @@ private:
                                Shift);
   }
 
-  // Doubles the slots (at least 16), keeping the table at most half full.
+  // Doubles the slots (at least 16), keeping the table at most half full. The larger slots are
+  // taken before anything changes, so a refused allocation leaves every record in place.
   void Grow() {
-    std::vector<Entry> Old;
-    Old.swap(Slots);
-    const size_t Size = Old.empty() ? 16 : 2 * Old.size();
-    Slots.resize(Size);
+    const size_t Size = Slots.empty() ? 16 : 2 * Slots.size();
+    std::vector<Entry> Old(Size);
+    Old.swap(Slots); // the empty larger slots in place, the records in Old
     Shift = 64;
     for (size_t Bits = Size; Bits > 1; Bits >>= 1) {
       --Shift;

@@ -22,6 +22,9 @@ FailableOperation Named(std::string_view Name) {
 
 void FailureInjector::Fail(FailableOperation Operation, uint64_t Nth, EFI_STATUS Status,
                            uint64_t Count) {
+  // Room for every failure kept, taken here and not when one fires: Enter runs inside the
+  // services and must not allocate.
+  FiredList.reserve(MaxFiredKept);
   Tally& Entry = Tallies[static_cast<size_t>(Operation)];
   Entry.First = Nth;
   Entry.Count = Count;

@@ -27,7 +27,8 @@ class FailureInjector {
 public:
   // Fails calls Nth (counting from 1) to Nth + Count - 1 of Operation with Status.
   void Fail(FailableOperation Operation, uint64_t Nth, EFI_STATUS Status, uint64_t Count = 1);
-  // Counts one call of Operation; returns the status to fail it with, if it is to fail. Inline
+  // Counts one call of Operation; returns the status to fail it with, if it is to fail. It never
+  // allocates (Fail takes the room for the failures kept), so a service may call it first. Inline
   // for the usual call, with no failure planned and none awaiting its next call: every pool
   // block passes here twice.
   std::optional<EFI_STATUS> Enter(FailableOperation Operation) {

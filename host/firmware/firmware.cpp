@@ -6,6 +6,7 @@
 #include "base/saved_tables.h"
 #include "base/uefi/efi_acpi_table.h"
 #include "host/firmware/acpi_table_recorder.h"
+#include "host/firmware/service_guard.h"
 #include "host/firmware/volume_protocol.h"
 
 namespace host {
@@ -22,71 +23,95 @@ Firmware& Live() {
   return *CurrentFirmware;
 }
 
+// Each entry point runs its work through GuardService: no exception crosses into the image.
+
 EFI_STATUS EFIAPI HostAllocatePages(EFI_ALLOCATE_TYPE Type, EFI_MEMORY_TYPE MemoryType, UINTN Pages,
                                     EFI_PHYSICAL_ADDRESS* Memory) {
-  if (auto Failure = Live().Enter(FailableOperation::AllocatePages)) {
-    return *Failure;
-  }
-  return Live().Pool().AllocatePages(Type, MemoryType, Pages, Memory);
+  return GuardService([&] {
+    if (auto Failure = Live().Enter(FailableOperation::AllocatePages)) {
+      return *Failure;
+    }
+    return Live().Pool().AllocatePages(Type, MemoryType, Pages, Memory);
+  });
 }
 
+// Only a misuse, recorded as a problem, takes memory here; it is refused either way.
 EFI_STATUS EFIAPI HostFreePages(EFI_PHYSICAL_ADDRESS Memory, UINTN Pages) {
-  if (auto Failure = Live().Enter(FailableOperation::FreePages)) {
-    return *Failure;
-  }
-  return Live().Pool().FreePages(Memory, Pages);
+  return GuardService(
+      [&] {
+        if (auto Failure = Live().Enter(FailableOperation::FreePages)) {
+          return *Failure;
+        }
+        return Live().Pool().FreePages(Memory, Pages);
+      },
+      EFI_INVALID_PARAMETER, EFI_INVALID_PARAMETER);
 }
 
 EFI_STATUS EFIAPI HostAllocatePool(EFI_MEMORY_TYPE PoolType, UINTN Size, void** Buffer) {
-  if (auto Failure = Live().Enter(FailableOperation::AllocatePool)) {
-    return *Failure;
-  }
-  return Live().Pool().Allocate(PoolType, Size, Buffer);
+  return GuardService([&] {
+    if (auto Failure = Live().Enter(FailableOperation::AllocatePool)) {
+      return *Failure;
+    }
+    return Live().Pool().Allocate(PoolType, Size, Buffer);
+  });
 }
 
 // An injected FreePool failure still releases the block, as the status of a release is all a
-// caller can observe; the failure shows only in the returned status.
+// caller can observe; the failure shows only in the returned status. As for FreePages, only a
+// misuse takes memory.
 EFI_STATUS EFIAPI HostFreePool(void* Buffer) {
-  auto Failure = Live().Enter(FailableOperation::FreePool);
-  EFI_STATUS Status = Live().Pool().Free(Buffer);
-  return Failure ? *Failure : Status;
+  return GuardService(
+      [&] {
+        auto Failure = Live().Enter(FailableOperation::FreePool);
+        EFI_STATUS Status = Live().Pool().Free(Buffer);
+        return Failure ? *Failure : Status;
+      },
+      EFI_INVALID_PARAMETER, EFI_INVALID_PARAMETER);
 }
 
 EFI_STATUS EFIAPI HostInstallProtocolInterface(EFI_HANDLE* Handle, const EFI_GUID* Protocol,
                                                uint32_t InterfaceType, void* Interface) {
-  if (auto Failure = Live().Enter(FailableOperation::InstallProtocolInterface)) {
-    return *Failure;
-  }
-  if (Protocol == nullptr || InterfaceType != 0) {
-    return EFI_INVALID_PARAMETER;
-  }
-  return Live().Handles().InstallProtocol(Handle, *Protocol, Interface);
+  return GuardService([&] {
+    if (auto Failure = Live().Enter(FailableOperation::InstallProtocolInterface)) {
+      return *Failure;
+    }
+    if (Protocol == nullptr || InterfaceType != 0) {
+      return EFI_INVALID_PARAMETER;
+    }
+    return Live().Handles().InstallProtocol(Handle, *Protocol, Interface);
+  });
 }
 
 EFI_STATUS EFIAPI HostHandleProtocol(EFI_HANDLE Handle, const EFI_GUID* Protocol,
                                      void** Interface) {
-  if (auto Failure = Live().Enter(FailableOperation::HandleProtocol)) {
-    return *Failure;
-  }
-  return Live().Handles().HandleProtocol(Handle, Protocol, Interface);
+  return GuardService([&] {
+    if (auto Failure = Live().Enter(FailableOperation::HandleProtocol)) {
+      return *Failure;
+    }
+    return Live().Handles().HandleProtocol(Handle, Protocol, Interface);
+  });
 }
 
 EFI_STATUS EFIAPI HostLocateHandleBuffer(EFI_LOCATE_SEARCH_TYPE SearchType,
                                          const EFI_GUID* Protocol, void* /*SearchKey*/,
                                          UINTN* NoHandles, EFI_HANDLE** Buffer) {
-  if (auto Failure = Live().Enter(FailableOperation::LocateHandleBuffer)) {
-    return *Failure;
-  }
-  return Live().Handles().LocateHandleBuffer(Live().Pool(), SearchType, Protocol, NoHandles,
-                                             Buffer);
+  return GuardService([&] {
+    if (auto Failure = Live().Enter(FailableOperation::LocateHandleBuffer)) {
+      return *Failure;
+    }
+    return Live().Handles().LocateHandleBuffer(Live().Pool(), SearchType, Protocol, NoHandles,
+                                               Buffer);
+  });
 }
 
 EFI_STATUS EFIAPI HostLocateProtocol(const EFI_GUID* Protocol, void* /*Registration*/,
                                      void** Interface) {
-  if (auto Failure = Live().Enter(FailableOperation::LocateProtocol)) {
-    return *Failure;
-  }
-  return Live().Handles().LocateProtocol(Protocol, Interface);
+  return GuardService([&] {
+    if (auto Failure = Live().Enter(FailableOperation::LocateProtocol)) {
+      return *Failure;
+    }
+    return Live().Handles().LocateProtocol(Protocol, Interface);
+  });
 }
 
 // Every service the substitute does not provide.

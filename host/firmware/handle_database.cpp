@@ -26,12 +26,22 @@ EFI_STATUS HandleDatabase::InstallProtocol(EFI_HANDLE* Handle, const EFI_GUID& P
   if (Handle == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  if (*Handle == nullptr) {
-    *Handle = CreateHandle();
-  }
-  HandleRecord* Record = Lookup(*Handle);
-  if (Record == nullptr) {
+  HandleRecord* Record = *Handle == nullptr ? nullptr : Lookup(*Handle);
+  if (*Handle != nullptr && Record == nullptr) {
     return EFI_INVALID_PARAMETER;
+  }
+  if (Record == nullptr ? Records.size() >= MaxHandles
+                        : Record->Protocols.size() >= MaxProtocolsPerHandle) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  if (Record == nullptr) {
+    // The new handle's record is whole before it joins, so that a refused allocation leaves no
+    // handle behind.
+    auto Created = std::make_unique<HandleRecord>();
+    Created->Protocols.push_back(Entry{Protocol, Interface});
+    Records.push_back(std::move(Created));
+    *Handle = Records.back().get();
+    return EFI_SUCCESS;
   }
   for (const Entry& Installed : Record->Protocols) {
     if (SameGuid(Installed.Protocol, Protocol)) {

@@ -16,6 +16,11 @@ public:
   // A new handle with no protocol on it yet.
   EFI_HANDLE CreateHandle();
   // Installs Interface for Protocol on Handle (a new handle when *Handle is null).
+  // EFI_OUT_OF_RESOURCES past MaxHandles handles or MaxProtocolsPerHandle protocols on one
+  // handle, far above what a platform holds: a caller installing in a loop runs out of room as
+  // on firmware, in bounded memory.
+  static constexpr size_t MaxHandles = 65536;
+  static constexpr size_t MaxProtocolsPerHandle = 256;
   EFI_STATUS InstallProtocol(EFI_HANDLE* Handle, const EFI_GUID& Protocol, void* Interface);
   EFI_STATUS HandleProtocol(EFI_HANDLE Handle, const EFI_GUID* Protocol, void** Interface) const;
   // ByProtocol or AllHandles; the buffer comes from Pool as EfiBootServicesData.

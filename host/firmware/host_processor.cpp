@@ -76,13 +76,34 @@ uint64_t HostProcessor::Msr(uint32_t Index) const {
   return 0;
 }
 
-CpuidRegisters HostProcessor::ReadCpuid(uint32_t Leaf, uint32_t SubLeaf) {
-  ++CpuidCounts[{Leaf, SubLeaf}];
+namespace {
+
+// Counts a read of Key in Counts, or in Uncounted when Counts is full or cannot grow.
+template <typename Key>
+void CountRead(std::map<Key, uint64_t>& Counts, const Key& Read, uint64_t& Uncounted) noexcept {
+  if (auto Found = Counts.find(Read); Found != Counts.end()) {
+    ++Found->second;
+    return;
+  }
+  if (Counts.size() < HostProcessor::MaxCountedKeys) {
+    try {
+      Counts.emplace(Read, 1);
+      return;
+    } catch (...) {
+    }
+  }
+  ++Uncounted;
+}
+
+} // namespace
+
+CpuidRegisters HostProcessor::ReadCpuid(uint32_t Leaf, uint32_t SubLeaf) noexcept {
+  CountRead(CpuidCounts, std::pair(Leaf, SubLeaf), CpuidUncounted);
   return Cpuid(Leaf, SubLeaf);
 }
 
-uint64_t HostProcessor::ReadMsr(uint32_t Index) {
-  ++MsrCounts[Index];
+uint64_t HostProcessor::ReadMsr(uint32_t Index) noexcept {
+  CountRead(MsrCounts, Index, MsrUncounted);
   return Msr(Index);
 }
 
@@ -105,7 +126,7 @@ uint64_t HostProcessor::MsrReads(uint32_t Index) const {
 }
 
 uint64_t HostProcessor::TotalCpuidCalls() const {
-  uint64_t Calls = 0;
+  uint64_t Calls = CpuidUncounted;
   for (const auto& Entry : CpuidCounts) {
     Calls += Entry.second;
   }
@@ -113,7 +134,7 @@ uint64_t HostProcessor::TotalCpuidCalls() const {
 }
 
 uint64_t HostProcessor::TotalMsrReads() const {
-  uint64_t Reads = 0;
+  uint64_t Reads = MsrUncounted;
   for (const auto& Entry : MsrCounts) {
     Reads += Entry.second;
   }
@@ -123,6 +144,8 @@ uint64_t HostProcessor::TotalMsrReads() const {
 void HostProcessor::ResetCounts() {
   CpuidCounts.clear();
   MsrCounts.clear();
+  CpuidUncounted = 0;
+  MsrUncounted = 0;
 }
 
 } // namespace host

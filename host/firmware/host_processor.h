@@ -29,9 +29,14 @@ public:
   HostProcessor(const HostProcessor&) = delete;
   HostProcessor& operator=(const HostProcessor&) = delete;
 
-  // The reads of the code under test: the values of Cpuid() and Msr(), each read counted.
-  CpuidRegisters ReadCpuid(uint32_t Leaf, uint32_t SubLeaf);
-  uint64_t ReadMsr(uint32_t Index);
+  // The reads of the code under test: the values of Cpuid() and Msr(), each read counted. They
+  // are called from the driver's code, and for an image's RDMSR from its fault handler, so they
+  // never throw, and a caller reading every leaf or register costs bounded memory: reads are
+  // counted by leaf or register for the first MaxCountedKeys of each, and past those in the
+  // totals only (as are reads whose count could not be kept).
+  static constexpr size_t MaxCountedKeys = 4096;
+  CpuidRegisters ReadCpuid(uint32_t Leaf, uint32_t SubLeaf) noexcept;
+  uint64_t ReadMsr(uint32_t Index) noexcept;
 
   // Substitutes the result of CPUID for Leaf and SubLeaf, or for every sub-leaf of Leaf. An
   // exact sub-leaf wins over the whole-leaf setting.
@@ -71,6 +76,8 @@ private:
   std::map<uint32_t, uint64_t> MsrValues;
   std::map<std::pair<uint32_t, uint32_t>, uint64_t> CpuidCounts;
   std::map<uint32_t, uint64_t> MsrCounts;
+  uint64_t CpuidUncounted = 0; // reads in the totals only
+  uint64_t MsrUncounted = 0;
 };
 
 // CPUID on this machine.

@@ -123,6 +123,9 @@ EFI_STATUS TrackedPool::Allocate(EFI_MEMORY_TYPE Type, uint64_t Size, void** Buf
   if (Size > CapacityBytes || LiveTotal + Size > CapacityBytes) {
     return EFI_OUT_OF_RESOURCES;
   }
+  // The record's room first: memory handed out is always tracked, even when the table's own
+  // growth is refused.
+  Blocks.ReserveOne();
   bool IsMapped = false;
   void* Block = Place(Type, Size, IsMapped);
   if (Block == nullptr) {
@@ -187,6 +190,7 @@ EFI_STATUS TrackedPool::AllocatePages(EFI_ALLOCATE_TYPE AllocationType, EFI_MEMO
     return EFI_OUT_OF_RESOURCES;
   }
   uint64_t Size = Pages * EfiPageSize;
+  Blocks.ReserveOne();
   void* Block = nullptr;
   switch (AllocationType) {
   case AllocateAnyPages:
@@ -234,12 +238,26 @@ EFI_STATUS TrackedPool::FreePages(EFI_PHYSICAL_ADDRESS Memory, uint64_t Pages) {
     Record("FreePages of memory not from AllocatePages at " + Hex(Buffer));
     return EFI_NOT_FOUND;
   }
-  if (Found->Block.Size != Pages * EfiPageSize) {
+  // Compared as a count: a count whose byte size wraps around 64 bits names no allocation.
+  if (Found->Block.Size / EfiPageSize != Pages) {
     Record("FreePages with the wrong page count at " + Hex(Buffer));
     return EFI_INVALID_PARAMETER;
   }
   Release(Buffer, *Found);
   return EFI_SUCCESS;
+}
+
+bool TrackedPool::RunsPastItsBlock(const void* Start, uint64_t Size) const {
+  const uintptr_t First = reinterpret_cast<uintptr_t>(Start);
+  bool Past = false;
+  Blocks.ForEach([&](const void* Buffer, const Entry& Tracked) {
+    const uintptr_t Begin = reinterpret_cast<uintptr_t>(Buffer);
+    const uint64_t Length = Tracked.Block.Size;
+    if (!Tracked.Freed && First >= Begin && First - Begin < (Length == 0 ? 1 : Length)) {
+      Past = Size > Length - (First - Begin);
+    }
+  });
+  return Past;
 }
 
 const PoolBlock* TrackedPool::Find(const void* Buffer) const {

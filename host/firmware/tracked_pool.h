@@ -38,6 +38,9 @@ public:
   // Releases whatever is still live; leaks are reported by LiveBlocks before that.
   ~TrackedPool();
 
+  // Allocate and AllocatePages throw std::bad_alloc when the record of a new block cannot be
+  // made, before any memory is taken; Free and FreePages when the record of a misuse cannot be.
+  // The firmware's entry points answer those with a status (service_guard.h).
   EFI_STATUS Allocate(EFI_MEMORY_TYPE Type, uint64_t Size, void** Buffer);
   EFI_STATUS Free(void* Buffer);
   EFI_STATUS AllocatePages(EFI_ALLOCATE_TYPE AllocationType, EFI_MEMORY_TYPE Type, uint64_t Pages,
@@ -53,8 +56,14 @@ public:
   // The live blocks, in allocation order.
   PoolBlockList LiveBlocks() const;
   uint64_t LiveBytes() const { return LiveTotal; }
+  // Whether Size bytes from Start begin inside a live block and run past its end: a caller's
+  // buffer that a service would read or write beyond what was allocated. False for memory the
+  // pool did not hand out (an image's own data, a stack), which it cannot judge.
+  bool RunsPastItsBlock(const void* Start, uint64_t Size) const;
   // Double frees, foreign frees and bad arguments, in the order they happened.
   const std::vector<std::string>& Problems() const { return ProblemLog; }
+  // Adds a misuse a service saw (a caller's buffer past its block) to Problems.
+  void Report(std::string Problem) { Record(std::move(Problem)); }
   // One line per live block other than those of type Except, for a leak report.
   std::string DescribeLiveBlocks(EFI_MEMORY_TYPE Except = EfiMaxMemoryType) const;
 

@@ -1,6 +1,6 @@
 // The FV2 protocol members over a parsed volume, and the entry points that the protocol
 // interface carries (they find the current firmware, pass its failure injector, then the
-// volume whose interface This is).
+// volume whose interface This is), each through GuardService.
 #include "host/firmware/volume_protocol.h"
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 
 #include "host/firmware/firmware.h"
 #include "host/firmware/handle_database.h"
+#include "host/firmware/service_guard.h"
 
 namespace host {
 namespace {
@@ -26,32 +27,36 @@ EFI_STATUS EFIAPI VolumeReadFile(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This,
                                  const EFI_GUID* NameGuid, void** Buffer, UINTN* BufferSize,
                                  EFI_FV_FILETYPE* FoundType, EFI_FV_FILE_ATTRIBUTES* FileAttributes,
                                  uint32_t* AuthenticationStatus) {
-  Firmware& Live = LiveFirmware();
-  if (auto Failure = Live.Enter(FailableOperation::ReadFile)) {
-    return *Failure;
-  }
-  HostVolume* Volume = Live.VolumeOf(This);
-  if (Volume == nullptr) {
-    return EFI_INVALID_PARAMETER;
-  }
-  return Volume->ReadFile(NameGuid, Buffer, BufferSize, FoundType, FileAttributes,
-                          AuthenticationStatus);
+  return GuardService([&] {
+    Firmware& Live = LiveFirmware();
+    if (auto Failure = Live.Enter(FailableOperation::ReadFile)) {
+      return *Failure;
+    }
+    HostVolume* Volume = Live.VolumeOf(This);
+    if (Volume == nullptr) {
+      return EFI_INVALID_PARAMETER;
+    }
+    return Volume->ReadFile(NameGuid, Buffer, BufferSize, FoundType, FileAttributes,
+                            AuthenticationStatus);
+  });
 }
 
 EFI_STATUS EFIAPI VolumeReadSection(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This,
                                     const EFI_GUID* NameGuid, EFI_SECTION_TYPE SectionType,
                                     UINTN SectionInstance, void** Buffer, UINTN* BufferSize,
                                     uint32_t* AuthenticationStatus) {
-  Firmware& Live = LiveFirmware();
-  if (auto Failure = Live.Enter(FailableOperation::ReadSection)) {
-    return *Failure;
-  }
-  HostVolume* Volume = Live.VolumeOf(This);
-  if (Volume == nullptr) {
-    return EFI_INVALID_PARAMETER;
-  }
-  return Volume->ReadSection(NameGuid, SectionType, SectionInstance, Buffer, BufferSize,
-                             AuthenticationStatus);
+  return GuardService([&] {
+    Firmware& Live = LiveFirmware();
+    if (auto Failure = Live.Enter(FailableOperation::ReadSection)) {
+      return *Failure;
+    }
+    HostVolume* Volume = Live.VolumeOf(This);
+    if (Volume == nullptr) {
+      return EFI_INVALID_PARAMETER;
+    }
+    return Volume->ReadSection(NameGuid, SectionType, SectionInstance, Buffer, BufferSize,
+                               AuthenticationStatus);
+  });
 }
 
 // GetVolumeAttributes, SetVolumeAttributes, WriteFile, GetNextFile, GetInfo, SetInfo.
@@ -127,7 +132,8 @@ HostVolume::SectionLookup HostVolume::FindSection(const ParsedFile& File, EFI_SE
   return Search.Outcome;
 }
 
-EFI_STATUS HostVolume::Deliver(std::span<const uint8_t> Data, void** Buffer, UINTN* BufferSize) {
+EFI_STATUS HostVolume::Deliver(const char* Service, std::span<const uint8_t> Data, void** Buffer,
+                               UINTN* BufferSize) {
   if (*Buffer == nullptr) {
     void* Block = nullptr;
     EFI_STATUS Status = LiveFirmware().Pool().Allocate(EfiBootServicesData, Data.size(), &Block);
@@ -145,6 +151,16 @@ EFI_STATUS HostVolume::Deliver(std::span<const uint8_t> Data, void** Buffer, UIN
   // the size the data needs.
   UINTN Room = *BufferSize;
   UINTN Copied = Room < Data.size() ? Room : Data.size();
+  // A caller's pool block is written no further than its end, whatever room the caller states.
+  TrackedPool& Pool = LiveFirmware().Pool();
+  if (Pool.RunsPastItsBlock(*Buffer, Copied)) {
+    char Problem[128];
+    std::snprintf(Problem, sizeof Problem,
+                  "%s of 0x%llX bytes into %p runs past the end of its pool block", Service,
+                  static_cast<unsigned long long>(Copied), *Buffer);
+    Pool.Report(Problem);
+    return EFI_INVALID_PARAMETER;
+  }
   if (Copied != 0) {
     std::memcpy(*Buffer, Data.data(), Copied);
   }
@@ -176,7 +192,7 @@ EFI_STATUS HostVolume::ReadFile(const EFI_GUID* NameGuid, void** Buffer, UINTN* 
   if (Buffer == nullptr) {
     *BufferSize = File->DataSize;
   } else {
-    Status = Deliver(Parsed.Data(*File), Buffer, BufferSize);
+    Status = Deliver("ReadFile", Parsed.Data(*File), Buffer, BufferSize);
   }
   return Override(Status, ReadFileStatus);
 }
@@ -206,7 +222,7 @@ EFI_STATUS HostVolume::ReadSection(const EFI_GUID* NameGuid, EFI_SECTION_TYPE Se
   if (Lookup.Found == nullptr) {
     return Lookup.StoppedAt != nullptr ? EFI_PROTOCOL_ERROR : EFI_NOT_FOUND;
   }
-  EFI_STATUS Status = Deliver(Parsed.Data(*Lookup.Found), Buffer, BufferSize);
+  EFI_STATUS Status = Deliver("ReadSection", Parsed.Data(*Lookup.Found), Buffer, BufferSize);
   if (!EFI_ERROR(Status)) {
     *AuthenticationStatus = 0;
   }

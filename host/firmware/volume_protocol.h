@@ -18,7 +18,8 @@
 //   instance ends with EFI_PROTOCOL_ERROR, the status PI 1.8 vol. 3 gives ReadSection when the
 //   file cannot be fully parsed for want of a decoder. Instances found before it read as usual.
 // In both, *BufferSize receives the full size of the data, and AuthenticationStatus 0; an
-// absent required pointer gives EFI_INVALID_PARAMETER, a volume whose EFI_FVB2_READ_STATUS is
+// absent required pointer gives EFI_INVALID_PARAMETER (so does a caller buffer in a pool block
+// that the copy would run past: a pool problem is recorded), a volume whose EFI_FVB2_READ_STATUS is
 // clear EFI_ACCESS_DENIED, an exhausted pool EFI_OUT_OF_RESOURCES. Truncation is the warning
 // EFI_WARN_BUFFER_TOO_SMALL, never the error EFI_BUFFER_TOO_SMALL, as neither member lists the
 // error. Each member first passes the failure injector under its name ("ReadFile",
@@ -78,7 +79,9 @@ public:
   SectionLookup FindSection(const ParsedFile& File, EFI_SECTION_TYPE Type, UINTN Instance) const;
 
 private:
-  EFI_STATUS Deliver(std::span<const uint8_t> Data, void** Buffer, UINTN* BufferSize);
+  // Service names the member in a problem the pool records.
+  EFI_STATUS Deliver(const char* Service, std::span<const uint8_t> Data, void** Buffer,
+                     UINTN* BufferSize);
 
   // First member, so that the protocol pointer is the object's address.
   EFI_FIRMWARE_VOLUME2_PROTOCOL Interface{};

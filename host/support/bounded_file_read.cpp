@@ -60,19 +60,31 @@ Result<std::vector<uint8_t>> ReadDescriptorUpTo(int Descriptor, const std::strin
 Result<std::vector<uint8_t>> ReadFileUpTo(const std::filesystem::path& Path, uint64_t MaxBytes,
                                           const std::string& OpenFailure) {
   const std::string Name = Path.string();
-  int Descriptor = ::open(Name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting: a FIFO that no program holds open for writing would keep open()
+  // waiting for one forever. Reads wait as usual after it, and one from such a FIFO ends at once.
+  int Descriptor = ::open(Name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (Descriptor < 0) {
     return Error(Name + ": " + OpenFailure + ": " + std::strerror(errno));
   }
+  const int Flags = ::fcntl(Descriptor, F_GETFL);
+  if (Flags < 0 || ::fcntl(Descriptor, F_SETFL, Flags & ~O_NONBLOCK) != 0) {
+    Error Failed(Name + ": " + OpenFailure + ": " + std::strerror(errno));
+    ::close(Descriptor);
+    return Failed;
+  }
   struct stat Status {};
   Result<std::vector<uint8_t>> Bytes = std::vector<uint8_t>();
-  if (::fstat(Descriptor, &Status) == 0 && S_ISREG(Status.st_mode) &&
-      static_cast<uint64_t>(Status.st_size) > MaxBytes) {
+  const bool Stated = ::fstat(Descriptor, &Status) == 0;
+  if (Stated && S_ISREG(Status.st_mode) && static_cast<uint64_t>(Status.st_size) > MaxBytes) {
     Bytes = TooLarge(Name, MaxBytes);
   } else {
     const bool Regular = S_ISREG(Status.st_mode) && Status.st_size > 0;
     Bytes = ReadDescriptorUpTo(Descriptor, Name, MaxBytes,
                                Regular ? static_cast<uint64_t>(Status.st_size) : 0);
+    if (Bytes && Bytes->empty() && Stated && S_ISFIFO(Status.st_mode)) {
+      Bytes = Error(Name + ": a FIFO that no program was writing to: nothing read (start the "
+                           "writer first)");
+    }
   }
   ::close(Descriptor);
   return Bytes;

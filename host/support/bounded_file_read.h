@@ -26,7 +26,10 @@ Result<std::vector<uint8_t>> ReadDescriptorUpTo(int Descriptor, const std::strin
 
 // The same for the file at Path, named by its path: "PATH: OpenFailure: REASON" when it cannot
 // be opened. A regular file larger than MaxBytes is refused without reading it; one within it is
-// read into a buffer of its size, taken once.
+// read into a buffer of its size, taken once. A FIFO is read from the program writing to it
+// (process substitution, <(xz -dc image.xz)); one that no program holds open for writing is not
+// waited for: "PATH: a FIFO that no program was writing to: nothing read (start the writer
+// first)", which is also the fault of a FIFO whose writer closed it at once.
 Result<std::vector<uint8_t>> ReadFileUpTo(const std::filesystem::path& Path, uint64_t MaxBytes,
                                           const std::string& OpenFailure = "cannot open");
 

@@ -35,11 +35,19 @@ bool WriteAll(int File, std::span<const uint8_t> Bytes) {
   return true;
 }
 
-// A device or a pipe named as output has no folder to put a temporary in.
+// A device or a pipe named as output has no folder to put a temporary in. Opened without
+// waiting, so that a FIFO no program reads is refused (ENXIO) rather than waited on for ever;
+// writes wait as usual after that.
 host::Outcome WriteInPlace(const std::string& Path, std::span<const uint8_t> Bytes) {
-  int File = ::open(Path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  int File = ::open(Path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
   if (File < 0) {
     return Failed(Path, "cannot open for writing", errno);
+  }
+  const int Flags = ::fcntl(File, F_GETFL);
+  if (Flags < 0 || ::fcntl(File, F_SETFL, Flags & ~O_NONBLOCK) != 0) {
+    int Errno = errno;
+    ::close(File);
+    return Failed(Path, "cannot open for writing", Errno);
   }
   bool Written = WriteAll(File, Bytes);
   int WriteErrno = errno;
@@ -220,6 +228,11 @@ host::Outcome WriteOutputFile(const std::string& Path, std::span<const uint8_t> 
   if (::stat(Path.c_str(), &Status) != 0) {
     if (errno != ENOENT) {
       return Failed(Path, "cannot write", errno);
+    }
+    // A link to nothing would be replaced by the file itself, the link lost: /dev/stdout with
+    // standard output closed is one, and /dev is no place for a new file.
+    if (::lstat(Path.c_str(), &Status) == 0 && S_ISLNK(Status.st_mode)) {
+      return host::Error(Path + ": cannot write: a symbolic link to nothing");
     }
     return ReplaceAtomically(Path, Path, Bytes, NewFileMode());
   }

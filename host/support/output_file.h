@@ -49,11 +49,14 @@ std::optional<std::string_view> TemporaryFileTarget(std::string_view FileName);
 
 // Writes Bytes as the whole contents of Path:
 // - on efivarfs, not at all: a variable is written through the variable store;
-// - over an existing file that is not a regular file (a device, a pipe), in place;
+// - over an existing file that is not a regular file (a device, a pipe), in place; a FIFO that
+//   no program has open for reading is refused ("cannot open for writing: No such device or
+//   address") rather than waited on;
 // - otherwise through ReplaceFile: written without a name (O_TMPFILE) or as NAME.tmp.XXXXXX in
 //   the target's folder, fsync'ed and renamed over the target (over the file a symbolic link
-//   names, keeping the link); a new file gets 0666 less the umask, a replaced one keeps its
-//   permission bits.
+//   names, keeping the link; a link to nothing is refused, "PATH: cannot write: a symbolic
+//   link to nothing"); a new file gets 0666 less the umask, a replaced one keeps its permission
+//   bits.
 // On failure the message names Path and the system's reason, the target keeps its old contents
 // (except in place, where none can be kept) and no temporary file is left.
 // The one writer of the host side and the tools.

@@ -118,6 +118,26 @@ TEST_F(HostProcessor, CountsReadsPerLeafAndRegister) {
   EXPECT_EQ(Cpu.TotalMsrReads(), 0u);
 }
 
+// A caller that reads every register (a damaged loop) costs bounded memory: past the first
+// MaxCountedKeys registers or leaves, reads are counted in the totals only.
+TEST_F(HostProcessor, CountsEveryReadInBoundedMemory) {
+  host::HostProcessor& Cpu = Firmware.Processor();
+  constexpr uint32_t Keys = host::HostProcessor::MaxCountedKeys + 100;
+  for (uint32_t Key = 0; Key < Keys; ++Key) {
+    Msr(Key);
+    Read(0x0B, Key);
+  }
+  Msr(0);
+  EXPECT_EQ(Cpu.TotalMsrReads(), Keys + 1u);
+  EXPECT_EQ(Cpu.MsrReads(0), 2u) << "a register counted before the bound still is";
+  EXPECT_EQ(Cpu.MsrReads(Keys - 1), 0u) << "past the bound";
+  EXPECT_EQ(Cpu.TotalCpuidCalls(), Keys);
+  EXPECT_EQ(Cpu.CpuidCalls(0x0B), host::HostProcessor::MaxCountedKeys);
+  Cpu.ResetCounts();
+  EXPECT_EQ(Cpu.TotalMsrReads(), 0u);
+  EXPECT_EQ(Cpu.TotalCpuidCalls(), 0u);
+}
+
 TEST_F(HostProcessor, SettingsWinOverTheMsrDevice) {
   host::HostProcessor& Cpu = Firmware.Processor();
   Cpu.SetMsr(0x194, 0x60000);

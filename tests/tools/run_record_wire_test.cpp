@@ -23,6 +23,7 @@ publish::RunRecord FullRecord() {
   Record.Processor = {"GenuineIntel", 0x16, 0xE0000, true, false};
   Record.Leaks = "1 block of 8 bytes\n";
   Record.Problems = {"double free", "foreign block"};
+  Record.UnrecordedCalls = 3;
   Record.NvsBlocksKept = 2;
   Record.ImageFault = "the image faulted: SIGILL at image offset 0x10";
   host::DispatchedDriver Driver;
@@ -58,6 +59,7 @@ TEST(RunRecordWire, EveryFieldComesBack) {
   EXPECT_EQ(Back->Dispatched[0].Name, "ProcessorSsdtDxe");
   EXPECT_EQ(Back->Dispatched[0].Run.EmulatedMsrReads, 3u);
   EXPECT_EQ(Back->Calls, Record.Calls);
+  EXPECT_EQ(Back->UnrecordedCalls, 3u);
   EXPECT_EQ(Back->Injected[0].Next, host::FailableOperation::AllocatePages);
   EXPECT_FALSE(Back->Injected[1].Next);
 }

@@ -37,6 +37,15 @@ using testing_writer::Hex;
 const std::string& Guid = testing_guids::GlobalVariable;
 const std::string Devpath = DEVPATH;
 const std::string Publish = SSDT_PUBLISH;
+const std::string ExampleAml = EXAMPLE_AML;
+// ssdt-publish reading a pipe as its AML (/dev/stdin): one whose writer ends at once, one that
+// never ends, and one that holds the example's table.
+const std::string FromEmptyPipe = ": | " + Publish;
+const std::string FromEndlessPipe = "cat /dev/zero | " + Publish;
+const std::string FromAmlPipe = "cat " + ExampleAml + " | " + Publish;
+// ssdt-publish reading @/growing while a loop appends to it; the command ends by stopping it.
+const std::string WhileGrowing =
+    ": > @/growing; (while :; do printf xxxxxxxxxxxxxxxx >> @/growing; done) & W=$!; " + Publish;
 
 using testing_files::ReadFile;
 
@@ -78,6 +87,11 @@ protected:
     ASSERT_EQ(symlink("/dev/zero", (Dir + "/efivars/Boot0009-" + Guid).c_str()), 0);
     ASSERT_EQ(symlink("/dev/zero", (Dir + "/Boot0007-" + Guid).c_str()), 0);
     WriteFile(Dir + "/path.txt", "PciRoot(0x0)/Pci(0x1F,0x2)\n");
+    // A FIFO no program ever opens for writing.
+    ASSERT_EQ(mkfifo((Dir + "/fifo").c_str(), 0600), 0);
+    // Links to nothing: one always, one while standard output is closed.
+    ASSERT_EQ(symlink("nowhere/table.bin", (Dir + "/dangling").c_str()), 0);
+    ASSERT_EQ(symlink("/proc/self/fd/1", (Dir + "/stdout-link").c_str()), 0);
   }
   static void TearDownTestSuite() { Folder.reset(); }
 
@@ -95,8 +109,8 @@ std::string ToolMisuseTest::Dir;
 
 struct Case {
   const char* Name;
-  const std::string& Tool;
-  std::string Arguments; // "@" stands for the test folder
+  const std::string& Tool; // the program, after what the shell runs first ("@" as in Arguments)
+  std::string Arguments;   // "@" stands for the test folder
   int Exit;
   std::string Errors; // a part of standard error, "@" as in Arguments
 };
@@ -105,7 +119,7 @@ void RunCases(const std::vector<Case>& Cases, const std::string& Dir) {
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     ProgramRun Result = testing_run::RunProgram(
-        "sh", "-c " + ShellQuote(C.Tool + " " + InFolder(C.Arguments, Dir)));
+        "sh", "-c " + ShellQuote(InFolder(C.Tool + " " + C.Arguments, Dir)));
     EXPECT_EQ(Result.Exit, C.Exit) << Result.Errors;
     std::string Errors = InFolder(C.Errors, Dir);
     EXPECT_NE(Result.Errors.find(Errors), std::string::npos) << "missing: " << Errors << "\n"
@@ -137,6 +151,17 @@ TEST_F(ToolMisuseTest, InputsThatCannotBeReadAreNamedWithTheReason) {
            "@/folder: cannot read: Is a directory"},
           {"AML with a read error", Publish, "--aml /proc/self/mem", 2,
            "/proc/self/mem: cannot read: Input/output error"},
+          // Opening a FIFO waits for a writer that never comes; reading it does not.
+          {"text of a FIFO no program writes to", Devpath, "text -f @/fifo", 2,
+           "@/fifo: a FIFO that no program was writing to: nothing read"},
+          {"volume that is a FIFO no program writes to", Publish, "@/fifo", 2,
+           "@/fifo: a FIFO that no program was writing to: nothing read"},
+          {"AML that is a FIFO no program writes to", Publish, "--aml @/fifo", 2,
+           "@/fifo: a FIFO that no program was writing to"},
+          {"image that is a FIFO no program writes to", Publish, "--image @/fifo", 2,
+           "@/fifo: a FIFO that no program was writing to"},
+          {"AML from a pipe whose writer ends at once", FromEmptyPipe, "--aml /dev/stdin", 2,
+           "/dev/stdin: a FIFO that no program was writing to"},
       },
       Dir);
 }
@@ -168,6 +193,11 @@ TEST_F(ToolMisuseTest, EndlessInputStopsAtItsCeiling) {
            "/dev/urandom: larger than 65536 bytes"},
           {"image of /dev/zero", Publish, "--image /dev/zero --max-input-size 4096", 2,
            "/dev/zero: larger than 4096 bytes"},
+          {"AML from an endless pipe", FromEndlessPipe, "--aml /dev/stdin --max-input-size 65536",
+           2, "/dev/stdin: larger than 65536 bytes"},
+          // Read to its end as it was met, or to the ceiling: either way 'x's, no volume.
+          {"volume growing while read", WhileGrowing,
+           "@/growing --max-input-size 65536; S=$?; kill $W; exit $S", 2, "@/growing: "},
       },
       Dir);
 }
@@ -182,6 +212,8 @@ TEST_F(ToolMisuseTest, TheCeilingLetsAFileOfExactlyItsSizeThrough) {
       {
           {"AML of the ceiling's size", Publish,
            "--aml " + Aml + " --max-input-size " + std::to_string(Size), 0, ""},
+          {"AML of the ceiling's size through a pipe", FromAmlPipe,
+           "--aml /dev/stdin --max-input-size " + std::to_string(Size), 0, ""},
           // One byte more than the ceiling allows.
           {"AML one byte past the ceiling", Publish,
            "--aml " + Aml + " --max-input-size " + std::to_string(Size - 1), 2,
@@ -331,7 +363,7 @@ TEST_F(ToolMisuseTest, OutputsReplaceWhatTheyName) {
       << IntoFolder.Errors;
 }
 
-TEST_F(ToolMisuseTest, AFullStandardOutputIsAFailure) {
+TEST_F(ToolMisuseTest, AFullOrClosedOutputIsAFailure) {
   std::string Long = "PciRoot(0x0)";
   for (int Node = 0; Node < 400; ++Node) {
     Long += "/Pci(0x0,0x0)";
@@ -356,8 +388,115 @@ TEST_F(ToolMisuseTest, AFullStandardOutputIsAFailure) {
            2, "No space left on device"},
           {"ssdt-publish report", Publish, "> /dev/full", 2,
            "ssdt-publish: standard output: No space left on device"},
+          {"ssdt-publish report to a closed standard output", Publish, ">&-", 2,
+           "ssdt-publish: standard output: Bad file descriptor"},
+          {"ssdt-publish table to a full device", Publish, "--table-out /dev/full > /dev/null", 2,
+           "ssdt-publish: /dev/full: cannot write: No space left on device"},
+          {"ssdt-publish table to a FIFO no program reads", Publish,
+           "--table-out @/fifo > /dev/null", 2,
+           "@/fifo: cannot open for writing: No such device or address"},
+          {"ssdt-publish table through a link to nothing", Publish,
+           "--table-out @/dangling > /dev/null", 2,
+           "@/dangling: cannot write: a symbolic link to nothing"},
+          // As /dev/stdout is with standard output closed: replacing it would put a file in /dev.
+          {"ssdt-publish table to a closed standard output through a link", Publish,
+           "--table-out @/stdout-link >&-", 2,
+           "@/stdout-link: cannot write: a symbolic link to nothing"},
+          {"ssdt-publish table into a folder that is gone", Publish,
+           "--table-out @/gone/table.bin > /dev/null", 2,
+           "@/gone/table.bin: cannot write: No such file or directory"},
       },
       Dir);
+  EXPECT_TRUE(fs::is_symlink(Dir + "/stdout-link")) << "the link stays a link";
+  EXPECT_TRUE(fs::is_symlink(Dir + "/dangling"));
+  // A reader that has gone: the write fails with EPIPE, which is reported, not a SIGPIPE death.
+  int Ends[2];
+  ASSERT_EQ(::pipe(Ends), 0);
+  ::close(Ends[0]);
+  ProgramRun Gone = Run(Publish, ">&" + std::to_string(Ends[1]));
+  ::close(Ends[1]);
+  EXPECT_EQ(Gone.Exit, 2) << "-1 is a death by a signal";
+  EXPECT_NE(Gone.Errors.find("ssdt-publish: standard output: Broken pipe"), std::string::npos)
+      << Gone.Errors;
+}
+
+// An output that is one of the command's inputs, or its other output, would replace it: refused
+// before anything is read or written, the files as they were.
+TEST_F(ToolMisuseTest, OutputsThatWouldReplaceAnInputAreRefused) {
+  const std::string Folder = Dir + "/clash";
+  fs::create_directories(Folder);
+  fs::copy_file(ExampleAml, Folder + "/in.aml");
+  ASSERT_EQ(symlink("in.aml", (Folder + "/link.aml").c_str()), 0);
+  const std::string Before = ReadFile(Folder + "/in.aml");
+  RunCases(
+      {
+          {"table over its AML", Publish, "--aml @/clash/in.aml --table-out @/clash/in.aml", 2,
+           "--table-out @/clash/in.aml: the same file as --aml @/clash/in.aml; writing it would "
+           "replace that"},
+          {"area over its AML through a link", Publish,
+           "--aml @/clash/link.aml --area-out @/clash/in.aml", 2,
+           "--area-out @/clash/in.aml: the same file as --aml @/clash/link.aml"},
+          {"table over its AML by another path", Publish,
+           "--aml @/clash/in.aml --table-out @/clash/../clash/in.aml", 2,
+           "the same file as --aml @/clash/in.aml"},
+          {"run's table over its volume", Publish, "run @/clash/in.aml --table-out @/clash/in.aml",
+           2, "--table-out @/clash/in.aml: the same file as volume @/clash/in.aml"},
+          {"both outputs one new file", Publish,
+           "--table-out @/clash/new.bin --area-out @/clash/./new.bin", 2,
+           "--area-out @/clash/./new.bin: the same file as --table-out @/clash/new.bin"},
+          {"pack over its input", Publish,
+           "pack --driver @/clash/in.aml --aml @/clash/in.aml -o @/clash/in.aml", 2,
+           "--output @/clash/in.aml: the same file as --driver @/clash/in.aml"},
+          // A device is no file to replace: both outputs may name it.
+          {"both outputs a device", Publish, "--table-out /dev/null --area-out /dev/null", 0, ""},
+      },
+      Dir);
+  EXPECT_EQ(ReadFile(Folder + "/in.aml"), Before);
+  EXPECT_EQ(Names(Folder), (std::vector<std::string>{"in.aml", "link.aml"}));
+}
+
+// Runs writing one output at once: each replaces it whole, so it ends as exactly one run's table
+// and no temporary stays. The tables differ in size and in the byte that fills them.
+TEST_F(ToolMisuseTest, ConcurrentRunsLeaveOneWholeOutput) {
+  const std::string Folder = Dir + "/race";
+  fs::create_directories(Folder);
+  const std::vector<uint8_t> Example = testing_files::ReadFileBytes(ExampleAml);
+  constexpr int Runs = 8;
+  std::vector<std::string> Expected;
+  std::string Script = "pids=; ";
+  for (int Run = 0; Run < Runs; ++Run) {
+    std::vector<uint8_t> Table = Example;
+    Table.resize(Example.size() + 65536 + 4096 * Run, uint8_t('a' + Run));
+    for (int Index = 0; Index < 4; ++Index) {
+      Table[4 + Index] = uint8_t(Table.size() >> (8 * Index));
+    }
+    Table[9] = 0;
+    uint8_t Sum = 0;
+    for (uint8_t Byte : Table) {
+      Sum = uint8_t(Sum + Byte);
+    }
+    Table[9] = uint8_t(-Sum);
+    const std::string Name = "t" + std::to_string(Run) + ".aml";
+    WriteFile(Folder + "/" + Name, std::string(Table.begin(), Table.end()));
+    Expected.push_back(Name);
+    Script += Publish + " --aml @/race/" + Name + " --table-out @/race/out.bin > /dev/null & " +
+              "pids=\"$pids $!\"; ";
+  }
+  Script += "s=0; for p in $pids; do wait $p || s=1; done; exit $s";
+  ProgramRun Result = testing_run::RunProgram("sh", "-c " + ShellQuote(InFolder(Script, Dir)));
+  EXPECT_EQ(Result.Exit, 0) << Result.Errors;
+  const std::vector<uint8_t> Out = testing_files::ReadFileBytes(Folder + "/out.bin");
+  ASSERT_GT(Out.size(), Example.size() + 65536);
+  const size_t Run = (Out.size() - Example.size() - 65536) / 4096;
+  ASSERT_LT(Run, size_t(Runs)) << Out.size() << " bytes: no run's size";
+  EXPECT_EQ(Out.size(), Example.size() + 65536 + 4096 * Run) << "no run's size";
+  EXPECT_EQ(std::string(Out.begin(), Out.begin() + 4), "SSDT");
+  EXPECT_EQ(size_t(std::count(Out.begin() + Example.size(), Out.end(), uint8_t('a' + Run))),
+            Out.size() - Example.size())
+      << "the fill of run " << Run << " mixed with another's";
+  Expected.push_back("out.bin");
+  std::sort(Expected.begin(), Expected.end());
+  EXPECT_EQ(Names(Folder), Expected) << "a temporary left";
 }
 
 TEST_F(ToolMisuseTest, CommandLinesInTheToolsOwnVoice) {

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -28,6 +29,7 @@
 #include "tools/publish/example_volume.h"
 #include "tools/publish/fail_option.h"
 #include "tools/publish/flash_inputs.h"
+#include "tools/publish/output_clash.h"
 #include "tools/publish/pack.h"
 #include "tools/publish/processor_options.h"
 #include "tools/publish/publish_run.h"
@@ -253,10 +255,26 @@ int RunAndReport(const Inputs& In, publish::RunOptions& Options, const std::stri
   return Exit;
 }
 
+// An output that would replace an input or the other output: refused before anything is read.
+std::optional<int> RefuseOutputClash(const Inputs& In) {
+  std::vector<publish::NamedFile> Read = {{"--aml", In.Aml}, {"--image", In.Image}};
+  for (const std::string& Volume : In.Volumes) {
+    Read.push_back({"volume", Volume});
+  }
+  if (auto Clash =
+          publish::OutputClash(Read, {{"--table-out", In.TableOut}, {"--area-out", In.AreaOut}})) {
+    return Fail(*Clash);
+  }
+  return std::nullopt;
+}
+
 // The plain command: the linked-in driver, or --image, over the volumes, --aml or the example.
 int RunPlain(const Inputs& In) {
   publish::RunOptions Options;
   if (auto Refused = ReadRunOptions(In, !In.Image.empty(), Options)) {
+    return *Refused;
+  }
+  if (auto Refused = RefuseOutputClash(In)) {
     return *Refused;
   }
   if (!In.Aml.empty()) {
@@ -310,6 +328,9 @@ int RunDispatch(const Inputs& In) {
   publish::RunOptions Options;
   Options.Dispatch = true;
   if (auto Refused = ReadRunOptions(In, true, Options)) {
+    return *Refused;
+  }
+  if (auto Refused = RefuseOutputClash(In)) {
     return *Refused;
   }
   for (const std::string& Path : In.Volumes) {
@@ -379,6 +400,10 @@ int RunPack(const PackInputs& In) {
   Options.Attributes = *Attributes;
   Options.CompressTable = In.Lzma;
 
+  if (auto Clash = publish::OutputClash({{"--driver", In.Driver}, {"--aml", In.Aml}},
+                                        {{"--output", In.Output}})) {
+    return Fail(*Clash);
+  }
   auto Image = host::ReadImageFile(In.Driver, In.MaxInputSize);
   if (!Image) {
     return Fail(Image.Message());
@@ -574,5 +599,8 @@ int Run(int ArgumentCount, char** Arguments) {
 } // namespace
 
 int main(int ArgumentCount, char** Arguments) {
+  // A reader that went away (ssdt-publish | head -1) is a failed write, reported and exit 2,
+  // rather than a death by SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
   return tool::RunMain("ssdt-publish", [&] { return Run(ArgumentCount, Arguments); });
 }

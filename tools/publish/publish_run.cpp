@@ -1,8 +1,7 @@
 #include "tools/publish/publish_run.h"
 
+#include <algorithm>
 #include <cstring>
-#include <new>
-#include <stdexcept>
 
 #include "base/uefi/efi_acpi_table.h"
 #include "driver/driver_entry.h"
@@ -25,8 +24,37 @@ struct Tracer {
   EFI_ALLOCATE_POOL AllocatePool = nullptr;
   EFI_ALLOCATE_PAGES AllocatePages = nullptr;
   EFI_FREE_POOL FreePool = nullptr;
+  uint64_t Unrecorded = 0;   // calls whose record could not be kept
+  uint64_t SectionBytes = 0; // of the section reads' data kept
 };
 Tracer Trace;
+
+// Keeps the record of a call that has happened. The tracing entry points stand between the image
+// and the substitute, so nothing may be thrown from them, and a record that finds no memory must
+// not change what the driver is told: it is counted as missing instead.
+template <typename Keeping>
+void Keep(Keeping&& Record) noexcept {
+  try {
+    Record();
+  } catch (...) {
+    ++Trace.Unrecorded;
+  }
+}
+
+// A driver calling in a loop makes a record no larger than this: each list keeps its first
+// MaxTracedCalls calls and the section reads their first MaxTracedBytes of data; the calls past
+// that are counted as missing, as a call without memory for its record is.
+constexpr size_t MaxTracedCalls = 4096;
+constexpr uint64_t MaxTracedBytes = 64ull * 1024 * 1024;
+
+template <typename List, typename Keeping>
+void KeepIn(List& Calls, Keeping&& Record) noexcept {
+  if (Calls.size() >= MaxTracedCalls) {
+    ++Trace.Unrecorded;
+    return;
+  }
+  Keep(Record);
+}
 
 size_t VolumeIndex(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This) {
   const auto& Volumes = Trace.Firmware->Volumes();
@@ -44,16 +72,16 @@ EFI_STATUS EFIAPI TracedReadFile(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This,
                                  uint32_t* AuthenticationStatus) {
   EFI_STATUS Status = Trace.ReadFile(This, NameGuid, Buffer, BufferSize, FoundType, FileAttributes,
                                      AuthenticationStatus);
-  Trace.Record->Probes.push_back({VolumeIndex(This), Status});
+  KeepIn(Trace.Record->Probes, [&] {
+    Trace.Record->Probes.push_back({VolumeIndex(This), Status});
+  });
   return Status;
 }
 
-EFI_STATUS EFIAPI TracedReadSection(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This,
-                                    const EFI_GUID* NameGuid, EFI_SECTION_TYPE SectionType,
-                                    UINTN SectionInstance, void** Buffer, UINTN* BufferSize,
-                                    uint32_t* AuthenticationStatus) {
-  EFI_STATUS Status = Trace.ReadSection(This, NameGuid, SectionType, SectionInstance, Buffer,
-                                        BufferSize, AuthenticationStatus);
+// Room: what a caller's buffer holds; the data recorded is no more than that.
+void RecordSectionRead(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This, const EFI_GUID* NameGuid,
+                       EFI_SECTION_TYPE SectionType, UINTN SectionInstance, void** Buffer,
+                       const UINTN* BufferSize, UINTN Room, EFI_STATUS Status) {
   SectionRead Read{VolumeIndex(This), SectionInstance, Status, {}, {}, {}};
   if (const host::HostVolume* Volume = Trace.Firmware->VolumeOf(This); Volume && NameGuid) {
     if (const host::ParsedFile* File = Volume->Volume().FindFile(*NameGuid)) {
@@ -68,10 +96,32 @@ EFI_STATUS EFIAPI TracedReadSection(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This,
     }
   }
   if (!EFI_ERROR(Status) && Buffer != nullptr && *Buffer != nullptr && BufferSize != nullptr) {
-    const auto* Data = static_cast<const uint8_t*>(*Buffer);
-    Read.Data.assign(Data, Data + *BufferSize);
+    const uint64_t Size = std::min(*BufferSize, Room);
+    if (Size > MaxTracedBytes - Trace.SectionBytes) {
+      ++Trace.Unrecorded; // the read is kept, without its data
+    } else {
+      const auto* Data = static_cast<const uint8_t*>(*Buffer);
+      Read.Data.assign(Data, Data + Size);
+      Trace.SectionBytes += Size;
+    }
   }
   Trace.Record->Sections.push_back(std::move(Read));
+}
+
+EFI_STATUS EFIAPI TracedReadSection(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This,
+                                    const EFI_GUID* NameGuid, EFI_SECTION_TYPE SectionType,
+                                    UINTN SectionInstance, void** Buffer, UINTN* BufferSize,
+                                    uint32_t* AuthenticationStatus) {
+  // A caller's buffer holds no more than its room, whatever size the answer then states (with the
+  // warning EFI_WARN_BUFFER_TOO_SMALL, the size the data needs).
+  const bool CallerBuffer = Buffer != nullptr && *Buffer != nullptr;
+  const UINTN Room = CallerBuffer && BufferSize != nullptr ? *BufferSize : UINTN(-1);
+  EFI_STATUS Status = Trace.ReadSection(This, NameGuid, SectionType, SectionInstance, Buffer,
+                                        BufferSize, AuthenticationStatus);
+  KeepIn(Trace.Record->Sections, [&] {
+    RecordSectionRead(This, NameGuid, SectionType, SectionInstance, Buffer, BufferSize, Room,
+                      Status);
+  });
   return Status;
 }
 
@@ -80,13 +130,13 @@ EFI_STATUS EFIAPI TracedInstallAcpiTable(const EFI_ACPI_TABLE_PROTOCOL* This,
                                          UINTN* TableKey) {
   InstallCall Call{EFI_SUCCESS, 0, AcpiTableBufferSize, {}};
   // A size no table has, or no copy can hold, is kept out of the record; the substitute refuses it.
-  if (AcpiTableBuffer != nullptr && AcpiTableBufferSize <= UINT32_MAX) {
+  // Nor is a size past the recorder's room, or a pool block read past its end (the substitute
+  // refuses those too).
+  if (AcpiTableBuffer != nullptr && AcpiTableBufferSize <= UINT32_MAX &&
+      !Trace.Firmware->AcpiTables()->ExceedsRoom(AcpiTableBufferSize) &&
+      !Trace.Firmware->Pool().RunsPastItsBlock(AcpiTableBuffer, AcpiTableBufferSize)) {
     const auto* Bytes = static_cast<const uint8_t*>(AcpiTableBuffer);
-    try {
-      Call.Table.assign(Bytes, Bytes + AcpiTableBufferSize);
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
+    Keep([&] { Call.Table.assign(Bytes, Bytes + AcpiTableBufferSize); });
   }
   Call.Status = Trace.InstallAcpiTable(This, AcpiTableBuffer, AcpiTableBufferSize, TableKey);
   // The key is written only on success: a failed call leaves a bad pointer untouched.
@@ -99,7 +149,9 @@ EFI_STATUS EFIAPI TracedAllocatePool(EFI_MEMORY_TYPE PoolType, UINTN Size, void*
   EFI_STATUS Status = Trace.AllocatePool(PoolType, Size, Buffer);
   if (PoolType == EfiACPIMemoryNVS) {
     uint64_t Address = !EFI_ERROR(Status) && Buffer ? reinterpret_cast<uintptr_t>(*Buffer) : 0;
-    Trace.Record->AreaAllocations.push_back({"AllocatePool", Status, Address, {}, false});
+    KeepIn(Trace.Record->AreaAllocations, [&] {
+      Trace.Record->AreaAllocations.push_back({"AllocatePool", Status, Address, {}, false});
+    });
   }
   return Status;
 }
@@ -109,7 +161,9 @@ EFI_STATUS EFIAPI TracedAllocatePages(EFI_ALLOCATE_TYPE Type, EFI_MEMORY_TYPE Me
   EFI_STATUS Status = Trace.AllocatePages(Type, MemoryType, Pages, Memory);
   if (MemoryType == EfiACPIMemoryNVS) {
     uint64_t Address = !EFI_ERROR(Status) && Memory ? *Memory : 0;
-    Trace.Record->AreaAllocations.push_back({"AllocatePages", Status, Address, {}, false});
+    KeepIn(Trace.Record->AreaAllocations, [&] {
+      Trace.Record->AreaAllocations.push_back({"AllocatePages", Status, Address, {}, false});
+    });
   }
   return Status;
 }
@@ -237,6 +291,7 @@ RunRecord RunDriver(const RunOptions& Options, const host::BeforeDriverRun& Befo
   }
   Record.Leaks = Firmware.Leaks(EfiACPIMemoryNVS);
   Record.Problems = Firmware.Pool().Problems();
+  Record.UnrecordedCalls = Trace.Unrecorded;
   Trace = Tracer{};
   return Record;
 }

@@ -98,6 +98,9 @@ struct RunRecord {
   ProcessorSummary Processor;
   std::string Leaks;                 // pool blocks left behind other than ACPI NVS
   std::vector<std::string> Problems; // pool misuse the substitute saw
+  // Firmware calls of the run missing from this record, or recorded without their bytes: there
+  // was no memory to keep them (the driver was answered as usual).
+  uint64_t UnrecordedCalls = 0;
   size_t NvsBlocksKept = 0;
   std::string ImageFault; // the image's entry point did not return: the fault; Status is 0
   // A dispatch run: every driver file, and Status the first of them not run or not returning

@@ -173,6 +173,7 @@ std::vector<uint8_t> EncodeRunRecord(const RunRecord& Record) {
   for (const std::string& Problem : Record.Problems) {
     Out.Text(Problem);
   }
+  Out.U64(Record.UnrecordedCalls);
   Out.U64(Record.NvsBlocksKept);
   Out.Text(Record.ImageFault);
   Out.U64(Record.Dispatched.size());
@@ -273,6 +274,7 @@ host::Result<RunRecord> DecodeRunRecord(std::span<const uint8_t> Bytes) {
   for (uint64_t Count = In.Count(8); Count > 0; --Count) {
     Record.Problems.push_back(In.Text());
   }
+  Record.UnrecordedCalls = In.U64();
   Record.NvsBlocksKept = In.U64();
   Record.ImageFault = In.Text();
   for (uint64_t Count = In.Count(82); Count > 0; --Count) {

@@ -378,6 +378,11 @@ private:
     for (const std::string& Problem : Record.Problems) {
       Warn("pool misuse: " + Problem);
     }
+    if (Record.UnrecordedCalls != 0) {
+      Warn(fmt::format("{} firmware calls are missing from this report, or shown without their "
+                       "bytes: no memory to record them",
+                       Record.UnrecordedCalls));
+    }
   }
 
   const RunOptions& Options;
