@@ -1,6 +1,6 @@
 // AnyOutput: each character counted, or stored while there is room before the last slot. Runs
 // are counted whole, and the digits of a count are never made, so they are never read. And the
-// walks over it, one per format width.
+// walk over it, one for both format widths.
 #include "print/format_any_output.h"
 
 #include "print/format_item.h"
@@ -85,11 +85,7 @@ uint64_t AnyOutput::Finish(const void* Buffer) {
   return static_cast<uint64_t>(Position - static_cast<const uint8_t*>(Buffer)) / Step;
 }
 
-template <uint64_t Step>
 const uint8_t* WalkAny(const uint8_t* Format, AnyOutput& Out, ArgumentList& Arguments,
                        uint64_t CallerFlags) {
-  return Walk<Step>(Format, Out, Arguments, CallerFlags);
+  return Walk<0>(Format, Out, Arguments, CallerFlags);
 }
-
-template const uint8_t* WalkAny<1>(const uint8_t*, AnyOutput&, ArgumentList&, uint64_t);
-template const uint8_t* WalkAny<2>(const uint8_t*, AnyOutput&, ArgumentList&, uint64_t);
