@@ -40,6 +40,8 @@ public:
   uint64_t Finish(const void* Buffer);
 
 private:
+  void Run(const uint8_t* From, int64_t Advance, bool Wide, uint64_t Length);
+
   uint8_t* Position;
   uint8_t* End;
   uint64_t Step;
