@@ -77,7 +77,21 @@ uint64_t AnyOutput::Finish(const void* Buffer) {
   return static_cast<uint64_t>(Position - static_cast<const uint8_t*>(Buffer)) / Step;
 }
 
-const uint8_t* WalkAny(const uint8_t* Format, AnyOutput& Out, ArgumentList& Arguments,
-                       uint64_t CallerFlags) {
+namespace {
+
+[[gnu::noinline]] const uint8_t* WalkEither(const uint8_t* Format, AnyOutput& Out,
+                                            ArgumentList& Arguments, uint64_t CallerFlags) {
   return Walk<0>(Format, Out, Arguments, CallerFlags);
 }
+
+} // namespace
+
+// Both widths' entries are the same code, which the image's linker folds into one.
+template <uint64_t Step>
+const uint8_t* WalkAny(const uint8_t* Format, AnyOutput& Out, ArgumentList& Arguments,
+                       uint64_t CallerFlags) {
+  return WalkEither(Format, Out, Arguments, CallerFlags);
+}
+
+template const uint8_t* WalkAny<1>(const uint8_t*, AnyOutput&, ArgumentList&, uint64_t);
+template const uint8_t* WalkAny<2>(const uint8_t*, AnyOutput&, ArgumentList&, uint64_t);

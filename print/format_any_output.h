@@ -48,8 +48,10 @@ private:
   uint64_t Count = 0;
 };
 
-// The walk of a pair over AnyOutput, from Format until its 0 character or a full output; returns
-// where it stopped. One walk for both format widths (FmtFormatUcs2 in CallerFlags says which),
-// built small with AnyOutput, apart from the engine's fast walks.
+// The walk of a pair over AnyOutput, Step bytes per format character (1 or 2, as FmtFormatUcs2
+// in CallerFlags says), from Format until its 0 character or a full output; returns where it
+// stopped. Built small with AnyOutput, apart from the engine's fast walks: one walk serves both
+// widths.
+template <uint64_t Step>
 const uint8_t* WalkAny(const uint8_t* Format, AnyOutput& Out, ArgumentList& Arguments,
                        uint64_t CallerFlags);

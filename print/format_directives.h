@@ -46,24 +46,36 @@ void CopyArguments(Target*& Copy, Target* Arguments) {
   Copy = Arguments;
 }
 
+// A format character: 1 byte, or 2 bytes little-endian.
+template <uint64_t Step>
+uint16_t FormatCharAt(const uint8_t* Position) {
+  static_assert(Step == 1 || Step == 2, "a walk built for one width");
+  if constexpr (Step == 2) {
+    return static_cast<uint16_t>(Position[0] | Position[1] << 8);
+  } else {
+    return Position[0];
+  }
+}
+
 // The bytes of one format character: the Step that a walk is built for (1 or 2), or, for the
 // small walk built once for both widths (Step 0), 2 when the flag word has FmtFormatUcs2, else 1.
+// The flag word is passed by reference: a walk built for one width never reads it.
 template <uint64_t Step>
-uint64_t FormatStepOf(uint64_t Flags) {
+uint64_t FormatStepOf(const uint64_t& Flags) {
   if constexpr (Step == 0) {
-    return 1 + ((Flags & FmtFormatUcs2) != 0 ? 1 : 0);
+    return (Flags & FmtFormatUcs2) != 0 ? 2 : 1;
   } else {
     return Step;
   }
 }
 
-// A format character: 1 byte, or 2 bytes little-endian (of the width FormatStepOf gives).
+// The format character at Position, of the width FormatStepOf gives.
 template <uint64_t Step>
-uint16_t FormatCharAt(const uint8_t* Position, uint64_t Flags = 0) {
-  if (FormatStepOf<Step>(Flags) == 2) {
-    return static_cast<uint16_t>(Position[0] | Position[1] << 8);
+uint16_t FormatCharAt(const uint8_t* Position, const uint64_t& Flags) {
+  if constexpr (Step == 0) {
+    return FormatStepOf<0>(Flags) == 2 ? FormatCharAt<2>(Position) : FormatCharAt<1>(Position);
   } else {
-    return Position[0];
+    return FormatCharAt<Step>(Position);
   }
 }
 

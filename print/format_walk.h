@@ -26,10 +26,17 @@ const uint8_t* Walk(const uint8_t* Position, Output& Out, ArgumentList& Argument
                     uint64_t CallerFlags) {
   char Scratch[ScratchLength];
   for (;;) {
-    Position = Out.template PlainRun<Step>(
-        Position,
-        [CallerFlags](const uint8_t* At) { return IsPlain(FormatCharAt<Step>(At, CallerFlags)); },
-        CallerFlags);
+    if constexpr (Step == 0) {
+      Position = Out.template PlainRun<Step>(
+          Position,
+          [&CallerFlags](const uint8_t* At) {
+            return IsPlain(FormatCharAt<Step>(At, CallerFlags));
+          },
+          CallerFlags);
+    } else {
+      Position = Out.template PlainRun<Step>(
+          Position, [](const uint8_t* At) { return IsPlain(FormatCharAt<Step>(At)); }, CallerFlags);
+    }
     const uint16_t Char = FormatCharAt<Step>(Position, CallerFlags);
     if (Char == 0 || Out.Full()) {
       return Position;
@@ -40,13 +47,13 @@ const uint8_t* Walk(const uint8_t* Position, Output& Out, ArgumentList& Argument
     Item.Precision = 1;
     Item.Length = UnknownLength;
     Item.Prefix = 0;
-    if (Char != '%') {
-      Position = ReadLineBreak<Step>(Position, Item);
-    } else if constexpr (Step == 0) {
-      Position =
-          ReadEitherDirective(Position + FormatStepOf<Step>(CallerFlags), Item, Arguments, Scratch);
+    if constexpr (Step == 0) {
+      Position = Char == '%' ? ReadEitherDirective(Position + FormatStepOf<Step>(CallerFlags), Item,
+                                                   Arguments, Scratch)
+                             : ReadLineBreak<Step>(Position, Item);
     } else {
-      Position = ReadDirective<Step>(Position + Step, Item, Arguments, Scratch);
+      Position = Char == '%' ? ReadDirective<Step>(Position + Step, Item, Arguments, Scratch)
+                             : ReadLineBreak<Step>(Position, Item);
     }
     EmitItem(Out, Item);
   }
