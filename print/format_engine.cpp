@@ -107,8 +107,9 @@ uint64_t FormatEngine(void* Buffer, uint64_t BufferSize, uint64_t Flags, const v
     Result = Out.Finish(Buffer);
   } else {
     AnyOutput Out(Counting ? nullptr : Buffer, BufferSize, WideOutput ? 2 : 1);
-    const uint8_t* Stop = WideFormat ? WalkAny<2>(Start, Out, List, CallerFlags)
-                                     : WalkAny<1>(Start, Out, List, CallerFlags);
+    // (Built for size, one call: the two entries are one walk.)
+    const uint8_t* Stop = SeparateWalks && WideFormat ? WalkAny<2>(Start, Out, List, CallerFlags)
+                                                      : WalkAny<1>(Start, Out, List, CallerFlags);
     Result = Out.Finish(Buffer);
     if (Counting && CountedLength(Start, Stop, FormatStep) > MaxTextLength) {
       Result = 0;
