@@ -48,9 +48,9 @@ const uint8_t* Walk(const uint8_t* Position, Output& Out, ArgumentList& Argument
     Item.Length = UnknownLength;
     Item.Prefix = 0;
     if constexpr (Step == 0) {
-      Position = Char == '%' ? ReadEitherDirective(Position + FormatStepOf<Step>(CallerFlags), Item,
-                                                   Arguments, Scratch)
-                             : ReadLineBreak<Step>(Position, Item);
+      // A directive's reader reads a line break at its first character as the walk would.
+      const uint64_t Skip = Char == '%' ? FormatStepOf<Step>(CallerFlags) : 0;
+      Position = ReadEitherDirective(Position + Skip, Item, Arguments, Scratch);
     } else {
       Position = Char == '%' ? ReadDirective<Step>(Position + Step, Item, Arguments, Scratch)
                              : ReadLineBreak<Step>(Position, Item);
