@@ -91,7 +91,12 @@ inline constexpr char EmptyText[] = "";
 // come in either order, else the carriage return alone. Returns the position after it.
 template <uint64_t Step>
 const uint8_t* ReadLineBreak(const uint8_t* Position, FormatItem& Item) {
-  const uint64_t Bytes = FormatStepOf<Step>(Item.Flags);
+  // Step itself where it is fixed, not read through the flag word: so both compilers build the
+  // fast walks' line breaks as they did before the walk of both widths.
+  uint64_t Bytes = Step;
+  if constexpr (Step == 0) {
+    Bytes = FormatStepOf<0>(Item.Flags);
+  }
   const uint16_t Char = FormatCharAt<Step>(Position, Item.Flags);
   const uint16_t Next = FormatCharAt<Step>(Position + Bytes, Item.Flags);
   if (Char == '\n' || Next == '\n') {
