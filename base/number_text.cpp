@@ -11,6 +11,14 @@
 
 namespace {
 
+// Built for size (the image), each conversion goes straight to its finishing loop, which reads
+// the same digits to the same result: one loop of digits per base instead of two.
+#if defined(__OPTIMIZE_SIZE__)
+constexpr bool SafeDigitsInline = false;
+#else
+constexpr bool SafeDigitsInline = true;
+#endif
+
 constexpr uint64_t AllOnes = ~0ULL;
 constexpr uint64_t ReadLimit = MaxTextLength + 1;
 
@@ -130,6 +138,9 @@ inline EFI_STATUS ConvertHex(const char16_t* String, const char16_t** End, uint6
     }
     ++Index;
   }
+  if (!SafeDigitsInline) {
+    return FinishHex(String, Index, 0, End, Value);
+  }
   uint64_t Number = 0;
   uint32_t Digit;
   for (uint64_t Safe = SafeEnd(Index, SafeHexDigits);
@@ -154,6 +165,9 @@ EFI_STATUS DecimalTextToU64(const char16_t* String, const char16_t** End, uint64
   }
   uint64_t ZeroStart;
   uint64_t Index = SkipSpaceAndZeros(String, &ZeroStart);
+  if (!SafeDigitsInline) {
+    return FinishDecimal(String, Index, 0, End, Value);
+  }
   uint64_t Number = 0;
   // Two digits a step: half the loop's tests. The second digit is read only after the first is
   // known to be a digit, so never past the terminating 0.

@@ -6,6 +6,14 @@
 
 namespace {
 
+// Built for size, the region search and the checksum take a byte a step: the driver runs once a
+// boot, and the steps of sixty-four bytes cost the image about 700 bytes of code.
+#if defined(__OPTIMIZE_SIZE__)
+constexpr bool InSteps = false;
+#else
+constexpr bool InSteps = true;
+#endif
+
 constexpr ByteLanes Broadcast(uint8_t Byte) {
   ByteLanes Lanes = {};
   return Lanes + Byte;
@@ -93,7 +101,7 @@ uint64_t NextCandidate(const TableBytes& Table, uint64_t Opcode) {
 uint8_t SumOfBytes(const TableBytes& Table) {
   constexpr uint64_t Step = 4 * LaneCount;
   const uint8_t* Bytes = Table.Bytes;
-  const uint64_t Steps = Table.Length / Step;
+  const uint64_t Steps = InSteps ? Table.Length / Step : 0;
   ByteLanes First = {};
   ByteLanes Second = {};
   ByteLanes Third = {};
@@ -134,7 +142,7 @@ void PatchProcessorRegions(uint8_t* Table, uint64_t AreaAddress) {
   // Each candidate in table order is checked and patched before the search goes on from the
   // next byte, reloading, so that it sees what the patch wrote, as a byte-by-byte scan would.
   // From where the search's steps stop, the last bytes are looked at one by one.
-  for (;;) {
+  while (InSteps) {
     Opcode = NextCandidate(View, Opcode);
     if (!View.Holds(Opcode + 1, SearchStep)) {
       break;

@@ -26,12 +26,12 @@ public:
   void Guid(const EFI_GUID* Guid, uint64_t Length);
 
   // Takes the run of plain format characters from Format on, as many as fit, and returns the
-  // position after the last one taken.
+  // position after the last one taken. FormatStep as in FormatStepOf, with the walk's Flags.
   template <uint64_t FormatStep, typename IsPlain>
-  const uint8_t* PlainRun(const uint8_t* Format, IsPlain Plain) {
+  const uint8_t* PlainRun(const uint8_t* Format, IsPlain Plain, uint64_t Flags) {
     while (!Full() && Plain(Format)) {
-      Put(FormatStep == 2 ? static_cast<uint16_t>(Format[0] | Format[1] << 8) : Format[0]);
-      Format += FormatStep;
+      Put(FormatCharAt<FormatStep>(Format, Flags));
+      Format += FormatStepOf<FormatStep>(Flags);
     }
     return Format;
   }
@@ -40,15 +40,18 @@ public:
   uint64_t Finish(const void* Buffer);
 
 private:
+  void Run(const uint8_t* From, int64_t Advance, bool Wide, uint64_t Length);
+
   uint8_t* Position;
   uint8_t* End;
   uint64_t Step;
   uint64_t Count = 0;
 };
 
-// The walk of a pair over AnyOutput, Step bytes per format character (1 or 2), from Format until
-// its 0 character or a full output; returns where it stopped. Built small with AnyOutput, apart
-// from the engine's fast walks.
+// The walk of a pair over AnyOutput, Step bytes per format character (1 or 2, as FmtFormatUcs2
+// in CallerFlags says), from Format until its 0 character or a full output; returns where it
+// stopped. Built small with AnyOutput, apart from the engine's fast walks: one walk serves both
+// widths.
 template <uint64_t Step>
 const uint8_t* WalkAny(const uint8_t* Format, AnyOutput& Out, ArgumentList& Arguments,
                        uint64_t CallerFlags);

@@ -49,10 +49,33 @@ void CopyArguments(Target*& Copy, Target* Arguments) {
 // A format character: 1 byte, or 2 bytes little-endian.
 template <uint64_t Step>
 uint16_t FormatCharAt(const uint8_t* Position) {
+  static_assert(Step == 1 || Step == 2, "a walk built for one width");
   if constexpr (Step == 2) {
     return static_cast<uint16_t>(Position[0] | Position[1] << 8);
   } else {
     return Position[0];
+  }
+}
+
+// The bytes of one format character: the Step that a walk is built for (1 or 2), or, for the
+// small walk built once for both widths (Step 0), 2 when the flag word has FmtFormatUcs2, else 1.
+// The flag word is passed by reference: a walk built for one width never reads it.
+template <uint64_t Step>
+uint64_t FormatStepOf(const uint64_t& Flags) {
+  if constexpr (Step == 0) {
+    return (Flags & FmtFormatUcs2) != 0 ? 2 : 1;
+  } else {
+    return Step;
+  }
+}
+
+// The format character at Position, of the width FormatStepOf gives.
+template <uint64_t Step>
+uint16_t FormatCharAt(const uint8_t* Position, const uint64_t& Flags) {
+  if constexpr (Step == 0) {
+    return FormatStepOf<0>(Flags) == 2 ? FormatCharAt<2>(Position) : FormatCharAt<1>(Position);
+  } else {
+    return FormatCharAt<Step>(Position);
   }
 }
 
@@ -68,16 +91,22 @@ inline constexpr char EmptyText[] = "";
 // come in either order, else the carriage return alone. Returns the position after it.
 template <uint64_t Step>
 const uint8_t* ReadLineBreak(const uint8_t* Position, FormatItem& Item) {
-  const uint16_t Char = FormatCharAt<Step>(Position);
-  const uint16_t Next = FormatCharAt<Step>(Position + Step);
+  // Step itself where it is fixed, not read through the flag word: so both compilers build the
+  // fast walks' line breaks as they did before the walk of both widths.
+  uint64_t Bytes = Step;
+  if constexpr (Step == 0) {
+    Bytes = FormatStepOf<0>(Item.Flags);
+  }
+  const uint16_t Char = FormatCharAt<Step>(Position, Item.Flags);
+  const uint16_t Next = FormatCharAt<Step>(Position + Bytes, Item.Flags);
   if (Char == '\n' || Next == '\n') {
     Item.Text = LineBreakText;
     Item.Length = 2;
-    return Position + ((Char == '\n' && Next != '\r') ? Step : 2 * Step);
+    return Position + ((Char == '\n' && Next != '\r') ? Bytes : 2 * Bytes);
   }
   Item.Text = CarriageReturnText;
   Item.Length = 1;
-  return Position + Step;
+  return Position + Bytes;
 }
 
 // Reads the directive whose characters begin at Position, just after its "%", into Item, and
@@ -87,8 +116,9 @@ template <uint64_t Step>
 const uint8_t* ReadDirective(const uint8_t* Position, FormatItem& Item, ArgumentList& Arguments,
                              char* Scratch) {
   uint64_t& Flags = Item.Flags;
-  for (;; Position += Step) {
-    const uint16_t Char = FormatCharAt<Step>(Position);
+  const uint64_t Bytes = FormatStepOf<Step>(Flags);
+  for (;; Position += Bytes) {
+    const uint16_t Char = FormatCharAt<Step>(Position, Flags);
     uint64_t Value = 0;
     switch (Char) {
     case '-':
@@ -129,9 +159,9 @@ const uint8_t* ReadDirective(const uint8_t* Position, FormatItem& Item, Argument
       // The whole run is one number; it wraps at 64 bits.
       for (uint16_t Digit = Char; Digit >= '0' && Digit <= '9';) {
         Value = Value * 10 + (Digit - '0');
-        Digit = FormatCharAt<Step>(Position + Step);
+        Digit = FormatCharAt<Step>(Position + Bytes, Flags);
         if (Digit >= '0' && Digit <= '9') {
-          Position += Step;
+          Position += Bytes;
         }
       }
       break;
@@ -145,7 +175,7 @@ const uint8_t* ReadDirective(const uint8_t* Position, FormatItem& Item, Argument
       return ReadLineBreak<Step>(Position, Item);
     default:
       ReadType(Char, Item, Arguments, Scratch);
-      return Position + Step;
+      return Position + Bytes;
     }
     // A width or precision, from digits or from "*"; a later one replaces an earlier one.
     if ((Flags & FmtPrecisionGiven) != 0) {
@@ -158,6 +188,12 @@ const uint8_t* ReadDirective(const uint8_t* Position, FormatItem& Item, Argument
 }
 
 // Built once for each format width in format_engine.cpp with the engine's fast walks, which
-// every walk then calls.
+// call them.
 extern template const uint8_t* ReadDirective<1>(const uint8_t*, FormatItem&, ArgumentList&, char*);
 extern template const uint8_t* ReadDirective<2>(const uint8_t*, FormatItem&, ArgumentList&, char*);
+
+// The directive reader of the walk of both widths (Step 0), in format_engine.cpp: where the
+// engine is built for speed, the reader of the format's width that the fast walks have anyway;
+// built for size, ReadDirective<0>, one reader for both widths.
+const uint8_t* ReadEitherDirective(const uint8_t* Position, FormatItem& Item,
+                                   ArgumentList& Arguments, char* Scratch);

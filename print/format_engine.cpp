@@ -72,8 +72,10 @@ bool Refused(const void* Buffer, uint64_t BufferSize, uint64_t Flags, const void
 
 } // namespace
 
+#if !defined(__OPTIMIZE_SIZE__)
 template const uint8_t* ReadDirective<1>(const uint8_t*, FormatItem&, ArgumentList&, char*);
 template const uint8_t* ReadDirective<2>(const uint8_t*, FormatItem&, ArgumentList&, char*);
+#endif
 
 uint64_t FormatEngine(void* Buffer, uint64_t BufferSize, uint64_t Flags, const void* Format,
                       va_list Arguments) {
@@ -105,8 +107,9 @@ uint64_t FormatEngine(void* Buffer, uint64_t BufferSize, uint64_t Flags, const v
     Result = Out.Finish(Buffer);
   } else {
     AnyOutput Out(Counting ? nullptr : Buffer, BufferSize, WideOutput ? 2 : 1);
-    const uint8_t* Stop = WideFormat ? WalkAny<2>(Start, Out, List, CallerFlags)
-                                     : WalkAny<1>(Start, Out, List, CallerFlags);
+    // (Built for size, one call: the two entries are one walk.)
+    const uint8_t* Stop = SeparateWalks && WideFormat ? WalkAny<2>(Start, Out, List, CallerFlags)
+                                                      : WalkAny<1>(Start, Out, List, CallerFlags);
     Result = Out.Finish(Buffer);
     if (Counting && CountedLength(Start, Stop, FormatStep) > MaxTextLength) {
       Result = 0;
@@ -132,3 +135,18 @@ uint64_t FormatScratch(char* Scratch, const char* Template, ...) {
   va_end(List.List);
   return Length;
 }
+
+// Cold (no caller in the core makes the pairs that read through it), so that the engine's own
+// code keeps its place.
+#if defined(__OPTIMIZE_SIZE__)
+const uint8_t* ReadEitherDirective(const uint8_t* Position, FormatItem& Item,
+                                   ArgumentList& Arguments, char* Scratch) {
+  return ReadDirective<0>(Position, Item, Arguments, Scratch);
+}
+#else
+[[gnu::cold]] const uint8_t* ReadEitherDirective(const uint8_t* Position, FormatItem& Item,
+                                                 ArgumentList& Arguments, char* Scratch) {
+  return (Item.Flags & FmtFormatUcs2) != 0 ? ReadDirective<2>(Position, Item, Arguments, Scratch)
+                                           : ReadDirective<1>(Position, Item, Arguments, Scratch);
+}
+#endif

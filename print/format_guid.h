@@ -61,6 +61,28 @@ constexpr uint64_t GuidTextLength = 36;
 template <uint64_t Step>
 [[gnu::noinline]] uint8_t* StoreGuidText(uint8_t* To, const EFI_GUID* Guid) {
   using namespace format_guid;
+#if defined(__OPTIMIZE_SIZE__)
+  // Built for size, two digits a byte in text order: the fields' bytes are stored lowest first.
+  constexpr uint8_t TextOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+  constexpr uint32_t DashesBefore = 1 << 4 | 1 << 6 | 1 << 8 | 1 << 10;
+  const uint8_t* Bytes = reinterpret_cast<const uint8_t*>(Guid);
+  for (uint32_t Index = 0; Index < 16; ++Index) {
+    if (((DashesBefore >> Index) & 1) != 0) {
+      To = StoreDash<Step>(To);
+    }
+    const uint8_t Byte = Bytes[TextOrder[Index]];
+    for (uint32_t Shift = 8; Shift != 0;) {
+      Shift -= 4;
+      const uint8_t Nibble = (Byte >> Shift) & 0xF;
+      To[0] = static_cast<uint8_t>(Nibble + (Nibble < 10 ? '0' : 'A' - 10));
+      if constexpr (Step == 2) {
+        To[1] = 0;
+      }
+      To += Step;
+    }
+  }
+  return To;
+#else
   // The first three fields in text order: big-endian.
   const uint64_t Fields = static_cast<uint64_t>(__builtin_bswap32(Guid->Data1)) |
                           static_cast<uint64_t>(__builtin_bswap16(Guid->Data2)) << 32 |
@@ -88,4 +110,5 @@ template <uint64_t Step>
   static_assert(GuidTextLength == 8 + 1 + 4 + 1 + 4 + 1 + 4 + 1 + 12,
                 "the five fields and four dashes");
   return To;
+#endif
 }

@@ -56,8 +56,13 @@ inline uint64_t DecimalDigitCount(uint64_t Value) {
 // (ScratchLength characters), with its prefix, count and final precision.
 inline void ConvertNumber(FormatItem& Item, uint64_t Value, char* Scratch) {
   uint64_t& Flags = Item.Flags;
-  // Counting mode reads only the count, so its digits are not made.
+  // Counting mode reads only the count, so its digits are not made; built for size, they are
+  // made all the same, and one way of finding the count serves both modes.
+#if defined(__OPTIMIZE_SIZE__)
+  const bool Counting = false;
+#else
   const bool Counting = (Flags & FmtCountOnly) != 0;
+#endif
   Item.Prefix = (Flags & FmtSignPlus) != 0 ? '+' : (Flags & FmtSignSpace) != 0 ? ' ' : 0;
   Item.Grouping = false;
   if ((Flags & FmtHex) != 0) {

@@ -26,8 +26,9 @@ struct CountingOutput {
   void Guid(const EFI_GUID*, uint64_t Length) { Count += Length; }
 
   // Counts the run of plain format characters from Format on and returns the position after it.
+  // (The walk's flag word is for AnyOutput's walk of both widths.)
   template <uint64_t FormatStep, typename IsPlain>
-  const uint8_t* PlainRun(const uint8_t* Format, IsPlain Plain) {
+  const uint8_t* PlainRun(const uint8_t* Format, IsPlain Plain, uint64_t) {
     const uint8_t* Start = Format;
     while (Plain(Format)) {
       Format += FormatStep;
@@ -122,7 +123,7 @@ struct WritingOutput {
   // Writes the run of plain format characters from Format on while there is room, and returns
   // the position after the last one written.
   template <uint64_t FormatStep, typename IsPlain>
-  const uint8_t* PlainRun(const uint8_t* Format, IsPlain Plain) {
+  const uint8_t* PlainRun(const uint8_t* Format, IsPlain Plain, uint64_t) {
     uint8_t* To = Position;
     const uint8_t* Last = End;
     while (To < Last && Plain(Format)) {

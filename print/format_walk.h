@@ -19,15 +19,25 @@ bool IsPlain(uint16_t Char) {
 }
 
 // Walks the format from Position until its 0 character or, in writing mode, until the output
-// is full. Returns the position where the walk stopped.
+// is full. Returns the position where the walk stopped. Step 0: the walk of both widths, the
+// width taken from FmtFormatUcs2 in CallerFlags (see FormatStepOf).
 template <uint64_t Step, typename Output>
 const uint8_t* Walk(const uint8_t* Position, Output& Out, ArgumentList& Arguments,
                     uint64_t CallerFlags) {
   char Scratch[ScratchLength];
   for (;;) {
-    Position = Out.template PlainRun<Step>(
-        Position, [](const uint8_t* At) { return IsPlain(FormatCharAt<Step>(At)); });
-    const uint16_t Char = FormatCharAt<Step>(Position);
+    if constexpr (Step == 0) {
+      Position = Out.template PlainRun<Step>(
+          Position,
+          [&CallerFlags](const uint8_t* At) {
+            return IsPlain(FormatCharAt<Step>(At, CallerFlags));
+          },
+          CallerFlags);
+    } else {
+      Position = Out.template PlainRun<Step>(
+          Position, [](const uint8_t* At) { return IsPlain(FormatCharAt<Step>(At)); }, CallerFlags);
+    }
+    const uint16_t Char = FormatCharAt<Step>(Position, CallerFlags);
     if (Char == 0 || Out.Full()) {
       return Position;
     }
@@ -37,8 +47,14 @@ const uint8_t* Walk(const uint8_t* Position, Output& Out, ArgumentList& Argument
     Item.Precision = 1;
     Item.Length = UnknownLength;
     Item.Prefix = 0;
-    Position = Char == '%' ? ReadDirective<Step>(Position + Step, Item, Arguments, Scratch)
-                           : ReadLineBreak<Step>(Position, Item);
+    if constexpr (Step == 0) {
+      // A directive's reader reads a line break at its first character as the walk would.
+      const uint64_t Skip = Char == '%' ? FormatStepOf<Step>(CallerFlags) : 0;
+      Position = ReadEitherDirective(Position + Skip, Item, Arguments, Scratch);
+    } else {
+      Position = Char == '%' ? ReadDirective<Step>(Position + Step, Item, Arguments, Scratch)
+                             : ReadLineBreak<Step>(Position, Item);
+    }
     EmitItem(Out, Item);
   }
 }

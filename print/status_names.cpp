@@ -94,6 +94,21 @@ constexpr bool AllPresentAndDistinct() {
   return true;
 }
 
+// The name of entry Entry of the block. Built for size, the image keeps no offsets: the name is
+// found by stepping over the ones before it (a status is named once in a while, in a message).
+const char* NameAt(uint64_t Entry) {
+#if defined(__OPTIMIZE_SIZE__)
+  const char* Text = StatusNameTexts;
+  for (; Entry > 0; --Entry) {
+    while (*Text++ != 0) {
+    }
+  }
+  return Text;
+#else
+  return StatusNameTexts + StatusNameOffsets.At[Entry];
+#endif
+}
+
 } // namespace
 
 static_assert(StatusNameOffsets.Names == StatusNameCount,
@@ -103,11 +118,11 @@ static_assert(AllPresentAndDistinct(), "every status has its own name");
 
 const char* StatusName(EFI_STATUS Status) {
   if (!EFI_ERROR(Status)) {
-    return Status <= LastWarning ? StatusNameTexts + StatusNameOffsets.At[Status] : nullptr;
+    return Status <= LastWarning ? NameAt(Status) : nullptr;
   }
   uint64_t Code = Status & ~EfiErrorBit;
   if (Code >= 1 && Code <= LastNamedError) {
-    return StatusNameTexts + StatusNameOffsets.At[LastWarning + Code];
+    return NameAt(LastWarning + Code);
   }
   return nullptr;
 }
