@@ -72,7 +72,7 @@ _procssdt_files() {
 
 _procssdt_complete() {
   local Current=${COMP_WORDS[COMP_CWORD]} Tool=${COMP_WORDS[0]}
-  local Words=("$Tool") Records Commands Index Word Option Value Dir= Driver=
+  local Words=("$Tool") Records Commands Index Word Option Value Dir='' Driver=''
   # The command named so far: the subcommand words before the cursor, options and their values
   # stepped over.
   Records=$(_procssdt_records "${Words[@]}")

@@ -30,6 +30,7 @@ done
 # The candidates of each line of the file $1 (the cursor at its end) as the shell gives them:
 # "case<TAB>LINE", one "candidate<TAB>description" a line, "end". bash's words are split at "=" as
 # readline splits them, and its candidates shown with the text before the completed word.
+# shellcheck disable=SC2016 # the scripts run in the shell named, with their own arguments
 candidates() {
   case "$Shell" in
     bash)
@@ -139,7 +140,7 @@ for Index in "${!Lines[@]}"; do
     sort -u | tr '\n' ' ')
   case "${Kinds[Index]}" in
     set)
-      Want=$(tr ' \n' '\n\n' <<<"$Want" | sed '/^$/d' | sort -u | tr '\n' ' ')
+      Want=$(tr ' ' '\n' <<<"$Want" | sed '/^$/d' | sort -u | tr '\n' ' ')
       [ "$Got" = "$Want" ] ||
         echo "FAIL '$Line<TAB>': got [${Got% }], expected [${Want% }]" >>"$Failed" ;;
     subset)
