@@ -101,6 +101,7 @@ expect "$Files/folder" "ssdt-publish pack --ffs-dir $Files/f"
 expect "--dir=$Files/folder" "devpath boot --dir=$Files/f"
 expect "run" "ssdt-publish r"
 describe "--dir" "the efivarfs directory" "devpath boot --di"
+describe "--loader" "the loader on it: '\\EFI\\...'" "devpath boot create --lo" # its backslashes shown
 describe "boot" "list the firmware's boot entries (UEFI load options)" "devpath bo"
 describe "0001" "Debian Linux" "devpath boot delete --dir $Vars 000"
 describe "AllocatePool:" "EFI_OUT_OF_RESOURCES" "ssdt-publish --fail AllocatePo"
