@@ -79,7 +79,9 @@ _procssdt_complete() {
   for ((Index = 1; Index < COMP_CWORD; Index++)); do
     Word=${COMP_WORDS[Index]}
     case "$Word" in
-      --dir | -d) Dir=${COMP_WORDS[Index + 1]:-} ;;
+      --dir | -d)
+        Dir=${COMP_WORDS[Index + 1]:-}
+        [ "$Dir" = "=" ] && Dir=${COMP_WORDS[Index + 2]:-} ;;
       --driver) Driver=1 ;;
     esac
     if [[ "$Word" == -* ]]; then
