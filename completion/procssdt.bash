@@ -27,7 +27,8 @@ _procssdt_records() {
       Count = split(Head, Fields, " ")
       Value = Fields[2]
       if (Value == "Excludes:" || Value == "Needs:" || Value == "REQUIRED") Value = ""
-      if (Section == "Options:") print "option\t" Fields[1] "\t" Value "\t" shorten(Description)
+      if (Section == "Options:")
+        print "option\t" Fields[1] "\t" Value "\t" shorten(Description)
       else print "command\t" Fields[1] "\t" shorten(Description)
       Pending = ""
     }
@@ -139,7 +140,10 @@ _procssdt_complete() {
             [ -e "$Block" ] && Disks+=("/dev/${Block##*/}")
           done
           compopt -o filenames 2>/dev/null
-          mapfile -t COMPREPLY < <(compgen -W "${Disks[*]}" -- "$Current"; _procssdt_files "$Current")
+          mapfile -t COMPREPLY < <(
+            compgen -W "${Disks[*]}" -- "$Current"
+            _procssdt_files "$Current"
+          )
           return ;;
         --net)
           mapfile -t COMPREPLY < <(compgen -W "$(_procssdt_interfaces)" -- "$Current")

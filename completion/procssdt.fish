@@ -26,7 +26,8 @@ function __procssdt_records
             Count = split(Head, Fields, " ")
             Value = Fields[2]
             if (Value == "Excludes:" || Value == "Needs:" || Value == "REQUIRED") Value = ""
-            if (Section == "Options:") print "option\t" Fields[1] "\t" Value "\t" shorten(Description)
+            if (Section == "Options:")
+                print "option\t" Fields[1] "\t" Value "\t" shorten(Description)
             else print "command\t" Fields[1] "\t" shorten(Description)
             Pending = ""
         }
@@ -59,7 +60,8 @@ function __procssdt_boot_numbers --argument-names dir kind tool
     set -l files $dir/$kind*
     set -l numbers (string replace -r -- '.*/' '' $files | string replace -rf -- $pattern '$1')
     set -q numbers[1]; or return
-    set -l labels ($tool boot --dir $dir 2>/dev/null | string replace -rf -- '^'$kind'([0-9A-Fa-f]{4})[* ] ([^\t]*).*' '$1\t$2')
+    set -l listed '^'$kind'([0-9A-Fa-f]{4})[* ] ([^\t]*).*'
+    set -l labels ($tool boot --dir $dir 2>/dev/null | string replace -rf -- $listed '$1\t$2')
     for number in $numbers
         set -l label (string match -- $number\t'*' $labels)
         if set -q label[1]
@@ -101,7 +103,8 @@ function __procssdt_values --argument-names option value current
         case --fail
             # The operations of its help, "..., AllocatePool EFI_OUT_OF_RESOURCES, ...", each with
             # the status it fails with unless one is named.
-            $words --help 2>/dev/null | string match -- '*--fail *' | string match -ar -- '[A-Z][A-Za-z0-9]+ EFI_[A-Z_]+' | string replace ' ' :\t
+            $words --help 2>/dev/null | string match -- '*--fail *' |
+                string match -ar -- '[A-Z][A-Za-z0-9]+ EFI_[A-Z_]+' | string replace ' ' :\t
         case -d --dir --ffs-dir --root
             __fish_complete_directories $current
         case --disk

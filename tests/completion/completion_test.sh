@@ -102,7 +102,8 @@ expect "$Files/folder" "ssdt-publish pack --ffs-dir $Files/f"
 expect "--dir=$Files/folder" "devpath boot --dir=$Files/f"
 expect "run" "ssdt-publish r"
 describe "--dir" "the efivarfs directory" "devpath boot --di"
-describe "--loader" "the loader on it: '\\EFI\\...'" "devpath boot create --lo" # its backslashes shown
+# Its backslashes shown as written:
+describe "--loader" "the loader on it: '\\EFI\\...'" "devpath boot create --lo"
 describe "boot" "list the firmware's boot entries (UEFI load options)" "devpath bo"
 describe "0001" "Debian Linux" "devpath boot delete --dir $Vars 000"
 describe "AllocatePool:" "EFI_OUT_OF_RESOURCES" "ssdt-publish --fail AllocatePo"
@@ -138,8 +139,8 @@ awk -F '\t' '$1 == "case" && NF >= 2 { Line = $2; next } $0 == "end" { Line = ""
 
 for Index in "${!Lines[@]}"; do
   Line=${Lines[Index]} Want=${Expected[Index]}
-  Got=$(awk -F '\t' -v Line="$Line" '$1 == Line { sub(/\/$/, "", $2); print $2 }' "$Work/described" |
-    sort -u | tr '\n' ' ')
+  Got=$(awk -F '\t' -v Line="$Line" '$1 == Line { sub(/\/$/, "", $2); print $2 }' \
+    "$Work/described" | sort -u | tr '\n' ' ')
   case "${Kinds[Index]}" in
     set)
       Want=$(tr ' ' '\n' <<<"$Want" | sed '/^$/d' | sort -u | tr '\n' ' ')
@@ -152,7 +153,8 @@ for Index in "${!Lines[@]}"; do
       done ;;
     description)
       grep -qxF -- "$Line"$'\t'"$Want" "$Work/described" ||
-        echo "FAIL '$Line<TAB>': no candidate '${Want%%$'\t'*}' described as '${Want#*$'\t'}'" >>"$Failed" ;;
+        echo "FAIL '$Line<TAB>': no candidate '${Want%%$'\t'*}'" \
+          "described as '${Want#*$'\t'}'" >>"$Failed" ;;
   esac
 done
 

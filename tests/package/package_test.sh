@@ -90,7 +90,9 @@ fi
 if command -v fish >/dev/null; then
   # shellcheck disable=SC2016 # fish's own script
   Candidates=$(cd "$Work/empty" && PATH="$Root/usr/bin:$PATH" XDG_CONFIG_HOME=$Work/fish \
-    XDG_DATA_HOME=$Work/fish fish --no-config -c 'set -p fish_complete_path $argv[1]; while read -l Line; complete -C"$Line"; end' \
+    XDG_DATA_HOME=$Work/fish fish --no-config -c '
+      set -p fish_complete_path $argv[1]
+      while read -l Line; complete -C"$Line"; end' \
     "$Root/usr/share/fish/vendor_completions.d" <"$Work/lines" | cut -f 1 | tr '\n' ' ')
   [ "$Candidates" = "boot run " ] ||
     fail "the installed fish completion gives '$Candidates' for 'devpath bo' and 'ssdt-publish r'"
