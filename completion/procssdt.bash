@@ -5,23 +5,46 @@
 # numbers come from --dir, or the efivarfs mount; disks and partitions from /sys/class/block,
 # network interfaces from /sys/class/net.
 
-# The --help text of the command named by the words "$@" (tool first).
-_procssdt_help() {
-  "$@" --help 2>/dev/null
+# The --help of the command named by the words "$@" (tool first) as records, one a line, fields
+# apart by a tab: "option<TAB>-d,--dir<TAB>TEXT=...<TAB>description", the value empty for a flag,
+# and "command<TAB>boot<TAB>description". A description runs from column 31 of its option's line,
+# or fills the next line when the option's names and value reach that column. The zsh and fish
+# completions read --help with the same program.
+_procssdt_records() {
+  "$@" --help 2>/dev/null | awk '
+    function shorten(Text, Cut) {
+      sub(/^ +/, "", Text)
+      if ((Cut = index(Text, "; ")) > 0) Text = substr(Text, 1, Cut - 1)
+      if (length(Text) > 60) {
+        Text = substr(Text, 1, 57)
+        sub(/ [^ ]*$/, "", Text)
+        Text = Text "..."
+      }
+      return Text
+    }
+    function flush(Head, Description, Count, Fields, Value) {
+      if (Pending == "") return
+      Count = split(Head, Fields, " ")
+      Value = Fields[2]
+      if (Value == "Excludes:" || Value == "Needs:" || Value == "REQUIRED") Value = ""
+      if (Section == "Options:")
+        print "option\t" Fields[1] "\t" Value "\t" shorten(Description)
+      else print "command\t" Fields[1] "\t" shorten(Description)
+      Pending = ""
+    }
+    Pending != "" && /^                              [^ ]/ { flush(Pending, $0); next }
+    Pending != "" { flush(substr(Pending, 1, 30), substr(Pending, 31)) }
+    /^$/ { Section = ""; next }
+    /^[A-Z][A-Za-z]*:$/ { Section = $0; next }
+    Section == "Options:" && /^  -/ || Section == "Subcommands:" && /^  [a-z]/ { Pending = $0 }
+    END { if (Pending != "") flush(substr(Pending, 1, 30), substr(Pending, 31)) }'
 }
 
-# The lines of a --help section ("Options:", "Subcommands:") up to the blank line after it.
-_procssdt_section() {
-  awk -v Title="$1" '$0 == Title { On = 1; next } On && /^$/ { On = 0 } On'
-}
-
-# The option lines of a --help text as "names<TAB>value", value empty for a flag: "-d,--dir	TEXT".
-_procssdt_options() {
-  _procssdt_section "Options:" | awk '$1 ~ /^-/ {
-    Value = ""
-    if ($2 != "" && $2 != "Excludes:" && ($2 ~ /^[A-Z]/ || $2 ~ /\|/)) Value = $2
-    print $1 "\t" Value
-  }'
+# The value the option Name takes in the records on standard input ("TEXT", "intel|amd|host"),
+# nothing for a flag or an option not there.
+_procssdt_option_value() {
+  awk -F '\t' -v Name="$1" '$1 == "option" {
+    n = split($2, Names, ","); for (i = 1; i <= n; i++) if (Names[i] == Name) print $3 }'
 }
 
 # The boot numbers of the entries in Dir: Boot#### (Driver#### with Kind Driver).
@@ -34,6 +57,14 @@ _procssdt_boot_numbers() {
   done
 }
 
+# The network interfaces of this machine.
+_procssdt_interfaces() {
+  local Interface
+  for Interface in /sys/class/net/*; do
+    [ -e "$Interface" ] && printf '%s\n' "${Interface##*/}"
+  done
+}
+
 # Files named by the word under the cursor; the caller shows them as file names (a "/" after a
 # folder) with compopt -o filenames, which only the completion function's own shell can set.
 _procssdt_files() {
@@ -42,39 +73,39 @@ _procssdt_files() {
 
 _procssdt_complete() {
   local Current=${COMP_WORDS[COMP_CWORD]} Tool=${COMP_WORDS[0]}
-  local Words=("$Tool") Help Options Commands Index Word Option Value Dir= Driver=
+  local Words=("$Tool") Records Commands Index Word Option Value Dir='' Driver=''
   # The command named so far: the subcommand words before the cursor, options and their values
   # stepped over.
-  Help=$(_procssdt_help "${Words[@]}")
+  Records=$(_procssdt_records "${Words[@]}")
   for ((Index = 1; Index < COMP_CWORD; Index++)); do
     Word=${COMP_WORDS[Index]}
     case "$Word" in
-      --dir | -d) Dir=${COMP_WORDS[Index + 1]:-} ;;
+      --dir | -d)
+        Dir=${COMP_WORDS[Index + 1]:-}
+        [ "$Dir" = "=" ] && Dir=${COMP_WORDS[Index + 2]:-} ;;
       --driver) Driver=1 ;;
     esac
     if [[ "$Word" == -* ]]; then
-      Value=$(_procssdt_options <<<"$Help" | awk -F '\t' -v Name="$Word" '
-        { n = split($1, Names, ","); for (i = 1; i <= n; i++) if (Names[i] == Name) print $2 }')
+      Value=$(_procssdt_option_value "$Word" <<<"$Records")
       [ -n "$Value" ] && ((Index++))
       continue
     fi
-    if _procssdt_section "Subcommands:" <<<"$Help" | awk '{ print $1 }' | grep -qxF -- "$Word"; then
+    if awk -F '\t' '$1 == "command" { print $2 }' <<<"$Records" | grep -qxF -- "$Word"; then
       Words+=("$Word")
-      Help=$(_procssdt_help "${Words[@]}")
+      Records=$(_procssdt_records "${Words[@]}")
     fi
   done
 
-  # The value of the option before the cursor ("--dir=X" arrives as "--dir" "=" "X").
+  # The value of the option before the cursor ("--dir=X" arrives as "--dir" "=" "X", and
+  # "--dir=" as "--dir" "=", the value to complete then empty).
   Option=${COMP_WORDS[COMP_CWORD - 1]:-}
-  if [ "$Option" = "=" ] && [ "$COMP_CWORD" -ge 2 ]; then
+  if [ "$Current" = "=" ]; then
+    Current=
+  elif [ "$Option" = "=" ] && [ "$COMP_CWORD" -ge 2 ]; then
     Option=${COMP_WORDS[COMP_CWORD - 2]}
   fi
   if [[ "$Option" == -* ]]; then
-    local Line
-    Line=$(_procssdt_section "Options:" <<<"$Help" | awk -v Name="$Option" '$1 ~ /^-/ {
-      n = split($1, Names, ","); for (i = 1; i <= n; i++) if (Names[i] == Name) print }')
-    Value=$(_procssdt_options <<<"$Help" | awk -F '\t' -v Name="$Option" '
-      { n = split($1, Names, ","); for (i = 1; i <= n; i++) if (Names[i] == Name) print $2 }')
+    Value=$(_procssdt_option_value "$Option" <<<"$Records")
     if [ -n "$Value" ]; then
       local Choices=
       case "$Value" in
@@ -93,7 +124,8 @@ _procssdt_complete() {
           # The operations of the failable-operations table, as the option's help lists them:
           # "..., AllocatePool EFI_OUT_OF_RESOURCES, ...".
           local Operations
-          Operations=$(grep -oE '[A-Z][A-Za-z0-9]+ EFI_[A-Z_]+' <<<"$Line" | awk '{ print $1 ":" }')
+          Operations=$("${Words[@]}" --help 2>/dev/null | grep -e '--fail ' |
+            grep -oE '[A-Z][A-Za-z0-9]+ EFI_[A-Z_]+' | awk '{ print $1 ":" }')
           compopt -o nospace 2>/dev/null
           mapfile -t COMPREPLY < <(compgen -W "$Operations" -- "$Current")
           return ;;
@@ -108,14 +140,13 @@ _procssdt_complete() {
             [ -e "$Block" ] && Disks+=("/dev/${Block##*/}")
           done
           compopt -o filenames 2>/dev/null
-          mapfile -t COMPREPLY < <(compgen -W "${Disks[*]}" -- "$Current"; _procssdt_files "$Current")
+          mapfile -t COMPREPLY < <(
+            compgen -W "${Disks[*]}" -- "$Current"
+            _procssdt_files "$Current"
+          )
           return ;;
         --net)
-          local Interfaces=() Interface
-          for Interface in /sys/class/net/*; do
-            [ -e "$Interface" ] && Interfaces+=("${Interface##*/}")
-          done
-          mapfile -t COMPREPLY < <(compgen -W "${Interfaces[*]}" -- "$Current")
+          mapfile -t COMPREPLY < <(compgen -W "$(_procssdt_interfaces)" -- "$Current")
           return ;;
         -b | --bootnum | --msr | --timeout | --max-input-size | --block-size | --attributes | \
           --at-index | -p | --part | --variable-attributes | --guid | --name | --version | \
@@ -131,15 +162,15 @@ _procssdt_complete() {
   fi
 
   if [[ "$Current" == -* ]]; then
-    Options=$(_procssdt_options <<<"$Help" | cut -f 1 | tr ',' '\n')
-    mapfile -t COMPREPLY < <(compgen -W "$Options" -- "$Current")
+    mapfile -t COMPREPLY < <(compgen -W "$(awk -F '\t' '$1 == "option" { print $2 }' <<<"$Records" |
+      tr ',' '\n')" -- "$Current")
     return
   fi
-  Commands=$(_procssdt_section "Subcommands:" <<<"$Help" | awk '/^  [a-z]/ { print $1 }')
-  # What a positional argument is: boot numbers for the commands that name an entry, files for
-  # the commands that read them, the subcommands otherwise.
+  Commands=$(awk -F '\t' '$1 == "command" { print $2 }' <<<"$Records")
+  # What a positional argument is: boot numbers for the commands that name an entry, nothing
+  # for a path text, the subcommands and files otherwise.
   case "${Words[*]:1}" in
-    "boot delete" | "boot set" | "boot next" | "boot order")
+    "boot delete" | "boot set" | "boot next" | "boot order" | "locate")
       local Kind=Boot Numbers
       [ -n "$Driver" ] && Kind=Driver
       Numbers=$(_procssdt_boot_numbers "${Dir:-/sys/firmware/efi/efivars}" "$Kind")
@@ -151,9 +182,12 @@ _procssdt_complete() {
         mapfile -t COMPREPLY < <(compgen -W "$Numbers" -- "$Current")
       fi
       return ;;
-    "text" | "bytes" | "check" | "locate")
+    "text" | "bytes" | "check")
       COMPREPLY=() # a path as hexadecimal or as text
       return ;;
+    "device")
+      # A disk, partition, file or folder, or a network interface.
+      Commands=$(_procssdt_interfaces) ;;
     "")
       if [ "${Tool##*/}" = devpath ]; then
         mapfile -t COMPREPLY < <(compgen -W "$Commands" -- "$Current")

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # package_test.sh BUILD_DIR WORK_DIR DOC EXPECT_EFI_IMAGE: makes the Debian packages of the build
 # with CPack, checks them with lintian (no error), unpacks both into a scratch root under WORK_DIR
-# and uses them there as installed: devpath --version, man -w devpath, the bash completion, and
-# the library example of DOC (its blocks marked "<!-- install test: FILE -->") built against the
-# -dev package with CMake and with pkg-config. The scratch root is removed at the end, so nothing
+# and uses them there as installed: devpath --version, man -w devpath, the bash, zsh and fish
+# completions, and the library example of DOC (its blocks marked "<!-- install test: FILE -->")
+# built against the -dev package with CMake and with pkg-config. The scratch root is removed at the end, so nothing
 # is left behind; nothing outside WORK_DIR is written.
 set -uo pipefail
 Build=$1 Work=$2 Doc=$3 ExpectEfiImage=$4
+ZshCandidates=$(cd "$(dirname "$0")/../completion" && pwd)/zsh_candidates.zsh
 
 fail() {
   echo "FAIL: $*"
@@ -49,7 +50,9 @@ fi
 dpkg-deb -x "$Runtime" "$Root" && dpkg-deb -x "$Dev" "$Root" || fail "dpkg-deb -x"
 Expected=(usr/bin/devpath usr/bin/ssdt-publish usr/share/man/man8/devpath.8.gz
   usr/share/man/man1/ssdt-publish.1.gz usr/share/bash-completion/completions/devpath
-  usr/share/bash-completion/completions/ssdt-publish usr/share/doc/procssdt/copyright
+  usr/share/bash-completion/completions/ssdt-publish usr/share/zsh/vendor-completions/_procssdt
+  usr/share/fish/vendor_completions.d/devpath.fish
+  usr/share/fish/vendor_completions.d/ssdt-publish.fish usr/share/doc/procssdt/copyright
   usr/lib/pkgconfig/procssdt.pc usr/lib/cmake/ProcessorSsdt/ProcessorSsdtConfig.cmake
   usr/lib/libprocssdt_core.a usr/include/procssdt/devicepath/path/device_path_to_text.h)
 if [ "$ExpectEfiImage" = ON ]; then
@@ -72,6 +75,30 @@ Candidates=$(PATH="$Root/usr/bin:$PATH" bash -c '
   source "$1"; COMP_WORDS=(devpath bo); COMP_CWORD=1; _procssdt_complete; echo "${COMPREPLY[*]}"' \
   sh "$Root/usr/share/bash-completion/completions/devpath")
 [ "$Candidates" = boot ] || fail "the installed completion gives '$Candidates' for 'devpath bo'"
+# zsh and fish find the installed files by the tools' names, as from their own folders; they
+# complete in an empty folder, so that no file is a candidate.
+printf '%s\n' 'devpath bo' 'ssdt-publish r' >"$Work/lines"
+mkdir -p "$Work/empty"
+if command -v zsh >/dev/null; then
+  Candidates=$(cd "$Work/empty" && PATH="$Root/usr/bin:$PATH" zsh -f "$ZshCandidates" \
+    "$Root/usr/share/zsh/vendor-completions" "$Work/lines" | cut -f 1 | tr '\n' ' ')
+  [ "$Candidates" = "case boot end case run end " ] ||
+    fail "the installed zsh completion gives '$Candidates' for 'devpath bo' and 'ssdt-publish r'"
+else
+  echo "zsh is missing (Debian package zsh): its installed completion is not tried"
+fi
+if command -v fish >/dev/null; then
+  # shellcheck disable=SC2016 # fish's own script
+  Candidates=$(cd "$Work/empty" && PATH="$Root/usr/bin:$PATH" XDG_CONFIG_HOME=$Work/fish \
+    XDG_DATA_HOME=$Work/fish fish --no-config -c '
+      set -p fish_complete_path $argv[1]
+      while read -l Line; complete -C"$Line"; end' \
+    "$Root/usr/share/fish/vendor_completions.d" <"$Work/lines" | cut -f 1 | tr '\n' ' ')
+  [ "$Candidates" = "boot run " ] ||
+    fail "the installed fish completion gives '$Candidates' for 'devpath bo' and 'ssdt-publish r'"
+else
+  echo "fish is missing (Debian package fish): its installed completion is not tried"
+fi
 
 # The library example as DOC shows it: each file the fenced block after its marker line.
 Example=$Work/example
