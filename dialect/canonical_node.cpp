@@ -1,4 +1,5 @@
 // A node the dialect spells as the canonical text does, with the slips mended.
+#include "base/char_class.h"
 #include "devicepath/fromtext/node_parser.h"
 #include "dialect/dialect_nodes.h"
 
@@ -19,20 +20,54 @@ bool NameIs(const char16_t* Name, uint64_t Length, const char16_t (&Word)[Size])
 }
 
 // Which parameter of a canonical node, named by the Length characters at Name, holds a GUID, or
-// MaxDialectParameters for none.
+// MaxDialectParameters for none. Told apart by length first: most names are of none of them.
 unsigned GuidParameterOf(const char16_t* Name, uint64_t Length, const DialectNode& Node) {
-  if (NameIs(Name, Length, u"VenHw") || NameIs(Name, Length, u"VenMsg") ||
-      NameIs(Name, Length, u"VenMedia") || NameIs(Name, Length, u"Fv") ||
-      NameIs(Name, Length, u"FvFile") || NameIs(Name, Length, u"Media")) {
-    return 0;
-  }
-  if (NameIs(Name, Length, u"RamDisk")) {
-    return 3;
-  }
-  if (NameIs(Name, Length, u"HD") && Node.Count > 1 && IsWord(Node.Items[1], u"GPT")) {
-    return 2;
+  switch (Length) {
+  case 2:
+    if (NameIs(Name, Length, u"Fv")) {
+      return 0;
+    }
+    if (NameIs(Name, Length, u"HD") && Node.Count > 1 && IsWord(Node.Items[1], u"GPT")) {
+      return 2;
+    }
+    break;
+  case 5:
+    if (NameIs(Name, Length, u"VenHw") || NameIs(Name, Length, u"Media")) {
+      return 0;
+    }
+    break;
+  case 6:
+    if (NameIs(Name, Length, u"VenMsg") || NameIs(Name, Length, u"FvFile")) {
+      return 0;
+    }
+    break;
+  case 7:
+    if (NameIs(Name, Length, u"RamDisk")) {
+      return 3;
+    }
+    break;
+  case 8:
+    if (NameIs(Name, Length, u"VenMedia")) {
+      return 0;
+    }
+    break;
+  default:
+    break;
   }
   return MaxDialectParameters;
+}
+
+// A MAC address of hexadecimal digits only, two a byte: what PutMacAddress writes as it is.
+bool IsPlainMacAddress(const DialectParameter& Address) {
+  if (Address.Length == 0 || Address.Length % 2 != 0) {
+    return false;
+  }
+  for (uint64_t Index = 0; Index < Address.Length; ++Index) {
+    if (!IsHexDigit(Address.Text[Index])) {
+      return false;
+    }
+  }
+  return true;
 }
 
 } // namespace
@@ -70,7 +105,7 @@ bool PutCanonicalNode(const DialectNode& Node, bool AnyCase, CanonicalOut* Out) 
     return Refuse(Out, DialectFault::BadField, Node.Items[GuidAt].Offset);
   }
   // Nothing to mend: the node text as written.
-  if (AsWritten && !Mac && !Node.Slip) {
+  if (AsWritten && !Node.Slip && (!Mac || Node.Count == 0 || IsPlainMacAddress(Node.Items[0]))) {
     return PutWrittenNode(Out, Node.Name, Node.NameLength + Node.Inside.Length + 2, false);
   }
 

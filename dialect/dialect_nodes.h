@@ -39,13 +39,18 @@ struct WrittenNode {
 // The canonical text being built, UCS-2 in a pool buffer, and the first fault met while reading
 // a node (sticky: later calls do nothing once Fault is set). The text of a node that is a stretch
 // of the text read is only pointed at (Written) until something follows it; the reader hands it
-// to the core's builder from there.
+// to the core's builder from there. Text may start in room of the caller's (Borrowed), which
+// holds one node's text and is left for a pool block when a text outgrows it.
 struct CanonicalOut {
   PoolBuffer Text;
   DialectFaultAt Fault;
   uint64_t NodeStart; // bytes of Text before the node being read
   WrittenNode Written;
+  bool Borrowed; // Text.Bytes is the caller's room, not a pool block
 };
+
+// Releases Out->Text's pool block, if it has one, and empties it.
+void ReleaseCanonicalText(CanonicalOut* Out);
 
 // Reads one node of the dialect and appends its canonical node text; false with Out->Fault set
 // when it cannot be read exactly.

@@ -218,7 +218,7 @@ bool ReadBbsNode(const DialectNode& Node, CanonicalOut* Out) {
     return false;
   }
   uint64_t Type = 0;
-  for (unsigned Index = 0; Index < 6; ++Index) {
+  for (unsigned Index = 0; Type == 0 && Index < 6; ++Index) {
     if (IsWord(Node.Items[0], Types[Index])) {
       Type = Index + 1;
     }
