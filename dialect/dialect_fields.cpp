@@ -71,17 +71,6 @@ bool PutChars(CanonicalOut* Out, const char16_t* Text, uint64_t Count) {
   return true;
 }
 
-bool PutWrittenNode(CanonicalOut* Out, const char16_t* Text, uint64_t Length, bool FileName) {
-  if (Out->Fault.Fault != DialectFault::None) {
-    return false;
-  }
-  if (Out->Written.Text != nullptr || Out->Text.Size != Out->NodeStart) {
-    return PutChars(Out, Text, Length);
-  }
-  Out->Written = WrittenNode{Text, Length, FileName};
-  return true;
-}
-
 bool KeepWrittenNode(CanonicalOut* Out) {
   const WrittenNode Node = Out->Written;
   Out->Written.Text = nullptr;

@@ -67,6 +67,20 @@ extern const DialectNodeEntry EfibootmgrNodes[];
 extern const DialectNodeEntry LegacyNodes[];
 extern const DialectNodeEntry ShellNodes[];
 
+// The first letters of a table's names, upper-cased, each as bit (letter & 63): most names read
+// are of no row, and their first letter says so without a walk over the table.
+constexpr uint64_t FirstLettersOf(const DialectNodeEntry* Rows) {
+  uint64_t Letters = 0;
+  for (; Rows->Name != nullptr; ++Rows) {
+    const char16_t First = Rows->Name[0];
+    Letters |= uint64_t{1} << ((First >= u'a' && First <= u'z' ? First - 0x20 : First) & 63);
+  }
+  return Letters;
+}
+extern const uint64_t EfibootmgrNodeLetters;
+extern const uint64_t LegacyNodeLetters;
+extern const uint64_t ShellNodeLetters;
+
 // Output. Each returns false once the pool refused or a fault is set.
 bool Refuse(CanonicalOut* Out, DialectFault Fault, uint64_t Offset);
 bool Put(CanonicalOut* Out, const char16_t* Text);
@@ -76,7 +90,18 @@ bool PutHex(CanonicalOut* Out, uint64_t Value); // "0x1F"
 // The node's canonical text goes on with Length characters of the text read at Text, a named node
 // (or, FileName, a file path name) in the form the canonical reader reads: pointed at while nothing
 // else of the node was put, copied otherwise.
-bool PutWrittenNode(CanonicalOut* Out, const char16_t* Text, uint64_t Length, bool FileName);
+// Inline: nearly every node read ends here.
+inline bool PutWrittenNode(CanonicalOut* Out, const char16_t* Text, uint64_t Length,
+                           bool FileName) {
+  if (Out->Fault.Fault != DialectFault::None) {
+    return false;
+  }
+  if (Out->Written.Text != nullptr || Out->Text.Size != Out->NodeStart) {
+    return PutChars(Out, Text, Length);
+  }
+  Out->Written = WrittenNode{Text, Length, FileName};
+  return true;
+}
 // Copies the node's stretch of the text read, if any, into Out->Text.
 bool KeepWrittenNode(CanonicalOut* Out);
 

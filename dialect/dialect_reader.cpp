@@ -115,27 +115,35 @@ NodeCut CutNode(const char16_t* Text, uint64_t Position, DialectNode* Node, uint
   return NodeCut::Named;
 }
 
-const DialectNodeEntry* TableOf(Dialect Which) {
+struct DialectTable {
+  const DialectNodeEntry* Rows;
+  uint64_t FirstLetters;
+};
+
+DialectTable TableOf(Dialect Which) {
   switch (Which) {
   case Dialect::Legacy:
-    return LegacyNodes;
+    return {LegacyNodes, LegacyNodeLetters};
   case Dialect::Shell:
-    return ShellNodes;
+    return {ShellNodes, ShellNodeLetters};
   case Dialect::Efibootmgr:
     break;
   }
-  return EfibootmgrNodes;
+  return {EfibootmgrNodes, EfibootmgrNodeLetters};
 }
 
 bool ReadNamedNode(const DialectNode& Node, Dialect Which, CanonicalOut* Out) {
   // Old efibootmgr wrote its names in one case ("SATA", "USBClass"): only the shell's are in any.
   const bool AnyCase = Which == Dialect::Shell;
-  // Most names are no row's: most rows differ from them in the first letter.
-  const char16_t First = AnyCase ? UpperCaseOf(Node.Name[0]) : Node.Name[0];
-  for (const DialectNodeEntry* Entry = TableOf(Which); Entry->Name != nullptr; ++Entry) {
-    if ((AnyCase ? UpperCaseOf(Entry->Name[0]) : Entry->Name[0]) == First &&
-        SameName(Node.Name, Node.NameLength, Entry->Name, AnyCase)) {
-      return Entry->Reader(Node, Out);
+  const DialectTable Table = TableOf(Which);
+  if ((Table.FirstLetters >> (UpperCaseOf(Node.Name[0]) & 63) & 1) != 0) {
+    // Most names are no row's: most rows differ from them in the first letter.
+    const char16_t First = AnyCase ? UpperCaseOf(Node.Name[0]) : Node.Name[0];
+    for (const DialectNodeEntry* Entry = Table.Rows; Entry->Name != nullptr; ++Entry) {
+      if ((AnyCase ? UpperCaseOf(Entry->Name[0]) : Entry->Name[0]) == First &&
+          SameName(Node.Name, Node.NameLength, Entry->Name, AnyCase)) {
+        return Entry->Reader(Node, Out);
+      }
     }
   }
   // Old efibootmgr wrote its numbers in hexadecimal without "0x": a name it shares with the

@@ -245,7 +245,8 @@ bool ReadFileNode(const DialectNode& Node, CanonicalOut* Out) {
   return PutFileName(Node.Inside, Out);
 }
 
-const DialectNodeEntry EfibootmgrNodes[] = {
+constexpr DialectNodeEntry EfibootmgrNodes[] = {
     {u"File", ReadFileNode}, {u"FvVol", ReadFvVol}, {u"SCSI", ReadScsi}, {u"IPv4", ReadIpv4},
     {u"IPv6", ReadIpv6},     {u"BBS", ReadBbsNode}, {nullptr, nullptr},
 };
+constexpr uint64_t EfibootmgrNodeLetters = FirstLettersOf(EfibootmgrNodes);
