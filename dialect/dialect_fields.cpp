@@ -9,6 +9,35 @@ bool Refuse(CanonicalOut* Out, DialectFault Fault, uint64_t Offset) {
   return false;
 }
 
+namespace {
+
+// Moves the text out of the caller's room into a pool block with room for Bytes more, which then
+// grows as any does.
+bool LeaveBorrowedRoom(CanonicalOut* Out, uint64_t Bytes) {
+  const uint64_t Needed = Out->Text.Size + Bytes;
+  PoolBuffer Block = {};
+  if (!ReservePoolBuffer(&Block,
+                         Needed > 2 * Out->Text.Capacity ? Needed : 2 * Out->Text.Capacity)) {
+    return false;
+  }
+  MemMove(Block.Bytes, Out->Text.Bytes, Out->Text.Size);
+  Block.Size = Out->Text.Size;
+  Out->Text = Block;
+  Out->Borrowed = false;
+  return true;
+}
+
+} // namespace
+
+void ReleaseCanonicalText(CanonicalOut* Out) {
+  if (Out->Borrowed) {
+    Out->Text = PoolBuffer{};
+    Out->Borrowed = false;
+  } else {
+    ReleasePoolBuffer(&Out->Text);
+  }
+}
+
 bool PutChars(CanonicalOut* Out, const char16_t* Text, uint64_t Count) {
   if (Out->Fault.Fault != DialectFault::None) {
     return false;
@@ -21,6 +50,10 @@ bool PutChars(CanonicalOut* Out, const char16_t* Text, uint64_t Count) {
   }
   // Nearly every piece is a few dozen characters into room there is: copied here, four at a step.
   const uint64_t Bytes = 2 * Count;
+  if (Out->Borrowed && Bytes > Out->Text.Capacity - Out->Text.Size &&
+      !LeaveBorrowedRoom(Out, Bytes)) {
+    return Refuse(Out, DialectFault::OutOfResources, 0);
+  }
   uint8_t* Room = AppendRoom(&Out->Text, Bytes);
   if (Room == nullptr) {
     return Refuse(Out, DialectFault::OutOfResources, 0);
@@ -35,17 +68,6 @@ bool PutChars(CanonicalOut* Out, const char16_t* Text, uint64_t Count) {
   for (; Index < Bytes; Index += 2) {
     __builtin_memcpy(Room + Index, From + Index, 2);
   }
-  return true;
-}
-
-bool PutWrittenNode(CanonicalOut* Out, const char16_t* Text, uint64_t Length, bool FileName) {
-  if (Out->Fault.Fault != DialectFault::None) {
-    return false;
-  }
-  if (Out->Written.Text != nullptr || Out->Text.Size != Out->NodeStart) {
-    return PutChars(Out, Text, Length);
-  }
-  Out->Written = WrittenNode{Text, Length, FileName};
   return true;
 }
 
@@ -126,20 +148,24 @@ bool ReadDecimal(const DialectParameter& Parameter, uint64_t Limit, uint64_t* Va
 }
 
 bool IsGuidText(const DialectParameter& Parameter) {
-  DialectParameter Inner = Parameter;
-  if (Inner.Length == 38 && Inner.Text[0] == u'{' && Inner.Text[37] == u'}') {
-    Inner = {Inner.Text + 1, 36, Inner.Offset + 1};
+  const char16_t* Text = Parameter.Text;
+  uint64_t Length = Parameter.Length;
+  if (Length == 38 && Text[0] == u'{' && Text[37] == u'}') {
+    ++Text;
+    Length = 36;
   }
-  if (Inner.Length != 36) {
+  if (Length != 36 || Text[8] != u'-' || Text[13] != u'-' || Text[18] != u'-' || Text[23] != u'-') {
     return false;
   }
+  // Every other place a digit: their values gathered without a branch a place, NotHexDigit
+  // showing through for any character that is none.
+  constexpr uint64_t Dashes =
+      uint64_t{1} << 8 | uint64_t{1} << 13 | uint64_t{1} << 18 | uint64_t{1} << 23;
+  uint32_t Values = 0;
   for (uint64_t Index = 0; Index < 36; ++Index) {
-    bool Dash = Index == 8 || Index == 13 || Index == 18 || Index == 23;
-    if (Dash ? Inner.Text[Index] != u'-' : !IsHexDigit(Inner.Text[Index])) {
-      return false;
-    }
+    Values |= (Dashes >> Index & 1) != 0 ? 0 : HexValueOf(Text[Index]);
   }
-  return true;
+  return (Values & NotHexDigit) == 0;
 }
 
 bool ReadGuidText(const DialectParameter& Parameter, DialectParameter* Guid, CanonicalOut* Out) {

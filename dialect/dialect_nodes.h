@@ -39,13 +39,18 @@ struct WrittenNode {
 // The canonical text being built, UCS-2 in a pool buffer, and the first fault met while reading
 // a node (sticky: later calls do nothing once Fault is set). The text of a node that is a stretch
 // of the text read is only pointed at (Written) until something follows it; the reader hands it
-// to the core's builder from there.
+// to the core's builder from there. Text may start in room of the caller's (Borrowed), which
+// holds one node's text and is left for a pool block when a text outgrows it.
 struct CanonicalOut {
   PoolBuffer Text;
   DialectFaultAt Fault;
   uint64_t NodeStart; // bytes of Text before the node being read
   WrittenNode Written;
+  bool Borrowed; // Text.Bytes is the caller's room, not a pool block
 };
+
+// Releases Out->Text's pool block, if it has one, and empties it.
+void ReleaseCanonicalText(CanonicalOut* Out);
 
 // Reads one node of the dialect and appends its canonical node text; false with Out->Fault set
 // when it cannot be read exactly.
@@ -62,6 +67,20 @@ extern const DialectNodeEntry EfibootmgrNodes[];
 extern const DialectNodeEntry LegacyNodes[];
 extern const DialectNodeEntry ShellNodes[];
 
+// The first letters of a table's names, upper-cased, each as bit (letter & 63): most names read
+// are of no row, and their first letter says so without a walk over the table.
+constexpr uint64_t FirstLettersOf(const DialectNodeEntry* Rows) {
+  uint64_t Letters = 0;
+  for (; Rows->Name != nullptr; ++Rows) {
+    const char16_t First = Rows->Name[0];
+    Letters |= uint64_t{1} << ((First >= u'a' && First <= u'z' ? First - 0x20 : First) & 63);
+  }
+  return Letters;
+}
+extern const uint64_t EfibootmgrNodeLetters;
+extern const uint64_t LegacyNodeLetters;
+extern const uint64_t ShellNodeLetters;
+
 // Output. Each returns false once the pool refused or a fault is set.
 bool Refuse(CanonicalOut* Out, DialectFault Fault, uint64_t Offset);
 bool Put(CanonicalOut* Out, const char16_t* Text);
@@ -71,7 +90,18 @@ bool PutHex(CanonicalOut* Out, uint64_t Value); // "0x1F"
 // The node's canonical text goes on with Length characters of the text read at Text, a named node
 // (or, FileName, a file path name) in the form the canonical reader reads: pointed at while nothing
 // else of the node was put, copied otherwise.
-bool PutWrittenNode(CanonicalOut* Out, const char16_t* Text, uint64_t Length, bool FileName);
+// Inline: nearly every node read ends here.
+inline bool PutWrittenNode(CanonicalOut* Out, const char16_t* Text, uint64_t Length,
+                           bool FileName) {
+  if (Out->Fault.Fault != DialectFault::None) {
+    return false;
+  }
+  if (Out->Written.Text != nullptr || Out->Text.Size != Out->NodeStart) {
+    return PutChars(Out, Text, Length);
+  }
+  Out->Written = WrittenNode{Text, Length, FileName};
+  return true;
+}
 // Copies the node's stretch of the text read, if any, into Out->Text.
 bool KeepWrittenNode(CanonicalOut* Out);
 

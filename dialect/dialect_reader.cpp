@@ -115,27 +115,35 @@ NodeCut CutNode(const char16_t* Text, uint64_t Position, DialectNode* Node, uint
   return NodeCut::Named;
 }
 
-const DialectNodeEntry* TableOf(Dialect Which) {
+struct DialectTable {
+  const DialectNodeEntry* Rows;
+  uint64_t FirstLetters;
+};
+
+DialectTable TableOf(Dialect Which) {
   switch (Which) {
   case Dialect::Legacy:
-    return LegacyNodes;
+    return {LegacyNodes, LegacyNodeLetters};
   case Dialect::Shell:
-    return ShellNodes;
+    return {ShellNodes, ShellNodeLetters};
   case Dialect::Efibootmgr:
     break;
   }
-  return EfibootmgrNodes;
+  return {EfibootmgrNodes, EfibootmgrNodeLetters};
 }
 
 bool ReadNamedNode(const DialectNode& Node, Dialect Which, CanonicalOut* Out) {
   // Old efibootmgr wrote its names in one case ("SATA", "USBClass"): only the shell's are in any.
   const bool AnyCase = Which == Dialect::Shell;
-  // Most names are no row's: most rows differ from them in the first letter.
-  const char16_t First = AnyCase ? UpperCaseOf(Node.Name[0]) : Node.Name[0];
-  for (const DialectNodeEntry* Entry = TableOf(Which); Entry->Name != nullptr; ++Entry) {
-    if ((AnyCase ? UpperCaseOf(Entry->Name[0]) : Entry->Name[0]) == First &&
-        SameName(Node.Name, Node.NameLength, Entry->Name, AnyCase)) {
-      return Entry->Reader(Node, Out);
+  const DialectTable Table = TableOf(Which);
+  if ((Table.FirstLetters >> (UpperCaseOf(Node.Name[0]) & 63) & 1) != 0) {
+    // Most names are no row's: most rows differ from them in the first letter.
+    const char16_t First = AnyCase ? UpperCaseOf(Node.Name[0]) : Node.Name[0];
+    for (const DialectNodeEntry* Entry = Table.Rows; Entry->Name != nullptr; ++Entry) {
+      if ((AnyCase ? UpperCaseOf(Entry->Name[0]) : Entry->Name[0]) == First &&
+          SameName(Node.Name, Node.NameLength, Entry->Name, AnyCase)) {
+        return Entry->Reader(Node, Out);
+      }
     }
   }
   // Old efibootmgr wrote its numbers in hexadecimal without "0x": a name it shares with the
@@ -281,8 +289,8 @@ bool HandOver(PathReading* Reading, char16_t Separator) {
         return false;
       }
       const uint64_t Start = Out->NodeStart / 2;
-      Problem =
-          ReadNodeTexts(Builder, reinterpret_cast<const char16_t*>(Out->Text.Bytes), Start, &At);
+      Problem = ReadNodeTextsOfLength(Builder, reinterpret_cast<const char16_t*>(Out->Text.Bytes),
+                                      Out->Text.Size / 2, Start, &At);
       At = At - Start + Separated;
     }
     if (Problem != PathFault::None) {
@@ -385,7 +393,7 @@ bool ReadNodes(PathReading* Reading) {
 }
 
 EFI_STATUS Fail(PathReading* Reading, DialectFaultAt* Fault) {
-  ReleasePoolBuffer(&Reading->Out.Text);
+  ReleaseCanonicalText(&Reading->Out);
   ReleasePathBuilder(&Reading->Builder);
   if (Fault != nullptr) {
     *Fault = Reading->Out.Fault;
@@ -475,8 +483,13 @@ EFI_STATUS DialectTextToDevicePath(const char16_t* Text, Dialect Which,
   // Room for a canonical text somewhat longer than the written one, so that it rarely grows; the
   // path's block for that text.
   const uint64_t CanonicalLength = Length + Length / 2 + 16;
-  // Not kept, the canonical text only holds a node that is not a stretch of the text read, in a
-  // block made when one comes.
+  // Not kept, the canonical text only holds a node that is not a stretch of the text read: in
+  // room on the stack, which nearly every such node fits, and in a block made when one does not.
+  alignas(8) uint8_t NodeRoom[256];
+  if (!Reading.KeepCanonical) {
+    Reading.Out.Text = PoolBuffer{NodeRoom, 0, sizeof NodeRoom};
+    Reading.Out.Borrowed = true;
+  }
   if ((Reading.KeepCanonical && !ReservePoolBuffer(&Reading.Out.Text, 2 * CanonicalLength)) ||
       !StartPathBuilder(&Reading.Builder, CanonicalLength)) {
     Refuse(&Reading.Out, DialectFault::OutOfResources, 0);
@@ -507,7 +520,7 @@ EFI_STATUS DialectTextToDevicePath(const char16_t* Text, Dialect Which,
   if (Canonical != nullptr) {
     *Canonical = reinterpret_cast<char16_t*>(Reading.Out.Text.Bytes);
   } else {
-    ReleasePoolBuffer(&Reading.Out.Text);
+    ReleaseCanonicalText(&Reading.Out);
   }
   if (Fault != nullptr) {
     *Fault = DialectFaultAt{DialectFault::None, 0};

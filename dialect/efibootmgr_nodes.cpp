@@ -218,7 +218,7 @@ bool ReadBbsNode(const DialectNode& Node, CanonicalOut* Out) {
     return false;
   }
   uint64_t Type = 0;
-  for (unsigned Index = 0; Index < 6; ++Index) {
+  for (unsigned Index = 0; Type == 0 && Index < 6; ++Index) {
     if (IsWord(Node.Items[0], Types[Index])) {
       Type = Index + 1;
     }
@@ -245,7 +245,8 @@ bool ReadFileNode(const DialectNode& Node, CanonicalOut* Out) {
   return PutFileName(Node.Inside, Out);
 }
 
-const DialectNodeEntry EfibootmgrNodes[] = {
+constexpr DialectNodeEntry EfibootmgrNodes[] = {
     {u"File", ReadFileNode}, {u"FvVol", ReadFvVol}, {u"SCSI", ReadScsi}, {u"IPv4", ReadIpv4},
     {u"IPv6", ReadIpv6},     {u"BBS", ReadBbsNode}, {nullptr, nullptr},
 };
+constexpr uint64_t EfibootmgrNodeLetters = FirstLettersOf(EfibootmgrNodes);

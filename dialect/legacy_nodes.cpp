@@ -143,8 +143,9 @@ bool ReadBios(const DialectNode& Node, CanonicalOut* Out) {
 
 } // namespace
 
-const DialectNodeEntry LegacyNodes[] = {
+constexpr DialectNodeEntry LegacyNodes[] = {
     {u"ACPI", ReadAcpi},   {u"PCI", ReadPci},   {u"USB", ReadUsb},           {u"SCSI", ReadScsi},
     {u"MAC", ReadMac},     {u"HD", ReadHd},     {u"File", ReadFileNode},     {u"BIOS", ReadBios},
     {u"ATAPI", ReadAtapi}, {u"SATA", ReadSata}, {u"USBClass", ReadUsbClass}, {nullptr, nullptr},
 };
+constexpr uint64_t LegacyNodeLetters = FirstLettersOf(LegacyNodes);

@@ -192,8 +192,9 @@ bool ReadCd(const DialectNode& Node, CanonicalOut* Out) {
 
 } // namespace
 
-const DialectNodeEntry ShellNodes[] = {
+constexpr DialectNodeEntry ShellNodes[] = {
     {u"Acpi", ReadAcpi}, {u"Pci", ReadPci}, {u"Usb", ReadUsb},
     {u"Scsi", ReadScsi}, {u"Ata", ReadAta}, {u"Mac", ReadMac},
     {u"HD", ReadHd},     {u"CD", ReadCd},   {nullptr, nullptr},
 };
+constexpr uint64_t ShellNodeLetters = FirstLettersOf(ShellNodes);
