@@ -1,6 +1,7 @@
 // Media nodes other than the vendor node (UEFI 2.10, 10.3.5) and the BBS (BIOS boot) node
 // (10.3.6).
 #include "base/byte_text.h"
+#include "devicepath/fromtext/node_form.h"
 #include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "devicepath/fromtext/parse_support.h"
@@ -26,17 +27,24 @@ constexpr uint8_t PartitionFormatGpt = 0x02;
 constexpr uint8_t SignatureTypeMbr = 0x01;
 constexpr uint8_t SignatureTypeGuid = 0x02;
 
-// A media node whose only field is the GUID at Field, Length bytes long.
-EFI_DEVICE_PATH_PROTOCOL* GuidOnlyMediaNode(char16_t* Text, NodeOutput* Out, uint8_t SubType,
-                                            uint16_t Length, GuidField Field) {
-  char16_t* GuidText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMediaNode(Out, SubType, Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, Field, GuidOf(GuidText));
-  return Node;
-}
+constexpr FormStep CDROMForm[] = {
+    FormHead(DevicePathType::Media, MediaSubType::CdRom, CdromNode::Length),
+    NumberStep(CdromNode::BootEntry), NumberStep(CdromNode::PartitionStart),
+    NumberStep(CdromNode::PartitionSize), FormEnd};
+constexpr FormStep OffsetForm[] = {
+    FormHead(DevicePathType::Media, MediaSubType::RelativeOffset, OffsetNode::Length),
+    NumberStep(OffsetNode::StartingOffset), NumberStep(OffsetNode::EndingOffset), FormEnd};
+constexpr FormStep MediaForm[] = {
+    FormHead(DevicePathType::Media, MediaSubType::MediaProtocol, MediaProtocolNode::Length),
+    Fill(FieldFill::Guid, MediaProtocolNode::ProtocolGuid), FormEnd};
+constexpr FormStep FvFileForm[] = {
+    FormHead(DevicePathType::Media, MediaSubType::FirmwareFile, FvFileNode::Length),
+    Fill(FieldFill::Guid, FvFileNode::FvFileName), FormEnd};
+constexpr FormStep FvForm[] = {
+    FormHead(DevicePathType::Media, MediaSubType::FirmwareVolume, FvNode::Length),
+    Fill(FieldFill::Guid, FvNode::FvName), FormEnd};
+static_assert(IsWholeForm(CDROMForm) && IsWholeForm(OffsetForm) && IsWholeForm(MediaForm) &&
+              IsWholeForm(FvFileForm) && IsWholeForm(FvForm));
 
 // The RAM disk forms differ only in where TypeGuid comes from: the fourth parameter, or the
 // form's name (TypeGuid then nullptr).
@@ -111,27 +119,23 @@ EFI_DEVICE_PATH_PROTOCOL* ParseHDNode(char16_t* Text, NodeOutput* Out) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseCDROMNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers<CdromNode::BootEntry, CdromNode::PartitionStart, CdromNode::PartitionSize>(
-      Text, Out, DevicePathType::Media, MediaSubType::CdRom, CdromNode::Length);
+  return NodeOfForm(Text, Out, CDROMForm);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseMediaNode(char16_t* Text, NodeOutput* Out) {
-  return GuidOnlyMediaNode(Text, Out, MediaSubType::MediaProtocol, MediaProtocolNode::Length,
-                           MediaProtocolNode::ProtocolGuid);
+  return NodeOfForm(Text, Out, MediaForm);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseFvFileNode(char16_t* Text, NodeOutput* Out) {
-  return GuidOnlyMediaNode(Text, Out, MediaSubType::FirmwareFile, FvFileNode::Length,
-                           FvFileNode::FvFileName);
+  return NodeOfForm(Text, Out, FvFileForm);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseFvNode(char16_t* Text, NodeOutput* Out) {
-  return GuidOnlyMediaNode(Text, Out, MediaSubType::FirmwareVolume, FvNode::Length, FvNode::FvName);
+  return NodeOfForm(Text, Out, FvForm);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseOffsetNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers<OffsetNode::StartingOffset, OffsetNode::EndingOffset>(
-      Text, Out, DevicePathType::Media, MediaSubType::RelativeOffset, OffsetNode::Length);
+  return NodeOfForm(Text, Out, OffsetForm);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseRamDiskNode(char16_t* Text, NodeOutput* Out) {

@@ -4,6 +4,7 @@
 #include "base/address_text.h"
 #include "base/byte_text.h"
 #include "base/text_length.h"
+#include "devicepath/fromtext/node_form.h"
 #include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "devicepath/fromtext/parse_support.h"
@@ -80,6 +81,19 @@ uint16_t ProtocolFromText(const char16_t* Text) {
   return static_cast<uint16_t>(TextToNumber(Text));
 }
 
+constexpr FormStep InfinibandForm[] = {
+    FormHead(DevicePathType::Messaging, MessagingSubType::Infiniband, InfinibandNode::Length),
+    NumberStep(InfinibandNode::ResourceFlags),
+    Fill(FieldFill::Guid, InfinibandNode::PortGid),
+    NumberStep(InfinibandNode::ServiceId),
+    NumberStep(InfinibandNode::TargetPortId),
+    NumberStep(InfinibandNode::DeviceId),
+    FormEnd};
+constexpr FormStep VlanForm[] = {
+    FormHead(DevicePathType::Messaging, MessagingSubType::Vlan, VlanNode::Length),
+    NumberStep(VlanNode::VlanId), FormEnd};
+static_assert(IsWholeForm(InfinibandForm) && IsWholeForm(VlanForm));
+
 } // namespace
 
 EFI_DEVICE_PATH_PROTOCOL* ParseMACNode(char16_t* Text, NodeOutput* Out) {
@@ -152,26 +166,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseIPv6Node(char16_t* Text, NodeOutput* Out) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseInfinibandNode(char16_t* Text, NodeOutput* Out) {
-  char16_t* FlagsText = NextParameter(&Text);
-  char16_t* GuidText = NextParameter(&Text);
-  char16_t* ServiceIdText = NextParameter(&Text);
-  char16_t* TargetPortIdText = NextParameter(&Text);
-  char16_t* DeviceIdText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewMessagingNode(Out, MessagingSubType::Infiniband, InfinibandNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, InfinibandNode::ResourceFlags, TextToNumber(FlagsText));
-  EFI_GUID PortGid = {};
-  GuidTextToGuid(GuidText, &PortGid);
-  if (uint8_t* PortGidBytes = FieldBytes(Node, InfinibandNode::PortGid)) {
-    StoreGuid(PortGidBytes, PortGid);
-  }
-  StoreField(Node, InfinibandNode::ServiceId, Number64(ServiceIdText));
-  StoreField(Node, InfinibandNode::TargetPortId, Number64(TargetPortIdText));
-  StoreField(Node, InfinibandNode::DeviceId, Number64(DeviceIdText));
-  return Node;
+  return NodeOfForm(Text, Out, InfinibandForm);
 }
 
 // TargetName ends the node, with a 0 byte after it.
@@ -215,8 +210,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseISCSINode(char16_t* Text, NodeOutput* Out) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseVlanNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers<VlanNode::VlanId>(Text, Out, DevicePathType::Messaging,
-                                         MessagingSubType::Vlan, VlanNode::Length);
+  return NodeOfForm(Text, Out, VlanForm);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseDnsNode(char16_t* Text, NodeOutput* Out) {

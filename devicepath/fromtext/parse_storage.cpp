@@ -1,6 +1,7 @@
 // Storage and bus messaging nodes (UEFI 2.10, 10.3.4) other than the USB ones: ATAPI, SCSI,
 // Fibre Channel, IEEE 1394, I2O, SAS Ex, NVMe, UFS, SD, eMMC, logical unit and SATA.
 #include "base/number_text.h"
+#include "devicepath/fromtext/node_form.h"
 #include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "devicepath/fromtext/parse_support.h"
@@ -12,82 +13,116 @@ EFI_DEVICE_PATH_PROTOCOL* NewMessagingNode(NodeOutput* Out, uint8_t SubType, uin
   return NewNode(Out, DevicePathType::Messaging, SubType, Length);
 }
 
+constexpr FormStep AtaForm[] = {
+    FormHead(DevicePathType::Messaging, MessagingSubType::Atapi, AtaNode::Length),
+    Fill(FieldFill::AtaController, AtaNode::PrimarySecondary),
+    Fill(FieldFill::AtaDrive, AtaNode::SlaveMaster), NumberStep(AtaNode::Lun), FormEnd};
+
+static_assert(IsWholeForm(AtaForm));
+
+constexpr FormStep ScsiForm[] = {
+    FormHead(DevicePathType::Messaging, MessagingSubType::Scsi, ScsiNode::Length),
+    NumberStep(ScsiNode::TargetId), NumberStep(ScsiNode::Lun), FormEnd};
+
+static_assert(IsWholeForm(ScsiForm));
+
+constexpr FormStep FibreForm[] = {
+    FormHead(DevicePathType::Messaging, MessagingSubType::FibreChannel, FibreNode::Length),
+    NumberStep(FibreNode::WorldWideName), NumberStep(FibreNode::Lun), FormEnd};
+
+static_assert(IsWholeForm(FibreForm));
+
+constexpr FormStep FibreExForm[] = {
+    FormHead(DevicePathType::Messaging, MessagingSubType::FibreChannelEx, FibreExNode::Length),
+    Fill(FieldFill::BigEndian, FibreExNode::WorldWideName),
+    Fill(FieldFill::BigEndian, FibreExNode::Lun), FormEnd};
+
+static_assert(IsWholeForm(FibreExForm));
+
+// The GUID is hexadecimal with or without its "0x".
+constexpr FormStep I1394Form[] = {
+    FormHead(DevicePathType::Messaging, MessagingSubType::Ieee1394, I1394Node::Length),
+    Fill(FieldFill::HexNumber, I1394Node::Guid), FormEnd};
+
+static_assert(IsWholeForm(I1394Form));
+
+constexpr FormStep I2OForm[] = {
+    FormHead(DevicePathType::Messaging, MessagingSubType::I2o, I2oNode::Length),
+    NumberStep(I2oNode::Tid), FormEnd};
+
+static_assert(IsWholeForm(I2OForm));
+
+constexpr FormStep SasExForm[] = {
+    FormHead(DevicePathType::Messaging, MessagingSubType::SasEx, SasExNode::Length),
+    Fill(FieldFill::BigEndian, SasExNode::SasAddress),
+    Fill(FieldFill::BigEndian, SasExNode::Lun),
+    NumberStep(SasExNode::RelativeTargetPort),
+    Fill(FieldFill::SasTopology, SasExNode::DeviceTopology),
+    FormEnd};
+
+static_assert(IsWholeForm(SasExForm));
+
+constexpr FormStep UFSForm[] = {
+    FormHead(DevicePathType::Messaging, MessagingSubType::Ufs, UfsNode::Length),
+    NumberStep(UfsNode::TargetId), NumberStep(UfsNode::Lun), FormEnd};
+
+static_assert(IsWholeForm(UFSForm));
+
+constexpr FormStep SDForm[] = {
+    FormHead(DevicePathType::Messaging, MessagingSubType::Sd, SdNode::Length),
+    NumberStep(SdNode::SlotNumber), FormEnd};
+
+static_assert(IsWholeForm(SDForm));
+
+constexpr FormStep EMMCForm[] = {
+    FormHead(DevicePathType::Messaging, MessagingSubType::Emmc, EmmcNode::Length),
+    NumberStep(EmmcNode::SlotNumber), FormEnd};
+
+static_assert(IsWholeForm(EMMCForm));
+
+constexpr FormStep UnitForm[] = {
+    FormHead(DevicePathType::Messaging, MessagingSubType::LogicalUnit, LogicalUnitNode::Length),
+    NumberStep(LogicalUnitNode::Lun), FormEnd};
+
+static_assert(IsWholeForm(UnitForm));
+
+// An empty port multiplier port means none: 0xFFFF.
+constexpr FormStep SataForm[] = {
+    FormHead(DevicePathType::Messaging, MessagingSubType::Sata, SataNode::Length),
+    NumberStep(SataNode::HbaPortNumber),
+    Fill(FieldFill::NumberOrAllOnes, SataNode::PortMultiplierPortNumber), NumberStep(SataNode::Lun),
+    FormEnd};
+
+static_assert(IsWholeForm(SataForm));
+
 } // namespace
 
 EFI_DEVICE_PATH_PROTOCOL* ParseAtaNode(char16_t* Text, NodeOutput* Out) {
-  char16_t* ControllerText = NextParameter(&Text);
-  char16_t* DriveText = NextParameter(&Text);
-  char16_t* LunText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(Out, MessagingSubType::Atapi, AtaNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, AtaNode::PrimarySecondary,
-             PairKeywordOrNumber(ControllerText, u"Primary", u"Secondary"));
-  StoreField(Node, AtaNode::SlaveMaster, PairKeywordOrNumber(DriveText, u"Master", u"Slave"));
-  StoreField(Node, AtaNode::Lun, TextToNumber(LunText));
-  return Node;
+  return NodeOfForm(Text, Out, AtaForm);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseScsiNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers<ScsiNode::TargetId, ScsiNode::Lun>(Text, Out, DevicePathType::Messaging,
-                                                          MessagingSubType::Scsi, ScsiNode::Length);
+  return NodeOfForm(Text, Out, ScsiForm);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseFibreNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers<FibreNode::WorldWideName, FibreNode::Lun>(
-      Text, Out, DevicePathType::Messaging, MessagingSubType::FibreChannel, FibreNode::Length);
+  return NodeOfForm(Text, Out, FibreForm);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseFibreExNode(char16_t* Text, NodeOutput* Out) {
-  char16_t* WwnText = NextParameter(&Text);
-  char16_t* LunText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewMessagingNode(Out, MessagingSubType::FibreChannelEx, FibreExNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreBigEndian64(Node, FibreExNode::WorldWideName, Number64(WwnText));
-  StoreBigEndian64(Node, FibreExNode::Lun, Number64(LunText));
-  return Node;
+  return NodeOfForm(Text, Out, FibreExForm);
 }
 
-// The GUID is hexadecimal with or without its "0x".
 EFI_DEVICE_PATH_PROTOCOL* ParseI1394Node(char16_t* Text, NodeOutput* Out) {
-  char16_t* GuidText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewMessagingNode(Out, MessagingSubType::Ieee1394, I1394Node::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, I1394Node::Guid, HexTextToValue(GuidText));
-  return Node;
+  return NodeOfForm(Text, Out, I1394Form);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseI2ONode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers<I2oNode::Tid>(Text, Out, DevicePathType::Messaging, MessagingSubType::I2o,
-                                     I2oNode::Length);
+  return NodeOfForm(Text, Out, I2OForm);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseSasExNode(char16_t* Text, NodeOutput* Out) {
-  char16_t* AddressText = NextParameter(&Text);
-  char16_t* LunText = NextParameter(&Text);
-  char16_t* RtpText = NextParameter(&Text);
-  char16_t* SasSataText = NextParameter(&Text);
-  char16_t* LocationText = NextParameter(&Text);
-  char16_t* ConnectText = NextParameter(&Text);
-  char16_t* DriveBayText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewMessagingNode(Out, MessagingSubType::SasEx, SasExNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreBigEndian64(Node, SasExNode::SasAddress, Number64(AddressText));
-  StoreBigEndian64(Node, SasExNode::Lun, Number64(LunText));
-  StoreField(Node, SasExNode::RelativeTargetPort, TextToNumber(RtpText));
-  StoreField(Node, SasExNode::DeviceTopology,
-             SasTopologyFromText(SasSataText, LocationText, ConnectText, DriveBayText));
-  return Node;
+  return NodeOfForm(Text, Out, SasExForm);
 }
 
 // The EUI-64 is eight "-"-separated hexadecimal groups, most significant first.
@@ -110,37 +145,21 @@ EFI_DEVICE_PATH_PROTOCOL* ParseNVMeNode(char16_t* Text, NodeOutput* Out) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUFSNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers<UfsNode::TargetId, UfsNode::Lun>(Text, Out, DevicePathType::Messaging,
-                                                        MessagingSubType::Ufs, UfsNode::Length);
+  return NodeOfForm(Text, Out, UFSForm);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseSDNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers<SdNode::SlotNumber>(Text, Out, DevicePathType::Messaging,
-                                           MessagingSubType::Sd, SdNode::Length);
+  return NodeOfForm(Text, Out, SDForm);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseEMMCNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers<EmmcNode::SlotNumber>(Text, Out, DevicePathType::Messaging,
-                                             MessagingSubType::Emmc, EmmcNode::Length);
+  return NodeOfForm(Text, Out, EMMCForm);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUnitNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers<LogicalUnitNode::Lun>(
-      Text, Out, DevicePathType::Messaging, MessagingSubType::LogicalUnit, LogicalUnitNode::Length);
+  return NodeOfForm(Text, Out, UnitForm);
 }
 
-// An empty port multiplier port means none: 0xFFFF.
 EFI_DEVICE_PATH_PROTOCOL* ParseSataNode(char16_t* Text, NodeOutput* Out) {
-  char16_t* HbaPortText = NextParameter(&Text);
-  char16_t* MultiplierPortText = NextParameter(&Text);
-  char16_t* LunText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(Out, MessagingSubType::Sata, SataNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, SataNode::HbaPortNumber, TextToNumber(HbaPortText));
-  StoreField(Node, SataNode::PortMultiplierPortNumber,
-             IsEmptyParameter(MultiplierPortText) ? 0xFFFF : TextToNumber(MultiplierPortText));
-  StoreField(Node, SataNode::Lun, TextToNumber(LunText));
-  return Node;
+  return NodeOfForm(Text, Out, SataForm);
 }

@@ -1,0 +1,78 @@
+// The one loop that builds the nodes of fixed length from their forms.
+#include "devicepath/fromtext/node_form.h"
+
+#include "base/address_text.h"
+#include "base/byte_text.h"
+#include "base/number_text.h"
+#include "devicepath/fromtext/acpi_id_text.h"
+#include "devicepath/fromtext/parameter_scan.h"
+#include "devicepath/fromtext/parse_support.h"
+
+EFI_DEVICE_PATH_PROTOCOL* NodeOfForm(char16_t* Text, NodeOutput* Out, const FormStep* Form) {
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      NewNode(Out, static_cast<uint8_t>(Form->Fill), Form->Width, Form->Offset);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  for (const FormStep* Step = Form + 1; Step->Fill != FieldFill::End; ++Step) {
+    char16_t* Parameter = NextParameter(&Text);
+    uint8_t* Bytes = reinterpret_cast<uint8_t*>(Node) + Step->Offset;
+    uint64_t Value;
+    switch (Step->Fill) {
+    case FieldFill::NumberOrAllOnes:
+      if (IsEmptyParameter(Parameter)) {
+        Value = ~uint64_t(0);
+        break;
+      }
+      [[fallthrough]];
+    case FieldFill::Number:
+      Value = Step->Width == 8 ? Number64(Parameter) : TextToNumber(Parameter);
+      break;
+    case FieldFill::HexNumber:
+      Value = HexTextToValue(Parameter);
+      break;
+    case FieldFill::AcpiId:
+      Value = AcpiIdTextToValue(Parameter);
+      break;
+    case FieldFill::AtaController:
+      Value = PairKeywordOrNumber(Parameter, u"Primary", u"Secondary");
+      break;
+    case FieldFill::AtaDrive:
+      Value = PairKeywordOrNumber(Parameter, u"Master", u"Slave");
+      break;
+    case FieldFill::SasTopology: {
+      char16_t* Location = NextParameter(&Text);
+      char16_t* Connect = NextParameter(&Text);
+      Value = SasTopologyFromText(Parameter, Location, Connect, NextParameter(&Text));
+      break;
+    }
+    case FieldFill::BigEndian:
+      Value = Number64(Parameter);
+      for (unsigned Index = 0; Index < 8; ++Index) {
+        Bytes[Index] = static_cast<uint8_t>(Value >> (8 * (7 - Index)));
+      }
+      continue;
+    case FieldFill::Guid: {
+      EFI_GUID Guid = {};
+      GuidTextToGuid(Parameter, &Guid);
+      StoreGuid(Bytes, Guid);
+      continue;
+    }
+    case FieldFill::Ipv4Address:
+      Ipv4TextToAddress(Parameter, Bytes);
+      continue;
+    case FieldFill::Ipv6Address:
+      Ipv6TextToAddress(Parameter, Bytes);
+      continue;
+    case FieldFill::HexBytes:
+      HexTextToBytes(Parameter, 2 * Step->Width, Bytes, Step->Width);
+      continue;
+    default:
+      continue;
+    }
+    for (unsigned Index = 0; Index < Step->Width; ++Index) {
+      Bytes[Index] = static_cast<uint8_t>(Value >> (8 * Index));
+    }
+  }
+  return Node;
+}
