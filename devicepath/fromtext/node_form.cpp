@@ -1,4 +1,5 @@
-// The one loop that builds the nodes of fixed length from their forms.
+// The one loop that builds the nodes of fixed length from their forms. A number goes through
+// TextToNumber whatever its width: TextToNumber64 gives the same value for every text.
 #include "devicepath/fromtext/node_form.h"
 
 #include "base/address_text.h"
@@ -26,7 +27,8 @@ EFI_DEVICE_PATH_PROTOCOL* NodeOfForm(char16_t* Text, NodeOutput* Out, const Form
       }
       [[fallthrough]];
     case FieldFill::Number:
-      Value = Step->Width == 8 ? Number64(Parameter) : TextToNumber(Parameter);
+    case FieldFill::BigEndian:
+      Value = TextToNumber(Parameter);
       break;
     case FieldFill::HexNumber:
       Value = HexTextToValue(Parameter);
@@ -46,12 +48,6 @@ EFI_DEVICE_PATH_PROTOCOL* NodeOfForm(char16_t* Text, NodeOutput* Out, const Form
       Value = SasTopologyFromText(Parameter, Location, Connect, NextParameter(&Text));
       break;
     }
-    case FieldFill::BigEndian:
-      Value = Number64(Parameter);
-      for (unsigned Index = 0; Index < 8; ++Index) {
-        Bytes[Index] = static_cast<uint8_t>(Value >> (8 * (7 - Index)));
-      }
-      continue;
     case FieldFill::Guid: {
       EFI_GUID Guid = {};
       GuidTextToGuid(Parameter, &Guid);
@@ -70,8 +66,10 @@ EFI_DEVICE_PATH_PROTOCOL* NodeOfForm(char16_t* Text, NodeOutput* Out, const Form
     default:
       continue;
     }
+    bool HighFirst = Step->Fill == FieldFill::BigEndian;
     for (unsigned Index = 0; Index < Step->Width; ++Index) {
-      Bytes[Index] = static_cast<uint8_t>(Value >> (8 * Index));
+      Bytes[HighFirst ? Step->Width - 1 - Index : Index] =
+          static_cast<uint8_t>(Value >> (8 * Index));
     }
   }
   return Node;

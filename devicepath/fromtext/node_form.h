@@ -11,10 +11,10 @@
 // How a step's parameter fills its field.
 enum class FieldFill : uint8_t {
   End,             // the form ends; no parameter is read
-  Number,          // TextToNumber (Number64 for 8 bytes), the low bytes of Width, little-endian
+  Number,          // TextToNumber, the low bytes of Width, little-endian
   NumberOrAllOnes, // Number, but an empty parameter gives all ones
   HexNumber,       // HexTextToValue: hexadecimal with or without "0x"
-  BigEndian,       // Number64, most significant byte first (8 bytes)
+  BigEndian,       // TextToNumber, most significant byte first (8 bytes)
   Guid,            // GuidTextToGuid; a text that does not convert leaves the GUID zero
   Ipv4Address,     // Ipv4TextToAddress into the field
   Ipv6Address,     // Ipv6TextToAddress into the field
@@ -25,21 +25,22 @@ enum class FieldFill : uint8_t {
   SasTopology,     // four parameters: SASSATA, Location, Connect, DriveBay (SasTopologyFromText)
 };
 
-// One step of a form. The first step of a form is its head instead: Offset is the node's
-// Length, Fill its Type and Width its SubType (see FormHead).
+// One step of a form, three bytes: the forms' nodes are shorter than 256 bytes. The first step
+// of a form is its head instead: Offset is the node's Length, Fill its Type and Width its SubType
+// (see FormHead).
 struct FormStep {
-  uint16_t Offset;
+  uint8_t Offset;
   FieldFill Fill;
   uint8_t Width;
 };
 
 constexpr FormStep FormHead(uint8_t Type, uint8_t SubType, uint16_t Length) {
-  return {Length, static_cast<FieldFill>(Type), SubType};
+  return {static_cast<uint8_t>(Length), static_cast<FieldFill>(Type), SubType};
 }
 
 template <typename Field>
 constexpr FormStep Fill(FieldFill How, Field Where) {
-  return {Where.Offset, How, static_cast<uint8_t>(Where.Width)};
+  return {static_cast<uint8_t>(Where.Offset), How, static_cast<uint8_t>(Where.Width)};
 }
 
 template <typename Field>
@@ -52,6 +53,9 @@ constexpr FormStep FormEnd = {0, FieldFill::End, 0};
 // True when every field of Form lies within its head's Length, numbers are 1, 2, 4 or 8 bytes
 // wide and the fills of fixed width have it: NodeOfForm then writes no byte past its node.
 constexpr bool IsWholeForm(const FormStep* Form) {
+  if (Form->Offset < NodeHeaderLength) {
+    return false;
+  }
   for (const FormStep* Step = Form + 1; Step->Fill != FieldFill::End; ++Step) {
     unsigned Width = Step->Width;
     if (Step->Offset < NodeHeaderLength || Step->Offset + Width > Form->Offset) {
