@@ -9,6 +9,36 @@
 #include "devicepath/fromtext/parameter_scan.h"
 #include "devicepath/fromtext/parse_support.h"
 
+namespace {
+
+bool HoldsColon(const char16_t* Text) {
+  for (; *Text != 0; ++Text) {
+    if (*Text == u':') {
+      return true;
+    }
+  }
+  return false;
+}
+
+uint64_t IpProtocolFromText(const char16_t* Text) {
+  if (IsKeyword(Text, u"UDP")) {
+    return 17;
+  }
+  if (IsKeyword(Text, u"TCP")) {
+    return 6;
+  }
+  return TextToNumber(Text);
+}
+
+uint64_t Ipv6OriginFromText(const char16_t* Text) {
+  if (IsKeyword(Text, u"Static")) {
+    return 0;
+  }
+  return IsKeyword(Text, u"StatelessAutoConfigure") ? 1 : 2;
+}
+
+} // namespace
+
 EFI_DEVICE_PATH_PROTOCOL* NodeOfForm(char16_t* Text, NodeOutput* Out, const FormStep* Form) {
   EFI_DEVICE_PATH_PROTOCOL* Node =
       NewNode(Out, static_cast<uint8_t>(Form->Fill), Form->Width, Form->Offset);
@@ -30,6 +60,36 @@ EFI_DEVICE_PATH_PROTOCOL* NodeOfForm(char16_t* Text, NodeOutput* Out, const Form
     case FieldFill::BigEndian:
       Value = TextToNumber(Parameter);
       break;
+    case FieldFill::IpProtocol:
+      Value = IpProtocolFromText(Parameter);
+      break;
+    case FieldFill::Ipv4Static:
+      Value = IsKeyword(Parameter, u"Static") ? 1 : 0;
+      break;
+    case FieldFill::Ipv6Origin:
+      Value = Ipv6OriginFromText(Parameter);
+      break;
+    case FieldFill::Ipv4GatewayMask: {
+      char16_t* Mask = NextParameter(&Text);
+      if (!IsEmptyParameter(Parameter) && !IsEmptyParameter(Mask)) {
+        Ipv4TextToAddress(Parameter, Bytes);
+        Ipv4TextToAddress(Mask, Bytes + 4);
+      }
+      continue;
+    }
+    case FieldFill::Ipv6PrefixGateway: {
+      char16_t* Gateway = Parameter;
+      char16_t* Prefix = NextParameter(&Text);
+      if (!HoldsColon(Gateway)) {
+        Gateway = Prefix;
+        Prefix = Parameter;
+      }
+      if (!IsEmptyParameter(Gateway) && !IsEmptyParameter(Prefix)) {
+        Ipv6TextToAddress(Gateway, Bytes + 1);
+        Bytes[0] = static_cast<uint8_t>(TextToNumber(Prefix));
+      }
+      continue;
+    }
     case FieldFill::HexNumber:
       Value = HexTextToValue(Parameter);
       break;

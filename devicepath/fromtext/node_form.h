@@ -23,6 +23,14 @@ enum class FieldFill : uint8_t {
   AtaController,   // "Primary" 0, "Secondary" 1, any other text its number
   AtaDrive,        // "Master" 0, "Slave" 1, any other text its number
   SasTopology,     // four parameters: SASSATA, Location, Connect, DriveBay (SasTopologyFromText)
+  IpProtocol,      // "UDP" 17, "TCP" 6, any other text its number
+  Ipv4Static,      // "Static" 1, any other text 0
+  Ipv6Origin,      // "Static" 0, "StatelessAutoConfigure" 1, any other text 2 (stateful)
+  Ipv4GatewayMask, // two parameters, the gateway and the mask (8 bytes), taken only as a pair
+  // Two parameters, the gateway and the prefix length, taken only as a pair and in either order:
+  // the fifth parameter is the gateway exactly when it holds a ":". The field is PrefixLength
+  // and the gateway after it (17 bytes).
+  Ipv6PrefixGateway,
 };
 
 // One step of a form, three bytes: the forms' nodes are shorter than 256 bytes. The first step
@@ -80,6 +88,16 @@ constexpr bool IsWholeForm(const FormStep* Form) {
       }
       break;
     case FieldFill::HexBytes:
+      break;
+    case FieldFill::Ipv4GatewayMask:
+      if (Width != 8) {
+        return false;
+      }
+      break;
+    case FieldFill::Ipv6PrefixGateway:
+      if (Width != 17) {
+        return false;
+      }
       break;
     default:
       if (Width != 1 && Width != 2 && Width != 4 && Width != 8) {
