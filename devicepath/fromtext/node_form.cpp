@@ -8,8 +8,23 @@
 #include "devicepath/fromtext/acpi_id_text.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "devicepath/fromtext/parse_support.h"
+#include "devicepath/model/well_known_guids.h"
 
 namespace {
+
+constexpr EFI_GUID FixedGuids[FixedGuidRows] = {
+    PcAnsiGuid,
+    Vt100Guid,
+    Vt100PlusGuid,
+    VtUtf8Guid,
+    DebugPortGuid,
+    UartFlowControlGuid,
+    SasDeviceGuid,
+    VirtualDiskGuid,
+    VirtualCdGuid,
+    PersistentVirtualDiskGuid,
+    PersistentVirtualCdGuid,
+};
 
 bool HoldsColon(const char16_t* Text) {
   for (; *Text != 0; ++Text) {
@@ -46,8 +61,12 @@ EFI_DEVICE_PATH_PROTOCOL* NodeOfForm(char16_t* Text, NodeOutput* Out, const Form
     return nullptr;
   }
   for (const FormStep* Step = Form + 1; Step->Fill != FieldFill::End; ++Step) {
-    char16_t* Parameter = NextParameter(&Text);
     uint8_t* Bytes = reinterpret_cast<uint8_t*>(Node) + Step->Offset;
+    if (Step->Fill == FieldFill::FixedGuid) {
+      StoreGuid(Bytes, FixedGuids[Step->Width]);
+      continue;
+    }
+    char16_t* Parameter = NextParameter(&Text);
     uint64_t Value;
     switch (Step->Fill) {
     case FieldFill::NumberOrAllOnes:
@@ -68,6 +87,9 @@ EFI_DEVICE_PATH_PROTOCOL* NodeOfForm(char16_t* Text, NodeOutput* Out, const Form
       break;
     case FieldFill::Ipv6Origin:
       Value = Ipv6OriginFromText(Parameter);
+      break;
+    case FieldFill::FlowControl:
+      Value = IsKeyword(Parameter, u"XonXoff") ? 2 : IsKeyword(Parameter, u"Hardware") ? 1 : 0;
       break;
     case FieldFill::Ipv4GatewayMask: {
       char16_t* Mask = NextParameter(&Text);

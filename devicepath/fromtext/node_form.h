@@ -31,6 +31,25 @@ enum class FieldFill : uint8_t {
   // the fifth parameter is the gateway exactly when it holds a ":". The field is PrefixLength
   // and the gateway after it (17 bytes).
   Ipv6PrefixGateway,
+  FlowControl, // "XonXoff" 2, "Hardware" 1, any other text 0 (a number is not read)
+  // Reads no parameter: the GUID of FixedGuids row Width, into a 16-byte field.
+  FixedGuid,
+};
+
+// The GUIDs a form's name fixes, the rows of FixedGuid steps.
+enum FixedGuidRow : uint8_t {
+  PcAnsiGuidRow,
+  Vt100GuidRow,
+  Vt100PlusGuidRow,
+  VtUtf8GuidRow,
+  DebugPortGuidRow,
+  UartFlowControlGuidRow,
+  SasDeviceGuidRow,
+  VirtualDiskGuidRow,
+  VirtualCdGuidRow,
+  PersistentVirtualDiskGuidRow,
+  PersistentVirtualCdGuidRow,
+  FixedGuidRows
 };
 
 // One step of a form, three bytes: the forms' nodes are shorter than 256 bytes. The first step
@@ -56,6 +75,10 @@ constexpr FormStep NumberStep(Field Where) {
   return Fill(FieldFill::Number, Where);
 }
 
+constexpr FormStep FixedGuidStep(GuidField Where, FixedGuidRow Row) {
+  return {static_cast<uint8_t>(Where.Offset), FieldFill::FixedGuid, Row};
+}
+
 constexpr FormStep FormEnd = {0, FieldFill::End, 0};
 
 // True when every field of Form lies within its head's Length, numbers are 1, 2, 4 or 8 bytes
@@ -66,6 +89,12 @@ constexpr bool IsWholeForm(const FormStep* Form) {
   }
   for (const FormStep* Step = Form + 1; Step->Fill != FieldFill::End; ++Step) {
     unsigned Width = Step->Width;
+    if (Step->Fill == FieldFill::FixedGuid) {
+      if (Width >= FixedGuidRows) {
+        return false;
+      }
+      Width = 16;
+    }
     if (Step->Offset < NodeHeaderLength || Step->Offset + Width > Form->Offset) {
       return false;
     }
@@ -76,6 +105,7 @@ constexpr bool IsWholeForm(const FormStep* Form) {
       }
       break;
     case FieldFill::Guid:
+    case FieldFill::FixedGuid:
     case FieldFill::Ipv6Address:
       if (Width != 16) {
         return false;
@@ -83,6 +113,7 @@ constexpr bool IsWholeForm(const FormStep* Form) {
       break;
     case FieldFill::Ipv4Address:
     case FieldFill::AcpiId:
+    case FieldFill::FlowControl:
       if (Width != 4) {
         return false;
       }

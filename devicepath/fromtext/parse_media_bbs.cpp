@@ -46,24 +46,46 @@ constexpr FormStep FvForm[] = {
 static_assert(IsWholeForm(CDROMForm) && IsWholeForm(OffsetForm) && IsWholeForm(MediaForm) &&
               IsWholeForm(FvFileForm) && IsWholeForm(FvForm));
 
-// The RAM disk forms differ only in where TypeGuid comes from: the fourth parameter, or the
-// form's name (TypeGuid then nullptr).
-EFI_DEVICE_PATH_PROTOCOL* RamDiskNodeFromText(char16_t* Text, NodeOutput* Out,
-                                              const EFI_GUID* TypeGuid) {
-  char16_t* StartText = NextParameter(&Text);
-  char16_t* EndText = NextParameter(&Text);
-  char16_t* InstanceText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMediaNode(Out, MediaSubType::RamDisk, RamDiskNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, RamDiskNode::StartingAddr, Number64(StartText));
-  StoreField(Node, RamDiskNode::EndingAddr, Number64(EndText));
-  StoreField(Node, RamDiskNode::Instance, TextToNumber(InstanceText));
-  StoreField(Node, RamDiskNode::TypeGuid,
-             TypeGuid != nullptr ? *TypeGuid : GuidOf(NextParameter(&Text)));
-  return Node;
-}
+// StartingAddr, EndingAddr, Instance, then TypeGuid: the fourth parameter, or fixed by the form's
+// name.
+constexpr FormStep RamDiskForm[] = {
+    FormHead(DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length),
+    NumberStep(RamDiskNode::StartingAddr),
+    NumberStep(RamDiskNode::EndingAddr),
+    NumberStep(RamDiskNode::Instance),
+    Fill(FieldFill::Guid, RamDiskNode::TypeGuid),
+    FormEnd};
+constexpr FormStep VirtualDiskForm[] = {
+    FormHead(DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length),
+    NumberStep(RamDiskNode::StartingAddr),
+    NumberStep(RamDiskNode::EndingAddr),
+    NumberStep(RamDiskNode::Instance),
+    FixedGuidStep(RamDiskNode::TypeGuid, VirtualDiskGuidRow),
+    FormEnd};
+constexpr FormStep VirtualCDForm[] = {
+    FormHead(DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length),
+    NumberStep(RamDiskNode::StartingAddr),
+    NumberStep(RamDiskNode::EndingAddr),
+    NumberStep(RamDiskNode::Instance),
+    FixedGuidStep(RamDiskNode::TypeGuid, VirtualCdGuidRow),
+    FormEnd};
+constexpr FormStep PersistentVirtualDiskForm[] = {
+    FormHead(DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length),
+    NumberStep(RamDiskNode::StartingAddr),
+    NumberStep(RamDiskNode::EndingAddr),
+    NumberStep(RamDiskNode::Instance),
+    FixedGuidStep(RamDiskNode::TypeGuid, PersistentVirtualDiskGuidRow),
+    FormEnd};
+constexpr FormStep PersistentVirtualCDForm[] = {
+    FormHead(DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length),
+    NumberStep(RamDiskNode::StartingAddr),
+    NumberStep(RamDiskNode::EndingAddr),
+    NumberStep(RamDiskNode::Instance),
+    FixedGuidStep(RamDiskNode::TypeGuid, PersistentVirtualCdGuidRow),
+    FormEnd};
+static_assert(IsWholeForm(RamDiskForm) && IsWholeForm(VirtualDiskForm) &&
+              IsWholeForm(VirtualCDForm) && IsWholeForm(PersistentVirtualDiskForm) &&
+              IsWholeForm(PersistentVirtualCDForm));
 
 struct DeviceTypeKeyword {
   const char16_t* Text;
@@ -139,23 +161,23 @@ EFI_DEVICE_PATH_PROTOCOL* ParseOffsetNode(char16_t* Text, NodeOutput* Out) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseRamDiskNode(char16_t* Text, NodeOutput* Out) {
-  return RamDiskNodeFromText(Text, Out, nullptr);
+  return NodeOfForm(Text, Out, RamDiskForm);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseVirtualDiskNode(char16_t* Text, NodeOutput* Out) {
-  return RamDiskNodeFromText(Text, Out, &VirtualDiskGuid);
+  return NodeOfForm(Text, Out, VirtualDiskForm);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseVirtualCDNode(char16_t* Text, NodeOutput* Out) {
-  return RamDiskNodeFromText(Text, Out, &VirtualCdGuid);
+  return NodeOfForm(Text, Out, VirtualCDForm);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParsePersistentVirtualDiskNode(char16_t* Text, NodeOutput* Out) {
-  return RamDiskNodeFromText(Text, Out, &PersistentVirtualDiskGuid);
+  return NodeOfForm(Text, Out, PersistentVirtualDiskForm);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParsePersistentVirtualCDNode(char16_t* Text, NodeOutput* Out) {
-  return RamDiskNodeFromText(Text, Out, &PersistentVirtualCdGuid);
+  return NodeOfForm(Text, Out, PersistentVirtualCDForm);
 }
 
 // Description ends the node, with a 0 byte after it.
