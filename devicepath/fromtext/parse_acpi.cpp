@@ -54,7 +54,7 @@ uint64_t CountAddresses(const char16_t* Text) {
   return Count;
 }
 
-constexpr FormStep AcpiForm[] = {
+alignas(1) constexpr FormStep AcpiForm[] = {
     FormHead(DevicePathType::Acpi, AcpiSubType::Acpi, AcpiNode::Length),
     Fill(FieldFill::AcpiId, AcpiNode::HID), NumberStep(AcpiNode::UID), FormEnd};
 static_assert(IsWholeForm(AcpiForm));

@@ -5,21 +5,21 @@
 
 namespace {
 
-constexpr FormStep PciForm[] = {
+alignas(1) constexpr FormStep PciForm[] = {
     FormHead(DevicePathType::Hardware, HardwareSubType::Pci, PciNode::Length),
     NumberStep(PciNode::Device), NumberStep(PciNode::Function), FormEnd};
-constexpr FormStep PcCardForm[] = {
+alignas(1) constexpr FormStep PcCardForm[] = {
     FormHead(DevicePathType::Hardware, HardwareSubType::PcCard, PcCardNode::Length),
     NumberStep(PcCardNode::FunctionNumber), FormEnd};
-constexpr FormStep MemoryMappedForm[] = {
+alignas(1) constexpr FormStep MemoryMappedForm[] = {
     FormHead(DevicePathType::Hardware, HardwareSubType::MemoryMapped, MemoryMappedNode::Length),
     NumberStep(MemoryMappedNode::MemoryType), NumberStep(MemoryMappedNode::StartAddress),
     NumberStep(MemoryMappedNode::EndAddress), FormEnd};
-constexpr FormStep CtrlForm[] = {
+alignas(1) constexpr FormStep CtrlForm[] = {
     FormHead(DevicePathType::Hardware, HardwareSubType::Controller, ControllerNode::Length),
     NumberStep(ControllerNode::ControllerNumber), FormEnd};
 // BaseAddress is hexadecimal with or without its "0x".
-constexpr FormStep BmcForm[] = {
+alignas(1) constexpr FormStep BmcForm[] = {
     FormHead(DevicePathType::Hardware, HardwareSubType::Bmc, BmcNode::Length),
     NumberStep(BmcNode::InterfaceType), Fill(FieldFill::HexNumber, BmcNode::BaseAddress), FormEnd};
 

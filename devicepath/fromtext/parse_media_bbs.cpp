@@ -27,20 +27,20 @@ constexpr uint8_t PartitionFormatGpt = 0x02;
 constexpr uint8_t SignatureTypeMbr = 0x01;
 constexpr uint8_t SignatureTypeGuid = 0x02;
 
-constexpr FormStep CDROMForm[] = {
+alignas(1) constexpr FormStep CDROMForm[] = {
     FormHead(DevicePathType::Media, MediaSubType::CdRom, CdromNode::Length),
     NumberStep(CdromNode::BootEntry), NumberStep(CdromNode::PartitionStart),
     NumberStep(CdromNode::PartitionSize), FormEnd};
-constexpr FormStep OffsetForm[] = {
+alignas(1) constexpr FormStep OffsetForm[] = {
     FormHead(DevicePathType::Media, MediaSubType::RelativeOffset, OffsetNode::Length),
     NumberStep(OffsetNode::StartingOffset), NumberStep(OffsetNode::EndingOffset), FormEnd};
-constexpr FormStep MediaForm[] = {
+alignas(1) constexpr FormStep MediaForm[] = {
     FormHead(DevicePathType::Media, MediaSubType::MediaProtocol, MediaProtocolNode::Length),
     Fill(FieldFill::Guid, MediaProtocolNode::ProtocolGuid), FormEnd};
-constexpr FormStep FvFileForm[] = {
+alignas(1) constexpr FormStep FvFileForm[] = {
     FormHead(DevicePathType::Media, MediaSubType::FirmwareFile, FvFileNode::Length),
     Fill(FieldFill::Guid, FvFileNode::FvFileName), FormEnd};
-constexpr FormStep FvForm[] = {
+alignas(1) constexpr FormStep FvForm[] = {
     FormHead(DevicePathType::Media, MediaSubType::FirmwareVolume, FvNode::Length),
     Fill(FieldFill::Guid, FvNode::FvName), FormEnd};
 static_assert(IsWholeForm(CDROMForm) && IsWholeForm(OffsetForm) && IsWholeForm(MediaForm) &&
@@ -48,35 +48,35 @@ static_assert(IsWholeForm(CDROMForm) && IsWholeForm(OffsetForm) && IsWholeForm(M
 
 // StartingAddr, EndingAddr, Instance, then TypeGuid: the fourth parameter, or fixed by the form's
 // name.
-constexpr FormStep RamDiskForm[] = {
+alignas(1) constexpr FormStep RamDiskForm[] = {
     FormHead(DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length),
     NumberStep(RamDiskNode::StartingAddr),
     NumberStep(RamDiskNode::EndingAddr),
     NumberStep(RamDiskNode::Instance),
     Fill(FieldFill::Guid, RamDiskNode::TypeGuid),
     FormEnd};
-constexpr FormStep VirtualDiskForm[] = {
+alignas(1) constexpr FormStep VirtualDiskForm[] = {
     FormHead(DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length),
     NumberStep(RamDiskNode::StartingAddr),
     NumberStep(RamDiskNode::EndingAddr),
     NumberStep(RamDiskNode::Instance),
     FixedGuidStep(RamDiskNode::TypeGuid, VirtualDiskGuidRow),
     FormEnd};
-constexpr FormStep VirtualCDForm[] = {
+alignas(1) constexpr FormStep VirtualCDForm[] = {
     FormHead(DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length),
     NumberStep(RamDiskNode::StartingAddr),
     NumberStep(RamDiskNode::EndingAddr),
     NumberStep(RamDiskNode::Instance),
     FixedGuidStep(RamDiskNode::TypeGuid, VirtualCdGuidRow),
     FormEnd};
-constexpr FormStep PersistentVirtualDiskForm[] = {
+alignas(1) constexpr FormStep PersistentVirtualDiskForm[] = {
     FormHead(DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length),
     NumberStep(RamDiskNode::StartingAddr),
     NumberStep(RamDiskNode::EndingAddr),
     NumberStep(RamDiskNode::Instance),
     FixedGuidStep(RamDiskNode::TypeGuid, PersistentVirtualDiskGuidRow),
     FormEnd};
-constexpr FormStep PersistentVirtualCDForm[] = {
+alignas(1) constexpr FormStep PersistentVirtualCDForm[] = {
     FormHead(DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length),
     NumberStep(RamDiskNode::StartingAddr),
     NumberStep(RamDiskNode::EndingAddr),

@@ -49,7 +49,7 @@ bool ServersAreIpv6(const char16_t* Text) {
   return false;
 }
 
-constexpr FormStep IPv4Form[] = {
+alignas(1) constexpr FormStep IPv4Form[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::Ipv4, Ipv4Node::Length),
     Fill(FieldFill::Ipv4Address, Ipv4Node::RemoteIpAddress),
     Fill(FieldFill::IpProtocol, Ipv4Node::Protocol),
@@ -59,7 +59,7 @@ constexpr FormStep IPv4Form[] = {
     FormEnd};
 // The gateway and the prefix length: the rendered text gives the prefix length first, older
 // texts the gateway first.
-constexpr FormStep IPv6Form[] = {
+alignas(1) constexpr FormStep IPv6Form[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::Ipv6, Ipv6Node::Length),
     Fill(FieldFill::Ipv6Address, Ipv6Node::RemoteIpAddress),
     Fill(FieldFill::IpProtocol, Ipv6Node::Protocol),
@@ -70,7 +70,7 @@ constexpr FormStep IPv6Form[] = {
 static_assert(Ipv4Node::GatewayIpAddress.End() == Ipv4Node::SubnetMask.Offset);
 static_assert(Ipv6Node::PrefixLength.End() == Ipv6Node::GatewayIpAddress.Offset);
 static_assert(IsWholeForm(IPv4Form) && IsWholeForm(IPv6Form));
-constexpr FormStep InfinibandForm[] = {
+alignas(1) constexpr FormStep InfinibandForm[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::Infiniband, InfinibandNode::Length),
     NumberStep(InfinibandNode::ResourceFlags),
     Fill(FieldFill::Guid, InfinibandNode::PortGid),
@@ -78,7 +78,7 @@ constexpr FormStep InfinibandForm[] = {
     NumberStep(InfinibandNode::TargetPortId),
     NumberStep(InfinibandNode::DeviceId),
     FormEnd};
-constexpr FormStep VlanForm[] = {
+alignas(1) constexpr FormStep VlanForm[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::Vlan, VlanNode::Length),
     NumberStep(VlanNode::VlanId), FormEnd};
 static_assert(IsWholeForm(InfinibandForm) && IsWholeForm(VlanForm));

@@ -13,26 +13,26 @@ EFI_DEVICE_PATH_PROTOCOL* NewMessagingNode(NodeOutput* Out, uint8_t SubType, uin
   return NewNode(Out, DevicePathType::Messaging, SubType, Length);
 }
 
-constexpr FormStep AtaForm[] = {
+alignas(1) constexpr FormStep AtaForm[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::Atapi, AtaNode::Length),
     Fill(FieldFill::AtaController, AtaNode::PrimarySecondary),
     Fill(FieldFill::AtaDrive, AtaNode::SlaveMaster), NumberStep(AtaNode::Lun), FormEnd};
 
 static_assert(IsWholeForm(AtaForm));
 
-constexpr FormStep ScsiForm[] = {
+alignas(1) constexpr FormStep ScsiForm[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::Scsi, ScsiNode::Length),
     NumberStep(ScsiNode::TargetId), NumberStep(ScsiNode::Lun), FormEnd};
 
 static_assert(IsWholeForm(ScsiForm));
 
-constexpr FormStep FibreForm[] = {
+alignas(1) constexpr FormStep FibreForm[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::FibreChannel, FibreNode::Length),
     NumberStep(FibreNode::WorldWideName), NumberStep(FibreNode::Lun), FormEnd};
 
 static_assert(IsWholeForm(FibreForm));
 
-constexpr FormStep FibreExForm[] = {
+alignas(1) constexpr FormStep FibreExForm[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::FibreChannelEx, FibreExNode::Length),
     Fill(FieldFill::BigEndian, FibreExNode::WorldWideName),
     Fill(FieldFill::BigEndian, FibreExNode::Lun), FormEnd};
@@ -40,19 +40,19 @@ constexpr FormStep FibreExForm[] = {
 static_assert(IsWholeForm(FibreExForm));
 
 // The GUID is hexadecimal with or without its "0x".
-constexpr FormStep I1394Form[] = {
+alignas(1) constexpr FormStep I1394Form[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::Ieee1394, I1394Node::Length),
     Fill(FieldFill::HexNumber, I1394Node::Guid), FormEnd};
 
 static_assert(IsWholeForm(I1394Form));
 
-constexpr FormStep I2OForm[] = {
+alignas(1) constexpr FormStep I2OForm[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::I2o, I2oNode::Length),
     NumberStep(I2oNode::Tid), FormEnd};
 
 static_assert(IsWholeForm(I2OForm));
 
-constexpr FormStep SasExForm[] = {
+alignas(1) constexpr FormStep SasExForm[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::SasEx, SasExNode::Length),
     Fill(FieldFill::BigEndian, SasExNode::SasAddress),
     Fill(FieldFill::BigEndian, SasExNode::Lun),
@@ -62,32 +62,32 @@ constexpr FormStep SasExForm[] = {
 
 static_assert(IsWholeForm(SasExForm));
 
-constexpr FormStep UFSForm[] = {
+alignas(1) constexpr FormStep UFSForm[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::Ufs, UfsNode::Length),
     NumberStep(UfsNode::TargetId), NumberStep(UfsNode::Lun), FormEnd};
 
 static_assert(IsWholeForm(UFSForm));
 
-constexpr FormStep SDForm[] = {
+alignas(1) constexpr FormStep SDForm[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::Sd, SdNode::Length),
     NumberStep(SdNode::SlotNumber), FormEnd};
 
 static_assert(IsWholeForm(SDForm));
 
-constexpr FormStep EMMCForm[] = {
+alignas(1) constexpr FormStep EMMCForm[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::Emmc, EmmcNode::Length),
     NumberStep(EmmcNode::SlotNumber), FormEnd};
 
 static_assert(IsWholeForm(EMMCForm));
 
-constexpr FormStep UnitForm[] = {
+alignas(1) constexpr FormStep UnitForm[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::LogicalUnit, LogicalUnitNode::Length),
     NumberStep(LogicalUnitNode::Lun), FormEnd};
 
 static_assert(IsWholeForm(UnitForm));
 
 // An empty port multiplier port means none: 0xFFFF.
-constexpr FormStep SataForm[] = {
+alignas(1) constexpr FormStep SataForm[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::Sata, SataNode::Length),
     NumberStep(SataNode::HbaPortNumber),
     Fill(FieldFill::NumberOrAllOnes, SataNode::PortMultiplierPortNumber), NumberStep(SataNode::Lun),

@@ -55,7 +55,7 @@ EFI_DEVICE_PATH_PROTOCOL* UsbClassNodeFromText(char16_t* Text, NodeOutput* Out, 
   return Node;
 }
 
-constexpr FormStep UsbForm[] = {
+alignas(1) constexpr FormStep UsbForm[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::Usb, UsbNode::Length),
     NumberStep(UsbNode::ParentPortNumber), NumberStep(UsbNode::InterfaceNumber), FormEnd};
 static_assert(IsWholeForm(UsbForm));

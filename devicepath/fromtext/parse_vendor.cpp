@@ -55,27 +55,27 @@ EFI_DEVICE_PATH_PROTOCOL* ParseVendorNode(char16_t* Text, NodeOutput* Out, uint8
   return Node;
 }
 
-constexpr FormStep VenPcAnsiForm[] = {
+alignas(1) constexpr FormStep VenPcAnsiForm[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::Vendor, VendorNode::Length),
     FixedGuidStep(VendorNode::VendorGuid, PcAnsiGuidRow), FormEnd};
-constexpr FormStep VenVt100Form[] = {
+alignas(1) constexpr FormStep VenVt100Form[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::Vendor, VendorNode::Length),
     FixedGuidStep(VendorNode::VendorGuid, Vt100GuidRow), FormEnd};
-constexpr FormStep VenVt100PlusForm[] = {
+alignas(1) constexpr FormStep VenVt100PlusForm[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::Vendor, VendorNode::Length),
     FixedGuidStep(VendorNode::VendorGuid, Vt100PlusGuidRow), FormEnd};
-constexpr FormStep VenUtf8Form[] = {
+alignas(1) constexpr FormStep VenUtf8Form[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::Vendor, VendorNode::Length),
     FixedGuidStep(VendorNode::VendorGuid, VtUtf8GuidRow), FormEnd};
-constexpr FormStep DebugPortForm[] = {
+alignas(1) constexpr FormStep DebugPortForm[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::Vendor, VendorNode::Length),
     FixedGuidStep(VendorNode::VendorGuid, DebugPortGuidRow), FormEnd};
 // Only the two keywords set a bit; a number is not read.
-constexpr FormStep UartFlowCtrlForm[] = {
+alignas(1) constexpr FormStep UartFlowCtrlForm[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::Vendor, UartFlowControlNode::Length),
     FixedGuidStep(UartFlowControlNode::VendorGuid, UartFlowControlGuidRow),
     Fill(FieldFill::FlowControl, UartFlowControlNode::FlowControlMap), FormEnd};
-constexpr FormStep SasForm[] = {
+alignas(1) constexpr FormStep SasForm[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::Vendor, SasNode::Length),
     FixedGuidStep(SasNode::VendorGuid, SasDeviceGuidRow),
     NumberStep(SasNode::SasAddress),

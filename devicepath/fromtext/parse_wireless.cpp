@@ -12,10 +12,10 @@ namespace {
 
 // The addresses: twelve hexadecimal digits, the six bytes in text order; fewer digits leave them
 // zero.
-constexpr FormStep BluetoothForm[] = {
+alignas(1) constexpr FormStep BluetoothForm[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::Bluetooth, BluetoothNode::Length),
     Fill(FieldFill::HexBytes, BluetoothNode::BdAddr), FormEnd};
-constexpr FormStep BluetoothLEForm[] = {
+alignas(1) constexpr FormStep BluetoothLEForm[] = {
     FormHead(DevicePathType::Messaging, MessagingSubType::BluetoothLe, BluetoothLeNode::Length),
     Fill(FieldFill::HexBytes, BluetoothLeNode::Address), NumberStep(BluetoothLeNode::AddressType),
     FormEnd};
