@@ -60,15 +60,18 @@ EFI_DEVICE_PATH_PROTOCOL* NodeOfForm(char16_t* Text, NodeOutput* Out, const Form
   if (Node == nullptr) {
     return nullptr;
   }
-  for (const FormStep* Step = Form + 1; Step->Fill != FieldFill::End; ++Step) {
+  const FormStep* Step = Form;
+  do {
+    ++Step;
     uint8_t* Bytes = reinterpret_cast<uint8_t*>(Node) + Step->Offset;
-    if (Step->Fill == FieldFill::FixedGuid) {
+    FieldFill How = FillOf(Step->Fill);
+    if (How == FieldFill::FixedGuid) {
       StoreGuid(Bytes, FixedGuids[Step->Width]);
       continue;
     }
     char16_t* Parameter = NextParameter(&Text);
     uint64_t Value;
-    switch (Step->Fill) {
+    switch (How) {
     case FieldFill::NumberOrAllOnes:
       if (IsEmptyParameter(Parameter)) {
         Value = ~uint64_t(0);
@@ -148,11 +151,11 @@ EFI_DEVICE_PATH_PROTOCOL* NodeOfForm(char16_t* Text, NodeOutput* Out, const Form
     default:
       continue;
     }
-    bool HighFirst = Step->Fill == FieldFill::BigEndian;
+    bool HighFirst = How == FieldFill::BigEndian;
     for (unsigned Index = 0; Index < Step->Width; ++Index) {
       Bytes[HighFirst ? Step->Width - 1 - Index : Index] =
           static_cast<uint8_t>(Value >> (8 * Index));
     }
-  }
+  } while (!IsLastStep(Step->Fill));
   return Node;
 }

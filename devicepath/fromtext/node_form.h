@@ -8,9 +8,8 @@
 #include "devicepath/model/new_device_node.h"
 #include "devicepath/model/node_field.h"
 
-// How a step's parameter fills its field.
+// How a step's parameter fills its field. LastStep, or'ed in, marks the last step of a form.
 enum class FieldFill : uint8_t {
-  End,             // the form ends; no parameter is read
   Number,          // TextToNumber, the low bytes of Width, little-endian
   NumberOrAllOnes, // Number, but an empty parameter gives all ones
   HexNumber,       // HexTextToValue: hexadecimal with or without "0x"
@@ -34,7 +33,17 @@ enum class FieldFill : uint8_t {
   FlowControl, // "XonXoff" 2, "Hardware" 1, any other text 0 (a number is not read)
   // Reads no parameter: the GUID of FixedGuids row Width, into a 16-byte field.
   FixedGuid,
+  LastStep = 0x80,
 };
+
+constexpr FieldFill FillOf(FieldFill Fill) {
+  return static_cast<FieldFill>(static_cast<uint8_t>(Fill) &
+                                ~static_cast<uint8_t>(FieldFill::LastStep));
+}
+
+constexpr bool IsLastStep(FieldFill Fill) {
+  return (static_cast<uint8_t>(Fill) & static_cast<uint8_t>(FieldFill::LastStep)) != 0;
+}
 
 // The GUIDs a form's name fixes, the rows of FixedGuid steps.
 enum FixedGuidRow : uint8_t {
@@ -56,16 +65,12 @@ enum FixedGuidRow : uint8_t {
 // declared alignas(1): a constant array of 16 bytes or more is otherwise put at a 16-byte
 // boundary, which would pad the forms by about a third. The first step
 // of a form is its head instead: Offset is the node's Length, Fill its Type and Width its SubType
-// (see FormHead).
+// (see FormOf).
 struct FormStep {
   uint8_t Offset;
   FieldFill Fill;
   uint8_t Width;
 };
-
-constexpr FormStep FormHead(uint8_t Type, uint8_t SubType, uint16_t Length) {
-  return {static_cast<uint8_t>(Length), static_cast<FieldFill>(Type), SubType};
-}
 
 template <typename Field>
 constexpr FormStep Fill(FieldFill How, Field Where) {
@@ -81,7 +86,24 @@ constexpr FormStep FixedGuidStep(GuidField Where, FixedGuidRow Row) {
   return {static_cast<uint8_t>(Where.Offset), FieldFill::FixedGuid, Row};
 }
 
-constexpr FormStep FormEnd = {0, FieldFill::End, 0};
+// A form: its head and its steps, the last one marked.
+template <unsigned Count>
+struct NodeForm {
+  FormStep Steps[Count];
+};
+
+// The form of the node of Type, SubType and Length whose parameters fill the fields as Steps say.
+template <typename... Step>
+constexpr NodeForm<sizeof...(Step) + 1> FormOf(uint8_t Type, uint8_t SubType, uint16_t Length,
+                                               Step... Steps) {
+  static_assert(sizeof...(Step) > 0, "a form fills at least one field");
+  NodeForm<sizeof...(Step) + 1> Form = {
+      {{static_cast<uint8_t>(Length), static_cast<FieldFill>(Type), SubType}, Steps...}};
+  FormStep& Last = Form.Steps[sizeof...(Step)];
+  Last.Fill = static_cast<FieldFill>(static_cast<uint8_t>(Last.Fill) |
+                                     static_cast<uint8_t>(FieldFill::LastStep));
+  return Form;
+}
 
 // True when every field of Form lies within its head's Length, numbers are 1, 2, 4 or 8 bytes
 // wide and the fills of fixed width have it: NodeOfForm then writes no byte past its node.
@@ -89,9 +111,9 @@ constexpr bool IsWholeForm(const FormStep* Form) {
   if (Form->Offset < NodeHeaderLength) {
     return false;
   }
-  for (const FormStep* Step = Form + 1; Step->Fill != FieldFill::End; ++Step) {
+  for (const FormStep* Step = Form + 1;; ++Step) {
     unsigned Width = Step->Width;
-    if (Step->Fill == FieldFill::FixedGuid) {
+    if (FillOf(Step->Fill) == FieldFill::FixedGuid) {
       if (Width >= FixedGuidRows) {
         return false;
       }
@@ -100,7 +122,7 @@ constexpr bool IsWholeForm(const FormStep* Form) {
     if (Step->Offset < NodeHeaderLength || Step->Offset + Width > Form->Offset) {
       return false;
     }
-    switch (Step->Fill) {
+    switch (FillOf(Step->Fill)) {
     case FieldFill::BigEndian:
       if (Width != 8) {
         return false;
@@ -137,11 +159,13 @@ constexpr bool IsWholeForm(const FormStep* Form) {
         return false;
       }
     }
+    if (IsLastStep(Step->Fill)) {
+      return true;
+    }
   }
-  return true;
 }
 
 // The node Form describes, built through Out, its fields filled from the parameters of Text in
-// the order of the steps; nullptr when the pool is exhausted. Form is a head, steps and FormEnd,
-// and IsWholeForm (each form is checked where it is defined).
+// the order of the steps; nullptr when the pool is exhausted. Form is the Steps of a FormOf that
+// IsWholeForm accepts (each form is checked where it is defined).
 EFI_DEVICE_PATH_PROTOCOL* NodeOfForm(char16_t* Text, NodeOutput* Out, const FormStep* Form);

@@ -54,15 +54,16 @@ uint64_t CountAddresses(const char16_t* Text) {
   return Count;
 }
 
-alignas(1) constexpr FormStep AcpiForm[] = {
-    FormHead(DevicePathType::Acpi, AcpiSubType::Acpi, AcpiNode::Length),
-    Fill(FieldFill::AcpiId, AcpiNode::HID), NumberStep(AcpiNode::UID), FormEnd};
-static_assert(IsWholeForm(AcpiForm));
+alignas(1) constexpr auto AcpiForm = FormOf(DevicePathType::Acpi, AcpiSubType::Acpi,
+                                            AcpiNode::Length,
+                                            Fill(FieldFill::AcpiId, AcpiNode::HID),
+                                            NumberStep(AcpiNode::UID));
+static_assert(IsWholeForm(AcpiForm.Steps));
 
 } // namespace
 
 EFI_DEVICE_PATH_PROTOCOL* ParseAcpiNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, AcpiForm);
+  return NodeOfForm(Text, Out, AcpiForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParsePciRootNode(char16_t* Text, NodeOutput* Out) {

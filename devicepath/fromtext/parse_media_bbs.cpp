@@ -27,65 +27,56 @@ constexpr uint8_t PartitionFormatGpt = 0x02;
 constexpr uint8_t SignatureTypeMbr = 0x01;
 constexpr uint8_t SignatureTypeGuid = 0x02;
 
-alignas(1) constexpr FormStep CDROMForm[] = {
-    FormHead(DevicePathType::Media, MediaSubType::CdRom, CdromNode::Length),
-    NumberStep(CdromNode::BootEntry), NumberStep(CdromNode::PartitionStart),
-    NumberStep(CdromNode::PartitionSize), FormEnd};
-alignas(1) constexpr FormStep OffsetForm[] = {
-    FormHead(DevicePathType::Media, MediaSubType::RelativeOffset, OffsetNode::Length),
-    NumberStep(OffsetNode::StartingOffset), NumberStep(OffsetNode::EndingOffset), FormEnd};
-alignas(1) constexpr FormStep MediaForm[] = {
-    FormHead(DevicePathType::Media, MediaSubType::MediaProtocol, MediaProtocolNode::Length),
-    Fill(FieldFill::Guid, MediaProtocolNode::ProtocolGuid), FormEnd};
-alignas(1) constexpr FormStep FvFileForm[] = {
-    FormHead(DevicePathType::Media, MediaSubType::FirmwareFile, FvFileNode::Length),
-    Fill(FieldFill::Guid, FvFileNode::FvFileName), FormEnd};
-alignas(1) constexpr FormStep FvForm[] = {
-    FormHead(DevicePathType::Media, MediaSubType::FirmwareVolume, FvNode::Length),
-    Fill(FieldFill::Guid, FvNode::FvName), FormEnd};
-static_assert(IsWholeForm(CDROMForm) && IsWholeForm(OffsetForm) && IsWholeForm(MediaForm) &&
-              IsWholeForm(FvFileForm) && IsWholeForm(FvForm));
+alignas(1) constexpr auto CDROMForm = FormOf(DevicePathType::Media, MediaSubType::CdRom,
+                                             CdromNode::Length, NumberStep(CdromNode::BootEntry),
+                                             NumberStep(CdromNode::PartitionStart),
+                                             NumberStep(CdromNode::PartitionSize));
+alignas(1) constexpr auto OffsetForm = FormOf(DevicePathType::Media, MediaSubType::RelativeOffset,
+                                              OffsetNode::Length,
+                                              NumberStep(OffsetNode::StartingOffset),
+                                              NumberStep(OffsetNode::EndingOffset));
+alignas(1) constexpr auto MediaForm = FormOf(DevicePathType::Media, MediaSubType::MediaProtocol,
+                                             MediaProtocolNode::Length,
+                                             Fill(FieldFill::Guid,
+                                                  MediaProtocolNode::ProtocolGuid));
+alignas(1) constexpr auto FvFileForm = FormOf(DevicePathType::Media, MediaSubType::FirmwareFile,
+                                              FvFileNode::Length,
+                                              Fill(FieldFill::Guid, FvFileNode::FvFileName));
+alignas(1) constexpr auto FvForm = FormOf(DevicePathType::Media, MediaSubType::FirmwareVolume,
+                                          FvNode::Length, Fill(FieldFill::Guid, FvNode::FvName));
+static_assert(IsWholeForm(CDROMForm.Steps) && IsWholeForm(OffsetForm.Steps) &&
+              IsWholeForm(MediaForm.Steps) && IsWholeForm(FvFileForm.Steps) &&
+              IsWholeForm(FvForm.Steps));
 
 // StartingAddr, EndingAddr, Instance, then TypeGuid: the fourth parameter, or fixed by the form's
 // name.
-alignas(1) constexpr FormStep RamDiskForm[] = {
-    FormHead(DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length),
-    NumberStep(RamDiskNode::StartingAddr),
-    NumberStep(RamDiskNode::EndingAddr),
-    NumberStep(RamDiskNode::Instance),
-    Fill(FieldFill::Guid, RamDiskNode::TypeGuid),
-    FormEnd};
-alignas(1) constexpr FormStep VirtualDiskForm[] = {
-    FormHead(DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length),
-    NumberStep(RamDiskNode::StartingAddr),
-    NumberStep(RamDiskNode::EndingAddr),
-    NumberStep(RamDiskNode::Instance),
-    FixedGuidStep(RamDiskNode::TypeGuid, VirtualDiskGuidRow),
-    FormEnd};
-alignas(1) constexpr FormStep VirtualCDForm[] = {
-    FormHead(DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length),
-    NumberStep(RamDiskNode::StartingAddr),
-    NumberStep(RamDiskNode::EndingAddr),
-    NumberStep(RamDiskNode::Instance),
-    FixedGuidStep(RamDiskNode::TypeGuid, VirtualCdGuidRow),
-    FormEnd};
-alignas(1) constexpr FormStep PersistentVirtualDiskForm[] = {
-    FormHead(DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length),
-    NumberStep(RamDiskNode::StartingAddr),
-    NumberStep(RamDiskNode::EndingAddr),
-    NumberStep(RamDiskNode::Instance),
-    FixedGuidStep(RamDiskNode::TypeGuid, PersistentVirtualDiskGuidRow),
-    FormEnd};
-alignas(1) constexpr FormStep PersistentVirtualCDForm[] = {
-    FormHead(DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length),
-    NumberStep(RamDiskNode::StartingAddr),
-    NumberStep(RamDiskNode::EndingAddr),
-    NumberStep(RamDiskNode::Instance),
-    FixedGuidStep(RamDiskNode::TypeGuid, PersistentVirtualCdGuidRow),
-    FormEnd};
-static_assert(IsWholeForm(RamDiskForm) && IsWholeForm(VirtualDiskForm) &&
-              IsWholeForm(VirtualCDForm) && IsWholeForm(PersistentVirtualDiskForm) &&
-              IsWholeForm(PersistentVirtualCDForm));
+alignas(1) constexpr auto RamDiskForm = FormOf(DevicePathType::Media, MediaSubType::RamDisk,
+                                               RamDiskNode::Length,
+                                               NumberStep(RamDiskNode::StartingAddr),
+                                               NumberStep(RamDiskNode::EndingAddr),
+                                               NumberStep(RamDiskNode::Instance),
+                                               Fill(FieldFill::Guid, RamDiskNode::TypeGuid));
+alignas(1) constexpr auto VirtualDiskForm = FormOf(
+    DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length,
+    NumberStep(RamDiskNode::StartingAddr), NumberStep(RamDiskNode::EndingAddr),
+    NumberStep(RamDiskNode::Instance), FixedGuidStep(RamDiskNode::TypeGuid, VirtualDiskGuidRow));
+alignas(1) constexpr auto VirtualCDForm = FormOf(
+    DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length,
+    NumberStep(RamDiskNode::StartingAddr), NumberStep(RamDiskNode::EndingAddr),
+    NumberStep(RamDiskNode::Instance), FixedGuidStep(RamDiskNode::TypeGuid, VirtualCdGuidRow));
+alignas(1) constexpr auto PersistentVirtualDiskForm =
+    FormOf(DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length,
+           NumberStep(RamDiskNode::StartingAddr), NumberStep(RamDiskNode::EndingAddr),
+           NumberStep(RamDiskNode::Instance),
+           FixedGuidStep(RamDiskNode::TypeGuid, PersistentVirtualDiskGuidRow));
+alignas(1) constexpr auto PersistentVirtualCDForm =
+    FormOf(DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length,
+           NumberStep(RamDiskNode::StartingAddr), NumberStep(RamDiskNode::EndingAddr),
+           NumberStep(RamDiskNode::Instance),
+           FixedGuidStep(RamDiskNode::TypeGuid, PersistentVirtualCdGuidRow));
+static_assert(IsWholeForm(RamDiskForm.Steps) && IsWholeForm(VirtualDiskForm.Steps) &&
+              IsWholeForm(VirtualCDForm.Steps) && IsWholeForm(PersistentVirtualDiskForm.Steps) &&
+              IsWholeForm(PersistentVirtualCDForm.Steps));
 
 struct DeviceTypeKeyword {
   const char16_t* Text;
@@ -141,43 +132,43 @@ EFI_DEVICE_PATH_PROTOCOL* ParseHDNode(char16_t* Text, NodeOutput* Out) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseCDROMNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, CDROMForm);
+  return NodeOfForm(Text, Out, CDROMForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseMediaNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, MediaForm);
+  return NodeOfForm(Text, Out, MediaForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseFvFileNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, FvFileForm);
+  return NodeOfForm(Text, Out, FvFileForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseFvNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, FvForm);
+  return NodeOfForm(Text, Out, FvForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseOffsetNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, OffsetForm);
+  return NodeOfForm(Text, Out, OffsetForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseRamDiskNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, RamDiskForm);
+  return NodeOfForm(Text, Out, RamDiskForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseVirtualDiskNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, VirtualDiskForm);
+  return NodeOfForm(Text, Out, VirtualDiskForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseVirtualCDNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, VirtualCDForm);
+  return NodeOfForm(Text, Out, VirtualCDForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParsePersistentVirtualDiskNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, PersistentVirtualDiskForm);
+  return NodeOfForm(Text, Out, PersistentVirtualDiskForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParsePersistentVirtualCDNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, PersistentVirtualCDForm);
+  return NodeOfForm(Text, Out, PersistentVirtualCDForm.Steps);
 }
 
 // Description ends the node, with a 0 byte after it.

@@ -49,39 +49,35 @@ bool ServersAreIpv6(const char16_t* Text) {
   return false;
 }
 
-alignas(1) constexpr FormStep IPv4Form[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::Ipv4, Ipv4Node::Length),
-    Fill(FieldFill::Ipv4Address, Ipv4Node::RemoteIpAddress),
-    Fill(FieldFill::IpProtocol, Ipv4Node::Protocol),
-    Fill(FieldFill::Ipv4Static, Ipv4Node::StaticIpAddress),
-    Fill(FieldFill::Ipv4Address, Ipv4Node::LocalIpAddress),
-    Fill(FieldFill::Ipv4GatewayMask, BytesField{Ipv4Node::GatewayIpAddress.Offset, 8}),
-    FormEnd};
+alignas(1) constexpr auto IPv4Form = FormOf(DevicePathType::Messaging, MessagingSubType::Ipv4,
+                                            Ipv4Node::Length,
+                                            Fill(FieldFill::Ipv4Address, Ipv4Node::RemoteIpAddress),
+                                            Fill(FieldFill::IpProtocol, Ipv4Node::Protocol),
+                                            Fill(FieldFill::Ipv4Static, Ipv4Node::StaticIpAddress),
+                                            Fill(FieldFill::Ipv4Address, Ipv4Node::LocalIpAddress),
+                                            Fill(FieldFill::Ipv4GatewayMask,
+                                                 BytesField{Ipv4Node::GatewayIpAddress.Offset, 8}));
 // The gateway and the prefix length: the rendered text gives the prefix length first, older
 // texts the gateway first.
-alignas(1) constexpr FormStep IPv6Form[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::Ipv6, Ipv6Node::Length),
-    Fill(FieldFill::Ipv6Address, Ipv6Node::RemoteIpAddress),
-    Fill(FieldFill::IpProtocol, Ipv6Node::Protocol),
-    Fill(FieldFill::Ipv6Origin, Ipv6Node::IpAddressOrigin),
-    Fill(FieldFill::Ipv6Address, Ipv6Node::LocalIpAddress),
-    Fill(FieldFill::Ipv6PrefixGateway, BytesField{Ipv6Node::PrefixLength.Offset, 17}),
-    FormEnd};
+alignas(1) constexpr auto IPv6Form = FormOf(DevicePathType::Messaging, MessagingSubType::Ipv6,
+                                            Ipv6Node::Length,
+                                            Fill(FieldFill::Ipv6Address, Ipv6Node::RemoteIpAddress),
+                                            Fill(FieldFill::IpProtocol, Ipv6Node::Protocol),
+                                            Fill(FieldFill::Ipv6Origin, Ipv6Node::IpAddressOrigin),
+                                            Fill(FieldFill::Ipv6Address, Ipv6Node::LocalIpAddress),
+                                            Fill(FieldFill::Ipv6PrefixGateway,
+                                                 BytesField{Ipv6Node::PrefixLength.Offset, 17}));
 static_assert(Ipv4Node::GatewayIpAddress.End() == Ipv4Node::SubnetMask.Offset);
 static_assert(Ipv6Node::PrefixLength.End() == Ipv6Node::GatewayIpAddress.Offset);
-static_assert(IsWholeForm(IPv4Form) && IsWholeForm(IPv6Form));
-alignas(1) constexpr FormStep InfinibandForm[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::Infiniband, InfinibandNode::Length),
-    NumberStep(InfinibandNode::ResourceFlags),
-    Fill(FieldFill::Guid, InfinibandNode::PortGid),
-    NumberStep(InfinibandNode::ServiceId),
-    NumberStep(InfinibandNode::TargetPortId),
-    NumberStep(InfinibandNode::DeviceId),
-    FormEnd};
-alignas(1) constexpr FormStep VlanForm[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::Vlan, VlanNode::Length),
-    NumberStep(VlanNode::VlanId), FormEnd};
-static_assert(IsWholeForm(InfinibandForm) && IsWholeForm(VlanForm));
+static_assert(IsWholeForm(IPv4Form.Steps) && IsWholeForm(IPv6Form.Steps));
+alignas(1) constexpr auto InfinibandForm =
+    FormOf(DevicePathType::Messaging, MessagingSubType::Infiniband, InfinibandNode::Length,
+           NumberStep(InfinibandNode::ResourceFlags),
+           Fill(FieldFill::Guid, InfinibandNode::PortGid), NumberStep(InfinibandNode::ServiceId),
+           NumberStep(InfinibandNode::TargetPortId), NumberStep(InfinibandNode::DeviceId));
+alignas(1) constexpr auto VlanForm = FormOf(DevicePathType::Messaging, MessagingSubType::Vlan,
+                                            VlanNode::Length, NumberStep(VlanNode::VlanId));
+static_assert(IsWholeForm(InfinibandForm.Steps) && IsWholeForm(VlanForm.Steps));
 
 } // namespace
 
@@ -102,15 +98,15 @@ EFI_DEVICE_PATH_PROTOCOL* ParseMACNode(char16_t* Text, NodeOutput* Out) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseIPv4Node(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, IPv4Form);
+  return NodeOfForm(Text, Out, IPv4Form.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseIPv6Node(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, IPv6Form);
+  return NodeOfForm(Text, Out, IPv6Form.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseInfinibandNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, InfinibandForm);
+  return NodeOfForm(Text, Out, InfinibandForm.Steps);
 }
 
 // TargetName ends the node, with a 0 byte after it.
@@ -154,7 +150,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseISCSINode(char16_t* Text, NodeOutput* Out) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseVlanNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, VlanForm);
+  return NodeOfForm(Text, Out, VlanForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseDnsNode(char16_t* Text, NodeOutput* Out) {

@@ -13,116 +13,112 @@ EFI_DEVICE_PATH_PROTOCOL* NewMessagingNode(NodeOutput* Out, uint8_t SubType, uin
   return NewNode(Out, DevicePathType::Messaging, SubType, Length);
 }
 
-alignas(1) constexpr FormStep AtaForm[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::Atapi, AtaNode::Length),
-    Fill(FieldFill::AtaController, AtaNode::PrimarySecondary),
-    Fill(FieldFill::AtaDrive, AtaNode::SlaveMaster), NumberStep(AtaNode::Lun), FormEnd};
+alignas(1) constexpr auto AtaForm =
+    FormOf(DevicePathType::Messaging, MessagingSubType::Atapi, AtaNode::Length,
+           Fill(FieldFill::AtaController, AtaNode::PrimarySecondary),
+           Fill(FieldFill::AtaDrive, AtaNode::SlaveMaster), NumberStep(AtaNode::Lun));
 
-static_assert(IsWholeForm(AtaForm));
+static_assert(IsWholeForm(AtaForm.Steps));
 
-alignas(1) constexpr FormStep ScsiForm[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::Scsi, ScsiNode::Length),
-    NumberStep(ScsiNode::TargetId), NumberStep(ScsiNode::Lun), FormEnd};
+alignas(1) constexpr auto ScsiForm = FormOf(DevicePathType::Messaging, MessagingSubType::Scsi,
+                                            ScsiNode::Length, NumberStep(ScsiNode::TargetId),
+                                            NumberStep(ScsiNode::Lun));
 
-static_assert(IsWholeForm(ScsiForm));
+static_assert(IsWholeForm(ScsiForm.Steps));
 
-alignas(1) constexpr FormStep FibreForm[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::FibreChannel, FibreNode::Length),
-    NumberStep(FibreNode::WorldWideName), NumberStep(FibreNode::Lun), FormEnd};
+alignas(1) constexpr auto FibreForm = FormOf(DevicePathType::Messaging,
+                                             MessagingSubType::FibreChannel, FibreNode::Length,
+                                             NumberStep(FibreNode::WorldWideName),
+                                             NumberStep(FibreNode::Lun));
 
-static_assert(IsWholeForm(FibreForm));
+static_assert(IsWholeForm(FibreForm.Steps));
 
-alignas(1) constexpr FormStep FibreExForm[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::FibreChannelEx, FibreExNode::Length),
-    Fill(FieldFill::BigEndian, FibreExNode::WorldWideName),
-    Fill(FieldFill::BigEndian, FibreExNode::Lun), FormEnd};
+alignas(1) constexpr auto FibreExForm =
+    FormOf(DevicePathType::Messaging, MessagingSubType::FibreChannelEx, FibreExNode::Length,
+           Fill(FieldFill::BigEndian, FibreExNode::WorldWideName),
+           Fill(FieldFill::BigEndian, FibreExNode::Lun));
 
-static_assert(IsWholeForm(FibreExForm));
+static_assert(IsWholeForm(FibreExForm.Steps));
 
 // The GUID is hexadecimal with or without its "0x".
-alignas(1) constexpr FormStep I1394Form[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::Ieee1394, I1394Node::Length),
-    Fill(FieldFill::HexNumber, I1394Node::Guid), FormEnd};
+alignas(1) constexpr auto I1394Form = FormOf(DevicePathType::Messaging, MessagingSubType::Ieee1394,
+                                             I1394Node::Length,
+                                             Fill(FieldFill::HexNumber, I1394Node::Guid));
 
-static_assert(IsWholeForm(I1394Form));
+static_assert(IsWholeForm(I1394Form.Steps));
 
-alignas(1) constexpr FormStep I2OForm[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::I2o, I2oNode::Length),
-    NumberStep(I2oNode::Tid), FormEnd};
+alignas(1) constexpr auto I2OForm = FormOf(DevicePathType::Messaging, MessagingSubType::I2o,
+                                           I2oNode::Length, NumberStep(I2oNode::Tid));
 
-static_assert(IsWholeForm(I2OForm));
+static_assert(IsWholeForm(I2OForm.Steps));
 
-alignas(1) constexpr FormStep SasExForm[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::SasEx, SasExNode::Length),
-    Fill(FieldFill::BigEndian, SasExNode::SasAddress),
-    Fill(FieldFill::BigEndian, SasExNode::Lun),
-    NumberStep(SasExNode::RelativeTargetPort),
-    Fill(FieldFill::SasTopology, SasExNode::DeviceTopology),
-    FormEnd};
+alignas(1) constexpr auto SasExForm =
+    FormOf(DevicePathType::Messaging, MessagingSubType::SasEx, SasExNode::Length,
+           Fill(FieldFill::BigEndian, SasExNode::SasAddress),
+           Fill(FieldFill::BigEndian, SasExNode::Lun), NumberStep(SasExNode::RelativeTargetPort),
+           Fill(FieldFill::SasTopology, SasExNode::DeviceTopology));
 
-static_assert(IsWholeForm(SasExForm));
+static_assert(IsWholeForm(SasExForm.Steps));
 
-alignas(1) constexpr FormStep UFSForm[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::Ufs, UfsNode::Length),
-    NumberStep(UfsNode::TargetId), NumberStep(UfsNode::Lun), FormEnd};
+alignas(1) constexpr auto UFSForm = FormOf(DevicePathType::Messaging, MessagingSubType::Ufs,
+                                           UfsNode::Length, NumberStep(UfsNode::TargetId),
+                                           NumberStep(UfsNode::Lun));
 
-static_assert(IsWholeForm(UFSForm));
+static_assert(IsWholeForm(UFSForm.Steps));
 
-alignas(1) constexpr FormStep SDForm[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::Sd, SdNode::Length),
-    NumberStep(SdNode::SlotNumber), FormEnd};
+alignas(1) constexpr auto SDForm = FormOf(DevicePathType::Messaging, MessagingSubType::Sd,
+                                          SdNode::Length, NumberStep(SdNode::SlotNumber));
 
-static_assert(IsWholeForm(SDForm));
+static_assert(IsWholeForm(SDForm.Steps));
 
-alignas(1) constexpr FormStep EMMCForm[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::Emmc, EmmcNode::Length),
-    NumberStep(EmmcNode::SlotNumber), FormEnd};
+alignas(1) constexpr auto EMMCForm = FormOf(DevicePathType::Messaging, MessagingSubType::Emmc,
+                                            EmmcNode::Length, NumberStep(EmmcNode::SlotNumber));
 
-static_assert(IsWholeForm(EMMCForm));
+static_assert(IsWholeForm(EMMCForm.Steps));
 
-alignas(1) constexpr FormStep UnitForm[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::LogicalUnit, LogicalUnitNode::Length),
-    NumberStep(LogicalUnitNode::Lun), FormEnd};
+alignas(1) constexpr auto UnitForm = FormOf(DevicePathType::Messaging,
+                                            MessagingSubType::LogicalUnit, LogicalUnitNode::Length,
+                                            NumberStep(LogicalUnitNode::Lun));
 
-static_assert(IsWholeForm(UnitForm));
+static_assert(IsWholeForm(UnitForm.Steps));
 
 // An empty port multiplier port means none: 0xFFFF.
-alignas(1) constexpr FormStep SataForm[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::Sata, SataNode::Length),
-    NumberStep(SataNode::HbaPortNumber),
-    Fill(FieldFill::NumberOrAllOnes, SataNode::PortMultiplierPortNumber), NumberStep(SataNode::Lun),
-    FormEnd};
+alignas(1) constexpr auto SataForm = FormOf(DevicePathType::Messaging, MessagingSubType::Sata,
+                                            SataNode::Length, NumberStep(SataNode::HbaPortNumber),
+                                            Fill(FieldFill::NumberOrAllOnes,
+                                                 SataNode::PortMultiplierPortNumber),
+                                            NumberStep(SataNode::Lun));
 
-static_assert(IsWholeForm(SataForm));
+static_assert(IsWholeForm(SataForm.Steps));
 
 } // namespace
 
 EFI_DEVICE_PATH_PROTOCOL* ParseAtaNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, AtaForm);
+  return NodeOfForm(Text, Out, AtaForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseScsiNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, ScsiForm);
+  return NodeOfForm(Text, Out, ScsiForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseFibreNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, FibreForm);
+  return NodeOfForm(Text, Out, FibreForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseFibreExNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, FibreExForm);
+  return NodeOfForm(Text, Out, FibreExForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseI1394Node(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, I1394Form);
+  return NodeOfForm(Text, Out, I1394Form.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseI2ONode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, I2OForm);
+  return NodeOfForm(Text, Out, I2OForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseSasExNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, SasExForm);
+  return NodeOfForm(Text, Out, SasExForm.Steps);
 }
 
 // The EUI-64 is eight "-"-separated hexadecimal groups, most significant first.
@@ -145,21 +141,21 @@ EFI_DEVICE_PATH_PROTOCOL* ParseNVMeNode(char16_t* Text, NodeOutput* Out) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUFSNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, UFSForm);
+  return NodeOfForm(Text, Out, UFSForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseSDNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, SDForm);
+  return NodeOfForm(Text, Out, SDForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseEMMCNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, EMMCForm);
+  return NodeOfForm(Text, Out, EMMCForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUnitNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, UnitForm);
+  return NodeOfForm(Text, Out, UnitForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseSataNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, SataForm);
+  return NodeOfForm(Text, Out, SataForm.Steps);
 }

@@ -55,15 +55,15 @@ EFI_DEVICE_PATH_PROTOCOL* UsbClassNodeFromText(char16_t* Text, NodeOutput* Out, 
   return Node;
 }
 
-alignas(1) constexpr FormStep UsbForm[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::Usb, UsbNode::Length),
-    NumberStep(UsbNode::ParentPortNumber), NumberStep(UsbNode::InterfaceNumber), FormEnd};
-static_assert(IsWholeForm(UsbForm));
+alignas(1) constexpr auto UsbForm = FormOf(DevicePathType::Messaging, MessagingSubType::Usb,
+                                           UsbNode::Length, NumberStep(UsbNode::ParentPortNumber),
+                                           NumberStep(UsbNode::InterfaceNumber));
+static_assert(IsWholeForm(UsbForm.Steps));
 
 } // namespace
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUSBNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, UsbForm);
+  return NodeOfForm(Text, Out, UsbForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassNode(char16_t* Text, NodeOutput* Out) {

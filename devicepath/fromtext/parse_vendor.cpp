@@ -55,38 +55,40 @@ EFI_DEVICE_PATH_PROTOCOL* ParseVendorNode(char16_t* Text, NodeOutput* Out, uint8
   return Node;
 }
 
-alignas(1) constexpr FormStep VenPcAnsiForm[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::Vendor, VendorNode::Length),
-    FixedGuidStep(VendorNode::VendorGuid, PcAnsiGuidRow), FormEnd};
-alignas(1) constexpr FormStep VenVt100Form[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::Vendor, VendorNode::Length),
-    FixedGuidStep(VendorNode::VendorGuid, Vt100GuidRow), FormEnd};
-alignas(1) constexpr FormStep VenVt100PlusForm[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::Vendor, VendorNode::Length),
-    FixedGuidStep(VendorNode::VendorGuid, Vt100PlusGuidRow), FormEnd};
-alignas(1) constexpr FormStep VenUtf8Form[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::Vendor, VendorNode::Length),
-    FixedGuidStep(VendorNode::VendorGuid, VtUtf8GuidRow), FormEnd};
-alignas(1) constexpr FormStep DebugPortForm[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::Vendor, VendorNode::Length),
-    FixedGuidStep(VendorNode::VendorGuid, DebugPortGuidRow), FormEnd};
+alignas(1) constexpr auto VenPcAnsiForm = FormOf(DevicePathType::Messaging,
+                                                 MessagingSubType::Vendor, VendorNode::Length,
+                                                 FixedGuidStep(VendorNode::VendorGuid,
+                                                               PcAnsiGuidRow));
+alignas(1) constexpr auto VenVt100Form = FormOf(DevicePathType::Messaging, MessagingSubType::Vendor,
+                                                VendorNode::Length,
+                                                FixedGuidStep(VendorNode::VendorGuid,
+                                                              Vt100GuidRow));
+alignas(1) constexpr auto VenVt100PlusForm = FormOf(DevicePathType::Messaging,
+                                                    MessagingSubType::Vendor, VendorNode::Length,
+                                                    FixedGuidStep(VendorNode::VendorGuid,
+                                                                  Vt100PlusGuidRow));
+alignas(1) constexpr auto VenUtf8Form = FormOf(DevicePathType::Messaging, MessagingSubType::Vendor,
+                                               VendorNode::Length,
+                                               FixedGuidStep(VendorNode::VendorGuid,
+                                                             VtUtf8GuidRow));
+alignas(1) constexpr auto DebugPortForm = FormOf(DevicePathType::Messaging,
+                                                 MessagingSubType::Vendor, VendorNode::Length,
+                                                 FixedGuidStep(VendorNode::VendorGuid,
+                                                               DebugPortGuidRow));
 // Only the two keywords set a bit; a number is not read.
-alignas(1) constexpr FormStep UartFlowCtrlForm[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::Vendor, UartFlowControlNode::Length),
-    FixedGuidStep(UartFlowControlNode::VendorGuid, UartFlowControlGuidRow),
-    Fill(FieldFill::FlowControl, UartFlowControlNode::FlowControlMap), FormEnd};
-alignas(1) constexpr FormStep SasForm[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::Vendor, SasNode::Length),
-    FixedGuidStep(SasNode::VendorGuid, SasDeviceGuidRow),
-    NumberStep(SasNode::SasAddress),
-    NumberStep(SasNode::Lun),
-    NumberStep(SasNode::RelativeTargetPort),
-    Fill(FieldFill::SasTopology, SasNode::DeviceTopology),
-    NumberStep(SasNode::Reserved),
-    FormEnd};
-static_assert(IsWholeForm(VenPcAnsiForm) && IsWholeForm(VenVt100Form) &&
-              IsWholeForm(VenVt100PlusForm) && IsWholeForm(VenUtf8Form) &&
-              IsWholeForm(DebugPortForm) && IsWholeForm(UartFlowCtrlForm) && IsWholeForm(SasForm));
+alignas(1) constexpr auto UartFlowCtrlForm =
+    FormOf(DevicePathType::Messaging, MessagingSubType::Vendor, UartFlowControlNode::Length,
+           FixedGuidStep(UartFlowControlNode::VendorGuid, UartFlowControlGuidRow),
+           Fill(FieldFill::FlowControl, UartFlowControlNode::FlowControlMap));
+alignas(1) constexpr auto SasForm =
+    FormOf(DevicePathType::Messaging, MessagingSubType::Vendor, SasNode::Length,
+           FixedGuidStep(SasNode::VendorGuid, SasDeviceGuidRow), NumberStep(SasNode::SasAddress),
+           NumberStep(SasNode::Lun), NumberStep(SasNode::RelativeTargetPort),
+           Fill(FieldFill::SasTopology, SasNode::DeviceTopology), NumberStep(SasNode::Reserved));
+static_assert(IsWholeForm(VenPcAnsiForm.Steps) && IsWholeForm(VenVt100Form.Steps) &&
+              IsWholeForm(VenVt100PlusForm.Steps) && IsWholeForm(VenUtf8Form.Steps) &&
+              IsWholeForm(DebugPortForm.Steps) && IsWholeForm(UartFlowCtrlForm.Steps) &&
+              IsWholeForm(SasForm.Steps));
 
 } // namespace
 
@@ -103,29 +105,29 @@ EFI_DEVICE_PATH_PROTOCOL* ParseVenMediaNode(char16_t* Text, NodeOutput* Out) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseVenPcAnsiNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, VenPcAnsiForm);
+  return NodeOfForm(Text, Out, VenPcAnsiForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseVenVt100Node(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, VenVt100Form);
+  return NodeOfForm(Text, Out, VenVt100Form.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseVenVt100PlusNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, VenVt100PlusForm);
+  return NodeOfForm(Text, Out, VenVt100PlusForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseVenUtf8Node(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, VenUtf8Form);
+  return NodeOfForm(Text, Out, VenUtf8Form.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseDebugPortNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, DebugPortForm);
+  return NodeOfForm(Text, Out, DebugPortForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUartFlowCtrlNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, UartFlowCtrlForm);
+  return NodeOfForm(Text, Out, UartFlowCtrlForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseSASNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, SasForm);
+  return NodeOfForm(Text, Out, SasForm.Steps);
 }

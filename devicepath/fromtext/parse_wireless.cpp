@@ -12,19 +12,18 @@ namespace {
 
 // The addresses: twelve hexadecimal digits, the six bytes in text order; fewer digits leave them
 // zero.
-alignas(1) constexpr FormStep BluetoothForm[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::Bluetooth, BluetoothNode::Length),
-    Fill(FieldFill::HexBytes, BluetoothNode::BdAddr), FormEnd};
-alignas(1) constexpr FormStep BluetoothLEForm[] = {
-    FormHead(DevicePathType::Messaging, MessagingSubType::BluetoothLe, BluetoothLeNode::Length),
-    Fill(FieldFill::HexBytes, BluetoothLeNode::Address), NumberStep(BluetoothLeNode::AddressType),
-    FormEnd};
-static_assert(IsWholeForm(BluetoothForm) && IsWholeForm(BluetoothLEForm));
+alignas(1) constexpr auto BluetoothForm = FormOf(DevicePathType::Messaging,
+                                                 MessagingSubType::Bluetooth, BluetoothNode::Length,
+                                                 Fill(FieldFill::HexBytes, BluetoothNode::BdAddr));
+alignas(1) constexpr auto BluetoothLEForm = FormOf(
+    DevicePathType::Messaging, MessagingSubType::BluetoothLe, BluetoothLeNode::Length,
+    Fill(FieldFill::HexBytes, BluetoothLeNode::Address), NumberStep(BluetoothLeNode::AddressType));
+static_assert(IsWholeForm(BluetoothForm.Steps) && IsWholeForm(BluetoothLEForm.Steps));
 
 } // namespace
 
 EFI_DEVICE_PATH_PROTOCOL* ParseBluetoothNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, BluetoothForm);
+  return NodeOfForm(Text, Out, BluetoothForm.Steps);
 }
 
 // A name of more than 32 characters is cut to 32, in the parameter text too; a 32-character
@@ -46,5 +45,5 @@ EFI_DEVICE_PATH_PROTOCOL* ParseWiFiNode(char16_t* Text, NodeOutput* Out) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseBluetoothLENode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfForm(Text, Out, BluetoothLEForm);
+  return NodeOfForm(Text, Out, BluetoothLEForm.Steps);
 }
