@@ -1,5 +1,6 @@
 // The one loop that builds the nodes of fixed length from their forms. A number goes through
-// TextToNumber whatever its width: TextToNumber64 gives the same value for every text.
+// TextToNumber64 whatever its width: it gives TextToNumber's value for every text, and reads a
+// hexadecimal one faster.
 #include "devicepath/fromtext/node_form.h"
 
 #include "base/address_text.h"
@@ -60,13 +61,16 @@ EFI_DEVICE_PATH_PROTOCOL* NodeOfForm(char16_t* Text, NodeOutput* Out, const Form
   if (Node == nullptr) {
     return nullptr;
   }
+  // Each step is read into a local once: the stores through Bytes may alias any byte.
   const FormStep* Step = Form;
+  bool Last;
   do {
-    ++Step;
-    uint8_t* Bytes = reinterpret_cast<uint8_t*>(Node) + Step->Offset;
-    FieldFill How = FillOf(Step->Fill);
+    const FormStep Here = *++Step;
+    Last = IsLastStep(Here.Fill);
+    uint8_t* Bytes = reinterpret_cast<uint8_t*>(Node) + Here.Offset;
+    FieldFill How = FillOf(Here.Fill);
     if (How == FieldFill::FixedGuid) {
-      StoreGuid(Bytes, FixedGuids[Step->Width]);
+      StoreGuid(Bytes, FixedGuids[Here.Width]);
       continue;
     }
     char16_t* Parameter = NextParameter(&Text);
@@ -80,7 +84,7 @@ EFI_DEVICE_PATH_PROTOCOL* NodeOfForm(char16_t* Text, NodeOutput* Out, const Form
       [[fallthrough]];
     case FieldFill::Number:
     case FieldFill::BigEndian:
-      Value = TextToNumber(Parameter);
+      Value = Number64(Parameter);
       break;
     case FieldFill::IpProtocol:
       Value = IpProtocolFromText(Parameter);
@@ -146,16 +150,18 @@ EFI_DEVICE_PATH_PROTOCOL* NodeOfForm(char16_t* Text, NodeOutput* Out, const Form
       Ipv6TextToAddress(Parameter, Bytes);
       continue;
     case FieldFill::HexBytes:
-      HexTextToBytes(Parameter, 2 * Step->Width, Bytes, Step->Width);
+      HexTextToBytes(Parameter, 2 * Here.Width, Bytes, Here.Width);
       continue;
     default:
       continue;
     }
     bool HighFirst = How == FieldFill::BigEndian;
-    for (unsigned Index = 0; Index < Step->Width; ++Index) {
-      Bytes[HighFirst ? Step->Width - 1 - Index : Index] =
-          static_cast<uint8_t>(Value >> (8 * Index));
+    uint8_t* At = HighFirst ? Bytes + Here.Width - 1 : Bytes;
+    for (unsigned Index = 0; Index < Here.Width; ++Index) {
+      *At = static_cast<uint8_t>(Value);
+      Value >>= 8;
+      At += HighFirst ? -1 : 1;
     }
-  } while (!IsLastStep(Step->Fill));
+  } while (!Last);
   return Node;
 }

@@ -10,10 +10,10 @@
 
 // How a step's parameter fills its field. LastStep, or'ed in, marks the last step of a form.
 enum class FieldFill : uint8_t {
-  Number,          // TextToNumber, the low bytes of Width, little-endian
+  Number,          // TextToNumber (as Number64), the low bytes of Width, little-endian
   NumberOrAllOnes, // Number, but an empty parameter gives all ones
   HexNumber,       // HexTextToValue: hexadecimal with or without "0x"
-  BigEndian,       // TextToNumber, most significant byte first (8 bytes)
+  BigEndian,       // TextToNumber (as Number64), most significant byte first (8 bytes)
   Guid,            // GuidTextToGuid; a text that does not convert leaves the GUID zero
   Ipv4Address,     // Ipv4TextToAddress into the field
   Ipv6Address,     // Ipv6TextToAddress into the field
