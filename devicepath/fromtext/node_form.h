@@ -61,11 +61,10 @@ enum FixedGuidRow : uint8_t {
   FixedGuidRows
 };
 
-// One step of a form, three bytes: the forms' nodes are shorter than 256 bytes. Each form is
-// declared alignas(1): a constant array of 16 bytes or more is otherwise put at a 16-byte
-// boundary, which would pad the forms by about a third. The first step
+// One step of a form, three bytes: the forms' nodes are shorter than 256 bytes. The first step
 // of a form is its head instead: Offset is the node's Length, Fill its Type and Width its SubType
-// (see FormOf).
+// (see FormOf). Each form is declared alignas(1): a constant array of 16 bytes or more is
+// otherwise put at a 16-byte boundary, which would pad the forms by about a third.
 struct FormStep {
   uint8_t Offset;
   FieldFill Fill;
