@@ -1,6 +1,7 @@
 // ACPI nodes (UEFI 2.10, 10.3.3): the plain form, its fixed-HID shortcuts, the expanded forms
 // with identifier strings, and the address list.
 #include "devicepath/fromtext/acpi_id_text.h"
+#include "devicepath/fromtext/node_form.h"
 #include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "devicepath/fromtext/parse_support.h"
@@ -53,19 +54,16 @@ uint64_t CountAddresses(const char16_t* Text) {
   return Count;
 }
 
+alignas(1) constexpr auto AcpiForm = FormOf(DevicePathType::Acpi, AcpiSubType::Acpi,
+                                            AcpiNode::Length,
+                                            Fill(FieldFill::AcpiId, AcpiNode::HID),
+                                            NumberStep(AcpiNode::UID));
+static_assert(IsWholeForm(AcpiForm.Steps));
+
 } // namespace
 
 EFI_DEVICE_PATH_PROTOCOL* ParseAcpiNode(char16_t* Text, NodeOutput* Out) {
-  char16_t* HidText = NextParameter(&Text);
-  char16_t* UidText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewNode(Out, DevicePathType::Acpi, AcpiSubType::Acpi, AcpiNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, AcpiNode::HID, AcpiIdTextToValue(HidText));
-  StoreField(Node, AcpiNode::UID, TextToNumber(UidText));
-  return Node;
+  return NodeOfForm(Text, Out, AcpiForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParsePciRootNode(char16_t* Text, NodeOutput* Out) {

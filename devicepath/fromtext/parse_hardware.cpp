@@ -1,53 +1,52 @@
 // Hardware nodes other than the vendor node (UEFI 2.10, 10.3.2).
-#include "base/number_text.h"
+#include "devicepath/fromtext/node_form.h"
 #include "devicepath/fromtext/node_parser.h"
-#include "devicepath/fromtext/parameter_scan.h"
-#include "devicepath/fromtext/parse_support.h"
 #include "devicepath/model/hardware_layouts.h"
 
+namespace {
+
+alignas(1) constexpr auto PciForm = FormOf(DevicePathType::Hardware, HardwareSubType::Pci,
+                                           PciNode::Length, NumberStep(PciNode::Device),
+                                           NumberStep(PciNode::Function));
+alignas(1) constexpr auto PcCardForm = FormOf(DevicePathType::Hardware, HardwareSubType::PcCard,
+                                              PcCardNode::Length,
+                                              NumberStep(PcCardNode::FunctionNumber));
+alignas(1) constexpr auto MemoryMappedForm = FormOf(DevicePathType::Hardware,
+                                                    HardwareSubType::MemoryMapped,
+                                                    MemoryMappedNode::Length,
+                                                    NumberStep(MemoryMappedNode::MemoryType),
+                                                    NumberStep(MemoryMappedNode::StartAddress),
+                                                    NumberStep(MemoryMappedNode::EndAddress));
+alignas(1) constexpr auto CtrlForm = FormOf(DevicePathType::Hardware, HardwareSubType::Controller,
+                                            ControllerNode::Length,
+                                            NumberStep(ControllerNode::ControllerNumber));
+// BaseAddress is hexadecimal with or without its "0x".
+alignas(1) constexpr auto BmcForm = FormOf(DevicePathType::Hardware, HardwareSubType::Bmc,
+                                           BmcNode::Length, NumberStep(BmcNode::InterfaceType),
+                                           Fill(FieldFill::HexNumber, BmcNode::BaseAddress));
+
+static_assert(IsWholeForm(PciForm.Steps) && IsWholeForm(PcCardForm.Steps) &&
+              IsWholeForm(MemoryMappedForm.Steps) && IsWholeForm(CtrlForm.Steps) &&
+              IsWholeForm(BmcForm.Steps));
+
+} // namespace
+
 EFI_DEVICE_PATH_PROTOCOL* ParsePciNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers<PciNode::Device, PciNode::Function>(Text, Out, DevicePathType::Hardware,
-                                                           HardwareSubType::Pci, PciNode::Length);
+  return NodeOfForm(Text, Out, PciForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParsePcCardNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers<PcCardNode::FunctionNumber>(Text, Out, DevicePathType::Hardware,
-                                                   HardwareSubType::PcCard, PcCardNode::Length);
+  return NodeOfForm(Text, Out, PcCardForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseMemoryMappedNode(char16_t* Text, NodeOutput* Out) {
-  char16_t* MemoryTypeText = NextParameter(&Text);
-  char16_t* StartText = NextParameter(&Text);
-  char16_t* EndText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewNode(Out, DevicePathType::Hardware,
-                                           HardwareSubType::MemoryMapped, MemoryMappedNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  uint64_t Start, End;
-  TextToNumber64(StartText, &Start);
-  TextToNumber64(EndText, &End);
-  StoreField(Node, MemoryMappedNode::MemoryType, TextToNumber(MemoryTypeText));
-  StoreField(Node, MemoryMappedNode::StartAddress, Start);
-  StoreField(Node, MemoryMappedNode::EndAddress, End);
-  return Node;
+  return NodeOfForm(Text, Out, MemoryMappedForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseCtrlNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers<ControllerNode::ControllerNumber>(
-      Text, Out, DevicePathType::Hardware, HardwareSubType::Controller, ControllerNode::Length);
+  return NodeOfForm(Text, Out, CtrlForm.Steps);
 }
 
-// BaseAddress is hexadecimal with or without its "0x".
 EFI_DEVICE_PATH_PROTOCOL* ParseBMCNode(char16_t* Text, NodeOutput* Out) {
-  char16_t* InterfaceTypeText = NextParameter(&Text);
-  char16_t* BaseAddressText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewNode(Out, DevicePathType::Hardware, HardwareSubType::Bmc, BmcNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, BmcNode::InterfaceType, TextToNumber(InterfaceTypeText));
-  StoreField(Node, BmcNode::BaseAddress, HexTextToValue(BaseAddressText));
-  return Node;
+  return NodeOfForm(Text, Out, BmcForm.Steps);
 }

@@ -1,6 +1,7 @@
 // Media nodes other than the vendor node (UEFI 2.10, 10.3.5) and the BBS (BIOS boot) node
 // (10.3.6).
 #include "base/byte_text.h"
+#include "devicepath/fromtext/node_form.h"
 #include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "devicepath/fromtext/parse_support.h"
@@ -26,36 +27,56 @@ constexpr uint8_t PartitionFormatGpt = 0x02;
 constexpr uint8_t SignatureTypeMbr = 0x01;
 constexpr uint8_t SignatureTypeGuid = 0x02;
 
-// A media node whose only field is the GUID at Field, Length bytes long.
-EFI_DEVICE_PATH_PROTOCOL* GuidOnlyMediaNode(char16_t* Text, NodeOutput* Out, uint8_t SubType,
-                                            uint16_t Length, GuidField Field) {
-  char16_t* GuidText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMediaNode(Out, SubType, Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, Field, GuidOf(GuidText));
-  return Node;
-}
+alignas(1) constexpr auto CDROMForm = FormOf(DevicePathType::Media, MediaSubType::CdRom,
+                                             CdromNode::Length, NumberStep(CdromNode::BootEntry),
+                                             NumberStep(CdromNode::PartitionStart),
+                                             NumberStep(CdromNode::PartitionSize));
+alignas(1) constexpr auto OffsetForm = FormOf(DevicePathType::Media, MediaSubType::RelativeOffset,
+                                              OffsetNode::Length,
+                                              NumberStep(OffsetNode::StartingOffset),
+                                              NumberStep(OffsetNode::EndingOffset));
+alignas(1) constexpr auto MediaForm = FormOf(DevicePathType::Media, MediaSubType::MediaProtocol,
+                                             MediaProtocolNode::Length,
+                                             Fill(FieldFill::Guid,
+                                                  MediaProtocolNode::ProtocolGuid));
+alignas(1) constexpr auto FvFileForm = FormOf(DevicePathType::Media, MediaSubType::FirmwareFile,
+                                              FvFileNode::Length,
+                                              Fill(FieldFill::Guid, FvFileNode::FvFileName));
+alignas(1) constexpr auto FvForm = FormOf(DevicePathType::Media, MediaSubType::FirmwareVolume,
+                                          FvNode::Length, Fill(FieldFill::Guid, FvNode::FvName));
+static_assert(IsWholeForm(CDROMForm.Steps) && IsWholeForm(OffsetForm.Steps) &&
+              IsWholeForm(MediaForm.Steps) && IsWholeForm(FvFileForm.Steps) &&
+              IsWholeForm(FvForm.Steps));
 
-// The RAM disk forms differ only in where TypeGuid comes from: the fourth parameter, or the
-// form's name (TypeGuid then nullptr).
-EFI_DEVICE_PATH_PROTOCOL* RamDiskNodeFromText(char16_t* Text, NodeOutput* Out,
-                                              const EFI_GUID* TypeGuid) {
-  char16_t* StartText = NextParameter(&Text);
-  char16_t* EndText = NextParameter(&Text);
-  char16_t* InstanceText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMediaNode(Out, MediaSubType::RamDisk, RamDiskNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, RamDiskNode::StartingAddr, Number64(StartText));
-  StoreField(Node, RamDiskNode::EndingAddr, Number64(EndText));
-  StoreField(Node, RamDiskNode::Instance, TextToNumber(InstanceText));
-  StoreField(Node, RamDiskNode::TypeGuid,
-             TypeGuid != nullptr ? *TypeGuid : GuidOf(NextParameter(&Text)));
-  return Node;
-}
+// StartingAddr, EndingAddr, Instance, then TypeGuid: the fourth parameter, or fixed by the form's
+// name.
+alignas(1) constexpr auto RamDiskForm = FormOf(DevicePathType::Media, MediaSubType::RamDisk,
+                                               RamDiskNode::Length,
+                                               NumberStep(RamDiskNode::StartingAddr),
+                                               NumberStep(RamDiskNode::EndingAddr),
+                                               NumberStep(RamDiskNode::Instance),
+                                               Fill(FieldFill::Guid, RamDiskNode::TypeGuid));
+alignas(1) constexpr auto VirtualDiskForm = FormOf(
+    DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length,
+    NumberStep(RamDiskNode::StartingAddr), NumberStep(RamDiskNode::EndingAddr),
+    NumberStep(RamDiskNode::Instance), FixedGuidStep(RamDiskNode::TypeGuid, VirtualDiskGuidRow));
+alignas(1) constexpr auto VirtualCDForm = FormOf(
+    DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length,
+    NumberStep(RamDiskNode::StartingAddr), NumberStep(RamDiskNode::EndingAddr),
+    NumberStep(RamDiskNode::Instance), FixedGuidStep(RamDiskNode::TypeGuid, VirtualCdGuidRow));
+alignas(1) constexpr auto PersistentVirtualDiskForm =
+    FormOf(DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length,
+           NumberStep(RamDiskNode::StartingAddr), NumberStep(RamDiskNode::EndingAddr),
+           NumberStep(RamDiskNode::Instance),
+           FixedGuidStep(RamDiskNode::TypeGuid, PersistentVirtualDiskGuidRow));
+alignas(1) constexpr auto PersistentVirtualCDForm =
+    FormOf(DevicePathType::Media, MediaSubType::RamDisk, RamDiskNode::Length,
+           NumberStep(RamDiskNode::StartingAddr), NumberStep(RamDiskNode::EndingAddr),
+           NumberStep(RamDiskNode::Instance),
+           FixedGuidStep(RamDiskNode::TypeGuid, PersistentVirtualCdGuidRow));
+static_assert(IsWholeForm(RamDiskForm.Steps) && IsWholeForm(VirtualDiskForm.Steps) &&
+              IsWholeForm(VirtualCDForm.Steps) && IsWholeForm(PersistentVirtualDiskForm.Steps) &&
+              IsWholeForm(PersistentVirtualCDForm.Steps));
 
 struct DeviceTypeKeyword {
   const char16_t* Text;
@@ -111,47 +132,43 @@ EFI_DEVICE_PATH_PROTOCOL* ParseHDNode(char16_t* Text, NodeOutput* Out) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseCDROMNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers<CdromNode::BootEntry, CdromNode::PartitionStart, CdromNode::PartitionSize>(
-      Text, Out, DevicePathType::Media, MediaSubType::CdRom, CdromNode::Length);
+  return NodeOfForm(Text, Out, CDROMForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseMediaNode(char16_t* Text, NodeOutput* Out) {
-  return GuidOnlyMediaNode(Text, Out, MediaSubType::MediaProtocol, MediaProtocolNode::Length,
-                           MediaProtocolNode::ProtocolGuid);
+  return NodeOfForm(Text, Out, MediaForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseFvFileNode(char16_t* Text, NodeOutput* Out) {
-  return GuidOnlyMediaNode(Text, Out, MediaSubType::FirmwareFile, FvFileNode::Length,
-                           FvFileNode::FvFileName);
+  return NodeOfForm(Text, Out, FvFileForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseFvNode(char16_t* Text, NodeOutput* Out) {
-  return GuidOnlyMediaNode(Text, Out, MediaSubType::FirmwareVolume, FvNode::Length, FvNode::FvName);
+  return NodeOfForm(Text, Out, FvForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseOffsetNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers<OffsetNode::StartingOffset, OffsetNode::EndingOffset>(
-      Text, Out, DevicePathType::Media, MediaSubType::RelativeOffset, OffsetNode::Length);
+  return NodeOfForm(Text, Out, OffsetForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseRamDiskNode(char16_t* Text, NodeOutput* Out) {
-  return RamDiskNodeFromText(Text, Out, nullptr);
+  return NodeOfForm(Text, Out, RamDiskForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseVirtualDiskNode(char16_t* Text, NodeOutput* Out) {
-  return RamDiskNodeFromText(Text, Out, &VirtualDiskGuid);
+  return NodeOfForm(Text, Out, VirtualDiskForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseVirtualCDNode(char16_t* Text, NodeOutput* Out) {
-  return RamDiskNodeFromText(Text, Out, &VirtualCdGuid);
+  return NodeOfForm(Text, Out, VirtualCDForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParsePersistentVirtualDiskNode(char16_t* Text, NodeOutput* Out) {
-  return RamDiskNodeFromText(Text, Out, &PersistentVirtualDiskGuid);
+  return NodeOfForm(Text, Out, PersistentVirtualDiskForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParsePersistentVirtualCDNode(char16_t* Text, NodeOutput* Out) {
-  return RamDiskNodeFromText(Text, Out, &PersistentVirtualCdGuid);
+  return NodeOfForm(Text, Out, PersistentVirtualCDForm.Steps);
 }
 
 // Description ends the node, with a 0 byte after it.

@@ -4,6 +4,7 @@
 #include "base/address_text.h"
 #include "base/byte_text.h"
 #include "base/text_length.h"
+#include "devicepath/fromtext/node_form.h"
 #include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "devicepath/fromtext/parse_support.h"
@@ -18,9 +19,6 @@ EFI_DEVICE_PATH_PROTOCOL* NewMessagingNode(NodeOutput* Out, uint8_t SubType, uin
 // IfType 0 (experimental Ethernet) and 1 (Ethernet) have 6-byte addresses (RFC 1700, ARP
 // hardware types); every other type fills the whole field.
 constexpr uint64_t EthernetAddressLength = 6;
-
-constexpr uint8_t IpProtocolTcp = 6;
-constexpr uint8_t IpProtocolUdp = 17;
 
 // iSCSI LoginOption bits (UEFI 2.10, 10.3.4.20).
 constexpr uint16_t HeaderDigestCrc32c = 0x0002;
@@ -51,34 +49,35 @@ bool ServersAreIpv6(const char16_t* Text) {
   return false;
 }
 
-bool HoldsColon(const char16_t* Text) {
-  for (; *Text != 0; ++Text) {
-    if (*Text == u':') {
-      return true;
-    }
-  }
-  return false;
-}
-
-// IpAddressOrigin: 0 static, 1 stateless and 2 stateful auto-configuration, which any other
-// text stands for.
-uint8_t IpAddressOriginFromText(const char16_t* Text) {
-  if (IsKeyword(Text, u"Static")) {
-    return 0;
-  }
-  return IsKeyword(Text, u"StatelessAutoConfigure") ? 1 : 2;
-}
-
-// The protocol number of the IPv4 and IPv6 nodes: "UDP" 17, "TCP" 6, any other text its number.
-uint16_t ProtocolFromText(const char16_t* Text) {
-  if (IsKeyword(Text, u"UDP")) {
-    return IpProtocolUdp;
-  }
-  if (IsKeyword(Text, u"TCP")) {
-    return IpProtocolTcp;
-  }
-  return static_cast<uint16_t>(TextToNumber(Text));
-}
+alignas(1) constexpr auto IPv4Form = FormOf(DevicePathType::Messaging, MessagingSubType::Ipv4,
+                                            Ipv4Node::Length,
+                                            Fill(FieldFill::Ipv4Address, Ipv4Node::RemoteIpAddress),
+                                            Fill(FieldFill::IpProtocol, Ipv4Node::Protocol),
+                                            Fill(FieldFill::Ipv4Static, Ipv4Node::StaticIpAddress),
+                                            Fill(FieldFill::Ipv4Address, Ipv4Node::LocalIpAddress),
+                                            Fill(FieldFill::Ipv4GatewayMask,
+                                                 BytesField{Ipv4Node::GatewayIpAddress.Offset, 8}));
+// The gateway and the prefix length: the rendered text gives the prefix length first, older
+// texts the gateway first.
+alignas(1) constexpr auto IPv6Form = FormOf(DevicePathType::Messaging, MessagingSubType::Ipv6,
+                                            Ipv6Node::Length,
+                                            Fill(FieldFill::Ipv6Address, Ipv6Node::RemoteIpAddress),
+                                            Fill(FieldFill::IpProtocol, Ipv6Node::Protocol),
+                                            Fill(FieldFill::Ipv6Origin, Ipv6Node::IpAddressOrigin),
+                                            Fill(FieldFill::Ipv6Address, Ipv6Node::LocalIpAddress),
+                                            Fill(FieldFill::Ipv6PrefixGateway,
+                                                 BytesField{Ipv6Node::PrefixLength.Offset, 17}));
+static_assert(Ipv4Node::GatewayIpAddress.End() == Ipv4Node::SubnetMask.Offset);
+static_assert(Ipv6Node::PrefixLength.End() == Ipv6Node::GatewayIpAddress.Offset);
+static_assert(IsWholeForm(IPv4Form.Steps) && IsWholeForm(IPv6Form.Steps));
+alignas(1) constexpr auto InfinibandForm =
+    FormOf(DevicePathType::Messaging, MessagingSubType::Infiniband, InfinibandNode::Length,
+           NumberStep(InfinibandNode::ResourceFlags),
+           Fill(FieldFill::Guid, InfinibandNode::PortGid), NumberStep(InfinibandNode::ServiceId),
+           NumberStep(InfinibandNode::TargetPortId), NumberStep(InfinibandNode::DeviceId));
+alignas(1) constexpr auto VlanForm = FormOf(DevicePathType::Messaging, MessagingSubType::Vlan,
+                                            VlanNode::Length, NumberStep(VlanNode::VlanId));
+static_assert(IsWholeForm(InfinibandForm.Steps) && IsWholeForm(VlanForm.Steps));
 
 } // namespace
 
@@ -98,80 +97,16 @@ EFI_DEVICE_PATH_PROTOCOL* ParseMACNode(char16_t* Text, NodeOutput* Out) {
   return Node;
 }
 
-// The gateway and the mask are taken only as a pair.
 EFI_DEVICE_PATH_PROTOCOL* ParseIPv4Node(char16_t* Text, NodeOutput* Out) {
-  char16_t* RemoteText = NextParameter(&Text);
-  char16_t* ProtocolText = NextParameter(&Text);
-  char16_t* TypeText = NextParameter(&Text);
-  char16_t* LocalText = NextParameter(&Text);
-  char16_t* GatewayText = NextParameter(&Text);
-  char16_t* MaskText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(Out, MessagingSubType::Ipv4, Ipv4Node::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  Ipv4TextToAddress(RemoteText, FieldBytes(Node, Ipv4Node::RemoteIpAddress));
-  StoreField(Node, Ipv4Node::Protocol, ProtocolFromText(ProtocolText));
-  StoreField(Node, Ipv4Node::StaticIpAddress, IsKeyword(TypeText, u"Static") ? 1 : 0);
-  Ipv4TextToAddress(LocalText, FieldBytes(Node, Ipv4Node::LocalIpAddress));
-  if (!IsEmptyParameter(GatewayText) && !IsEmptyParameter(MaskText)) {
-    Ipv4TextToAddress(GatewayText, FieldBytes(Node, Ipv4Node::GatewayIpAddress));
-    Ipv4TextToAddress(MaskText, FieldBytes(Node, Ipv4Node::SubnetMask));
-  }
-  return Node;
+  return NodeOfForm(Text, Out, IPv4Form.Steps);
 }
 
-// The gateway and the prefix length are taken only as a pair, in either order: the rendered
-// text gives the prefix length first, older texts the gateway first. An address holds a ":", a
-// prefix length does not, so the fifth parameter is the gateway exactly when it holds one.
 EFI_DEVICE_PATH_PROTOCOL* ParseIPv6Node(char16_t* Text, NodeOutput* Out) {
-  char16_t* RemoteText = NextParameter(&Text);
-  char16_t* ProtocolText = NextParameter(&Text);
-  char16_t* OriginText = NextParameter(&Text);
-  char16_t* LocalText = NextParameter(&Text);
-  char16_t* GatewayText = NextParameter(&Text);
-  char16_t* PrefixText = NextParameter(&Text);
-  if (!HoldsColon(GatewayText)) {
-    char16_t* Swapped = GatewayText;
-    GatewayText = PrefixText;
-    PrefixText = Swapped;
-  }
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewMessagingNode(Out, MessagingSubType::Ipv6, Ipv6Node::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  Ipv6TextToAddress(RemoteText, FieldBytes(Node, Ipv6Node::RemoteIpAddress));
-  StoreField(Node, Ipv6Node::Protocol, ProtocolFromText(ProtocolText));
-  StoreField(Node, Ipv6Node::IpAddressOrigin, IpAddressOriginFromText(OriginText));
-  Ipv6TextToAddress(LocalText, FieldBytes(Node, Ipv6Node::LocalIpAddress));
-  if (!IsEmptyParameter(GatewayText) && !IsEmptyParameter(PrefixText)) {
-    Ipv6TextToAddress(GatewayText, FieldBytes(Node, Ipv6Node::GatewayIpAddress));
-    StoreField(Node, Ipv6Node::PrefixLength, TextToNumber(PrefixText));
-  }
-  return Node;
+  return NodeOfForm(Text, Out, IPv6Form.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseInfinibandNode(char16_t* Text, NodeOutput* Out) {
-  char16_t* FlagsText = NextParameter(&Text);
-  char16_t* GuidText = NextParameter(&Text);
-  char16_t* ServiceIdText = NextParameter(&Text);
-  char16_t* TargetPortIdText = NextParameter(&Text);
-  char16_t* DeviceIdText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewMessagingNode(Out, MessagingSubType::Infiniband, InfinibandNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, InfinibandNode::ResourceFlags, TextToNumber(FlagsText));
-  EFI_GUID PortGid = {};
-  GuidTextToGuid(GuidText, &PortGid);
-  if (uint8_t* PortGidBytes = FieldBytes(Node, InfinibandNode::PortGid)) {
-    StoreGuid(PortGidBytes, PortGid);
-  }
-  StoreField(Node, InfinibandNode::ServiceId, Number64(ServiceIdText));
-  StoreField(Node, InfinibandNode::TargetPortId, Number64(TargetPortIdText));
-  StoreField(Node, InfinibandNode::DeviceId, Number64(DeviceIdText));
-  return Node;
+  return NodeOfForm(Text, Out, InfinibandForm.Steps);
 }
 
 // TargetName ends the node, with a 0 byte after it.
@@ -215,8 +150,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseISCSINode(char16_t* Text, NodeOutput* Out) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseVlanNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers<VlanNode::VlanId>(Text, Out, DevicePathType::Messaging,
-                                         MessagingSubType::Vlan, VlanNode::Length);
+  return NodeOfForm(Text, Out, VlanForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseDnsNode(char16_t* Text, NodeOutput* Out) {

@@ -71,24 +71,3 @@ uint32_t EisaIdTextToValue(const char16_t* Text) {
   HexTextToU64(Text + Index, nullptr, &Number);
   return Letters[0] << 10 | Letters[1] << 5 | Letters[2] | static_cast<uint32_t>(Number) << 16;
 }
-
-EFI_DEVICE_PATH_PROTOCOL* NodeOfNumberList(char16_t* Text, NodeOutput* Out, uint8_t Type,
-                                           uint8_t SubType, uint16_t Length,
-                                           const NumberField* Fields, unsigned Count) {
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewNode(Out, Type, SubType, Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  for (const NumberField* Field = Fields; Field < Fields + Count; ++Field) {
-    const char16_t* Parameter = NextParameter(&Text);
-    uint64_t Value = Field->Width == 8 ? Number64(Parameter) : TextToNumber(Parameter);
-    if (!FieldFits(Node, Field->Offset, Field->Width)) {
-      continue;
-    }
-    uint8_t* Bytes = reinterpret_cast<uint8_t*>(Node) + Field->Offset;
-    for (unsigned Index = 0; Index < Field->Width; ++Index) {
-      Bytes[Index] = static_cast<uint8_t>(Value >> (8 * Index));
-    }
-  }
-  return Node;
-}

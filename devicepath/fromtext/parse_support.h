@@ -1,5 +1,5 @@
 // Helpers that the node parsers share: keyword tests, bounded parameter lengths, node creation
-// with a length that may not fit the 16-bit Length field, nodes made of numbers only, stores of
+// with a length that may not fit the 16-bit Length field, stores of
 // texts and big-endian numbers into a node's fields, and the readings of parameters that several
 // node kinds have: a pair of keywords, the SAS topology and the EISA identifier.
 #pragma once
@@ -54,26 +54,4 @@ inline uint64_t Number64(const char16_t* Text) {
   uint64_t Value;
   TextToNumber64(Text, &Value);
   return Value;
-}
-
-// An integer field of a node made of numbers: where it is and how wide (1, 2, 4 or 8 bytes).
-struct NumberField {
-  uint16_t Offset;
-  uint16_t Width;
-};
-
-// The node of Type, SubType and Length, built through Out, whose Count Fields take, in order,
-// the numbers of the parameters of Text (Number64 for an 8-byte field, TextToNumber for a narrower
-// one, whose store keeps the low bits); nullptr when the pool is exhausted.
-EFI_DEVICE_PATH_PROTOCOL* NodeOfNumberList(char16_t* Text, NodeOutput* Out, uint8_t Type,
-                                           uint8_t SubType, uint16_t Length,
-                                           const NumberField* Fields, unsigned Count);
-
-// NodeOfNumberList over the IntFields given: the whole parser of a node that holds nothing but
-// numbers. One loop for every such kind, each kind's fields a constant table.
-template <auto... Fields>
-EFI_DEVICE_PATH_PROTOCOL* NodeOfNumbers(char16_t* Text, NodeOutput* Out, uint8_t Type,
-                                        uint8_t SubType, uint16_t Length) {
-  static constexpr NumberField List[] = {{Fields.Offset, Fields.Width}...};
-  return NodeOfNumberList(Text, Out, Type, SubType, Length, List, sizeof...(Fields));
 }

@@ -1,5 +1,6 @@
 // USB messaging nodes (UEFI 2.10, 10.3.4.5, 10.3.4.9 and 10.3.4.10): by port, by class (with
 // the class codes of the USB-IF class definitions) and by serial number.
+#include "devicepath/fromtext/node_form.h"
 #include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "devicepath/fromtext/parse_support.h"
@@ -54,11 +55,15 @@ EFI_DEVICE_PATH_PROTOCOL* UsbClassNodeFromText(char16_t* Text, NodeOutput* Out, 
   return Node;
 }
 
+alignas(1) constexpr auto UsbForm = FormOf(DevicePathType::Messaging, MessagingSubType::Usb,
+                                           UsbNode::Length, NumberStep(UsbNode::ParentPortNumber),
+                                           NumberStep(UsbNode::InterfaceNumber));
+static_assert(IsWholeForm(UsbForm.Steps));
+
 } // namespace
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUSBNode(char16_t* Text, NodeOutput* Out) {
-  return NodeOfNumbers<UsbNode::ParentPortNumber, UsbNode::InterfaceNumber>(
-      Text, Out, DevicePathType::Messaging, MessagingSubType::Usb, UsbNode::Length);
+  return NodeOfForm(Text, Out, UsbForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassNode(char16_t* Text, NodeOutput* Out) {

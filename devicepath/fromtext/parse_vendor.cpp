@@ -2,6 +2,7 @@
 // 10.3.5.4), and the messaging vendor nodes with a fixed GUID: the terminal types, the debug
 // port, UART flow control (10.3.4.17) and SAS (10.3.4.18).
 #include "base/byte_text.h"
+#include "devicepath/fromtext/node_form.h"
 #include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "devicepath/fromtext/parse_support.h"
@@ -54,17 +55,40 @@ EFI_DEVICE_PATH_PROTOCOL* ParseVendorNode(char16_t* Text, NodeOutput* Out, uint8
   return Node;
 }
 
-// One copy for the five fixed-GUID forms, each of which is then a jump to it.
-[[gnu::noinline]] EFI_DEVICE_PATH_PROTOCOL* FixedGuidVendorNode(NodeOutput* Out,
-                                                                const EFI_GUID& Guid) {
-  EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewNode(Out, DevicePathType::Messaging, MessagingSubType::Vendor, VendorNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, VendorNode::VendorGuid, Guid);
-  return Node;
-}
+alignas(1) constexpr auto VenPcAnsiForm = FormOf(DevicePathType::Messaging,
+                                                 MessagingSubType::Vendor, VendorNode::Length,
+                                                 FixedGuidStep(VendorNode::VendorGuid,
+                                                               PcAnsiGuidRow));
+alignas(1) constexpr auto VenVt100Form = FormOf(DevicePathType::Messaging, MessagingSubType::Vendor,
+                                                VendorNode::Length,
+                                                FixedGuidStep(VendorNode::VendorGuid,
+                                                              Vt100GuidRow));
+alignas(1) constexpr auto VenVt100PlusForm = FormOf(DevicePathType::Messaging,
+                                                    MessagingSubType::Vendor, VendorNode::Length,
+                                                    FixedGuidStep(VendorNode::VendorGuid,
+                                                                  Vt100PlusGuidRow));
+alignas(1) constexpr auto VenUtf8Form = FormOf(DevicePathType::Messaging, MessagingSubType::Vendor,
+                                               VendorNode::Length,
+                                               FixedGuidStep(VendorNode::VendorGuid,
+                                                             VtUtf8GuidRow));
+alignas(1) constexpr auto DebugPortForm = FormOf(DevicePathType::Messaging,
+                                                 MessagingSubType::Vendor, VendorNode::Length,
+                                                 FixedGuidStep(VendorNode::VendorGuid,
+                                                               DebugPortGuidRow));
+// Only the two keywords set a bit; a number is not read.
+alignas(1) constexpr auto UartFlowCtrlForm =
+    FormOf(DevicePathType::Messaging, MessagingSubType::Vendor, UartFlowControlNode::Length,
+           FixedGuidStep(UartFlowControlNode::VendorGuid, UartFlowControlGuidRow),
+           Fill(FieldFill::FlowControl, UartFlowControlNode::FlowControlMap));
+alignas(1) constexpr auto SasForm =
+    FormOf(DevicePathType::Messaging, MessagingSubType::Vendor, SasNode::Length,
+           FixedGuidStep(SasNode::VendorGuid, SasDeviceGuidRow), NumberStep(SasNode::SasAddress),
+           NumberStep(SasNode::Lun), NumberStep(SasNode::RelativeTargetPort),
+           Fill(FieldFill::SasTopology, SasNode::DeviceTopology), NumberStep(SasNode::Reserved));
+static_assert(IsWholeForm(VenPcAnsiForm.Steps) && IsWholeForm(VenVt100Form.Steps) &&
+              IsWholeForm(VenVt100PlusForm.Steps) && IsWholeForm(VenUtf8Form.Steps) &&
+              IsWholeForm(DebugPortForm.Steps) && IsWholeForm(UartFlowCtrlForm.Steps) &&
+              IsWholeForm(SasForm.Steps));
 
 } // namespace
 
@@ -80,60 +104,30 @@ EFI_DEVICE_PATH_PROTOCOL* ParseVenMediaNode(char16_t* Text, NodeOutput* Out) {
   return ParseVendorNode(Text, Out, DevicePathType::Media, MediaSubType::Vendor);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseVenPcAnsiNode(char16_t*, NodeOutput* Out) {
-  return FixedGuidVendorNode(Out, PcAnsiGuid);
+EFI_DEVICE_PATH_PROTOCOL* ParseVenPcAnsiNode(char16_t* Text, NodeOutput* Out) {
+  return NodeOfForm(Text, Out, VenPcAnsiForm.Steps);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseVenVt100Node(char16_t*, NodeOutput* Out) {
-  return FixedGuidVendorNode(Out, Vt100Guid);
+EFI_DEVICE_PATH_PROTOCOL* ParseVenVt100Node(char16_t* Text, NodeOutput* Out) {
+  return NodeOfForm(Text, Out, VenVt100Form.Steps);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseVenVt100PlusNode(char16_t*, NodeOutput* Out) {
-  return FixedGuidVendorNode(Out, Vt100PlusGuid);
+EFI_DEVICE_PATH_PROTOCOL* ParseVenVt100PlusNode(char16_t* Text, NodeOutput* Out) {
+  return NodeOfForm(Text, Out, VenVt100PlusForm.Steps);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseVenUtf8Node(char16_t*, NodeOutput* Out) {
-  return FixedGuidVendorNode(Out, VtUtf8Guid);
+EFI_DEVICE_PATH_PROTOCOL* ParseVenUtf8Node(char16_t* Text, NodeOutput* Out) {
+  return NodeOfForm(Text, Out, VenUtf8Form.Steps);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseDebugPortNode(char16_t*, NodeOutput* Out) {
-  return FixedGuidVendorNode(Out, DebugPortGuid);
+EFI_DEVICE_PATH_PROTOCOL* ParseDebugPortNode(char16_t* Text, NodeOutput* Out) {
+  return NodeOfForm(Text, Out, DebugPortForm.Steps);
 }
 
-// Only the two keywords set a bit; a number is not read.
 EFI_DEVICE_PATH_PROTOCOL* ParseUartFlowCtrlNode(char16_t* Text, NodeOutput* Out) {
-  char16_t* ValueText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewNode(Out, DevicePathType::Messaging, MessagingSubType::Vendor,
-                                           UartFlowControlNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  uint32_t Map = IsKeyword(ValueText, u"XonXoff") ? 2 : IsKeyword(ValueText, u"Hardware") ? 1 : 0;
-  StoreField(Node, UartFlowControlNode::VendorGuid, UartFlowControlGuid);
-  StoreField(Node, UartFlowControlNode::FlowControlMap, Map);
-  return Node;
+  return NodeOfForm(Text, Out, UartFlowCtrlForm.Steps);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseSASNode(char16_t* Text, NodeOutput* Out) {
-  char16_t* AddressText = NextParameter(&Text);
-  char16_t* LunText = NextParameter(&Text);
-  char16_t* RtpText = NextParameter(&Text);
-  char16_t* SasSataText = NextParameter(&Text);
-  char16_t* LocationText = NextParameter(&Text);
-  char16_t* ConnectText = NextParameter(&Text);
-  char16_t* DriveBayText = NextParameter(&Text);
-  char16_t* ReservedText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewNode(Out, DevicePathType::Messaging, MessagingSubType::Vendor, SasNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreField(Node, SasNode::VendorGuid, SasDeviceGuid);
-  StoreField(Node, SasNode::SasAddress, Number64(AddressText));
-  StoreField(Node, SasNode::Lun, Number64(LunText));
-  StoreField(Node, SasNode::RelativeTargetPort, TextToNumber(RtpText));
-  StoreField(Node, SasNode::DeviceTopology,
-             SasTopologyFromText(SasSataText, LocationText, ConnectText, DriveBayText));
-  StoreField(Node, SasNode::Reserved, TextToNumber(ReservedText));
-  return Node;
+  return NodeOfForm(Text, Out, SasForm.Steps);
 }

@@ -2,6 +2,7 @@
 // Bluetooth LE.
 #include "base/byte_text.h"
 #include "base/text_length.h"
+#include "devicepath/fromtext/node_form.h"
 #include "devicepath/fromtext/node_parser.h"
 #include "devicepath/fromtext/parameter_scan.h"
 #include "devicepath/fromtext/parse_support.h"
@@ -9,22 +10,20 @@
 
 namespace {
 
-// Twelve hexadecimal digits, the six address bytes in text order; fewer digits leave them zero.
-void StoreBdAddr(EFI_DEVICE_PATH_PROTOCOL* Node, BytesField Field, const char16_t* Text) {
-  HexTextToBytes(Text, 2 * Field.Width, FieldBytes(Node, Field), Field.Width);
-}
+// The addresses: twelve hexadecimal digits, the six bytes in text order; fewer digits leave them
+// zero.
+alignas(1) constexpr auto BluetoothForm = FormOf(DevicePathType::Messaging,
+                                                 MessagingSubType::Bluetooth, BluetoothNode::Length,
+                                                 Fill(FieldFill::HexBytes, BluetoothNode::BdAddr));
+alignas(1) constexpr auto BluetoothLEForm = FormOf(
+    DevicePathType::Messaging, MessagingSubType::BluetoothLe, BluetoothLeNode::Length,
+    Fill(FieldFill::HexBytes, BluetoothLeNode::Address), NumberStep(BluetoothLeNode::AddressType));
+static_assert(IsWholeForm(BluetoothForm.Steps) && IsWholeForm(BluetoothLEForm.Steps));
 
 } // namespace
 
 EFI_DEVICE_PATH_PROTOCOL* ParseBluetoothNode(char16_t* Text, NodeOutput* Out) {
-  char16_t* AddressText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node =
-      NewNode(Out, DevicePathType::Messaging, MessagingSubType::Bluetooth, BluetoothNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreBdAddr(Node, BluetoothNode::BdAddr, AddressText);
-  return Node;
+  return NodeOfForm(Text, Out, BluetoothForm.Steps);
 }
 
 // A name of more than 32 characters is cut to 32, in the parameter text too; a 32-character
@@ -46,14 +45,5 @@ EFI_DEVICE_PATH_PROTOCOL* ParseWiFiNode(char16_t* Text, NodeOutput* Out) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseBluetoothLENode(char16_t* Text, NodeOutput* Out) {
-  char16_t* AddressText = NextParameter(&Text);
-  char16_t* TypeText = NextParameter(&Text);
-  EFI_DEVICE_PATH_PROTOCOL* Node = NewNode(Out, DevicePathType::Messaging,
-                                           MessagingSubType::BluetoothLe, BluetoothLeNode::Length);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  StoreBdAddr(Node, BluetoothLeNode::Address, AddressText);
-  StoreField(Node, BluetoothLeNode::AddressType, TextToNumber(TypeText));
-  return Node;
+  return NodeOfForm(Text, Out, BluetoothLEForm.Steps);
 }
