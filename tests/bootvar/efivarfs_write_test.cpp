@@ -210,7 +210,9 @@ TEST_F(EfivarfsWrite, ARefusedImmutableFlagSaysWhatClearingItNeeds) {
     GTEST_SKIP() << "the immutable flag cannot be set here (it needs root and a file system "
                     "with inode flags)";
   }
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Forked here, the child writes in this test's folder. A child run again from the start would
+  // make its own folder, with an immutable file it could not remove once the capability is gone.
+  GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(
       {
         if (!DropImmutableCapability()) {
