@@ -76,9 +76,11 @@ protected:
     std::optional<Folder> After = std::nullopt; // none: as Before
   };
 
-  // A folder of the data files rows name as @files/NAME.
+  // A folder of the data files rows name as @files/NAME, and @files/no_machine, an empty root
+  // for -v, which would otherwise read this machine's disks.
   void SetUp() override {
     Files = MakeFolder({});
+    std::filesystem::create_directory(Files + "/no_machine");
     std::ofstream(Files + "/data.bin", std::ios::binary) << std::string("AB\0\xFF", 4);
     std::ofstream(Files + "/big.bin", std::ios::binary) << std::string(256 * 1024 + 1, 'x');
   }
@@ -459,7 +461,7 @@ TEST_F(BootCommandLineTest, ListingOfOddEntries) {
       // Active, category 0x1600 (neither boot nor app), and bits of no meaning yet.
       {"unknown attribute bits",
        {{"Boot0002", Entry(u"Bits", Pci, 0x12345601)}},
-       "-v",
+       "-v --root @files/no_machine",
        0,
        "@dir\n\nBoot0002  \"Bits\"\n  not in BootOrder\n"
        "  variable     0x00000007: NV, BS, RT\n"
@@ -477,7 +479,7 @@ TEST_F(BootCommandLineTest, ListingOfOddEntries) {
       {"Latin-1 description and optional text",
        {{"Boot0004", Entry(u"Caf\u00E9", Pci, 1, Ucs2(u"caf\u00E9 cr\u00E8me \u00FF"))},
         {"Boot0005", Entry(u"x", Pci, 1, Hex("636166E9"))}},
-       "-v",
+       "-v --root @files/no_machine",
        0,
        "@dir\n\nBoot0004  \"Caf\u00E9\"\n  not in BootOrder\n"
        "  variable     0x00000007: NV, BS, RT\n"

@@ -52,6 +52,7 @@ protected:
     Dir = Folder->Path();
     Vars = Dir + "/efivars";
     std::filesystem::create_directories(Vars);
+    std::filesystem::create_directories(Dir + "/no_machine"); // a root for -v: no disks to read
     Corpus = testing_corpus::DevicePathTexts();
     ASSERT_GE(Corpus.size(), 15u) << "corpus file not found";
     {
@@ -184,7 +185,7 @@ TEST_F(DevpathToolTest, BootListsEntriesInBootOrderAndGoesOnPastMalformedOnes) {
 }
 
 TEST_F(DevpathToolTest, BootListingForAPerson) {
-  Outcome Result = Run("boot -v --dir @/efivars");
+  Outcome Result = Run("boot -v --root @/no_machine --dir @/efivars");
   EXPECT_EQ(Result.Exit, 1);
   for (const char* Line :
        {"BootOrder: 0001,0003,0000,0002,0004,0006,0009",
@@ -210,8 +211,10 @@ TEST_F(DevpathToolTest, BootOnSingleFilesAndMissingInputs) {
     int Exit;
     std::string Shows; // in standard output, or standard error for exit 2
   } const Cases[] = {
-      {"one variable file", "boot -v @/efivars/Boot0001-" + Guid, 0, "Boot0001  \"Linux\""},
-      {"a raw load option", "boot -v --raw @/raw_option", 0, "raw_option  \"Raw\""},
+      {"one variable file", "boot -v --root @/no_machine @/efivars/Boot0001-" + Guid, 0,
+       "Boot0001  \"Linux\""},
+      {"a raw load option", "boot -v --root @/no_machine --raw @/raw_option", 0,
+       "raw_option  \"Raw\""},
       {"a malformed file", "boot @/efivars/Boot0003-" + Guid, 1, "byte 0x1E"},
       {"a missing file", "boot @/nothing", 2, "@/nothing: cannot open"},
       {"a missing directory", "boot --dir @/nowhere", 2, "@/nowhere: no such directory"},

@@ -68,6 +68,7 @@ protected:
     Folder = std::make_unique<testing_files::TemporaryFolder>("tool_misuse");
     Dir = Folder->Path();
     std::filesystem::create_directories(Dir + "/folder");
+    std::filesystem::create_directories(Dir + "/no_machine"); // a root for -v: no disks to read
     std::filesystem::create_directories(Dir + "/efivars/Boot0008-" + Guid);
     const testing_writer::Bytes Pci = Hex("010106000001"
                                           "7FFF0400");
@@ -198,7 +199,7 @@ TEST_F(ToolMisuseTest, TheCeilingLetsAFileOfExactlyItsSizeThrough) {
 
 TEST_F(ToolMisuseTest, ListingGoesOnPastEntriesThatCannotBeRead) {
   // Boot0008 is a folder and Boot0009 a link to /dev/zero (not followed); Boot0001 is sound.
-  ProgramRun Listing = Run(Devpath, "boot -v -d @/efivars");
+  ProgramRun Listing = Run(Devpath, "boot -v --root @/no_machine -d @/efivars");
   EXPECT_EQ(Listing.Exit, 1) << Listing.Errors;
   for (const std::string& Shown :
        {std::string("Boot0001  \"Sound\""),
