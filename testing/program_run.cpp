@@ -26,6 +26,14 @@ std::string ShellQuote(const std::string& Argument) {
   return Quoted + "'";
 }
 
+std::string Placed(std::string Text, const std::string& Mark, const std::string& Path) {
+  for (size_t At = Text.find(Mark); At != std::string::npos; At = Text.find(Mark, At)) {
+    Text.replace(At, Mark.size(), Path);
+    At += Path.size();
+  }
+  return Text;
+}
+
 ProgramRun RunProgram(const std::string& Program, const std::string& Arguments,
                       const RunOptions& Options) {
   ProgramRun Result;

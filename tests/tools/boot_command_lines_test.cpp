@@ -52,16 +52,8 @@ std::string Quoted(const std::string& Bytes) {
 
 // Text with "@dir" (the folder the row runs on) and "@files" (a folder of further inputs)
 // replaced.
-std::string Place(std::string Text, const std::string& Dir, const std::string& Files) {
-  auto Replace = [&Text](const std::string& Mark, const std::string& Path) {
-    for (size_t At = Text.find(Mark); At != std::string::npos; At = Text.find(Mark, At)) {
-      Text.replace(At, Mark.size(), Path);
-      At += Path.size();
-    }
-  };
-  Replace("@files", Files);
-  Replace("@dir", Dir);
-  return Text;
+std::string Place(const std::string& Text, const std::string& Dir, const std::string& Files) {
+  return testing_run::Placed(testing_run::Placed(Text, "@files", Files), "@dir", Dir);
 }
 
 class BootCommandLineTest : public BootChangeTest {

@@ -29,13 +29,8 @@ using testing_writer::WriteLoadOption;
 using testing_writer::WriteVariableFile;
 
 const std::string& Guid = testing_guids::GlobalVariable;
-// Pci(0x1,0x0), closed.
-const Bytes Pci = Hex("010106000001"
-                      "7FFF0400");
-// PciRoot(0x0)/Pci(0x1F,0x2), closed.
-const Bytes Sata = Hex("02010C00D041030A00000000"
-                       "01010600021F"
-                       "7FFF0400");
+const Bytes& Pci = testing_writer::PciPath;
+const Bytes& Sata = testing_writer::SataPath;
 
 // A file-path node holding Name (UCS-2, with its 0 character), then the end node.
 Bytes FilePath(const std::u16string& Name) {

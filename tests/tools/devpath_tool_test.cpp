@@ -63,8 +63,7 @@ protected:
         CorpusBytes.push_back(*Path);
       }
     }
-    const Bytes Pci = Hex("010106000001"
-                          "7FFF0400");
+    const Bytes& Pci = testing_writer::PciPath;
     auto Var = [](const std::string& Name, const Bytes& Data, uint32_t Attributes = 7) {
       WriteFile(Vars + "/" + Name + "-" + Guid, WriteVariableFile(Attributes, Data));
     };
@@ -107,14 +106,10 @@ protected:
   // on its standard input, in the working directory WorkDir when one is given.
   static Outcome Run(const std::string& Arguments, const std::string& Input = "",
                      const std::string& WorkDir = "") {
-    std::string Expanded;
-    for (char Char : Arguments) {
-      Expanded += Char == '@' ? Dir : std::string(1, Char);
-    }
     testing_run::RunOptions Options;
     Options.Input = Input;
     Options.WorkDir = WorkDir;
-    return testing_run::RunProgram(DEVPATH, Expanded, Options);
+    return testing_run::RunProgram(DEVPATH, testing_run::Placed(Arguments, "@", Dir), Options);
   }
 
   static json Json(const Outcome& Result) {
@@ -225,10 +220,7 @@ TEST_F(DevpathToolTest, BootOnSingleFilesAndMissingInputs) {
     SCOPED_TRACE(C.Name);
     Outcome Result = Run(C.Arguments);
     EXPECT_EQ(Result.Exit, C.Exit) << Result.Output << Result.Errors;
-    std::string Shows = C.Shows;
-    if (size_t At = Shows.find('@'); At != std::string::npos) {
-      Shows.replace(At, 1, Dir);
-    }
+    const std::string Shows = testing_run::Placed(C.Shows, "@", Dir);
     const std::string& Where = C.Exit == 2 ? Result.Errors : Result.Output;
     EXPECT_NE(Where.find(Shows), std::string::npos) << Where;
     if (C.Exit == 0) {
