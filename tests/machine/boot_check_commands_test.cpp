@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -41,8 +40,6 @@ protected:
     if (IsSkipped()) {
       return;
     }
-    Folder = std::make_unique<testing_files::TemporaryFolder>("boot_check_commands");
-    Dir = Folder->Path();
     const Bytes Shim = PathBytes(Hd(1, NvmeGuid) + "/\\EFI\\debian\\shimx64.efi");
     const Bytes Old = PathBytes(Gone + "/\\EFI\\old\\grubx64.efi");
     Put("Boot0001", testing_writer::WriteLoadOption(1, u"debian", {Shim}, {}));
@@ -52,8 +49,6 @@ protected:
     Put("BootOrder", {1, 0, 7, 0, 2, 0, 3, 0});
     Put("BootCurrent", {2, 0});
   }
-  void TearDown() override { Folder.reset(); }
-
   void Put(const std::string& Name, const Bytes& Data) const {
     Bytes File = testing_writer::WriteVariableFile(7, Data);
     std::ofstream(Dir + "/" + Name + "-" + Guid, std::ios::binary)
@@ -72,8 +67,8 @@ protected:
   }
   std::string Root() const { return " --root " + ShellQuote(Tree->Root().string()); }
 
-  std::unique_ptr<testing_files::TemporaryFolder> Folder;
-  std::string Dir;
+  testing_files::TemporaryFolder Folder{"boot_check_commands"};
+  const std::string Dir = Folder.Path();
 };
 
 const std::string Findings =

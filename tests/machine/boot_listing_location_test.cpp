@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -77,22 +76,12 @@ std::string MakeFolder(const std::string& Dir, const std::vector<int>& Numbers) 
 
 class BootListingLocationTest : public FixtureMachineTest<::testing::Test> {
 protected:
-  void SetUp() override {
-    FixtureMachineTest::SetUp();
-    if (IsSkipped()) {
-      return;
-    }
-    Folder = std::make_unique<testing_files::TemporaryFolder>("boot_listing_location");
-    Base = Folder->Path();
-  }
-  void TearDown() override { Folder.reset(); }
-
   static std::string Root(const machine_tree::MachineTree& Of) {
     return " --root " + ShellQuote(Of.Root().string());
   }
 
-  std::unique_ptr<testing_files::TemporaryFolder> Folder;
-  std::string Base;
+  testing_files::TemporaryFolder Folder{"boot_listing_location"};
+  const std::string Base = Folder.Path();
 };
 
 struct Case {
