@@ -35,8 +35,9 @@ void AllowRemoval(const fs::path& Folder) {
   std::error_code Ignored;
   SetImmutable(Folder.string(), false);
   fs::permissions(Folder, fs::perms::owner_all, fs::perm_options::add, Ignored);
-  for (fs::recursive_directory_iterator Item(Folder, Ignored), End; !Ignored && Item != End;
-       Item.increment(Ignored)) {
+  std::error_code Walk; // apart from Ignored: only a failed step ends the walk
+  for (fs::recursive_directory_iterator Item(Folder, Walk), End; !Walk && Item != End;
+       Item.increment(Walk)) {
     if (Item->is_symlink(Ignored)) {
       continue;
     }
