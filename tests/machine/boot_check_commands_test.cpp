@@ -23,9 +23,6 @@ using namespace fixture_machine;
 using testing_run::ShellQuote;
 using testing_writer::Bytes;
 
-const std::string Guid = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
-const std::string Gone = "HD(1,GPT,99999999-8888-4777-8666-555555555555,0x800,0x1000)";
-
 // The bytes of a path text, as devpath bytes writes them.
 Bytes PathBytes(const std::string& Text) {
   testing_run::ProgramRun Run = testing_run::RunProgram(DEVPATH, "bytes " + ShellQuote(Text));
