@@ -19,6 +19,14 @@ inline Bytes Hex(const std::string& Digits) {
   return Result;
 }
 
+// Two closed paths for the tests' entries to point at: Pci(0x1,0x0), and
+// PciRoot(0x0)/Pci(0x1F,0x2) (a SATA controller's function).
+inline const Bytes PciPath = Hex("010106000001"
+                                 "7FFF0400");
+inline const Bytes SataPath = Hex("02010C00D041030A00000000"
+                                  "01010600021F"
+                                  "7FFF0400");
+
 inline void AppendLittleEndian(Bytes* Out, uint64_t Value, int Width) {
   for (int Index = 0; Index < Width; ++Index) {
     Out->push_back(static_cast<uint8_t>(Value >> (8 * Index)));

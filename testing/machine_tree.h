@@ -10,6 +10,7 @@
 #include <string>
 
 #include "testing/sfdisk_image.h"
+#include "testing/test_files.h"
 
 namespace machine_tree {
 
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 class MachineTree {
 public:
   // In a fresh temporary folder, removed with the tree.
-  MachineTree() { Folder.emplace(); }
+  MachineTree() { Folder.emplace("machine"); }
   // In Existing, an empty folder that is kept.
   explicit MachineTree(fs::path Existing) : Kept(std::move(Existing)) {}
 
@@ -111,7 +112,7 @@ private:
     return Text;
   }
 
-  std::optional<sfdisk_image::TempFolder> Folder;
+  std::optional<testing_files::TemporaryFolder> Folder;
   fs::path Kept;
   std::string Mountinfo = "22 1 0:21 / / rw - tmpfs rootfs rw\n";
   int Mounts = 0;

@@ -4,7 +4,6 @@
 #include "testing/json_capture.h"
 #include "testing/test_files.h"
 
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -27,14 +26,19 @@ std::string ShellQuote(const std::string& Argument) {
   return Quoted + "'";
 }
 
+std::string Placed(std::string Text, const std::string& Mark, const std::string& Path) {
+  for (size_t At = Text.find(Mark); At != std::string::npos; At = Text.find(Mark, At)) {
+    Text.replace(At, Mark.size(), Path);
+    At += Path.size();
+  }
+  return Text;
+}
+
 ProgramRun RunProgram(const std::string& Program, const std::string& Arguments,
                       const RunOptions& Options) {
   ProgramRun Result;
-  std::string Template = (fs::temp_directory_path() / "procssdt_run_XXXXXX").string();
-  if (mkdtemp(Template.data()) == nullptr) {
-    return Result;
-  }
-  const fs::path Folder = Template;
+  const testing_files::TemporaryFolder Streams("run");
+  const fs::path& Folder = Streams.Path();
   const fs::path In = Folder / "stdin", Out = Folder / "stdout", Err = Folder / "stderr";
   std::ofstream(In, std::ios::binary) << Options.Input;
   std::string Command = Options.WorkDir.empty() ? "" : "cd " + ShellQuote(Options.WorkDir) + " && ";
@@ -51,8 +55,6 @@ ProgramRun RunProgram(const std::string& Program, const std::string& Arguments,
   if (!Options.MergeErrors) {
     testing_json::Capture(testing_json::SchemaOf(Program, Arguments), Result.Output);
   }
-  std::error_code Ignored;
-  fs::remove_all(Folder, Ignored);
   return Result;
 }
 

@@ -27,4 +27,8 @@ ProgramRun RunProgram(const std::string& Program, const std::string& Arguments,
 // Argument as one shell word, whatever characters it holds.
 std::string ShellQuote(const std::string& Argument);
 
+// Text with every Mark replaced by Path: how the tests' command lines and expected messages name
+// a folder made at run time ("@" or "@dir" for it).
+std::string Placed(std::string Text, const std::string& Mark, const std::string& Path);
+
 } // namespace testing_run

@@ -1,8 +1,6 @@
-// Disk images made by sfdisk in a temporary folder, and what sfdisk --json says of them: the
-// partition tables that the disk reader's tests read, written by a tool that is not ours.
+// Disk images made by sfdisk (in a testing_files::TemporaryFolder), and what sfdisk --json says of
+// them: the partition tables that the disk reader's tests read, written by a tool that is not ours.
 #pragma once
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/program_run.h"
+#include "testing/test_files.h"
 
 namespace sfdisk_image {
 
@@ -29,31 +28,6 @@ inline std::string SfdiskProgram() {
   }
   return "";
 }
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-  TempFolder() {
-    std::string Template =
-        (std::filesystem::temp_directory_path() / "procssdt_disk_XXXXXX").string();
-    if (mkdtemp(Template.data()) != nullptr) {
-      Folder = Template;
-    }
-  }
-  ~TempFolder() {
-    std::error_code Ignored;
-    if (!Folder.empty()) {
-      std::filesystem::remove_all(Folder, Ignored);
-    }
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return Folder; }
-
-private:
-  std::filesystem::path Folder;
-};
 
 // Runs sfdisk on Device (an image file or a block device) with Script as its standard input,
 // in Folder, so that a script may name partitions as "disk.img3 : ...". Returns sfdisk's

@@ -25,9 +25,35 @@ std::vector<uint8_t> ReadFileBytes(const std::string& Path) {
   return std::vector<uint8_t>(Bytes.begin(), Bytes.end());
 }
 
-TemporaryFolder::TemporaryFolder(const std::string& Purpose) {
-  std::string Template =
-      (std::filesystem::temp_directory_path() / ("procssdt_" + Purpose + "_XXXXXX")).string();
+namespace {
+
+namespace fs = std::filesystem;
+
+// Lets Folder and everything in it be removed: immutable flags off, folders writable. Only
+// called when a plain removal failed, as it opens every file.
+void AllowRemoval(const fs::path& Folder) {
+  std::error_code Ignored;
+  SetImmutable(Folder.string(), false);
+  fs::permissions(Folder, fs::perms::owner_all, fs::perm_options::add, Ignored);
+  std::error_code Walk; // apart from Ignored: only a failed step ends the walk
+  for (fs::recursive_directory_iterator Item(Folder, Walk), End; !Walk && Item != End;
+       Item.increment(Walk)) {
+    if (Item->is_symlink(Ignored)) {
+      continue;
+    }
+    SetImmutable(Item->path().string(), false);
+    if (Item->is_directory(Ignored)) {
+      fs::permissions(Item->path(), fs::perms::owner_all, fs::perm_options::add, Ignored);
+    }
+  }
+}
+
+} // namespace
+
+TemporaryFolder::TemporaryFolder(const std::string& Purpose, const std::string& Base) {
+  std::string Template = ((Base.empty() ? fs::temp_directory_path() : fs::path(Base)) /
+                          ("procssdt_" + Purpose + "_XXXXXX"))
+                             .string();
   if (mkdtemp(Template.data()) == nullptr) {
     // Nothing a test can do without its folder: stop here rather than write elsewhere.
     std::perror(("cannot make a temporary folder " + Template).c_str());
@@ -37,8 +63,13 @@ TemporaryFolder::TemporaryFolder(const std::string& Purpose) {
 }
 
 TemporaryFolder::~TemporaryFolder() {
-  std::error_code Ignored;
-  std::filesystem::remove_all(Folder, Ignored);
+  std::error_code Failed;
+  fs::remove_all(Folder, Failed);
+  if (Failed) {
+    AllowRemoval(Folder);
+    std::error_code Ignored;
+    fs::remove_all(Folder, Ignored);
+  }
 }
 
 bool SetImmutable(const std::string& File, bool On) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,21 +19,22 @@ bool SetImmutable(const std::string& File, bool On);
 // Whether File carries the immutable flag; false where it cannot be read.
 bool IsImmutable(const std::string& File);
 
-// A fresh, empty folder of its own under the system's temporary folder ($TMPDIR), named after
-// Purpose; it and all it holds are removed when the object goes.
+// A fresh, empty folder of its own, named procssdt_PURPOSE_XXXXXX (a unique ending) under Base,
+// the system's temporary folder ($TMPDIR) when Base is empty. It and all it holds are removed
+// when the object goes, even what a test made read-only or immutable; links are not followed.
 class TemporaryFolder {
 public:
-  explicit TemporaryFolder(const std::string& Purpose);
+  explicit TemporaryFolder(const std::string& Purpose, const std::string& Base = "");
   ~TemporaryFolder();
   TemporaryFolder(const TemporaryFolder&) = delete;
   TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
-  const std::string& Path() const { return Folder; }
+  const std::filesystem::path& Path() const { return Folder; }
   // Path/Name.
-  std::string operator/(const std::string& Name) const { return Folder + "/" + Name; }
+  std::string operator/(const std::string& Name) const { return Folder.string() + "/" + Name; }
 
 private:
-  std::string Folder;
+  std::filesystem::path Folder;
 };
 
 } // namespace testing_files

@@ -17,9 +17,12 @@ fail() {
 
 rm -rf "$Work"
 Efivars=$Work/efivars
-mkdir -p "$Work/collections/ansible_collections/procssdt" "$Efivars"
+mkdir -p "$Work/collections/ansible_collections/procssdt" "$Efivars" "$Work/tmp"
+trap 'rm -rf "$Work"' EXIT
 ln -s "$Collection" "$Work/collections/ansible_collections/procssdt/boot"
-export ANSIBLE_COLLECTIONS_PATH=$Work/collections ANSIBLE_LOCAL_TEMP=$Work/tmp \
+# Every temporary file in WORK_DIR, which is removed however the script ends.
+export TMPDIR=$Work/tmp ANSIBLE_COLLECTIONS_PATH=$Work/collections ANSIBLE_LOCAL_TEMP=$Work/tmp \
+  ANSIBLE_REMOTE_TEMP=$Work/remote_tmp \
   ANSIBLE_HOME=$Work/home ANSIBLE_NOCOLOR=1 ANSIBLE_RETRY_FILES_ENABLED=0 \
   ANSIBLE_PYTHON_INTERPRETER=auto_silent ANSIBLE_LOCALHOST_WARNING=0 \
   ANSIBLE_INVENTORY_UNPARSED_WARNING=0
@@ -68,5 +71,4 @@ grep -q '^BootOrder: 0002,0001$' <<<"$Listing" && ! grep -q '^BootNext' <<<"$Lis
 Changed=$(play fourth -e variant=2)
 [ "$Changed" = 0 ] || { cat "$Work/fourth.log"; fail "a second run of variant 2 changed $Changed tasks"; }
 
-rm -rf "$Work"
 echo "the playbook changes the folder once, then nothing; check mode changes nothing"

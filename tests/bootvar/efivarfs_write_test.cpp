@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,17 +53,6 @@ struct WriteCalls {
 
 class EfivarfsWrite : public ::testing::Test {
 protected:
-  void SetUp() override {
-    Folder = std::make_unique<testing_files::TemporaryFolder>("efivarfs_write");
-    Dir = Folder->Path();
-  }
-  void TearDown() override {
-    std::error_code Error;
-    for (const auto& Item : std::filesystem::directory_iterator(Dir, Error)) {
-      SetImmutable(Item.path().string(), false);
-    }
-    Folder.reset();
-  }
   std::string File(const std::string& Name) const { return Dir + "/" + Name + "-" + Guid; }
 
   // The seam of a folder written as efivarfs, whose write() calls go to Calls and are answered by
@@ -80,8 +68,9 @@ protected:
     return Made;
   }
 
-  std::unique_ptr<testing_files::TemporaryFolder> Folder;
-  std::string Dir;
+  // Removed with any immutable file a test leaves in it.
+  testing_files::TemporaryFolder Folder{"efivarfs_write"};
+  const std::string Dir = Folder.Path();
 };
 
 TEST_F(EfivarfsWrite, OneWriteHoldsTheAttributeWordAndTheData) {
@@ -210,7 +199,9 @@ TEST_F(EfivarfsWrite, ARefusedImmutableFlagSaysWhatClearingItNeeds) {
     GTEST_SKIP() << "the immutable flag cannot be set here (it needs root and a file system "
                     "with inode flags)";
   }
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Forked here, the child writes in this test's folder. A child run again from the start would
+  // make its own folder, with an immutable file it could not remove once the capability is gone.
+  GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(
       {
         if (!DropImmutableCapability()) {

@@ -16,8 +16,7 @@ using testing_writer::Bytes;
 using testing_writer::Hex;
 using testing_writer::WriteLoadOption;
 
-const Bytes PciPath = Hex("010106000001"
-                          "7FFF0400"); // Pci(0x1,0x0)
+using testing_writer::PciPath; // Pci(0x1,0x0)
 const Bytes TwoNodePath = Hex("02010C00D041030A00000000"
                               "010106000002" // PciRoot(0x0)/Pci(0x2,0x0)
                               "7FFF0400");

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,22 +44,16 @@ std::string ReadFile(const std::string& Path) {
 
 class VariableFolderTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    Folder = std::make_unique<testing_files::TemporaryFolder>("variable_folder");
-    Parent = Folder->Path();
-    std::filesystem::create_directories(Parent + "/efivars");
-    Dir = Parent + "/efivars";
-  }
-  void TearDown() override { Folder.reset(); }
+  void SetUp() override { std::filesystem::create_directories(Dir); }
 
   std::string File(const std::string& Name) const { return Dir + "/" + Name + "-" + Guid; }
   void Put(const std::string& Name, const std::string& Data) const {
     std::ofstream(File(Name), std::ios::binary) << Data;
   }
 
-  std::unique_ptr<testing_files::TemporaryFolder> Folder;
-  std::string Parent;
-  std::string Dir;
+  testing_files::TemporaryFolder Folder{"variable_folder"};
+  const std::string Parent = Folder.Path();
+  const std::string Dir = Parent + "/efivars";
 };
 
 TEST_F(VariableFolderTest, ALockHeldElsewhereIsWaitedForAndNamedWhenItStays) {

@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,33 +38,19 @@ void WriteFile(const std::string& Path, const std::string& Data) {
 }
 
 // A fresh folder for one test, inside a fresh parent (so that a file written beside the folder
-// would be seen), removed afterwards.
+// would be seen), removed afterwards with whatever immutable file a failed test left in it.
 class VariableStoreTest : public ::testing::Test {
 protected:
-  void SetUp() override { Dir = MakeFolder(::testing::TempDir()); }
-  void TearDown() override {
-    for (const std::string& Made : Parents) {
-      ClearFlags(Made);
-      std::filesystem::remove_all(Made);
-    }
-  }
+  void SetUp() override { Dir = MakeFolder(""); }
 
+  // Base: the folder to make it in, the temporary folder when empty.
   std::string MakeFolder(const std::string& Base) {
-    std::string Parent = Base + "/variable_store_" +
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                         std::to_string(getpid()) + "_" + std::to_string(Parents.size());
-    std::filesystem::remove_all(Parent);
-    std::filesystem::create_directories(Parent + "/efivars");
-    Parents.push_back(Parent);
-    return Parent + "/efivars";
-  }
-
-  // Immutable files left by a failed test would keep the folder from being removed.
-  static void ClearFlags(const std::string& Folder) {
-    std::error_code Error;
-    for (const auto& Item : std::filesystem::recursive_directory_iterator(Folder, Error)) {
-      SetImmutable(Item.path().string(), false);
-    }
+    Parents.push_back(std::make_unique<testing_files::TemporaryFolder>(
+        std::string("variable_store_") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+        Base));
+    std::filesystem::create_directories(*Parents.back() / "efivars");
+    return *Parents.back() / "efivars";
   }
 
   std::string File(const std::string& Name) const { return Dir + "/" + Name + "-" + Guid; }
@@ -81,7 +67,7 @@ protected:
   }
 
   std::string Dir;
-  std::vector<std::string> Parents;
+  std::vector<std::unique_ptr<testing_files::TemporaryFolder>> Parents;
 };
 
 TEST_F(VariableStoreTest, WritesAttributeWordThenDataAndReadsItBack) {
@@ -238,10 +224,10 @@ TEST_F(VariableStoreTest, AFileWithoutAttributeWordIsNotRead) {
 
 // The immutable flag on real file systems that keep it: the test folder's and tmpfs.
 TEST_F(VariableStoreTest, ImmutableFlagClearedOnlyForTheChangedFileAndRestored) {
-  std::vector<std::string> Bases = {::testing::TempDir(), "/dev/shm"};
+  const std::string Bases[] = {"", "/dev/shm"}; // the temporary folder and tmpfs
   int Tried = 0;
   for (const std::string& Base : Bases) {
-    if (!std::filesystem::is_directory(Base)) {
+    if (!Base.empty() && !std::filesystem::is_directory(Base)) {
       continue;
     }
     std::string Folder = MakeFolder(Base);

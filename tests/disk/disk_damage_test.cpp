@@ -254,7 +254,7 @@ TEST_F(DamagedDisks, AreRefusedAtTheDamage) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    sfdisk_image::TempFolder Folder;
+    testing_files::TemporaryFolder Folder("disk");
     const fs::path Image = Folder.Path() / "disk.img";
     { std::ofstream Create(Image); }
     fs::resize_file(Image, ImageBytes);
@@ -311,7 +311,7 @@ TEST_F(DamagedDisks, PrimaryIsReadFromTheBackupWithAWarning) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    sfdisk_image::TempFolder Folder;
+    testing_files::TemporaryFolder Folder("disk");
     const fs::path Image = Folder.Path() / "disk.img";
     { std::ofstream Create(Image); }
     fs::resize_file(Image, ImageBytes);
@@ -341,7 +341,7 @@ TEST_F(DamagedDisks, PrimaryIsReadFromTheBackupWithAWarning) {
 }
 
 TEST(NoDisk, IsRefusedNamingTheInput) {
-  sfdisk_image::TempFolder Folder;
+  testing_files::TemporaryFolder Folder("disk");
   const fs::path Empty = Folder.Path() / "empty.img";
   sfdisk_image::WriteAll(Empty, {});
   const fs::path Blank = Folder.Path() / "blank.img";

@@ -64,7 +64,7 @@ protected:
     ASSERT_EQ(sfdisk_image::Partition(Sfdisk, Image.string(), "label: gpt\n,,\n", Folder.Path()),
               "");
   }
-  sfdisk_image::TempFolder Folder;
+  testing_files::TemporaryFolder Folder{"disk"};
   fs::path Image;
 };
 

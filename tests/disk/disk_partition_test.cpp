@@ -218,7 +218,7 @@ TEST_F(SfdiskImages, EveryPartitionIsWhatSfdiskReports) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    sfdisk_image::TempFolder Folder;
+    testing_files::TemporaryFolder Folder("disk");
     const fs::path Image = Folder.Path() / "disk.img";
     { std::ofstream Create(Image); }
     fs::resize_file(Image, C.Bytes);
@@ -269,7 +269,7 @@ TEST_F(SfdiskImages, BlockDevicesAndTheirImagesAtBothSectorSizes) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    sfdisk_image::TempFolder Folder;
+    testing_files::TemporaryFolder Folder("disk");
     const fs::path Image = Folder.Path() / "disk.img";
     { std::ofstream Create(Image); }
     fs::resize_file(Image, 32 * MiB);
@@ -319,7 +319,7 @@ TEST_F(RefusedNumbers, NameTheEntryOrTheTableThatLacksThem) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    sfdisk_image::TempFolder Folder;
+    testing_files::TemporaryFolder Folder("disk");
     const fs::path Image = Folder.Path() / "disk.img";
     { std::ofstream Create(Image); }
     fs::resize_file(Image, 8 * MiB);

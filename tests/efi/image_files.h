@@ -2,8 +2,6 @@
 // maps.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,23 +10,11 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "testing/test_files.h"
 
 namespace efi_test {
 
 using testing_files::ReadFileBytes;
-
-// A fresh, empty folder for one test's files under the test's temporary folder, named after the
-// process and Name.
-inline std::filesystem::path Scratch(const std::string& Name) {
-  std::filesystem::path Folder = std::filesystem::path(::testing::TempDir()) /
-                                 ("efi_test_" + std::to_string(getpid()) + "_" + Name);
-  std::filesystem::remove_all(Folder);
-  std::filesystem::create_directories(Folder);
-  return Folder;
-}
 
 inline void WriteBytes(const std::filesystem::path& Path, const std::vector<uint8_t>& Data) {
   std::ofstream(Path, std::ios::binary)

@@ -31,7 +31,6 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 using testing_run::ShellQuote;
 
-using efi_test::Scratch;
 using efi_test::WriteBytes;
 
 const std::string Tool = SSDT_PUBLISH;
@@ -101,7 +100,8 @@ TEST(PackRun, APackedVolumeInstallsWhatImageInstallsForTheSameAml) {
   for (size_t Index = 0; Index < std::size(Cases); ++Index) {
     const SameTableCase& Case = Cases[Index];
     SCOPED_TRACE(Case.Name);
-    fs::path Folder = Scratch("same_" + std::to_string(Index));
+    testing_files::TemporaryFolder Scratch("pack_same_" + std::to_string(Index));
+    const fs::path& Folder = Scratch.Path();
     fs::path Volume = Folder / "packed.fv";
     auto Pack = RunTool("pack --driver " + ShellQuote(DriverImage) + " --aml " +
                         ShellQuote(Case.Aml) + Case.PackOptions + " -o " + ShellQuote(Volume));
@@ -198,7 +198,8 @@ void CheckFileHeader(const Bytes& File, const EFI_GUID& Name, uint8_t Type) {
 
 // pack and run with --json: the files written, and the dispatch's drivers, install and result.
 TEST(PackRun, JsonSaysWhatPackWroteAndWhatRunDid) {
-  fs::path Folder = Scratch("json");
+  testing_files::TemporaryFolder Scratch("pack_json");
+  const fs::path& Folder = Scratch.Path();
   const fs::path Volume = Folder / "packed.fv", Files = Folder / "ffs";
   const std::string Pack =
       "pack --json --driver " + ShellQuote(DriverImage) + " --aml " + ShellQuote(ExampleAml);
@@ -236,7 +237,8 @@ TEST(PackRun, JsonSaysWhatPackWroteAndWhatRunDid) {
 }
 
 TEST(PackRun, FfsFilesHoldThePiFileAndSectionLayout) {
-  fs::path Folder = Scratch("ffs");
+  testing_files::TemporaryFolder Scratch("pack_ffs");
+  const fs::path& Folder = Scratch.Path();
   const EFI_GUID DriverName = {0x01234567, 0x89AB, 0xCDEF, {1, 2, 3, 4, 5, 6, 7, 8}};
   auto Pack =
       RunTool("pack --driver " + ShellQuote(DriverImage) + " --aml " + ShellQuote(ExampleAml) +
@@ -285,7 +287,8 @@ TEST(PackRun, FfsFilesHoldThePiFileAndSectionLayout) {
 }
 
 TEST(PackRun, FfsStateFollowsTheErasePolarity) {
-  fs::path Folder = Scratch("polarity");
+  testing_files::TemporaryFolder Scratch("pack_polarity");
+  const fs::path& Folder = Scratch.Path();
   auto Pack =
       RunTool("pack --driver " + ShellQuote(DriverImage) + " --aml " + ShellQuote(ExampleAml) +
               " --attributes 0x30407 --ffs-dir " + ShellQuote(Folder));
@@ -297,7 +300,8 @@ TEST(PackRun, FfsStateFollowsTheErasePolarity) {
 
 // The example with its checksum or its Length changed, and the bytes pack writes for the first.
 TEST(PackRun, AWrongChecksumIsFixedWithAWarning) {
-  fs::path Folder = Scratch("checksum");
+  testing_files::TemporaryFolder Scratch("pack_checksum");
+  const fs::path& Folder = Scratch.Path();
   Bytes Aml = efi_test::ReadFileBytes(ExampleAml);
   ASSERT_GT(Aml.size(), 36u);
   uint8_t Right = Aml[9];
@@ -325,7 +329,8 @@ struct RefusalCase {
 };
 
 TEST(PackRun, RefusesWhatItCannotPack) {
-  fs::path Folder = Scratch("refusals");
+  testing_files::TemporaryFolder Scratch("pack_refusals");
+  const fs::path& Folder = Scratch.Path();
   Bytes Aml = efi_test::ReadFileBytes(ExampleAml);
   Bytes Longer = Aml;
   Longer.push_back(0); // a byte past Length
@@ -423,7 +428,8 @@ void CutFirstRelocationBlock(Bytes& Image) {
 }
 
 TEST(PackRun, RunReportsDriverFilesItDoesNotRun) {
-  fs::path Folder = Scratch("dispatch");
+  testing_files::TemporaryFolder Scratch("pack_dispatch");
+  const fs::path& Folder = Scratch.Path();
   Bytes Image = efi_test::ReadFileBytes(DriverImage);
   const EFI_GUID Nobody = {0x0BAD0BAD, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
   const EFI_GUID Acpi[] = {EfiAcpiTableProtocolGuid};
@@ -501,7 +507,8 @@ TEST(PackRun, RunReportsDriverFilesItDoesNotRun) {
 }
 
 TEST(PackRun, RunWithoutDriverFilesRunsNothing) {
-  fs::path Folder = Scratch("nodriver");
+  testing_files::TemporaryFolder Scratch("pack_nodriver");
+  const fs::path& Folder = Scratch.Path();
   auto Pack =
       RunTool("--aml " + ShellQuote(ExampleAml) + " --table-out " + ShellQuote(Folder / "t.bin"));
   ASSERT_EQ(Pack.Exit, 0) << Pack.Output;
@@ -526,7 +533,8 @@ TEST(PackRun, RunRefusesAnEmulatedProcessor) {
 // A volume packed without EFI_FVB2_READ_STATUS: the substitute denies the driver its table file,
 // and the run says so.
 TEST(PackRun, AVolumeWithoutReadStatusDeniesTheDriverItsTable) {
-  fs::path Folder = Scratch("unreadable");
+  testing_files::TemporaryFolder Scratch("pack_unreadable");
+  const fs::path& Folder = Scratch.Path();
   const fs::path Volume = Folder / "locked.fv";
   // The default attributes, 0x30C07, without READ_STATUS (0x4).
   auto Pack =

@@ -29,7 +29,6 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 using testing_run::ShellQuote;
 
-using efi_test::Scratch;
 using efi_test::WriteBytes;
 
 const std::string Tool = SSDT_PUBLISH;
@@ -87,7 +86,8 @@ struct FaultCase {
 };
 
 TEST(PublishFault, AnImageThatFaultsOrHangsEndsInTheResultLine) {
-  fs::path Folder = Scratch("plain");
+  testing_files::TemporaryFolder Scratch("fault_plain");
+  const fs::path& Folder = Scratch.Path();
   const FaultCase Cases[] = {
       {"a jump to address 0", JumpToZero, "",
        "the image's entry point did not return: the image faulted: SIGSEGV at "
@@ -133,7 +133,8 @@ TEST(PublishFault, AnImageThatFaultsOrHangsEndsInTheResultLine) {
 }
 
 TEST(PublishFault, ADispatchedDriverThatFaultsEndsInTheResultLine) {
-  fs::path Folder = Scratch("run");
+  testing_files::TemporaryFolder Scratch("fault_run");
+  const fs::path& Folder = Scratch.Path();
   host::VolumeLayout Volume;
   host::FileLayout Driver;
   Driver.Name = {0xD0000000, 0, 0, {}};
@@ -161,7 +162,8 @@ TEST(PublishFault, ADispatchedDriverThatFaultsEndsInTheResultLine) {
 // Single bytes of the driver's code changed, from a fixed seed: whatever the image then does,
 // the run ends with a status the help names, and a fault or a hang in the result line.
 TEST(PublishFault, MutatedDriverImagesAllEndInAStatus) {
-  fs::path Folder = Scratch("sweep");
+  testing_files::TemporaryFolder Scratch("fault_sweep");
+  const fs::path& Folder = Scratch.Path();
   const Bytes Original = efi_test::ReadFileBytes(PROCESSORSSDTDXE_FILE);
   auto Headers = host::ReadPeHeaders(Original);
   ASSERT_TRUE(Headers) << Headers.Message();

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -24,9 +23,6 @@ using namespace fixture_machine;
 using testing_run::ShellQuote;
 using testing_writer::Bytes;
 
-const std::string Guid = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
-const std::string Gone = "HD(1,GPT,99999999-8888-4777-8666-555555555555,0x800,0x1000)";
-
 // The bytes of a path text, as devpath bytes writes them.
 Bytes PathBytes(const std::string& Text) {
   testing_run::ProgramRun Run = testing_run::RunProgram(DEVPATH, "bytes " + ShellQuote(Text));
@@ -41,8 +37,6 @@ protected:
     if (IsSkipped()) {
       return;
     }
-    Folder = std::make_unique<testing_files::TemporaryFolder>("boot_check_commands");
-    Dir = Folder->Path();
     const Bytes Shim = PathBytes(Hd(1, NvmeGuid) + "/\\EFI\\debian\\shimx64.efi");
     const Bytes Old = PathBytes(Gone + "/\\EFI\\old\\grubx64.efi");
     Put("Boot0001", testing_writer::WriteLoadOption(1, u"debian", {Shim}, {}));
@@ -52,8 +46,6 @@ protected:
     Put("BootOrder", {1, 0, 7, 0, 2, 0, 3, 0});
     Put("BootCurrent", {2, 0});
   }
-  void TearDown() override { Folder.reset(); }
-
   void Put(const std::string& Name, const Bytes& Data) const {
     Bytes File = testing_writer::WriteVariableFile(7, Data);
     std::ofstream(Dir + "/" + Name + "-" + Guid, std::ios::binary)
@@ -72,8 +64,8 @@ protected:
   }
   std::string Root() const { return " --root " + ShellQuote(Tree->Root().string()); }
 
-  std::unique_ptr<testing_files::TemporaryFolder> Folder;
-  std::string Dir;
+  testing_files::TemporaryFolder Folder{"boot_check_commands"};
+  const std::string Dir = Folder.Path();
 };
 
 const std::string Findings =

@@ -31,8 +31,6 @@ using machine_tree::MachineTree;
 using namespace fixture_machine;
 using testing_writer::Bytes;
 
-const std::string Guid = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
-
 struct Variable {
   Bytes Data;
   uint32_t Attributes = 7;
@@ -57,7 +55,6 @@ Variable Numbers(std::vector<uint16_t> Values) {
   return {Out};
 }
 
-const std::string Gone = "HD(1,GPT,99999999-8888-4777-8666-555555555555,0x800,0x1000)";
 const std::string Shim = Hd(1, NvmeGuid) + "/\\EFI\\debian\\shimx64.efi";
 const std::string OldGrub = Hd(1, NvmeGuid) + "/\\EFI\\old\\grubx64.efi";
 const std::string Stick = Hd(1, UsbGuid) + "/\\EFI\\BOOT\\BOOTX64.EFI";

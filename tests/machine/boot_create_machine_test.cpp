@@ -135,7 +135,7 @@ TEST_F(BootCreateMachineTest, PathsFromWhatIsAtHand) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    sfdisk_image::TempFolder Variables;
+    testing_files::TemporaryFolder Variables("efivars");
     testing_run::ProgramRun Run = testing_run::RunProgram(
         DEVPATH, "boot create --dir " + ShellQuote(Variables.Path().string()) + " --root " +
                      ShellQuote(Tree->Root().string()) + " -L Linux " + C.Arguments);
@@ -151,7 +151,7 @@ TEST_F(BootCreateMachineTest, PathsFromWhatIsAtHand) {
 
 // --dry-run plans the entry from the machine and leaves the folder as it was.
 TEST_F(BootCreateMachineTest, DryRunWritesNothing) {
-  sfdisk_image::TempFolder Variables;
+  testing_files::TemporaryFolder Variables("efivars");
   testing_run::ProgramRun Run = testing_run::RunProgram(
       DEVPATH, "boot create --dry-run --dir " + ShellQuote(Variables.Path().string()) + " --root " +
                    ShellQuote(Tree->Root().string()) +

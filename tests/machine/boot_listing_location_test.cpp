@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -24,8 +23,6 @@ using namespace fixture_machine;
 using testing_run::ShellQuote;
 using testing_writer::Bytes;
 
-const std::string Guid = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
-const std::string Gone = "HD(1,GPT,99999999-8888-4777-8666-555555555555,0x800,0x1000)";
 const std::string Nvme =
     "PciRoot(0x0)/Pci(0x1D,0x0)/Pci(0x0,0x0)/NVMe(0x1,00-25-38-5B-71-B0-4E-1D)/";
 const std::string Shim = Hd(1, NvmeGuid) + "/\\EFI\\debian\\shimx64.efi";
@@ -77,22 +74,12 @@ std::string MakeFolder(const std::string& Dir, const std::vector<int>& Numbers) 
 
 class BootListingLocationTest : public FixtureMachineTest<::testing::Test> {
 protected:
-  void SetUp() override {
-    FixtureMachineTest::SetUp();
-    if (IsSkipped()) {
-      return;
-    }
-    Folder = std::make_unique<testing_files::TemporaryFolder>("boot_listing_location");
-    Base = Folder->Path();
-  }
-  void TearDown() override { Folder.reset(); }
-
   static std::string Root(const machine_tree::MachineTree& Of) {
     return " --root " + ShellQuote(Of.Root().string());
   }
 
-  std::unique_ptr<testing_files::TemporaryFolder> Folder;
-  std::string Base;
+  testing_files::TemporaryFolder Folder{"boot_listing_location"};
+  const std::string Base = Folder.Path();
 };
 
 struct Case {

@@ -8,10 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "testing/machine_tree.h"
+#include "testing/test_guids.h"
 
 namespace fixture_machine {
 
 using machine_tree::MachineTree;
+
+// The files of the machine's variables are named NAME-GUID.
+inline const std::string& Guid = testing_guids::GlobalVariable;
 
 constexpr const char* EspType = "C12A7328-F81F-11D2-BA4B-00A0C93EC93B";
 
@@ -118,6 +122,9 @@ inline std::string BuildMachine(MachineTree& Tree) {
 inline std::string Hd(int Number, const std::string& Guid) {
   return "HD(" + std::to_string(Number) + ",GPT," + Guid + ",0x800,0x1000)";
 }
+
+// A partition that no disk of the machine has.
+inline const std::string Gone = Hd(1, "99999999-8888-4777-8666-555555555555");
 
 // A suite whose tests share one fixture machine, built once (sfdisk makes its disks); each test
 // is skipped with the reason when it could not be built. Base is the suite's own test base.

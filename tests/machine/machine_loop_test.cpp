@@ -103,7 +103,7 @@ struct LoopCase {
 class MachineLoopTest : public FirmwareTest {
 protected:
   void RunCase(const LoopCase& C) {
-    sfdisk_image::TempFolder Folder;
+    testing_files::TemporaryFolder Folder("disk");
     const fs::path Image = Folder.Path() / "esp.img";
     std::ofstream(Image).close();
     fs::resize_file(Image, 16 << 20);
@@ -189,7 +189,7 @@ protected:
          {" --file " + Loaded, " --disk " + ShellQuote(Partition) + Loader,
           " --disk " + ShellQuote(Loop.Device) + " --part 1" + Loader}) {
       SCOPED_TRACE(Target);
-      sfdisk_image::TempFolder Variables;
+      testing_files::TemporaryFolder Variables("efivars");
       testing_run::ProgramRun Created = RunProgram(
           DEVPATH, "boot create -L Debian --dir " + ShellQuote(Variables.Path().string()) + Target);
       EXPECT_EQ(Created.Exit, 0) << Created.Errors;
@@ -208,7 +208,7 @@ protected:
 
     // boot check on this machine flags the entry whose loader was deleted and one for a
     // partition that no disk here has.
-    sfdisk_image::TempFolder Variables;
+    testing_files::TemporaryFolder Variables("efivars");
     const std::string Dir = " --dir " + ShellQuote(Variables.Path().string());
     const std::string Elsewhere =
         "HD(1,GPT,0D15EA5E-0000-4000-8000-000000000000,0x800,0x4000)/\\EFI\\old\\grubx64.efi";

@@ -3,8 +3,9 @@
 # with CPack, checks them with lintian (no error), unpacks both into a scratch root under WORK_DIR
 # and uses them there as installed: devpath --version, man -w devpath, the bash, zsh and fish
 # completions, and the library example of DOC (its blocks marked "<!-- install test: FILE -->")
-# built against the -dev package with CMake and with pkg-config. The scratch root is removed at the end, so nothing
-# is left behind; nothing outside WORK_DIR is written.
+# built against the -dev package with CMake and with pkg-config. WORK_DIR is removed when the
+# script ends, passed or failed, so nothing is left behind; the programs it runs keep their
+# temporary files in it (lintian leaves one), so nothing outside WORK_DIR is written.
 set -uo pipefail
 Build=$1 Work=$2 Doc=$3 ExpectEfiImage=$4
 ZshCandidates=$(cd "$(dirname "$0")/../completion" && pwd)/zsh_candidates.zsh
@@ -21,7 +22,9 @@ for Command in dpkg-deb cpack; do
 done
 
 rm -rf "$Work"
-mkdir -p "$Work"
+mkdir -p "$Work/tmp"
+trap 'rm -rf "$Work"' EXIT
+export TMPDIR=$Work/tmp
 Root=$Work/root
 if ! cpack -G DEB --config "$Build/CPackConfig.cmake" -B "$Work/out" >"$Work/cpack.log" 2>&1; then
   cat "$Work/cpack.log"
@@ -124,5 +127,4 @@ c++ -o "$Example/show_path_pc" "$Example/main.cpp" $Flags ||
   fail "the example does not build with pkg-config's flags: $Flags"
 "$Example/show_path_pc" || fail "the example built with pkg-config does not run"
 
-rm -rf "$Work"
 echo "both packages install, run and build the example; the scratch root is removed"

@@ -237,7 +237,7 @@ TEST_F(BootChangeTest, CreateFromADiskPartition) {
   if (Sfdisk.empty()) {
     GTEST_SKIP() << "sfdisk is not installed (Debian package fdisk)";
   }
-  sfdisk_image::TempFolder Images;
+  testing_files::TemporaryFolder Images("disk_images");
   std::string Gpt = (Images.Path() / "gpt.img").string();
   std::string Mbr = (Images.Path() / "mbr.img").string();
   for (const std::string& Image : {Gpt, Mbr}) {
@@ -313,7 +313,7 @@ TEST_F(BootChangeTest, CreateFromTheBackupOfADamagedGpt) {
   if (Sfdisk.empty()) {
     GTEST_SKIP() << "sfdisk is not installed (Debian package fdisk)";
   }
-  sfdisk_image::TempFolder Images;
+  testing_files::TemporaryFolder Images("disk_images");
   const std::string Gpt = (Images.Path() / "gpt.img").string();
   std::ofstream{Gpt};
   std::filesystem::resize_file(Gpt, 8 << 20);

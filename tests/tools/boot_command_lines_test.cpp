@@ -52,16 +52,8 @@ std::string Quoted(const std::string& Bytes) {
 
 // Text with "@dir" (the folder the row runs on) and "@files" (a folder of further inputs)
 // replaced.
-std::string Place(std::string Text, const std::string& Dir, const std::string& Files) {
-  auto Replace = [&Text](const std::string& Mark, const std::string& Path) {
-    for (size_t At = Text.find(Mark); At != std::string::npos; At = Text.find(Mark, At)) {
-      Text.replace(At, Mark.size(), Path);
-      At += Path.size();
-    }
-  };
-  Replace("@files", Files);
-  Replace("@dir", Dir);
-  return Text;
+std::string Place(const std::string& Text, const std::string& Dir, const std::string& Files) {
+  return testing_run::Placed(testing_run::Placed(Text, "@files", Files), "@dir", Dir);
 }
 
 class BootCommandLineTest : public BootChangeTest {
@@ -76,9 +68,11 @@ protected:
     std::optional<Folder> After = std::nullopt; // none: as Before
   };
 
-  // A folder of the data files rows name as @files/NAME.
+  // A folder of the data files rows name as @files/NAME, and @files/no_machine, an empty root
+  // for -v, which would otherwise read this machine's disks.
   void SetUp() override {
     Files = MakeFolder({});
+    std::filesystem::create_directory(Files + "/no_machine");
     std::ofstream(Files + "/data.bin", std::ios::binary) << std::string("AB\0\xFF", 4);
     std::ofstream(Files + "/big.bin", std::ios::binary) << std::string(256 * 1024 + 1, 'x');
   }
@@ -459,7 +453,7 @@ TEST_F(BootCommandLineTest, ListingOfOddEntries) {
       // Active, category 0x1600 (neither boot nor app), and bits of no meaning yet.
       {"unknown attribute bits",
        {{"Boot0002", Entry(u"Bits", Pci, 0x12345601)}},
-       "-v",
+       "-v --root @files/no_machine",
        0,
        "@dir\n\nBoot0002  \"Bits\"\n  not in BootOrder\n"
        "  variable     0x00000007: NV, BS, RT\n"
@@ -477,7 +471,7 @@ TEST_F(BootCommandLineTest, ListingOfOddEntries) {
       {"Latin-1 description and optional text",
        {{"Boot0004", Entry(u"Caf\u00E9", Pci, 1, Ucs2(u"caf\u00E9 cr\u00E8me \u00FF"))},
         {"Boot0005", Entry(u"x", Pci, 1, Hex("636166E9"))}},
-       "-v",
+       "-v --root @files/no_machine",
        0,
        "@dir\n\nBoot0004  \"Caf\u00E9\"\n  not in BootOrder\n"
        "  variable     0x00000007: NV, BS, RT\n"

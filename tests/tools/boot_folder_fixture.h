@@ -37,14 +37,9 @@ using testing_writer::WriteLoadOption;
 using testing_writer::WriteVariableFile;
 
 const std::string& Guid = testing_guids::GlobalVariable;
-// PciRoot(0x0)/Pci(0x1F,0x2), closed.
-const Bytes Sata = Hex("02010C00D041030A00000000"
-                       "01010600021F"
-                       "7FFF0400");
+const Bytes& Sata = testing_writer::SataPath;
 const char* SataText = "PciRoot(0x0)/Pci(0x1F,0x2)";
-// Pci(0x1,0x0), closed.
-const Bytes Pci = Hex("010106000001"
-                      "7FFF0400");
+const Bytes& Pci = testing_writer::PciPath;
 
 inline std::string HexOf(const Bytes& Data) {
   static constexpr char Digits[] = "0123456789ABCDEF";

@@ -3,9 +3,6 @@
 // the write and put back. efivarfs itself is stood in for by the store's test seam.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -66,15 +63,8 @@ TEST_F(BootMakeOutputTest, AnImmutableVariableIsRewrittenAndKeepsItsFlag) {
                     "with inode flags)";
   }
   int Exit = Make(Output, host::StoreTestSeam{true, 0, 0});
-  int Descriptor = ::open(Output.c_str(), O_RDONLY | O_NONBLOCK);
-  int Flags = 0;
-  bool Got = Descriptor >= 0 && ::ioctl(Descriptor, FS_IOC_GETFLAGS, &Flags) == 0;
-  if (Descriptor >= 0) {
-    ::close(Descriptor);
-  }
-  SetImmutable(Output, false);
   ASSERT_EQ(Exit, 0) << Errors;
-  EXPECT_TRUE(Got && (Flags & FS_IMMUTABLE_FL) != 0) << "the flag is put back after the write";
+  EXPECT_TRUE(testing_files::IsImmutable(Output)) << "the flag is put back after the write";
   Bytes Expected = WriteVariableFile(7, Entry(u"Linux"));
   EXPECT_EQ(ReadFile(Output), std::string(Expected.begin(), Expected.end()));
 }

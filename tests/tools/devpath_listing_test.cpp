@@ -29,13 +29,8 @@ using testing_writer::WriteLoadOption;
 using testing_writer::WriteVariableFile;
 
 const std::string& Guid = testing_guids::GlobalVariable;
-// Pci(0x1,0x0), closed.
-const Bytes Pci = Hex("010106000001"
-                      "7FFF0400");
-// PciRoot(0x0)/Pci(0x1F,0x2), closed.
-const Bytes Sata = Hex("02010C00D041030A00000000"
-                       "01010600021F"
-                       "7FFF0400");
+const Bytes& Pci = testing_writer::PciPath;
+const Bytes& Sata = testing_writer::SataPath;
 
 // A file-path node holding Name (UCS-2, with its 0 character), then the end node.
 Bytes FilePath(const std::u16string& Name) {
@@ -59,6 +54,8 @@ protected:
   static void SetUpTestSuite() {
     Temporary = std::make_unique<testing_files::TemporaryFolder>("devpath_listing");
     Root = Temporary->Path();
+    NoMachine = Root + "/no_machine";
+    std::filesystem::create_directory(NoMachine);
   }
   static void TearDownTestSuite() { Temporary.reset(); }
 
@@ -79,10 +76,13 @@ protected:
 
   static std::unique_ptr<testing_files::TemporaryFolder> Temporary;
   static std::string Root;
+  // An empty root for -v, which would otherwise read this machine's disks.
+  static std::string NoMachine;
   static int Folders;
 };
 std::unique_ptr<testing_files::TemporaryFolder> DevpathListingTest::Temporary;
 std::string DevpathListingTest::Root;
+std::string DevpathListingTest::NoMachine;
 int DevpathListingTest::Folders = 0;
 
 TEST_F(DevpathListingTest, CompactListingIsEfibootmgrs) {
@@ -192,7 +192,8 @@ TEST_F(DevpathListingTest, SingleFilesListOneLineEach) {
   testing_run::ProgramRun Result = Run("boot " + Dir + "/Boot0001-" + Guid);
   EXPECT_EQ(Result.Exit, 0) << Result.Errors;
   EXPECT_EQ(Result.Output, "Boot0001* Linux\tPci(0x1,0x0)\n");
-  testing_run::ProgramRun Verbose = Run("boot --verbose " + Dir + "/Boot0001-" + Guid);
+  testing_run::ProgramRun Verbose =
+      Run("boot --verbose --root " + NoMachine + " " + Dir + "/Boot0001-" + Guid);
   EXPECT_EQ(Verbose.Output.find("\nBoot0001  \"Linux\"\n  variable     0x00000007: NV, BS, RT\n"
                                 "  attributes   0x00000001: active, category boot\n"),
             0u)
@@ -243,7 +244,7 @@ TEST_F(DevpathListingTest, ControlCharactersAreShownEscaped) {
     testing_run::ProgramRun Result = Run("boot --dir " + Dir);
     EXPECT_EQ(Result.Exit, 0) << Result.Errors;
     EXPECT_EQ(Result.Output, C.Line + "\n");
-    testing_run::ProgramRun Verbose = Run("boot -v --dir " + Dir);
+    testing_run::ProgramRun Verbose = Run("boot -v --root " + NoMachine + " --dir " + Dir);
     std::string Description = C.Line.substr(10, C.Line.find('\t') - 10);
     EXPECT_NE(Verbose.Output.find("Boot0001  \"" + Description + "\"\n"), std::string::npos)
         << Verbose.Output;
@@ -286,7 +287,7 @@ TEST_F(DevpathListingTest, OptionalDataIsTextWithItsEncodingWhenItDecodesCleanly
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     std::string Dir = MakeFolder({{"Boot0001", Var(WriteLoadOption(1, u"x", {Pci}, C.Data))}});
-    testing_run::ProgramRun Verbose = Run("boot -v --dir " + Dir);
+    testing_run::ProgramRun Verbose = Run("boot -v --root " + NoMachine + " --dir " + Dir);
     EXPECT_EQ(Verbose.Exit, 0) << Verbose.Errors;
     size_t Line = Verbose.Output.find("  as text      ");
     if (C.Shown.empty()) {

@@ -68,13 +68,9 @@ protected:
     if (!Contents.empty()) {
       std::ofstream(File, std::ios::binary) << Contents;
     }
-    std::string Expanded;
-    for (char Char : Arguments) {
-      Expanded += Char == '@' ? File : std::string(1, Char);
-    }
     testing_run::RunOptions Options;
     Options.Input = Input;
-    return testing_run::RunProgram(DEVPATH, Expanded, Options);
+    return testing_run::RunProgram(DEVPATH, testing_run::Placed(Arguments, "@", File), Options);
   }
 
   static json Json(const ProgramRun& Result) {

@@ -52,6 +52,7 @@ protected:
     Dir = Folder->Path();
     Vars = Dir + "/efivars";
     std::filesystem::create_directories(Vars);
+    std::filesystem::create_directories(Dir + "/no_machine"); // a root for -v: no disks to read
     Corpus = testing_corpus::DevicePathTexts();
     ASSERT_GE(Corpus.size(), 15u) << "corpus file not found";
     {
@@ -62,8 +63,7 @@ protected:
         CorpusBytes.push_back(*Path);
       }
     }
-    const Bytes Pci = Hex("010106000001"
-                          "7FFF0400");
+    const Bytes& Pci = testing_writer::PciPath;
     auto Var = [](const std::string& Name, const Bytes& Data, uint32_t Attributes = 7) {
       WriteFile(Vars + "/" + Name + "-" + Guid, WriteVariableFile(Attributes, Data));
     };
@@ -106,14 +106,10 @@ protected:
   // on its standard input, in the working directory WorkDir when one is given.
   static Outcome Run(const std::string& Arguments, const std::string& Input = "",
                      const std::string& WorkDir = "") {
-    std::string Expanded;
-    for (char Char : Arguments) {
-      Expanded += Char == '@' ? Dir : std::string(1, Char);
-    }
     testing_run::RunOptions Options;
     Options.Input = Input;
     Options.WorkDir = WorkDir;
-    return testing_run::RunProgram(DEVPATH, Expanded, Options);
+    return testing_run::RunProgram(DEVPATH, testing_run::Placed(Arguments, "@", Dir), Options);
   }
 
   static json Json(const Outcome& Result) {
@@ -184,7 +180,7 @@ TEST_F(DevpathToolTest, BootListsEntriesInBootOrderAndGoesOnPastMalformedOnes) {
 }
 
 TEST_F(DevpathToolTest, BootListingForAPerson) {
-  Outcome Result = Run("boot -v --dir @/efivars");
+  Outcome Result = Run("boot -v --root @/no_machine --dir @/efivars");
   EXPECT_EQ(Result.Exit, 1);
   for (const char* Line :
        {"BootOrder: 0001,0003,0000,0002,0004,0006,0009",
@@ -210,8 +206,10 @@ TEST_F(DevpathToolTest, BootOnSingleFilesAndMissingInputs) {
     int Exit;
     std::string Shows; // in standard output, or standard error for exit 2
   } const Cases[] = {
-      {"one variable file", "boot -v @/efivars/Boot0001-" + Guid, 0, "Boot0001  \"Linux\""},
-      {"a raw load option", "boot -v --raw @/raw_option", 0, "raw_option  \"Raw\""},
+      {"one variable file", "boot -v --root @/no_machine @/efivars/Boot0001-" + Guid, 0,
+       "Boot0001  \"Linux\""},
+      {"a raw load option", "boot -v --root @/no_machine --raw @/raw_option", 0,
+       "raw_option  \"Raw\""},
       {"a malformed file", "boot @/efivars/Boot0003-" + Guid, 1, "byte 0x1E"},
       {"a missing file", "boot @/nothing", 2, "@/nothing: cannot open"},
       {"a missing directory", "boot --dir @/nowhere", 2, "@/nowhere: no such directory"},
@@ -222,10 +220,7 @@ TEST_F(DevpathToolTest, BootOnSingleFilesAndMissingInputs) {
     SCOPED_TRACE(C.Name);
     Outcome Result = Run(C.Arguments);
     EXPECT_EQ(Result.Exit, C.Exit) << Result.Output << Result.Errors;
-    std::string Shows = C.Shows;
-    if (size_t At = Shows.find('@'); At != std::string::npos) {
-      Shows.replace(At, 1, Dir);
-    }
+    const std::string Shows = testing_run::Placed(C.Shows, "@", Dir);
     const std::string& Where = C.Exit == 2 ? Result.Errors : Result.Output;
     EXPECT_NE(Where.find(Shows), std::string::npos) << Where;
     if (C.Exit == 0) {

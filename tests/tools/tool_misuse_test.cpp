@@ -32,7 +32,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using testing_run::ProgramRun;
 using testing_run::ShellQuote;
-using testing_writer::Hex;
 
 const std::string& Guid = testing_guids::GlobalVariable;
 const std::string Devpath = DEVPATH;
@@ -54,11 +53,8 @@ void WriteFile(const std::string& Path, const std::string& Data) {
 }
 
 // Text with each "@" replaced by Folder.
-std::string InFolder(std::string Text, const std::string& Folder) {
-  for (size_t At = 0; (At = Text.find('@', At)) != std::string::npos; At += Folder.size()) {
-    Text.replace(At, 1, Folder);
-  }
-  return Text;
+std::string InFolder(const std::string& Text, const std::string& Folder) {
+  return testing_run::Placed(Text, "@", Folder);
 }
 
 // The names in Folder.
@@ -77,11 +73,10 @@ protected:
     Folder = std::make_unique<testing_files::TemporaryFolder>("tool_misuse");
     Dir = Folder->Path();
     std::filesystem::create_directories(Dir + "/folder");
+    std::filesystem::create_directories(Dir + "/no_machine"); // a root for -v: no disks to read
     std::filesystem::create_directories(Dir + "/efivars/Boot0008-" + Guid);
-    const testing_writer::Bytes Pci = Hex("010106000001"
-                                          "7FFF0400");
     const testing_writer::Bytes Sound = testing_writer::WriteVariableFile(
-        7, testing_writer::WriteLoadOption(1, u"Sound", {Pci}, {}));
+        7, testing_writer::WriteLoadOption(1, u"Sound", {testing_writer::PciPath}, {}));
     WriteFile(Dir + "/efivars/Boot0001-" + Guid, std::string(Sound.begin(), Sound.end()));
     // An entry that never ends: a variable file that is a link to /dev/zero.
     ASSERT_EQ(symlink("/dev/zero", (Dir + "/efivars/Boot0009-" + Guid).c_str()), 0);
@@ -230,7 +225,7 @@ TEST_F(ToolMisuseTest, TheCeilingLetsAFileOfExactlyItsSizeThrough) {
 
 TEST_F(ToolMisuseTest, ListingGoesOnPastEntriesThatCannotBeRead) {
   // Boot0008 is a folder and Boot0009 a link to /dev/zero (not followed); Boot0001 is sound.
-  ProgramRun Listing = Run(Devpath, "boot -v -d @/efivars");
+  ProgramRun Listing = Run(Devpath, "boot -v --root @/no_machine -d @/efivars");
   EXPECT_EQ(Listing.Exit, 1) << Listing.Errors;
   for (const std::string& Shown :
        {std::string("Boot0001  \"Sound\""),

@@ -203,76 +203,82 @@ try {
   // text, paths and fault (byte and message). Damaged raw options are read with "Read as".
   {
     const folder = mkdtempSync(join(tmpdir(), "page-options-"));
-    const u16 = (n) => [n & 0xff, n >> 8];
-    const u32 = (n) => [n & 0xff, (n >> 8) & 0xff, (n >> 16) & 0xff, n >>> 24];
-    const optionOf = (attributes, description, paths, data, listLength) => {
-      const list = Buffer.concat(paths);
-      return Buffer.concat([Buffer.from([...u32(attributes), ...u16(listLength ?? list.length)]),
-                            Buffer.from(description + "\0", "utf16le"), list, data]);
-    };
-    const second = Buffer.from(devpath("bytes", corpus[1]).out, "hex");
-    const variable = (word, option) => Buffer.concat([Buffer.from(u32(word)), option]);
-    const cut = Buffer.concat([path.subarray(0, path.length - 4)]);
-    const Case = (name, bytes, raw, kind, readAs) => ({ name, bytes, raw, kind, readAs });
-    const cases = [
-      Case("UCS-2 optional data", variable(7, optionOf(1, "debian", [path], Buffer.from("quiet splash\0", "utf16le"))), false, "efivarfs"),
-      Case("ASCII optional data", variable(7, optionOf(1, "Linux", [path], Buffer.from("root=/dev/sda1 ro\0"))), false, "efivarfs"),
-      Case("UTF-8 optional data", variable(0x27, optionOf(0x101, "Shell", [path], Buffer.from("\u00fcn\u00efcode \u2713"))), false, "efivarfs"),
-      Case("binary optional data", variable(7, optionOf(0, "Windows Boot Manager", [path], Buffer.from([1, 2, 3, 0xff]))), false, "efivarfs"),
-      Case("two paths, other bits", variable(0x87, optionOf(0x8000010b, "two\tpaths \\", [path, second], Buffer.alloc(0))), false, "efivarfs"),
-      Case("a file of 2 bytes", Buffer.from([7, 0]), false, "efivarfs"),
-      Case("an unclosed description", variable(7, Buffer.from([1, 0, 0, 0, 4, 0, 0x41, 0, 0x42])), false, "efivarfs"),
-      Case("a list length past the data", variable(7, optionOf(1, "x", [path], Buffer.alloc(0), path.length + 9)), false, "efivarfs"),
-      Case("a list length of 0", variable(7, optionOf(1, "x", [path], Buffer.alloc(0), 0)), false, "efivarfs"),
-      Case("a path cut short", variable(7, optionOf(1, "x", [cut], Buffer.from("ab"))), false, "efivarfs"),
-      Case("a node length below 4", variable(7, optionOf(1, "x", [Buffer.from([1, 1, 2, 0])], Buffer.alloc(0))), false, "efivarfs"),
-      Case("a raw option", optionOf(1, "raw", [path], Buffer.from("a\0", "utf16le")), true, "option"),
-      Case("a raw option, list past the data", optionOf(1, "raw", [path], Buffer.alloc(0), 0x400), true, "option", "option"),
-      Case("a raw option of 3 bytes", Buffer.from([1, 0, 0]), true, "option", "option"),
-      Case("a raw option, node past the list", optionOf(1, "raw", [path], Buffer.alloc(8), path.length - 2), true, "option", "option"),
-    ];
-    for (const c of cases) {
-      const file = join(folder, c.raw ? "option.bin" : "Boot0001-8be4df61-93ca-11d2-aa0d-00e098032b8c");
-      writeFileSync(file, c.bytes);
-      const flags = c.raw ? ["--raw"] : [];
-      const json = JSON.parse(spawnSync(options.devpath, ["boot", "--json", ...flags, file], { encoding: "utf8" }).stdout).entries[0];
-      const listing = spawnSync(options.devpath, ["boot", "-v", ...flags, file], { encoding: "utf8" }).stdout.split("\n");
-      const line = (label) => {
-        const found = listing.map((l) => new RegExp(`^  ${label} +(.*)$`).exec(l)).find((m) => m);
-        return found ? found[1] : null;
+    // An empty root for -v, which would otherwise read this machine's disks.
+    const noMachine = join(folder, "no_machine");
+    mkdirSync(noMachine);
+    try {
+      const u16 = (n) => [n & 0xff, n >> 8];
+      const u32 = (n) => [n & 0xff, (n >> 8) & 0xff, (n >> 16) & 0xff, n >>> 24];
+      const optionOf = (attributes, description, paths, data, listLength) => {
+        const list = Buffer.concat(paths);
+        return Buffer.concat([Buffer.from([...u32(attributes), ...u16(listLength ?? list.length)]),
+                              Buffer.from(description + "\0", "utf16le"), list, data]);
       };
-      const heading = listing.map((l) => /^\S+  (".*")$/.exec(l)).find((m) => m);
-      const tool = { variable: line("variable"), attributes: line("attributes"), description: heading ? heading[1] : null,
-                     optional: line("optional"), asText: line("as text"), fault: line("error"),
-                     paths: (json.paths || []).map((p) => p.text) };
-      const params = new URLSearchParams({ file: c.bytes.toString("base64"), name: c.raw ? "option.bin" : "Boot0001-8be4df61-93ca-11d2-aa0d-00e098032b8c" });
-      if (c.readAs) params.set("as", c.readAs);
-      await page.go("about:blank");
-      await page.go(pageUrl + "#" + params.toString());
-      const shown = await page.evaluate(`(() => {
-        const text = (id) => { const e = document.getElementById(id); return e ? e.textContent : null; };
-        const paths = [];
-        for (let i = 0; text("canonical-" + i) !== null || text("fault-" + i) !== null; i++) paths.push(text("canonical-" + i));
-        return { kind: document.getElementById("taken").dataset.kind, variable: text("variable-attributes"), attributes: text("attributes"),
-                 description: text("description"), optional: text("optional-data"), asText: text("optional-text"),
-                 fault: text("option-fault"), paths };
-      })()`);
-      {
-        check(`kind of ${c.name}`, shown.kind === c.kind, `page ${shown.kind}`);
-        for (const key of ["variable", "attributes", "description", "optional", "asText", "fault"])
-          check(`${key} of ${c.name}`, shown[key] === tool[key], `page ${JSON.stringify(shown[key])}, devpath ${JSON.stringify(tool[key])}`);
-        check(`paths of ${c.name}`, JSON.stringify(shown.paths) === JSON.stringify(tool.paths), `page ${JSON.stringify(shown.paths)}, devpath ${JSON.stringify(tool.paths)}`);
+      const second = Buffer.from(devpath("bytes", corpus[1]).out, "hex");
+      const variable = (word, option) => Buffer.concat([Buffer.from(u32(word)), option]);
+      const cut = Buffer.concat([path.subarray(0, path.length - 4)]);
+      const Case = (name, bytes, raw, kind, readAs) => ({ name, bytes, raw, kind, readAs });
+      const cases = [
+        Case("UCS-2 optional data", variable(7, optionOf(1, "debian", [path], Buffer.from("quiet splash\0", "utf16le"))), false, "efivarfs"),
+        Case("ASCII optional data", variable(7, optionOf(1, "Linux", [path], Buffer.from("root=/dev/sda1 ro\0"))), false, "efivarfs"),
+        Case("UTF-8 optional data", variable(0x27, optionOf(0x101, "Shell", [path], Buffer.from("\u00fcn\u00efcode \u2713"))), false, "efivarfs"),
+        Case("binary optional data", variable(7, optionOf(0, "Windows Boot Manager", [path], Buffer.from([1, 2, 3, 0xff]))), false, "efivarfs"),
+        Case("two paths, other bits", variable(0x87, optionOf(0x8000010b, "two\tpaths \\", [path, second], Buffer.alloc(0))), false, "efivarfs"),
+        Case("a file of 2 bytes", Buffer.from([7, 0]), false, "efivarfs"),
+        Case("an unclosed description", variable(7, Buffer.from([1, 0, 0, 0, 4, 0, 0x41, 0, 0x42])), false, "efivarfs"),
+        Case("a list length past the data", variable(7, optionOf(1, "x", [path], Buffer.alloc(0), path.length + 9)), false, "efivarfs"),
+        Case("a list length of 0", variable(7, optionOf(1, "x", [path], Buffer.alloc(0), 0)), false, "efivarfs"),
+        Case("a path cut short", variable(7, optionOf(1, "x", [cut], Buffer.from("ab"))), false, "efivarfs"),
+        Case("a node length below 4", variable(7, optionOf(1, "x", [Buffer.from([1, 1, 2, 0])], Buffer.alloc(0))), false, "efivarfs"),
+        Case("a raw option", optionOf(1, "raw", [path], Buffer.from("a\0", "utf16le")), true, "option"),
+        Case("a raw option, list past the data", optionOf(1, "raw", [path], Buffer.alloc(0), 0x400), true, "option", "option"),
+        Case("a raw option of 3 bytes", Buffer.from([1, 0, 0]), true, "option", "option"),
+        Case("a raw option, node past the list", optionOf(1, "raw", [path], Buffer.alloc(8), path.length - 2), true, "option", "option"),
+      ];
+      for (const c of cases) {
+        const file = join(folder, c.raw ? "option.bin" : "Boot0001-8be4df61-93ca-11d2-aa0d-00e098032b8c");
+        writeFileSync(file, c.bytes);
+        const flags = c.raw ? ["--raw"] : [];
+        const json = JSON.parse(spawnSync(options.devpath, ["boot", "--json", ...flags, file], { encoding: "utf8" }).stdout).entries[0];
+        const listing = spawnSync(options.devpath, ["boot", "-v", "--root", noMachine, ...flags, file], { encoding: "utf8" }).stdout.split("\n");
+        const line = (label) => {
+          const found = listing.map((l) => new RegExp(`^  ${label} +(.*)$`).exec(l)).find((m) => m);
+          return found ? found[1] : null;
+        };
+        const heading = listing.map((l) => /^\S+  (".*")$/.exec(l)).find((m) => m);
+        const tool = { variable: line("variable"), attributes: line("attributes"), description: heading ? heading[1] : null,
+                       optional: line("optional"), asText: line("as text"), fault: line("error"),
+                       paths: (json.paths || []).map((p) => p.text) };
+        const params = new URLSearchParams({ file: c.bytes.toString("base64"), name: c.raw ? "option.bin" : "Boot0001-8be4df61-93ca-11d2-aa0d-00e098032b8c" });
+        if (c.readAs) params.set("as", c.readAs);
+        await page.go("about:blank");
+        await page.go(pageUrl + "#" + params.toString());
+        const shown = await page.evaluate(`(() => {
+          const text = (id) => { const e = document.getElementById(id); return e ? e.textContent : null; };
+          const paths = [];
+          for (let i = 0; text("canonical-" + i) !== null || text("fault-" + i) !== null; i++) paths.push(text("canonical-" + i));
+          return { kind: document.getElementById("taken").dataset.kind, variable: text("variable-attributes"), attributes: text("attributes"),
+                   description: text("description"), optional: text("optional-data"), asText: text("optional-text"),
+                   fault: text("option-fault"), paths };
+        })()`);
+        {
+          check(`kind of ${c.name}`, shown.kind === c.kind, `page ${shown.kind}`);
+          for (const key of ["variable", "attributes", "description", "optional", "asText", "fault"])
+            check(`${key} of ${c.name}`, shown[key] === tool[key], `page ${JSON.stringify(shown[key])}, devpath ${JSON.stringify(tool[key])}`);
+          check(`paths of ${c.name}`, JSON.stringify(shown.paths) === JSON.stringify(tool.paths), `page ${JSON.stringify(shown.paths)}, devpath ${JSON.stringify(tool.paths)}`);
+        }
       }
+      // Pasted, the bytes are what they are: the clean variable file, the raw option, the path.
+      for (const [name, bytes, kind] of [["a variable file", cases[0].bytes, "efivarfs"], ["a raw option", cases[11].bytes, "option"],
+                                         ["a path", path, "path"], ["a damaged variable file", cases[8].bytes, "path"]]) {
+        await page.go("about:blank");
+        await page.go(pageUrl + "#" + new URLSearchParams({ in: bytes.toString("hex") }).toString());
+        const taken = await page.evaluate(`document.getElementById("taken").dataset.kind`);
+        check(`pasted, ${name} is read as ${kind}`, taken === kind, `page ${taken}`);
+      }
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
     }
-    // Pasted, the bytes are what they are: the clean variable file, the raw option, the path.
-    for (const [name, bytes, kind] of [["a variable file", cases[0].bytes, "efivarfs"], ["a raw option", cases[11].bytes, "option"],
-                                       ["a path", path, "path"], ["a damaged variable file", cases[8].bytes, "path"]]) {
-      await page.go("about:blank");
-      await page.go(pageUrl + "#" + new URLSearchParams({ in: bytes.toString("hex") }).toString());
-      const taken = await page.evaluate(`document.getElementById("taken").dataset.kind`);
-      check(`pasted, ${name} is read as ${kind}`, taken === kind, `page ${taken}`);
-    }
-    rmSync(folder, { recursive: true, force: true });
     await page.go("about:blank");
     await page.go(pageUrl + "#" + fragment);
   }

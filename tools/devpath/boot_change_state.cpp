@@ -47,6 +47,13 @@ host::Result<KindState> LoadKind(const VariableStore& Store, bool Driver) {
   return State;
 }
 
+host::Result<KindState> LockAndLoadKind(VariableStore& Store, double WaitSeconds, bool Driver) {
+  if (host::Outcome Locked = Store.Lock(WaitSeconds); !Locked) {
+    return Locked.Failure();
+  }
+  return LoadKind(Store, Driver);
+}
+
 std::string EntryName(const KindState& State, uint16_t Number) {
   return LoadOptionVariableName(LoadOptionName{State.Kind, Number});
 }

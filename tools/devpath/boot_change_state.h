@@ -29,6 +29,11 @@ struct KindState {
 // The Boot#### (or, with Driver, Driver####) entries of Store and their order.
 host::Result<KindState> LoadKind(const host::VariableStore& Store, bool Driver);
 
+// What a change of entries starts from: Store's lock taken (waiting up to WaitSeconds for another
+// process's change to end; held as long as Store lives), then LoadKind. Fails as whichever fails.
+host::Result<KindState> LockAndLoadKind(host::VariableStore& Store, double WaitSeconds,
+                                        bool Driver);
+
 // "Boot0003".
 std::string EntryName(const KindState& State, uint16_t Number);
 

@@ -69,10 +69,8 @@ int RunBootCreate(const BootCreateOptions& Options) {
   }
 
   VariableStore Store(Options.Change.Directory);
-  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
-    return Report.Fail(Locked.Failure());
-  }
-  host::Result<KindState> State = LoadKind(Store, Options.Driver);
+  host::Result<KindState> State =
+      LockAndLoadKind(Store, Options.Change.WaitSeconds, Options.Driver);
   if (!State) {
     return Report.Fail(State.Failure());
   }
@@ -141,10 +139,8 @@ int RunBootDelete(const BootDeleteOptions& Options) {
     return Report.Fail(Number.Failure());
   }
   VariableStore Store(Options.Change.Directory);
-  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
-    return Report.Fail(Locked.Failure());
-  }
-  host::Result<KindState> State = LoadKind(Store, Options.Driver);
+  host::Result<KindState> State =
+      LockAndLoadKind(Store, Options.Change.WaitSeconds, Options.Driver);
   if (!State) {
     return Report.Fail(State.Failure());
   }

@@ -38,10 +38,8 @@ int RunBootOrder(const BootOrderOptions& Options) {
                     fmt::join(Given, " and "))));
   }
   VariableStore Store(Options.Change.Directory);
-  if (host::Outcome Locked = Store.Lock(Options.Change.WaitSeconds); !Locked) {
-    return Report.Fail(Locked.Failure());
-  }
-  host::Result<KindState> State = LoadKind(Store, Options.Driver);
+  host::Result<KindState> State =
+      LockAndLoadKind(Store, Options.Change.WaitSeconds, Options.Driver);
   if (!State) {
     return Report.Fail(State.Failure());
   }
