@@ -50,12 +50,12 @@ uint64_t Ucs2LengthWithin(const uint8_t* Start, uint64_t Limit);
 template <typename T>
 struct Keyword {
   T Value;
-  const char16_t* Text;
+  const char* Text; // 8-bit: the renderers write it with "%a"
 };
 
 // The word for Value in Table, or nullptr.
 template <typename T, size_t N>
-const char16_t* FindKeyword(const Keyword<T> (&Table)[N], T Value) {
+const char* FindKeyword(const Keyword<T> (&Table)[N], T Value) {
   for (const Keyword<T>& Entry : Table) {
     if (Entry.Value == Value) {
       return Entry.Text;

@@ -15,7 +15,7 @@ void RenderUsbNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOO
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"USB(0x%x,0x%x)", ParentPortNumber, InterfaceNumber);
+  AppendFormatted(Buffer, "USB(0x%x,0x%x)", ParentPortNumber, InterfaceNumber);
 }
 
 // The serial number fills the node after the fixed fields, (Length - 10) / 2 characters. One
@@ -47,7 +47,7 @@ void RenderUsbWwidNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
       Buffer->Incomplete = true;
     }
   }
-  AppendFormatted(Buffer, u"UsbWwid(0x%x,0x%x,0x%x,\"%s\")", VendorId, ProductId, InterfaceNumber,
+  AppendFormatted(Buffer, "UsbWwid(0x%x,0x%x,0x%x,\"%s\")", VendorId, ProductId, InterfaceNumber,
                   Text);
   if (Copy != nullptr) {
     SavedBootServices->FreePool(Copy);
@@ -58,19 +58,19 @@ namespace {
 
 // USB class codes with a keyword of their own (USB-IF, Defined Class Codes).
 constexpr Keyword<uint8_t> UsbClassWords[] = {
-    {0x01, u"UsbAudio"}, {0x02, u"UsbCDCControl"}, {0x03, u"UsbHID"},
-    {0x06, u"UsbImage"}, {0x07, u"UsbPrinter"},    {0x08, u"UsbMassStorage"},
-    {0x09, u"UsbHub"},   {0x0A, u"UsbCDCData"},    {0x0B, u"UsbSmartCard"},
-    {0x0E, u"UsbVideo"}, {0xDC, u"UsbDiagnostic"}, {0xE0, u"UsbWireless"},
+    {0x01, "UsbAudio"}, {0x02, "UsbCDCControl"}, {0x03, "UsbHID"},
+    {0x06, "UsbImage"}, {0x07, "UsbPrinter"},    {0x08, "UsbMassStorage"},
+    {0x09, "UsbHub"},   {0x0A, "UsbCDCData"},    {0x0B, "UsbSmartCard"},
+    {0x0E, "UsbVideo"}, {0xDC, "UsbDiagnostic"}, {0xE0, "UsbWireless"},
 };
 static_assert(sizeof(UsbClassWords) / sizeof(UsbClassWords[0]) == 12);
 
 // Subclasses of the application-specific class 0xFE; the keyword implies the subclass.
 constexpr uint8_t ApplicationSpecificClass = 0xFE;
 constexpr Keyword<uint8_t> ApplicationSpecificForms[] = {
-    {1, u"UsbDeviceFirmwareUpdate(0x%x,0x%x,0x%x)"},
-    {2, u"UsbIrdaBridge(0x%x,0x%x,0x%x)"},
-    {3, u"UsbTestAndMeasurement(0x%x,0x%x,0x%x)"},
+    {1, "UsbDeviceFirmwareUpdate(0x%x,0x%x,0x%x)"},
+    {2, "UsbIrdaBridge(0x%x,0x%x,0x%x)"},
+    {3, "UsbTestAndMeasurement(0x%x,0x%x,0x%x)"},
 };
 
 template <typename T, size_t N>
@@ -101,17 +101,17 @@ void RenderUsbClassNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node
     AppendGenericNode(Buffer, Node);
     return;
   }
-  if (const char16_t* Word = FindKeyword(UsbClassWords, Class)) {
+  if (const char* Word = FindKeyword(UsbClassWords, Class)) {
     AppendFormatted(Buffer, Word);
-    AppendFormatted(Buffer, u"(0x%x,0x%x,0x%x,0x%x)", VendorId, ProductId, SubClass, Protocol);
+    AppendFormatted(Buffer, "(0x%x,0x%x,0x%x,0x%x)", VendorId, ProductId, SubClass, Protocol);
     return;
   }
   if (Class == ApplicationSpecificClass) {
-    if (const char16_t* Form = FindKeyword(ApplicationSpecificForms, SubClass)) {
+    if (const char* Form = FindKeyword(ApplicationSpecificForms, SubClass)) {
       AppendFormatted(Buffer, Form, VendorId, ProductId, Protocol);
       return;
     }
   }
-  AppendFormatted(Buffer, u"UsbClass(0x%x,0x%x,0x%x,0x%x,0x%x)", VendorId, ProductId, Class,
+  AppendFormatted(Buffer, "UsbClass(0x%x,0x%x,0x%x,0x%x,0x%x)", VendorId, ProductId, Class,
                   SubClass, Protocol);
 }

@@ -15,9 +15,9 @@ bool AppendUartFlowControl(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* N
   if (Reader.Failed()) {
     return false;
   }
-  const char16_t* const Words[] = {u"None", u"Hardware", u"XonXoff"};
+  const char* const Words[] = {"None", "Hardware", "XonXoff"};
   if ((Map & 3) != 3) {
-    AppendFormatted(Buffer, u"UartFlowCtrl(%s)", Words[Map & 3]);
+    AppendFormatted(Buffer, "UartFlowCtrl(%a)", Words[Map & 3]);
   }
   return true;
 }
@@ -33,28 +33,28 @@ bool AppendSas(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node) {
   if (Reader.Failed()) {
     return false;
   }
-  AppendFormatted(Buffer, u"SAS(0x%lx,0x%lx,0x%x,", SasAddress, Lun, TargetPort);
+  AppendFormatted(Buffer, "SAS(0x%lx,0x%lx,0x%x,", SasAddress, Lun, TargetPort);
   AppendSasTopology(Buffer, Topology, true);
-  AppendFormatted(Buffer, u"0x%x)", Reserved);
+  AppendFormatted(Buffer, "0x%x)", Reserved);
   return true;
 }
 
 // A well-known GUID and its text: a fixed one, or a form that reads further fields.
 struct VendorShortcut {
   const EFI_GUID* Guid;
-  const char16_t* FixedText;
+  const char* FixedText;
   bool (*AppendForm)(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node);
 };
 
 // Compared in this order.
 constexpr VendorShortcut VendorShortcuts[] = {
-    {&PcAnsiGuid, u"VenPcAnsi()", nullptr},
-    {&Vt100Guid, u"VenVt100()", nullptr},
-    {&Vt100PlusGuid, u"VenVt100Plus()", nullptr},
-    {&VtUtf8Guid, u"VenUtf8()", nullptr},
+    {&PcAnsiGuid, "VenPcAnsi()", nullptr},
+    {&Vt100Guid, "VenVt100()", nullptr},
+    {&Vt100PlusGuid, "VenVt100Plus()", nullptr},
+    {&VtUtf8Guid, "VenUtf8()", nullptr},
     {&UartFlowControlGuid, nullptr, &AppendUartFlowControl},
     {&SasDeviceGuid, nullptr, &AppendSas},
-    {&DebugPortGuid, u"DebugPort()", nullptr},
+    {&DebugPortGuid, "DebugPort()", nullptr},
 };
 
 constexpr bool ShortcutsAreDistinct() {
@@ -92,16 +92,16 @@ bool AppendShortcut(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
   return false;
 }
 
-const char16_t* VendorTypeWord(uint8_t Type) {
+const char* VendorTypeWord(uint8_t Type) {
   switch (Type) {
   case DevicePathType::Hardware:
-    return u"Hw";
+    return "Hw";
   case DevicePathType::Messaging:
-    return u"Msg";
+    return "Msg";
   case DevicePathType::Media:
-    return u"Media";
+    return "Media";
   default:
-    return u"?";
+    return "?";
   }
 }
 
@@ -124,10 +124,10 @@ void RenderVendorNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, 
       AppendShortcut(Buffer, Node, Guid)) {
     return;
   }
-  AppendFormatted(Buffer, u"Ven%s(%g", VendorTypeWord(Node->Type), &Guid);
+  AppendFormatted(Buffer, "Ven%a(%g", VendorTypeWord(Node->Type), &Guid);
   if (DataCount != 0) {
-    AppendFormatted(Buffer, u",");
+    AppendFormatted(Buffer, ",");
     AppendHexBytes(Buffer, Data, DataCount);
   }
-  AppendFormatted(Buffer, u")");
+  AppendFormatted(Buffer, ")");
 }
