@@ -37,8 +37,9 @@ constexpr bool PnpIdsAreDistinct() {
 static_assert(sizeof(PnpForms) / sizeof(PnpForms[0]) == 6 && PnpIdsAreDistinct());
 
 // Three letters (5-bit codes plus 0x40) and the upper half as four hexadecimal digits: PNP0A03.
+constexpr uint64_t EisaIdLength = 7;
 struct EisaIdText {
-  char Text[8];
+  char Text[EisaIdLength + 1];
 };
 
 EisaIdText MakeEisaIdText(uint32_t Id) {
@@ -135,13 +136,8 @@ void RenderAcpiExNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, 
   const EisaIdText HidText = MakeEisaIdText(Hid);
   const EisaIdText CidText = MakeEisaIdText(Cid);
   if (Strings.Hid.Length == 0 && Strings.Cid.Length == 0 && Strings.Uid.Length != 0) {
-    if (Cid == 0) {
-      AppendFormatted(Buffer, "AcpiExp(%a,0,%.*a)", HidText.Text, Strings.Uid.Length,
-                      Strings.Uid.Text);
-    } else {
-      AppendFormatted(Buffer, "AcpiExp(%a,%a,%.*a)", HidText.Text, CidText.Text, Strings.Uid.Length,
-                      Strings.Uid.Text);
-    }
+    AppendFormatted(Buffer, "AcpiExp(%a,%a,%.*a)", HidText.Text, Cid == 0 ? "0" : CidText.Text,
+                    Strings.Uid.Length, Strings.Uid.Text);
     return;
   }
 
@@ -152,16 +148,10 @@ void RenderAcpiExNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, 
                     Strings.Uid.Length, Strings.Uid.Text);
     return;
   }
-  if (Hid == 0) {
-    AppendFormatted(Buffer, "AcpiEx(%.*a,", Strings.Hid.Length, Strings.Hid.Text);
-  } else {
-    AppendFormatted(Buffer, "AcpiEx(%a,", HidText.Text);
-  }
-  if (Cid == 0) {
-    AppendFormatted(Buffer, "%.*a,", Strings.Cid.Length, Strings.Cid.Text);
-  } else {
-    AppendFormatted(Buffer, "%a,", CidText.Text);
-  }
+  // Each of HID and CID as its identifier's text, or as its string when the identifier is 0.
+  const BoundedText Hids = Hid == 0 ? Strings.Hid : BoundedText{EisaIdLength, HidText.Text};
+  const BoundedText Cids = Cid == 0 ? Strings.Cid : BoundedText{EisaIdLength, CidText.Text};
+  AppendFormatted(Buffer, "AcpiEx(%.*a,%.*a,", Hids.Length, Hids.Text, Cids.Length, Cids.Text);
   if (Uid == 0) {
     AppendFormatted(Buffer, "%.*a)", Strings.Uid.Length, Strings.Uid.Text);
   } else {
