@@ -34,6 +34,10 @@ bool MakeRoom(TextBuffer* Buffer, uint64_t Count) {
   return ReserveText(Buffer, NewSize);
 }
 
+// Built for size (-Os, -Oz), the engine writes every piece: the plain-piece writer below would cost
+// the size image about 320 bytes of code, which is where its code crosses a 512-byte step.
+#if !defined(__OPTIMIZE_SIZE__)
+
 // What WritePlainPiece returns for a piece it leaves to the engine.
 constexpr uint64_t LeftToEngine = ~uint64_t(0);
 
@@ -105,13 +109,6 @@ uint64_t WritePlainPiece(char16_t* To, uint64_t Room, const char* Format, va_lis
     }
     const bool Long = *At == 'l';
     At += Long ? 1 : 0;
-#if defined(__OPTIMIZE_SIZE__)
-    // Built for size, the engine writes every directive but "%x": the others' cases here would
-    // cost the image a kilobyte.
-    if (Width != 0 || Long || *At != 'x') {
-      return LeftToEngine;
-    }
-#endif
     switch (*At) {
     case 'x':
       Length += Long ? WriteHex(To + Length, va_arg(Arguments, uint64_t), 1)
@@ -170,6 +167,8 @@ uint64_t WritePlainPiece(char16_t* To, uint64_t Room, const char* Format, va_lis
   return Length;
 }
 
+#endif
+
 } // namespace
 
 bool ReserveText(TextBuffer* Buffer, uint64_t Size) {
@@ -223,12 +222,16 @@ char16_t* AppendFormatted(TextBuffer* Buffer, const char* Format, ...) {
     if (Room > MaxTextLength) {
       Room = MaxTextLength; // the engine refuses larger sizes
     }
+#if defined(__OPTIMIZE_SIZE__)
+    uint64_t Written = FormatEngine(End, Room, WriteFlags, Format, Arguments);
+#else
     uint64_t Written = WritePlainPiece(End, Room, Format, Arguments);
     if (Written == LeftToEngine) {
       va_end(Arguments);
       va_start(Arguments, Format);
       Written = FormatEngine(End, Room, WriteFlags, Format, Arguments);
     }
+#endif
     va_end(Arguments);
     if (Written + 1 < Room) {
       Buffer->TextLength += Written;
