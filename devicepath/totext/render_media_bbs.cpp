@@ -38,10 +38,8 @@ constexpr bool RamDiskTypesAreDistinct() {
 }
 static_assert(sizeof(RamDiskForms) / sizeof(RamDiskForms[0]) == 4 && RamDiskTypesAreDistinct());
 
-// BBS device types (BBS 1.01, Appendix A).
-constexpr Keyword<uint16_t> BbsDeviceTypes[] = {
-    {1, "Floppy"}, {2, "HD"}, {3, "CDROM"}, {4, "PCMCIA"}, {5, "USB"}, {6, "Network"},
-};
+// BBS device types 1 to 6, in order (BBS 1.01, Appendix A).
+constexpr const char* BbsDeviceTypes[] = {"Floppy", "HD", "CDROM", "PCMCIA", "USB", "Network"};
 static_assert(sizeof(BbsDeviceTypes) / sizeof(BbsDeviceTypes[0]) == 6);
 
 // The nodes that hold one GUID and nothing else.
@@ -206,8 +204,9 @@ void RenderBbsNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOO
     return;
   }
   const BoundedText Description = TextWithin(DescriptionBytes, Size);
-  if (const char* Word = FindKeyword(BbsDeviceTypes, DeviceType)) {
-    AppendFormatted(Buffer, "BBS(%a,%.*a", Word, Description.Length, Description.Text);
+  if (DeviceType - 1u < 6u) {
+    AppendFormatted(Buffer, "BBS(%a,%.*a", BbsDeviceTypes[DeviceType - 1], Description.Length,
+                    Description.Text);
   } else {
     AppendFormatted(Buffer, "BBS(0x%x,%.*a", DeviceType, Description.Length, Description.Text);
   }

@@ -57,35 +57,34 @@ void RenderUsbWwidNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
 namespace {
 
 // USB class codes with a keyword of their own (USB-IF, Defined Class Codes).
-constexpr Keyword<uint8_t> UsbClassWords[] = {
-    {0x01, "UsbAudio"}, {0x02, "UsbCDCControl"}, {0x03, "UsbHID"},
-    {0x06, "UsbImage"}, {0x07, "UsbPrinter"},    {0x08, "UsbMassStorage"},
-    {0x09, "UsbHub"},   {0x0A, "UsbCDCData"},    {0x0B, "UsbSmartCard"},
-    {0x0E, "UsbVideo"}, {0xDC, "UsbDiagnostic"}, {0xE0, "UsbWireless"},
+constexpr KeywordTable<uint8_t, 12> UsbClassWords = {
+    {0x01, 0x02, 0x03, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0E, 0xDC, 0xE0},
+    {"UsbAudio", "UsbCDCControl", "UsbHID", "UsbImage", "UsbPrinter", "UsbMassStorage", "UsbHub",
+     "UsbCDCData", "UsbSmartCard", "UsbVideo", "UsbDiagnostic", "UsbWireless"},
 };
-static_assert(sizeof(UsbClassWords) / sizeof(UsbClassWords[0]) == 12);
 
 // Subclasses of the application-specific class 0xFE; the keyword implies the subclass.
 constexpr uint8_t ApplicationSpecificClass = 0xFE;
-constexpr Keyword<uint8_t> ApplicationSpecificForms[] = {
-    {1, "UsbDeviceFirmwareUpdate(0x%x,0x%x,0x%x)"},
-    {2, "UsbIrdaBridge(0x%x,0x%x,0x%x)"},
-    {3, "UsbTestAndMeasurement(0x%x,0x%x,0x%x)"},
+// Subclasses 1 to 3, in order.
+constexpr const char* ApplicationSpecificForms[] = {
+    "UsbDeviceFirmwareUpdate(0x%x,0x%x,0x%x)",
+    "UsbIrdaBridge(0x%x,0x%x,0x%x)",
+    "UsbTestAndMeasurement(0x%x,0x%x,0x%x)",
 };
 
 template <typename T, size_t N>
-constexpr bool KeywordValuesAreDistinct(const Keyword<T> (&Table)[N]) {
+constexpr bool KeywordValuesAreDistinct(const KeywordTable<T, N>& Table) {
   for (size_t First = 0; First < N; ++First) {
     for (size_t Second = First + 1; Second < N; ++Second) {
-      if (Table[First].Value == Table[Second].Value) {
+      if (Table.Values[First] == Table.Values[Second] || Table.Words[First] == nullptr) {
         return false;
       }
     }
   }
   return true;
 }
-static_assert(KeywordValuesAreDistinct(UsbClassWords));
-static_assert(KeywordValuesAreDistinct(ApplicationSpecificForms));
+static_assert(KeywordValuesAreDistinct(UsbClassWords), "one word a class, none absent");
+static_assert(sizeof(ApplicationSpecificForms) / sizeof(ApplicationSpecificForms[0]) == 3);
 
 } // namespace
 
@@ -107,8 +106,9 @@ void RenderUsbClassNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node
     return;
   }
   if (Class == ApplicationSpecificClass) {
-    if (const char* Form = FindKeyword(ApplicationSpecificForms, SubClass)) {
-      AppendFormatted(Buffer, Form, VendorId, ProductId, Protocol);
+    if (SubClass - 1u < 3u) {
+      AppendFormatted(Buffer, ApplicationSpecificForms[SubClass - 1], VendorId, ProductId,
+                      Protocol);
       return;
     }
   }
