@@ -9,24 +9,21 @@ namespace {
 
 // The compressed EISA vendor name "PNP" in the low half of an identifier.
 constexpr uint32_t PnpVendor = 0x41D0;
-constexpr uint32_t PciRootId = 0x0A03;
-constexpr uint32_t PcieRootId = 0x0A08;
+constexpr uint16_t PciRootId = 0x0A03;
+constexpr uint16_t PcieRootId = 0x0A08;
 
-struct PnpForm {
-  uint32_t Id; // the identifier's upper half
-  const char* Format;
-};
-
-constexpr PnpForm PnpForms[] = {
-    {PciRootId, "PciRoot(0x%x)"}, {PcieRootId, "PcieRoot(0x%x)"}, {0x0604, "Floppy(0x%x)"},
-    {0x0301, "Keyboard(0x%x)"},   {0x0501, "Serial(0x%x)"},       {0x0401, "ParallelPort(0x%x)"},
+// The PNP identifiers with a form of their own, by the identifier's upper half.
+constexpr KeywordTable<uint16_t, 6> PnpForms = {
+    {PciRootId, PcieRootId, 0x0604, 0x0301, 0x0501, 0x0401},
+    {"PciRoot(0x%x)", "PcieRoot(0x%x)", "Floppy(0x%x)", "Keyboard(0x%x)", "Serial(0x%x)",
+     "ParallelPort(0x%x)"},
 };
 
 constexpr bool PnpIdsAreDistinct() {
-  for (const PnpForm& First : PnpForms) {
+  for (uint16_t First : PnpForms.Values) {
     unsigned Matches = 0;
-    for (const PnpForm& Second : PnpForms) {
-      Matches += First.Id == Second.Id ? 1 : 0;
+    for (uint16_t Second : PnpForms.Values) {
+      Matches += First == Second ? 1 : 0;
     }
     if (Matches != 1) {
       return false;
@@ -34,7 +31,7 @@ constexpr bool PnpIdsAreDistinct() {
   }
   return true;
 }
-static_assert(sizeof(PnpForms) / sizeof(PnpForms[0]) == 6 && PnpIdsAreDistinct());
+static_assert(PnpIdsAreDistinct());
 
 // Three letters (5-bit codes plus 0x40) and the upper half as four hexadecimal digits: PNP0A03.
 constexpr uint64_t EisaIdLength = 7;
@@ -107,11 +104,9 @@ void RenderAcpiNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BO
     AppendFormatted(Buffer, "Acpi(0x%08x,0x%x)", Hid, Uid);
     return;
   }
-  for (const PnpForm& Form : PnpForms) {
-    if (Form.Id == Hid >> 16) {
-      AppendFormatted(Buffer, Form.Format, Uid);
-      return;
-    }
+  if (const char* Form = FindKeyword(PnpForms, static_cast<uint16_t>(Hid >> 16))) {
+    AppendFormatted(Buffer, Form, Uid);
+    return;
   }
   AppendFormatted(Buffer, "Acpi(PNP%04x,0x%x)", Hid >> 16, Uid);
 }
