@@ -5,8 +5,9 @@
 
 namespace {
 
-// The digits of "%02x": upper case.
-constexpr char HexDigits[] = "0123456789ABCDEF";
+// The digits of "%02x": upper case. A literal, not an array of its own, so that the image holds
+// one copy with the text block's.
+constexpr const char* HexDigits = "0123456789ABCDEF";
 
 } // namespace
 

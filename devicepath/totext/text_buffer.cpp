@@ -47,7 +47,7 @@ uint64_t WriteHex(char16_t* To, uint64_t Value, unsigned MinDigits) {
   unsigned Digits = (67 - static_cast<unsigned>(__builtin_clzll(Value | 1))) / 4;
   Digits = Digits < MinDigits ? MinDigits : Digits;
   for (unsigned Place = Digits; Place-- > 0; Value >>= 4) {
-    To[Place] = u"0123456789ABCDEF"[Value & 0xF];
+    To[Place] = "0123456789ABCDEF"[Value & 0xF];
   }
   return Digits;
 }
