@@ -36,16 +36,16 @@ set(PROCSSDT_EFI_SIZE_OPTIONS -Oz -fno-jump-tables -ffunction-sections -fdata-se
 if(PROCSSDT_EFI_OPTIMIZE STREQUAL "speed")
   set(PROCSSDT_EFI_OPTIMIZE_OPTIONS -O2)
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref)
-  # 55.5 KiB: the engine, the flow and the text block for speed (the block writes the renderers'
-  # common directives itself), renderers -Os; the parser names one 8-bit text without pointers,
-  # which keeps the relocations within one 512-byte block of the file
-  set(PROCSSDT_EFI_IMAGE_BUDGET 56832)
+  # 53 KiB: the engine, the flow and the text block for speed (the block writes the renderers'
+  # common directives itself), renderers -Os with 8-bit formats and words; the parser names one
+  # 8-bit text without pointers, which keeps the relocations within one 512-byte block of the file
+  set(PROCSSDT_EFI_IMAGE_BUDGET 54272)
 elseif(PROCSSDT_EFI_OPTIMIZE STREQUAL "size")
   set(PROCSSDT_EFI_OPTIMIZE_OPTIONS ${PROCSSDT_EFI_SIZE_OPTIONS})
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref,icf)
-  # 46 KiB: every format pair takes the two small walks; the text block writes "%x" alone
-  # itself; the parser names one 8-bit text without pointers
-  set(PROCSSDT_EFI_IMAGE_BUDGET 47104)
+  # 43 KiB: every format pair takes the two small walks and every piece of rendered text goes to
+  # the engine; renderers' formats and words 8-bit; the parser names one 8-bit text without pointers
+  set(PROCSSDT_EFI_IMAGE_BUDGET 44032)
 else()
   message(FATAL_ERROR "PROCSSDT_EFI_OPTIMIZE is speed or size, not \"${PROCSSDT_EFI_OPTIMIZE}\"")
 endif()
