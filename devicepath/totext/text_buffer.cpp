@@ -73,11 +73,10 @@ uint64_t WriteDecimal(char16_t* To, int64_t Signed) {
 }
 
 // Most renderers' pieces are words and the directives "%x", "%0Nx" (N from 1 to 9), "%lx", "%d",
-// "%ld", "%s",
-// "%a" and "%g" ("Pci(0x%x,0x%x)", "HD(%d,GPT,%g,0x%lx,0x%lx)"). Such a piece is written here
-// into the Room characters at To as the engine writes it (hexadecimal in upper case without
-// leading zeros past the width, the unsigned 32-bit value without "l"; decimal signed; a text as
-// it is; a GUID as 8-4-4-4-12 upper-case digits), without the engine's general walk: the
+// "%ld", "%s", "%a" and "%g" ("Pci(0x%x,0x%x)", "HD(%d,GPT,%g,0x%lx,0x%lx)"). Such a piece is
+// written here into the Room characters at To as the engine writes it (hexadecimal in upper case
+// without leading zeros past the width, the unsigned 32-bit value without "l"; decimal signed; a
+// text as it is; a GUID as 8-4-4-4-12 upper-case digits), without the engine's general walk: the
 // DeviceNodeToText benchmark's rows for the commonest kinds show the difference. Returns its
 // length when it leaves its 0 and one more character spare (the engine's test that a piece was
 // not cut). Any other directive, an absent text or GUID, an 8-bit text with a character past
