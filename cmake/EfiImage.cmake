@@ -36,20 +36,21 @@ set(PROCSSDT_EFI_SIZE_OPTIONS -Oz -fno-jump-tables -ffunction-sections -fdata-se
 if(PROCSSDT_EFI_OPTIMIZE STREQUAL "speed")
   set(PROCSSDT_EFI_OPTIMIZE_OPTIONS -O2)
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref)
-  # 52 KiB: the engine, the flow and the text block for speed (the block writes the renderers'
-  # common directives itself), renderers -Os; the parser names one 8-bit text without pointers,
-  # which keeps the relocations within one 512-byte block of the file; one small walk over
-  # AnyOutput for both format widths; number and GUID texts read in one loop; the parsers of
-  # fixed-length nodes constant forms that one loop reads
-  set(PROCSSDT_EFI_IMAGE_BUDGET 53248)
+  # 49.5 KiB: the engine, the flow and the text block for speed (the block writes the renderers'
+  # common directives itself), renderers -Os with 8-bit formats and words; the parser names one
+  # 8-bit text without pointers, which keeps the relocations within one 512-byte block of the
+  # file; one small walk over AnyOutput for both format widths; number and GUID texts read in one
+  # loop; the parsers of fixed-length nodes constant forms that one loop reads
+  set(PROCSSDT_EFI_IMAGE_BUDGET 50688)
 elseif(PROCSSDT_EFI_OPTIMIZE STREQUAL "size")
   set(PROCSSDT_EFI_OPTIMIZE_OPTIONS ${PROCSSDT_EFI_SIZE_OPTIONS})
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref,icf)
-  # 41.5 KiB: every format pair takes the one small walk of both widths; the text block writes
-  # "%x" alone itself; the parser names one 8-bit text without pointers; the region search,
-  # checksum, GUID texts, number texts and status names a byte or a name at a time (print/,
-  # base/, driver/: their __OPTIMIZE_SIZE__ branches); the parsers' node forms
-  set(PROCSSDT_EFI_IMAGE_BUDGET 42496)
+  # 39 KiB: every format pair takes the one small walk of both widths and every piece of rendered
+  # text goes to the engine; renderers' formats and words 8-bit; the parser names one 8-bit text
+  # without pointers; the region search, checksum, GUID texts, number texts and status names a
+  # byte or a name at a time (print/, base/, driver/: their __OPTIMIZE_SIZE__ branches); the
+  # parsers' node forms
+  set(PROCSSDT_EFI_IMAGE_BUDGET 39936)
 else()
   message(FATAL_ERROR "PROCSSDT_EFI_OPTIMIZE is speed or size, not \"${PROCSSDT_EFI_OPTIMIZE}\"")
 endif()

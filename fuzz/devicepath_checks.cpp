@@ -109,7 +109,7 @@ std::optional<std::u16string> RenderNode(const Bytes& Node, RenderMode Mode) {
 }
 
 bool HasRenderer(const Bytes& Node) {
-  for (const NodeRendererEntry* Entry = NodeRendererTable; Entry->Renderer != nullptr; ++Entry) {
+  for (const NodeRendererKind* Entry = NodeRendererTable; Entry->Type != 0; ++Entry) {
     if (Entry->Type == Node[0] && Entry->SubType == Node[1]) {
       return true;
     }

@@ -68,7 +68,7 @@ void PathText(const std::u16string& Text) {
 }
 
 void NodeBytes(uint8_t Row, uint16_t Length, std::span<const uint8_t> Body) {
-  const NodeRendererEntry& Entry = NodeRendererTable[Row % NodeRendererCount];
+  const NodeRendererKind& Entry = NodeRendererTable[Row % NodeRendererCount];
   fuzz::Bytes Node = {Entry.Type, Entry.SubType, 0, 0};
   for (size_t Index = 0; !Body.empty() && Node.size() < Length; ++Index) {
     Node.push_back(Body[Index % Body.size()]);

@@ -19,9 +19,9 @@
 namespace {
 
 NodeRenderer FindRenderer(uint8_t Type, uint8_t SubType) {
-  for (const NodeRendererEntry* Entry = NodeRendererTable; Entry->Renderer != nullptr; ++Entry) {
-    if (Entry->Type == Type && Entry->SubType == SubType) {
-      return Entry->Renderer;
+  for (unsigned Row = 0; Row < NodeRendererCount; ++Row) {
+    if (NodeRendererTable[Row].Type == Type && NodeRendererTable[Row].SubType == SubType) {
+      return NodeRenderers[Row];
     }
   }
   return nullptr;
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Node.resize(NodeHeaderLength);
   }
   if ((Choice & 4) != 0) {
-    const NodeRendererEntry& Entry = NodeRendererTable[Row % NodeRendererCount];
+    const NodeRendererKind& Entry = NodeRendererTable[Row % NodeRendererCount];
     Node[0] = Entry.Type;
     Node[1] = Entry.SubType;
   }

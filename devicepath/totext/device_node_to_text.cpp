@@ -15,10 +15,9 @@ constexpr uint64_t InitialTextSize = 256;
 // From the first row of the node's type to the first row of another type, at the latest the
 // terminating entry (of type 0, which no type with rows has).
 NodeRenderer FindRenderer(uint8_t Type, uint8_t SubType) {
-  for (const NodeRendererEntry* Entry = NodeRendererTable + NodeRendererFirstRows[Type & 7];
-       Entry->Type == Type; ++Entry) {
-    if (Entry->SubType == SubType) {
-      return Entry->Renderer;
+  for (unsigned Row = NodeRendererFirstRows[Type & 7]; NodeRendererTable[Row].Type == Type; ++Row) {
+    if (NodeRendererTable[Row].SubType == SubType) {
+      return NodeRenderers[Row];
     }
   }
   return nullptr;

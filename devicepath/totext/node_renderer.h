@@ -1,5 +1,6 @@
-// The renderer registry: the NodeRenderer signature, NodeRendererTable, which maps a node's
-// (Type, SubType) to its renderer, and NodeTypeNameTable, the generic names of the node types.
+// The renderer registry: the NodeRenderer signature, NodeRendererTable and NodeRenderers, which
+// map a node's (Type, SubType) to its renderer, and NodeTypeNameTable, the generic names of the
+// node types.
 #pragma once
 
 #include <stdint.h>
@@ -15,10 +16,11 @@
 using NodeRenderer = void (*)(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
                               BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts);
 
-struct NodeRendererEntry {
+// A kind of node with a renderer. The kinds and the renderers are two arrays, not one of pairs:
+// a pair would be padded to 16 bytes.
+struct NodeRendererKind {
   uint8_t Type;
   uint8_t SubType;
-  NodeRenderer Renderer;
 };
 
 struct NodeTypeNameEntry {
@@ -29,8 +31,10 @@ struct NodeTypeNameEntry {
 constexpr unsigned NodeRendererCount = 49;
 constexpr unsigned NodeTypeNameCount = 5;
 
-// NodeRendererCount entries, then one whose Type and SubType are 0 and whose Renderer is absent.
-extern const NodeRendererEntry NodeRendererTable[NodeRendererCount + 1];
+// NodeRendererCount kinds, then one whose Type and SubType are 0.
+extern const NodeRendererKind NodeRendererTable[NodeRendererCount + 1];
+// The renderer of each kind of NodeRendererTable, row for row.
+extern const NodeRenderer NodeRenderers[NodeRendererCount];
 // Where the rows of each type begin in NodeRendererTable, whose rows of one type are kept
 // together, by the type's low three bits (types 1 to 5 and End, 0x7F, are distinct there): a
 // lookup scans from there while the rows are of the node's type. A type without rows starts at

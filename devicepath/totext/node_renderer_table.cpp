@@ -1,60 +1,19 @@
-// The two registry tables of rendering, and where each type's rows begin in the first. Lookup is
-// a linear scan over the rows of the node's type.
+// The registry tables of rendering (kinds, renderers, type names) from node_renderers.def, and
+// where each type's rows begin among the kinds. Lookup is a linear scan over the rows of the
+// node's type.
 #include "devicepath/totext/node_renderer.h"
 
 using namespace DevicePathType;
 
-constexpr NodeRendererEntry NodeRendererTable[NodeRendererCount + 1] = {
-    {Hardware, HardwareSubType::Pci, &RenderPciNode},
-    {Hardware, HardwareSubType::PcCard, &RenderPcCardNode},
-    {Hardware, HardwareSubType::MemoryMapped, &RenderMemoryMappedNode},
-    {Hardware, HardwareSubType::Vendor, &RenderVendorNode},
-    {Hardware, HardwareSubType::Controller, &RenderControllerNode},
-    {Hardware, HardwareSubType::Bmc, &RenderBmcNode},
-    {Acpi, AcpiSubType::Acpi, &RenderAcpiNode},
-    {Acpi, AcpiSubType::AcpiEx, &RenderAcpiExNode},
-    {Acpi, AcpiSubType::AcpiAdr, &RenderAcpiAdrNode},
-    {Messaging, MessagingSubType::Atapi, &RenderAtaNode},
-    {Messaging, MessagingSubType::Scsi, &RenderScsiNode},
-    {Messaging, MessagingSubType::FibreChannel, &RenderFibreNode},
-    {Messaging, MessagingSubType::FibreChannelEx, &RenderFibreExNode},
-    {Messaging, MessagingSubType::SasEx, &RenderSasExNode},
-    {Messaging, MessagingSubType::Nvme, &RenderNvmeNode},
-    {Messaging, MessagingSubType::Ufs, &RenderUfsNode},
-    {Messaging, MessagingSubType::Sd, &RenderSdNode},
-    {Messaging, MessagingSubType::Emmc, &RenderEmmcNode},
-    {Messaging, MessagingSubType::Ieee1394, &Render1394Node},
-    {Messaging, MessagingSubType::Usb, &RenderUsbNode},
-    {Messaging, MessagingSubType::UsbWwid, &RenderUsbWwidNode},
-    {Messaging, MessagingSubType::LogicalUnit, &RenderLogicalUnitNode},
-    {Messaging, MessagingSubType::UsbClass, &RenderUsbClassNode},
-    {Messaging, MessagingSubType::Sata, &RenderSataNode},
-    {Messaging, MessagingSubType::I2o, &RenderI2oNode},
-    {Messaging, MessagingSubType::MacAddress, &RenderMacNode},
-    {Messaging, MessagingSubType::Ipv4, &RenderIpv4Node},
-    {Messaging, MessagingSubType::Ipv6, &RenderIpv6Node},
-    {Messaging, MessagingSubType::Infiniband, &RenderInfinibandNode},
-    {Messaging, MessagingSubType::Uart, &RenderUartNode},
-    {Messaging, MessagingSubType::Vendor, &RenderVendorNode},
-    {Messaging, MessagingSubType::Iscsi, &RenderIscsiNode},
-    {Messaging, MessagingSubType::Vlan, &RenderVlanNode},
-    {Messaging, MessagingSubType::Dns, &RenderDnsNode},
-    {Messaging, MessagingSubType::Uri, &RenderUriNode},
-    {Messaging, MessagingSubType::Bluetooth, &RenderBluetoothNode},
-    {Messaging, MessagingSubType::WiFi, &RenderWifiNode},
-    {Messaging, MessagingSubType::BluetoothLe, &RenderBluetoothLeNode},
-    {Media, MediaSubType::HardDrive, &RenderHardDriveNode},
-    {Media, MediaSubType::CdRom, &RenderCdromNode},
-    {Media, MediaSubType::Vendor, &RenderVendorNode},
-    {Media, MediaSubType::MediaProtocol, &RenderMediaProtocolNode},
-    {Media, MediaSubType::FilePath, &RenderFilePathNode},
-    {Media, MediaSubType::FirmwareVolume, &RenderFvNode},
-    {Media, MediaSubType::FirmwareFile, &RenderFvFileNode},
-    {Media, MediaSubType::RelativeOffset, &RenderOffsetNode},
-    {Media, MediaSubType::RamDisk, &RenderRamDiskNode},
-    {Bbs, BbsSubType::BootDevice, &RenderBbsNode},
-    {End, EndSubType::Instance, &RenderEndInstanceNode},
-    {0, 0, nullptr},
+constexpr NodeRendererKind NodeRendererTable[NodeRendererCount + 1] = {
+#define NODE_RENDERER(Type, SubType, Renderer) {Type, SubType},
+#include "devicepath/totext/node_renderers.def"
+    {0, 0},
+};
+
+constexpr NodeRenderer NodeRenderers[NodeRendererCount] = {
+#define NODE_RENDERER(Type, SubType, Renderer) &Renderer,
+#include "devicepath/totext/node_renderers.def"
 };
 
 constexpr NodeTypeNameEntry NodeTypeNameTable[NodeTypeNameCount + 1] = {
@@ -66,7 +25,7 @@ namespace {
 
 constexpr bool RendererKeysAreDistinct() {
   for (unsigned First = 0; First < NodeRendererCount; ++First) {
-    const NodeRendererEntry& Entry = NodeRendererTable[First];
+    const NodeRendererKind& Entry = NodeRendererTable[First];
     if (Entry.Type == 0) {
       return false;
     }
@@ -149,8 +108,7 @@ static_assert(RowsOfATypeAreTogether() && TypesHaveDistinctSlots(),
 static_assert(NodeRendererCount < 0x100, "rows numbered in a byte");
 static_assert(RendererKeysAreDistinct(), "one renderer per (Type, SubType), none of type 0");
 static_assert(NodeRendererTable[NodeRendererCount].Type == 0 &&
-                  NodeRendererTable[NodeRendererCount].SubType == 0 &&
-                  NodeRendererTable[NodeRendererCount].Renderer == nullptr,
+                  NodeRendererTable[NodeRendererCount].SubType == 0,
               "the renderer table ends in its terminating entry");
 static_assert(TypeNamesAreDistinct(), "types 1 to 5 in order, each named once");
 static_assert(NodeTypeNameTable[NodeTypeNameCount].Type == 0 &&

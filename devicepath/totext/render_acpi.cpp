@@ -9,24 +9,21 @@ namespace {
 
 // The compressed EISA vendor name "PNP" in the low half of an identifier.
 constexpr uint32_t PnpVendor = 0x41D0;
-constexpr uint32_t PciRootId = 0x0A03;
-constexpr uint32_t PcieRootId = 0x0A08;
+constexpr uint16_t PciRootId = 0x0A03;
+constexpr uint16_t PcieRootId = 0x0A08;
 
-struct PnpForm {
-  uint32_t Id; // the identifier's upper half
-  const char16_t* Format;
-};
-
-constexpr PnpForm PnpForms[] = {
-    {PciRootId, u"PciRoot(0x%x)"}, {PcieRootId, u"PcieRoot(0x%x)"}, {0x0604, u"Floppy(0x%x)"},
-    {0x0301, u"Keyboard(0x%x)"},   {0x0501, u"Serial(0x%x)"},       {0x0401, u"ParallelPort(0x%x)"},
+// The PNP identifiers with a form of their own, by the identifier's upper half.
+constexpr KeywordTable<uint16_t, 6> PnpForms = {
+    {PciRootId, PcieRootId, 0x0604, 0x0301, 0x0501, 0x0401},
+    {"PciRoot(0x%x)", "PcieRoot(0x%x)", "Floppy(0x%x)", "Keyboard(0x%x)", "Serial(0x%x)",
+     "ParallelPort(0x%x)"},
 };
 
 constexpr bool PnpIdsAreDistinct() {
-  for (const PnpForm& First : PnpForms) {
+  for (uint16_t First : PnpForms.Values) {
     unsigned Matches = 0;
-    for (const PnpForm& Second : PnpForms) {
-      Matches += First.Id == Second.Id ? 1 : 0;
+    for (uint16_t Second : PnpForms.Values) {
+      Matches += First == Second ? 1 : 0;
     }
     if (Matches != 1) {
       return false;
@@ -34,17 +31,18 @@ constexpr bool PnpIdsAreDistinct() {
   }
   return true;
 }
-static_assert(sizeof(PnpForms) / sizeof(PnpForms[0]) == 6 && PnpIdsAreDistinct());
+static_assert(PnpIdsAreDistinct());
 
 // Three letters (5-bit codes plus 0x40) and the upper half as four hexadecimal digits: PNP0A03.
+constexpr uint64_t EisaIdLength = 7;
 struct EisaIdText {
-  char16_t Text[11];
+  char Text[EisaIdLength + 1];
 };
 
 EisaIdText MakeEisaIdText(uint32_t Id) {
   EisaIdText Result = {};
-  FormatUcs2(Result.Text, sizeof(Result.Text), u"%c%c%c%04X", ((Id >> 10) & 0x1F) + 0x40,
-             ((Id >> 5) & 0x1F) + 0x40, (Id & 0x1F) + 0x40, Id >> 16);
+  FormatToBuffer(Result.Text, sizeof(Result.Text), 0, "%c%c%c%04X", ((Id >> 10) & 0x1F) + 0x40,
+                 ((Id >> 5) & 0x1F) + 0x40, (Id & 0x1F) + 0x40, Id >> 16);
   return Result;
 }
 
@@ -76,18 +74,18 @@ bool AppendRootBridge(TextBuffer* Buffer, uint32_t Hid, uint32_t Uid, uint32_t C
                       const BoundedText& UidString) {
   const uint32_t H = Hid >> 16;
   const uint32_t C = Cid >> 16;
-  const char16_t* Name = nullptr;
+  const char* Name = nullptr;
   if (H == PciRootId || (C == PciRootId && H != PcieRootId)) {
-    Name = u"PciRoot";
+    Name = "PciRoot";
   } else if (H == PcieRootId || C == PcieRootId) {
-    Name = u"PcieRoot";
+    Name = "PcieRoot";
   } else {
     return false;
   }
   if (Uid == 0) {
-    AppendFormatted(Buffer, u"%s(%.*a)", Name, UidString.Length, UidString.Text);
+    AppendFormatted(Buffer, "%a(%.*a)", Name, UidString.Length, UidString.Text);
   } else {
-    AppendFormatted(Buffer, u"%s(0x%x)", Name, Uid);
+    AppendFormatted(Buffer, "%a(0x%x)", Name, Uid);
   }
   return true;
 }
@@ -103,16 +101,14 @@ void RenderAcpiNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BO
     return;
   }
   if ((Hid & 0xFFFF) != PnpVendor) {
-    AppendFormatted(Buffer, u"Acpi(0x%08x,0x%x)", Hid, Uid);
+    AppendFormatted(Buffer, "Acpi(0x%08x,0x%x)", Hid, Uid);
     return;
   }
-  for (const PnpForm& Form : PnpForms) {
-    if (Form.Id == Hid >> 16) {
-      AppendFormatted(Buffer, Form.Format, Uid);
-      return;
-    }
+  if (const char* Form = FindKeyword(PnpForms, static_cast<uint16_t>(Hid >> 16))) {
+    AppendFormatted(Buffer, Form, Uid);
+    return;
   }
-  AppendFormatted(Buffer, u"Acpi(PNP%04x,0x%x)", Hid >> 16, Uid);
+  AppendFormatted(Buffer, "Acpi(PNP%04x,0x%x)", Hid >> 16, Uid);
 }
 
 void RenderAcpiExNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN DisplayOnly,
@@ -135,37 +131,26 @@ void RenderAcpiExNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, 
   const EisaIdText HidText = MakeEisaIdText(Hid);
   const EisaIdText CidText = MakeEisaIdText(Cid);
   if (Strings.Hid.Length == 0 && Strings.Cid.Length == 0 && Strings.Uid.Length != 0) {
-    if (Cid == 0) {
-      AppendFormatted(Buffer, u"AcpiExp(%s,0,%.*a)", HidText.Text, Strings.Uid.Length,
-                      Strings.Uid.Text);
-    } else {
-      AppendFormatted(Buffer, u"AcpiExp(%s,%s,%.*a)", HidText.Text, CidText.Text,
-                      Strings.Uid.Length, Strings.Uid.Text);
-    }
+    AppendFormatted(Buffer, "AcpiExp(%a,%a,%.*a)", HidText.Text, Cid == 0 ? "0" : CidText.Text,
+                    Strings.Uid.Length, Strings.Uid.Text);
     return;
   }
 
   if (!FlagSet(DisplayOnly)) {
     // The text gives CIDSTR before UIDSTR, the opposite of their order in the node.
-    AppendFormatted(Buffer, u"AcpiEx(%s,%s,0x%x,%.*a,%.*a,%.*a)", HidText.Text, CidText.Text, Uid,
+    AppendFormatted(Buffer, "AcpiEx(%a,%a,0x%x,%.*a,%.*a,%.*a)", HidText.Text, CidText.Text, Uid,
                     Strings.Hid.Length, Strings.Hid.Text, Strings.Cid.Length, Strings.Cid.Text,
                     Strings.Uid.Length, Strings.Uid.Text);
     return;
   }
-  if (Hid == 0) {
-    AppendFormatted(Buffer, u"AcpiEx(%.*a,", Strings.Hid.Length, Strings.Hid.Text);
-  } else {
-    AppendFormatted(Buffer, u"AcpiEx(%s,", HidText.Text);
-  }
-  if (Cid == 0) {
-    AppendFormatted(Buffer, u"%.*a,", Strings.Cid.Length, Strings.Cid.Text);
-  } else {
-    AppendFormatted(Buffer, u"%s,", CidText.Text);
-  }
+  // Each of HID and CID as its identifier's text, or as its string when the identifier is 0.
+  const BoundedText Hids = Hid == 0 ? Strings.Hid : BoundedText{EisaIdLength, HidText.Text};
+  const BoundedText Cids = Cid == 0 ? Strings.Cid : BoundedText{EisaIdLength, CidText.Text};
+  AppendFormatted(Buffer, "AcpiEx(%.*a,%.*a,", Hids.Length, Hids.Text, Cids.Length, Cids.Text);
   if (Uid == 0) {
-    AppendFormatted(Buffer, u"%.*a)", Strings.Uid.Length, Strings.Uid.Text);
+    AppendFormatted(Buffer, "%.*a)", Strings.Uid.Length, Strings.Uid.Text);
   } else {
-    AppendFormatted(Buffer, u"0x%x)", Uid);
+    AppendFormatted(Buffer, "0x%x)", Uid);
   }
 }
 
@@ -178,9 +163,9 @@ void RenderAcpiAdrNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"AcpiAdr(0x%x", Adr);
+  AppendFormatted(Buffer, "AcpiAdr(0x%x", Adr);
   for (uint16_t Index = 0; Index < Size / 4; ++Index) {
-    AppendFormatted(Buffer, u",0x%x", LoadLittleEndian<uint32_t>(Further + 4 * Index));
+    AppendFormatted(Buffer, ",0x%x", LoadLittleEndian<uint32_t>(Further + 4 * Index));
   }
-  AppendFormatted(Buffer, u")");
+  AppendFormatted(Buffer, ")");
 }

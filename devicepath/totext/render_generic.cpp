@@ -20,20 +20,20 @@ const char16_t* TypeName(uint8_t Type) {
 void AppendGenericNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node) {
   const char16_t* Name = TypeName(Node->Type);
   if (Name != nullptr) {
-    AppendFormatted(Buffer, u"%s(0x%x", Name, Node->SubType);
+    AppendFormatted(Buffer, "%s(0x%x", Name, Node->SubType);
   } else {
-    AppendFormatted(Buffer, u"Path(0x%x,0x%x", Node->Type, Node->SubType);
+    AppendFormatted(Buffer, "Path(0x%x,0x%x", Node->Type, Node->SubType);
   }
   NodeReader Reader(Node);
   uint16_t Count = 0;
   const uint8_t* Data = Reader.Tail(GenericNode::Data, &Count);
   if (Count != 0) {
-    AppendFormatted(Buffer, u",");
+    AppendFormatted(Buffer, ",");
     AppendHexBytes(Buffer, Data, Count);
   }
-  AppendFormatted(Buffer, u")");
+  AppendFormatted(Buffer, ")");
 }
 
 void RenderEndInstanceNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN) {
-  AppendFormatted(Buffer, u",");
+  AppendFormatted(Buffer, ",");
 }

@@ -11,7 +11,7 @@ void RenderPciNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOO
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"Pci(0x%x,0x%x)", Device, Function);
+  AppendFormatted(Buffer, "Pci(0x%x,0x%x)", Device, Function);
 }
 
 void RenderPcCardNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
@@ -21,7 +21,7 @@ void RenderPcCardNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, 
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"PcCard(0x%x)", FunctionNumber);
+  AppendFormatted(Buffer, "PcCard(0x%x)", FunctionNumber);
 }
 
 void RenderMemoryMappedNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN,
@@ -34,7 +34,7 @@ void RenderMemoryMappedNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* 
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"MemoryMapped(0x%x,0x%lx,0x%lx)", MemoryType, StartAddress, EndAddress);
+  AppendFormatted(Buffer, "MemoryMapped(0x%x,0x%lx,0x%lx)", MemoryType, StartAddress, EndAddress);
 }
 
 void RenderControllerNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN,
@@ -45,7 +45,7 @@ void RenderControllerNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* No
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"Ctrl(0x%x)", ControllerNumber);
+  AppendFormatted(Buffer, "Ctrl(0x%x)", ControllerNumber);
 }
 
 void RenderBmcNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
@@ -56,5 +56,5 @@ void RenderBmcNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOO
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"BMC(0x%x,0x%lx)", InterfaceType, BaseAddress);
+  AppendFormatted(Buffer, "BMC(0x%x,0x%lx)", InterfaceType, BaseAddress);
 }

@@ -15,13 +15,13 @@ constexpr uint8_t GuidSignature = 2;
 // The RAM disk types with keywords of their own, compared in this order.
 struct RamDiskForm {
   const EFI_GUID* Type;
-  const char16_t* Format;
+  const char* Format;
 };
 constexpr RamDiskForm RamDiskForms[] = {
-    {&VirtualDiskGuid, u"VirtualDisk(0x%lx,0x%lx,%d)"},
-    {&VirtualCdGuid, u"VirtualCD(0x%lx,0x%lx,%d)"},
-    {&PersistentVirtualDiskGuid, u"PersistentVirtualDisk(0x%lx,0x%lx,%d)"},
-    {&PersistentVirtualCdGuid, u"PersistentVirtualCD(0x%lx,0x%lx,%d)"},
+    {&VirtualDiskGuid, "VirtualDisk(0x%lx,0x%lx,%d)"},
+    {&VirtualCdGuid, "VirtualCD(0x%lx,0x%lx,%d)"},
+    {&PersistentVirtualDiskGuid, "PersistentVirtualDisk(0x%lx,0x%lx,%d)"},
+    {&PersistentVirtualCdGuid, "PersistentVirtualCD(0x%lx,0x%lx,%d)"},
 };
 
 constexpr bool RamDiskTypesAreDistinct() {
@@ -38,15 +38,13 @@ constexpr bool RamDiskTypesAreDistinct() {
 }
 static_assert(sizeof(RamDiskForms) / sizeof(RamDiskForms[0]) == 4 && RamDiskTypesAreDistinct());
 
-// BBS device types (BBS 1.01, Appendix A).
-constexpr Keyword<uint16_t> BbsDeviceTypes[] = {
-    {1, u"Floppy"}, {2, u"HD"}, {3, u"CDROM"}, {4, u"PCMCIA"}, {5, u"USB"}, {6, u"Network"},
-};
+// BBS device types 1 to 6, in order (BBS 1.01, Appendix A).
+constexpr const char* BbsDeviceTypes[] = {"Floppy", "HD", "CDROM", "PCMCIA", "USB", "Network"};
 static_assert(sizeof(BbsDeviceTypes) / sizeof(BbsDeviceTypes[0]) == 6);
 
 // The nodes that hold one GUID and nothing else.
 void AppendGuidNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, GuidField Field,
-                    const char16_t* Format) {
+                    const char* Format) {
   NodeReader Reader(Node);
   EFI_GUID Guid = Reader.Read(Field);
   if (Reader.Failed()) {
@@ -94,15 +92,15 @@ void RenderHardDriveNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Nod
     return;
   }
   if (SignatureType == MbrSignature) {
-    AppendFormatted(Buffer, u"HD(%d,%s,0x%08x,", PartitionNumber, u"MBR",
+    AppendFormatted(Buffer, "HD(%d,MBR,0x%08x,", PartitionNumber,
                     LoadLittleEndian<uint32_t>(Signature));
   } else if (SignatureType == GuidSignature) {
     const EFI_GUID Guid = LoadGuid(Signature);
-    AppendFormatted(Buffer, u"HD(%d,%s,%g,", PartitionNumber, u"GPT", &Guid);
+    AppendFormatted(Buffer, "HD(%d,GPT,%g,", PartitionNumber, &Guid);
   } else {
-    AppendFormatted(Buffer, u"HD(%d,%d,0,", PartitionNumber, SignatureType);
+    AppendFormatted(Buffer, "HD(%d,%d,0,", PartitionNumber, SignatureType);
   }
-  AppendFormatted(Buffer, u"0x%lx,0x%lx)", PartitionStart, PartitionSize);
+  AppendFormatted(Buffer, "0x%lx,0x%lx)", PartitionStart, PartitionSize);
 }
 
 void RenderCdromNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN DisplayOnly,
@@ -116,10 +114,10 @@ void RenderCdromNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, B
     return;
   }
   if (FlagSet(DisplayOnly)) {
-    AppendFormatted(Buffer, u"CDROM(0x%x)", BootEntry);
+    AppendFormatted(Buffer, "CDROM(0x%x)", BootEntry);
     return;
   }
-  AppendFormatted(Buffer, u"CDROM(0x%x,0x%lx,0x%lx)", BootEntry, PartitionStart, PartitionSize);
+  AppendFormatted(Buffer, "CDROM(0x%x,0x%lx,0x%lx)", BootEntry, PartitionStart, PartitionSize);
 }
 
 // The path name is copied as one run of characters, never read as a format, so a "%" in it is
@@ -151,15 +149,15 @@ void RenderFilePathNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node
 
 void RenderMediaProtocolNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN,
                              BOOLEAN) {
-  AppendGuidNode(Buffer, Node, MediaProtocolNode::ProtocolGuid, u"Media(%g)");
+  AppendGuidNode(Buffer, Node, MediaProtocolNode::ProtocolGuid, "Media(%g)");
 }
 
 void RenderFvFileNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
-  AppendGuidNode(Buffer, Node, FvFileNode::FvFileName, u"FvFile(%g)");
+  AppendGuidNode(Buffer, Node, FvFileNode::FvFileName, "FvFile(%g)");
 }
 
 void RenderFvNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
-  AppendGuidNode(Buffer, Node, FvNode::FvName, u"Fv(%g)");
+  AppendGuidNode(Buffer, Node, FvNode::FvName, "Fv(%g)");
 }
 
 void RenderOffsetNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
@@ -170,7 +168,7 @@ void RenderOffsetNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, 
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"Offset(0x%lx,0x%lx)", StartingOffset, EndingOffset);
+  AppendFormatted(Buffer, "Offset(0x%lx,0x%lx)", StartingOffset, EndingOffset);
 }
 
 // Each address is two 32-bit words, low word first: one little-endian 64-bit value.
@@ -190,7 +188,7 @@ void RenderRamDiskNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
       return;
     }
   }
-  AppendFormatted(Buffer, u"RamDisk(0x%lx,0x%lx,%d,%g)", Start, End, Instance, &Type);
+  AppendFormatted(Buffer, "RamDisk(0x%lx,0x%lx,%d,%g)", Start, End, Instance, &Type);
 }
 
 // The description stops at the node's end when it has no terminating 0 byte inside the node.
@@ -206,14 +204,15 @@ void RenderBbsNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOO
     return;
   }
   const BoundedText Description = TextWithin(DescriptionBytes, Size);
-  if (const char16_t* Word = FindKeyword(BbsDeviceTypes, DeviceType)) {
-    AppendFormatted(Buffer, u"BBS(%s,%.*a", Word, Description.Length, Description.Text);
+  if (DeviceType - 1u < 6u) {
+    AppendFormatted(Buffer, "BBS(%a,%.*a", BbsDeviceTypes[DeviceType - 1], Description.Length,
+                    Description.Text);
   } else {
-    AppendFormatted(Buffer, u"BBS(0x%x,%.*a", DeviceType, Description.Length, Description.Text);
+    AppendFormatted(Buffer, "BBS(0x%x,%.*a", DeviceType, Description.Length, Description.Text);
   }
   if (FlagSet(DisplayOnly)) {
-    AppendFormatted(Buffer, u")");
+    AppendFormatted(Buffer, ")");
   } else {
-    AppendFormatted(Buffer, u",0x%x)", StatusFlag);
+    AppendFormatted(Buffer, ",0x%x)", StatusFlag);
   }
 }

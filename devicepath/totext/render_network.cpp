@@ -11,11 +11,11 @@ namespace {
 
 void AppendProtocol(TextBuffer* Buffer, uint16_t Protocol) {
   if (Protocol == 6) {
-    AppendFormatted(Buffer, u"TCP");
+    AppendFormatted(Buffer, "TCP");
   } else if (Protocol == 17) {
-    AppendFormatted(Buffer, u"UDP");
+    AppendFormatted(Buffer, "UDP");
   } else {
-    AppendFormatted(Buffer, u"0x%x", Protocol);
+    AppendFormatted(Buffer, "0x%x", Protocol);
   }
 }
 
@@ -30,9 +30,9 @@ void RenderMacNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOO
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"MAC(");
+  AppendFormatted(Buffer, "MAC(");
   AppendHexBytes(Buffer, Address, IfType <= 1 ? 6 : MacNode::MacAddress.Width);
-  AppendFormatted(Buffer, u",0x%x)", IfType);
+  AppendFormatted(Buffer, ",0x%x)", IfType);
 }
 
 // A node of the older revision ends after StaticIpAddress (19 bytes); only a node of the full
@@ -48,23 +48,23 @@ void RenderIpv4Node(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BO
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"IPv4(");
+  AppendFormatted(Buffer, "IPv4(");
   AppendIpv4Text(Buffer, Remote);
   if (FlagSet(DisplayOnly)) {
-    AppendFormatted(Buffer, u")");
+    AppendFormatted(Buffer, ")");
     return;
   }
-  AppendFormatted(Buffer, u",");
+  AppendFormatted(Buffer, ",");
   AppendProtocol(Buffer, Protocol);
-  AppendFormatted(Buffer, u",%s,", Static != 0 ? u"Static" : u"DHCP");
+  AppendFormatted(Buffer, Static != 0 ? ",Static," : ",DHCP,");
   AppendIpv4Text(Buffer, Local);
   if (Reader.Length() == Ipv4Node::Length) {
-    AppendFormatted(Buffer, u",");
+    AppendFormatted(Buffer, ",");
     AppendIpv4Text(Buffer, Reader.Bytes(Ipv4Node::GatewayIpAddress));
-    AppendFormatted(Buffer, u",");
+    AppendFormatted(Buffer, ",");
     AppendIpv4Text(Buffer, Reader.Bytes(Ipv4Node::SubnetMask));
   }
-  AppendFormatted(Buffer, u")");
+  AppendFormatted(Buffer, ")");
 }
 // A node of the older revision ends after IpAddressOrigin (43 bytes); only a node of the full
 // length carries the prefix length and the gateway.
@@ -79,23 +79,22 @@ void RenderIpv6Node(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BO
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"IPv6(");
+  AppendFormatted(Buffer, "IPv6(");
   AppendIpv6Text(Buffer, Remote);
   if (FlagSet(DisplayOnly)) {
-    AppendFormatted(Buffer, u")");
+    AppendFormatted(Buffer, ")");
     return;
   }
-  AppendFormatted(Buffer, u",");
+  AppendFormatted(Buffer, ",");
   AppendProtocol(Buffer, Protocol);
-  const char16_t* const Origins[] = {u",Static,", u",StatelessAutoConfigure,",
-                                     u",StatefulAutoConfigure,"};
+  const char* const Origins[] = {",Static,", ",StatelessAutoConfigure,", ",StatefulAutoConfigure,"};
   AppendFormatted(Buffer, Origins[Origin < 2 ? Origin : 2]);
   AppendIpv6Text(Buffer, Local);
   if (Reader.Length() == Ipv6Node::Length) {
-    AppendFormatted(Buffer, u",0x%x,", Reader.Read(Ipv6Node::PrefixLength));
+    AppendFormatted(Buffer, ",0x%x,", Reader.Read(Ipv6Node::PrefixLength));
     AppendIpv6Text(Buffer, Reader.Bytes(Ipv6Node::GatewayIpAddress));
   }
-  AppendFormatted(Buffer, u")");
+  AppendFormatted(Buffer, ")");
 }
 void RenderInfinibandNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN,
                           BOOLEAN) {
@@ -110,7 +109,7 @@ void RenderInfinibandNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* No
     return;
   }
   const EFI_GUID Gid = LoadGuid(PortGid);
-  AppendFormatted(Buffer, u"Infiniband(0x%x,%g,0x%lx,0x%lx,0x%lx)", ResourceFlags, &Gid, ServiceId,
+  AppendFormatted(Buffer, "Infiniband(0x%x,%g,0x%lx,0x%lx,0x%lx)", ResourceFlags, &Gid, ServiceId,
                   TargetPortId, DeviceId);
 }
 
@@ -128,16 +127,16 @@ void RenderIscsiNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, B
     return;
   }
   const BoundedText Name = TextWithin(NameBytes, NameSize);
-  AppendFormatted(Buffer, u"iSCSI(%.*a,0x%x,0x", Name.Length, Name.Text, Tag);
+  AppendFormatted(Buffer, "iSCSI(%.*a,0x%x,0x", Name.Length, Name.Text, Tag);
   AppendHexBytes(Buffer, Lun, IscsiNode::Lun.Width);
   // Login options (UEFI 2.10, 10.3.4.20): header and data digests, then authentication.
-  AppendFormatted(Buffer, u",%s,", (Options & 0x0002) != 0 ? u"CRC32C" : u"None");
-  AppendFormatted(Buffer, u"%s,", (Options & 0x0008) != 0 ? u"CRC32C" : u"None");
-  const char16_t* Authentication = (Options & 0x0800) != 0   ? u"None"
-                                   : (Options & 0x1000) != 0 ? u"CHAP_UNI"
-                                                             : u"CHAP_BI";
-  AppendFormatted(Buffer, u"%s,", Authentication);
-  AppendFormatted(Buffer, u"%s)", NetworkProtocol == 0 ? u"TCP" : u"reserved");
+  AppendFormatted(Buffer, (Options & 0x0002) != 0 ? ",CRC32C," : ",None,");
+  AppendFormatted(Buffer, (Options & 0x0008) != 0 ? "CRC32C," : "None,");
+  const char* Authentication = (Options & 0x0800) != 0   ? "None,"
+                               : (Options & 0x1000) != 0 ? "CHAP_UNI,"
+                                                         : "CHAP_BI,";
+  AppendFormatted(Buffer, Authentication);
+  AppendFormatted(Buffer, NetworkProtocol == 0 ? "TCP)" : "reserved)");
 }
 
 void RenderVlanNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
@@ -147,7 +146,7 @@ void RenderVlanNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BO
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"Vlan(%d)", VlanId);
+  AppendFormatted(Buffer, "Vlan(%d)", VlanId);
 }
 
 void RenderDnsNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
@@ -159,7 +158,7 @@ void RenderDnsNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOO
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"Dns(");
+  AppendFormatted(Buffer, "Dns(");
   const uint16_t Count = Size / DnsNode::SlotSize;
   for (uint16_t Index = 0; Index < Count; ++Index) {
     const uint8_t* Slot = Slots + Index * DnsNode::SlotSize;
@@ -169,10 +168,10 @@ void RenderDnsNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOO
       AppendIpv6Text(Buffer, Slot);
     }
     if (Index + 1 < Count) {
-      AppendFormatted(Buffer, u",");
+      AppendFormatted(Buffer, ",");
     }
   }
-  AppendFormatted(Buffer, u")");
+  AppendFormatted(Buffer, ")");
 }
 
 // The URI has no terminating 0 inside the node: it is printed from a terminated pool copy. When
@@ -188,11 +187,11 @@ void RenderUriNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOO
   char* Copy = static_cast<char*>(PoolAlloc(uint64_t(Size) + 1));
   if (Copy == nullptr) {
     Buffer->Incomplete = true;
-    AppendFormatted(Buffer, u"Uri()");
+    AppendFormatted(Buffer, "Uri()");
     return;
   }
   MemMove(Copy, Uri, Size);
   Copy[Size] = 0;
-  AppendFormatted(Buffer, u"Uri(%a)", Copy);
+  AppendFormatted(Buffer, "Uri(%a)", Copy);
   SavedBootServices->FreePool(Copy);
 }

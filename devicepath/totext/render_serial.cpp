@@ -14,19 +14,19 @@ void RenderUartNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BO
     return;
   }
   if (BaudRate == 0) {
-    AppendFormatted(Buffer, u"Uart(DEFAULT,");
+    AppendFormatted(Buffer, "Uart(DEFAULT,");
   } else {
-    AppendFormatted(Buffer, u"Uart(%ld,", BaudRate);
+    AppendFormatted(Buffer, "Uart(%ld,", BaudRate);
   }
   if (DataBits == 0) {
-    AppendFormatted(Buffer, u"DEFAULT,");
+    AppendFormatted(Buffer, "DEFAULT,");
   } else {
-    AppendFormatted(Buffer, u"%d,", DataBits);
+    AppendFormatted(Buffer, "%d,", DataBits);
   }
   // Parity 0 to 5: default, none, even, odd, mark, space.
-  const char16_t ParityLetters[] = u"DNEOMS";
-  AppendFormatted(Buffer, u"%c,", Parity < 6 ? ParityLetters[Parity] : u'x');
+  const char ParityLetters[] = "DNEOMS";
+  AppendFormatted(Buffer, "%c,", Parity < 6 ? ParityLetters[Parity] : 'x');
   // Stop bits 0 to 3: default, 1, 1.5, 2.
-  const char16_t* const StopTexts[] = {u"D)", u"1)", u"1.5)", u"2)"};
-  AppendFormatted(Buffer, StopBits < 4 ? StopTexts[StopBits] : u"x)");
+  const char* const StopTexts[] = {"D)", "1)", "1.5)", "2)"};
+  AppendFormatted(Buffer, StopBits < 4 ? StopTexts[StopBits] : "x)");
 }

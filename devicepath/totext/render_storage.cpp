@@ -15,11 +15,11 @@ void RenderAtaNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOO
     return;
   }
   if (FlagSet(DisplayOnly)) {
-    AppendFormatted(Buffer, u"Ata(0x%x)", Lun);
+    AppendFormatted(Buffer, "Ata(0x%x)", Lun);
     return;
   }
-  AppendFormatted(Buffer, u"Ata(%s,%s,0x%x)", PrimarySecondary == 1 ? u"Secondary" : u"Primary",
-                  SlaveMaster == 1 ? u"Slave" : u"Master", Lun);
+  AppendFormatted(Buffer, "Ata(%a,%a,0x%x)", PrimarySecondary == 1 ? "Secondary" : "Primary",
+                  SlaveMaster == 1 ? "Slave" : "Master", Lun);
 }
 
 void RenderScsiNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
@@ -30,7 +30,7 @@ void RenderScsiNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BO
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"Scsi(0x%x,0x%x)", TargetId, Lun);
+  AppendFormatted(Buffer, "Scsi(0x%x,0x%x)", TargetId, Lun);
 }
 
 void RenderFibreNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
@@ -41,7 +41,7 @@ void RenderFibreNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, B
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"Fibre(0x%lx,0x%lx)", WorldWideName, Lun);
+  AppendFormatted(Buffer, "Fibre(0x%lx,0x%lx)", WorldWideName, Lun);
 }
 
 // WorldWideName and Lun are written as stored, first byte first.
@@ -53,11 +53,11 @@ void RenderFibreExNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"FibreEx(0x");
+  AppendFormatted(Buffer, "FibreEx(0x");
   AppendHexBytes(Buffer, WorldWideName, FibreExNode::WorldWideName.Width);
-  AppendFormatted(Buffer, u",0x");
+  AppendFormatted(Buffer, ",0x");
   AppendHexBytes(Buffer, Lun, FibreExNode::Lun.Width);
-  AppendFormatted(Buffer, u")");
+  AppendFormatted(Buffer, ")");
 }
 
 void RenderSasExNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
@@ -70,13 +70,13 @@ void RenderSasExNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, B
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"SasEx(0x");
+  AppendFormatted(Buffer, "SasEx(0x");
   AppendHexBytes(Buffer, SasAddress, SasExNode::SasAddress.Width);
-  AppendFormatted(Buffer, u",0x");
+  AppendFormatted(Buffer, ",0x");
   AppendHexBytes(Buffer, Lun, SasExNode::Lun.Width);
-  AppendFormatted(Buffer, u",0x%x,", TargetPort);
+  AppendFormatted(Buffer, ",0x%x,", TargetPort);
   AppendSasTopology(Buffer, Topology, false);
-  AppendFormatted(Buffer, u")");
+  AppendFormatted(Buffer, ")");
 }
 
 // The EUI-64 from its last stored byte to its first: the 64-bit value's bytes, high to low.
@@ -89,7 +89,7 @@ void RenderNvmeNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BO
     return;
   }
   auto Byte = [Eui](unsigned Index) { return static_cast<unsigned>((Eui >> (8 * Index)) & 0xFF); };
-  AppendFormatted(Buffer, u"NVMe(0x%x,%02x-%02x-%02x-%02x-%02x-%02x-%02x-%02x)", NamespaceId,
+  AppendFormatted(Buffer, "NVMe(0x%x,%02x-%02x-%02x-%02x-%02x-%02x-%02x-%02x)", NamespaceId,
                   Byte(7), Byte(6), Byte(5), Byte(4), Byte(3), Byte(2), Byte(1), Byte(0));
 }
 
@@ -101,7 +101,7 @@ void RenderUfsNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOO
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"UFS(0x%x,0x%x)", TargetId, Lun);
+  AppendFormatted(Buffer, "UFS(0x%x,0x%x)", TargetId, Lun);
 }
 
 void RenderSdNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
@@ -111,7 +111,7 @@ void RenderSdNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOL
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"SD(0x%x)", SlotNumber);
+  AppendFormatted(Buffer, "SD(0x%x)", SlotNumber);
 }
 
 void RenderEmmcNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
@@ -121,7 +121,7 @@ void RenderEmmcNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BO
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"eMMC(0x%x)", SlotNumber);
+  AppendFormatted(Buffer, "eMMC(0x%x)", SlotNumber);
 }
 
 void Render1394Node(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
@@ -131,7 +131,7 @@ void Render1394Node(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BO
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"I1394(%016lx)", Guid);
+  AppendFormatted(Buffer, "I1394(%016lx)", Guid);
 }
 
 void RenderLogicalUnitNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN,
@@ -142,7 +142,7 @@ void RenderLogicalUnitNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* N
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"Unit(0x%x)", Lun);
+  AppendFormatted(Buffer, "Unit(0x%x)", Lun);
 }
 
 void RenderSataNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
@@ -154,7 +154,7 @@ void RenderSataNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BO
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"Sata(0x%x,0x%x,0x%x)", HbaPort, MultiplierPort, Lun);
+  AppendFormatted(Buffer, "Sata(0x%x,0x%x,0x%x)", HbaPort, MultiplierPort, Lun);
 }
 
 void RenderI2oNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN, BOOLEAN) {
@@ -164,5 +164,5 @@ void RenderI2oNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOO
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"I2O(0x%x)", Tid);
+  AppendFormatted(Buffer, "I2O(0x%x)", Tid);
 }

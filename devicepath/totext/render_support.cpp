@@ -5,8 +5,9 @@
 
 namespace {
 
-// The digits of "%02x": upper case.
-constexpr char16_t HexDigits[] = u"0123456789ABCDEF";
+// The digits of "%02x": upper case. A literal, not an array of its own, so that the image holds
+// one copy with the text block's.
+constexpr const char* HexDigits = "0123456789ABCDEF";
 
 } // namespace
 
@@ -27,7 +28,7 @@ void AppendHexBytes(TextBuffer* Buffer, const uint8_t* Bytes, uint64_t Count) {
 }
 
 void AppendIpv4Text(TextBuffer* Buffer, const uint8_t* Address) {
-  AppendFormatted(Buffer, u"%d.%d.%d.%d", Address[0], Address[1], Address[2], Address[3]);
+  AppendFormatted(Buffer, "%d.%d.%d.%d", Address[0], Address[1], Address[2], Address[3]);
 }
 
 void AppendIpv6Text(TextBuffer* Buffer, const uint8_t* Address) {
@@ -48,10 +49,10 @@ void AppendIpv6Text(TextBuffer* Buffer, const uint8_t* Address) {
 
 void AppendSasTopology(TextBuffer* Buffer, uint16_t Info, bool TrailingComma) {
   // The same four parameters in both forms; the SAS vendor form ends each with a comma.
-  const char16_t* const NoTopology[] = {u"NoTopology,0,0,0", u"NoTopology,0,0,0,"};
-  const char16_t* const OneDevice[] = {u"0", u"0,"};
-  const char16_t* const DriveCount[] = {u"0x%x", u"0x%x,"};
-  const char16_t* const Other[] = {u"0x%x,0,0,0", u"0x%x,0,0,0,"};
+  const char* const NoTopology[] = {"NoTopology,0,0,0", "NoTopology,0,0,0,"};
+  const char* const OneDevice[] = {"0", "0,"};
+  const char* const DriveCount[] = {"0x%x", "0x%x,"};
+  const char* const Other[] = {"0x%x,0,0,0", "0x%x,0,0,0,"};
   const unsigned Form = TrailingComma ? 1 : 0;
 
   if ((Info & 0x8F) == 0) {
@@ -62,9 +63,9 @@ void AppendSasTopology(TextBuffer* Buffer, uint16_t Info, bool TrailingComma) {
     AppendFormatted(Buffer, Other[Form], Info);
     return;
   }
-  AppendFormatted(Buffer, u"%s,%s,%s,", (Info & 0x10) != 0 ? u"SATA" : u"SAS",
-                  (Info & 0x20) != 0 ? u"External" : u"Internal",
-                  (Info & 0x40) != 0 ? u"Expanded" : u"Direct");
+  AppendFormatted(Buffer, "%a,%a,%a,", (Info & 0x10) != 0 ? "SATA" : "SAS",
+                  (Info & 0x20) != 0 ? "External" : "Internal",
+                  (Info & 0x40) != 0 ? "Expanded" : "Direct");
   if ((Info & 0x0F) == 1) {
     AppendFormatted(Buffer, OneDevice[Form]);
   } else {

@@ -46,19 +46,20 @@ BoundedText TextWithin(const uint8_t* Start, uint64_t Limit);
 // those before its terminating 0 character, or before Limit bytes when it has none there.
 uint64_t Ucs2LengthWithin(const uint8_t* Start, uint64_t Limit);
 
-// A value and the word that stands for it in a node's text.
-template <typename T>
-struct Keyword {
-  T Value;
-  const char16_t* Text;
+// Values and the words that stand for them in a node's text, row for row in two arrays (pairs
+// would pad each value to a pointer's size).
+template <typename T, size_t N>
+struct KeywordTable {
+  T Values[N];
+  const char* Words[N]; // 8-bit: the renderers write them with "%a"
 };
 
 // The word for Value in Table, or nullptr.
 template <typename T, size_t N>
-const char16_t* FindKeyword(const Keyword<T> (&Table)[N], T Value) {
-  for (const Keyword<T>& Entry : Table) {
-    if (Entry.Value == Value) {
-      return Entry.Text;
+const char* FindKeyword(const KeywordTable<T, N>& Table, T Value) {
+  for (size_t Row = 0; Row < N; ++Row) {
+    if (Table.Values[Row] == Value) {
+      return Table.Words[Row];
     }
   }
   return nullptr;

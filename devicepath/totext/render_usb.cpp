@@ -15,7 +15,7 @@ void RenderUsbNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOO
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"USB(0x%x,0x%x)", ParentPortNumber, InterfaceNumber);
+  AppendFormatted(Buffer, "USB(0x%x,0x%x)", ParentPortNumber, InterfaceNumber);
 }
 
 // The serial number fills the node after the fixed fields, (Length - 10) / 2 characters. One
@@ -47,7 +47,7 @@ void RenderUsbWwidNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
       Buffer->Incomplete = true;
     }
   }
-  AppendFormatted(Buffer, u"UsbWwid(0x%x,0x%x,0x%x,\"%s\")", VendorId, ProductId, InterfaceNumber,
+  AppendFormatted(Buffer, "UsbWwid(0x%x,0x%x,0x%x,\"%s\")", VendorId, ProductId, InterfaceNumber,
                   Text);
   if (Copy != nullptr) {
     SavedBootServices->FreePool(Copy);
@@ -57,35 +57,34 @@ void RenderUsbWwidNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
 namespace {
 
 // USB class codes with a keyword of their own (USB-IF, Defined Class Codes).
-constexpr Keyword<uint8_t> UsbClassWords[] = {
-    {0x01, u"UsbAudio"}, {0x02, u"UsbCDCControl"}, {0x03, u"UsbHID"},
-    {0x06, u"UsbImage"}, {0x07, u"UsbPrinter"},    {0x08, u"UsbMassStorage"},
-    {0x09, u"UsbHub"},   {0x0A, u"UsbCDCData"},    {0x0B, u"UsbSmartCard"},
-    {0x0E, u"UsbVideo"}, {0xDC, u"UsbDiagnostic"}, {0xE0, u"UsbWireless"},
+constexpr KeywordTable<uint8_t, 12> UsbClassWords = {
+    {0x01, 0x02, 0x03, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0E, 0xDC, 0xE0},
+    {"UsbAudio", "UsbCDCControl", "UsbHID", "UsbImage", "UsbPrinter", "UsbMassStorage", "UsbHub",
+     "UsbCDCData", "UsbSmartCard", "UsbVideo", "UsbDiagnostic", "UsbWireless"},
 };
-static_assert(sizeof(UsbClassWords) / sizeof(UsbClassWords[0]) == 12);
 
 // Subclasses of the application-specific class 0xFE; the keyword implies the subclass.
 constexpr uint8_t ApplicationSpecificClass = 0xFE;
-constexpr Keyword<uint8_t> ApplicationSpecificForms[] = {
-    {1, u"UsbDeviceFirmwareUpdate(0x%x,0x%x,0x%x)"},
-    {2, u"UsbIrdaBridge(0x%x,0x%x,0x%x)"},
-    {3, u"UsbTestAndMeasurement(0x%x,0x%x,0x%x)"},
+// Subclasses 1 to 3, in order.
+constexpr const char* ApplicationSpecificForms[] = {
+    "UsbDeviceFirmwareUpdate(0x%x,0x%x,0x%x)",
+    "UsbIrdaBridge(0x%x,0x%x,0x%x)",
+    "UsbTestAndMeasurement(0x%x,0x%x,0x%x)",
 };
 
 template <typename T, size_t N>
-constexpr bool KeywordValuesAreDistinct(const Keyword<T> (&Table)[N]) {
+constexpr bool KeywordValuesAreDistinct(const KeywordTable<T, N>& Table) {
   for (size_t First = 0; First < N; ++First) {
     for (size_t Second = First + 1; Second < N; ++Second) {
-      if (Table[First].Value == Table[Second].Value) {
+      if (Table.Values[First] == Table.Values[Second] || Table.Words[First] == nullptr) {
         return false;
       }
     }
   }
   return true;
 }
-static_assert(KeywordValuesAreDistinct(UsbClassWords));
-static_assert(KeywordValuesAreDistinct(ApplicationSpecificForms));
+static_assert(KeywordValuesAreDistinct(UsbClassWords), "one word a class, none absent");
+static_assert(sizeof(ApplicationSpecificForms) / sizeof(ApplicationSpecificForms[0]) == 3);
 
 } // namespace
 
@@ -101,17 +100,18 @@ void RenderUsbClassNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node
     AppendGenericNode(Buffer, Node);
     return;
   }
-  if (const char16_t* Word = FindKeyword(UsbClassWords, Class)) {
+  if (const char* Word = FindKeyword(UsbClassWords, Class)) {
     AppendFormatted(Buffer, Word);
-    AppendFormatted(Buffer, u"(0x%x,0x%x,0x%x,0x%x)", VendorId, ProductId, SubClass, Protocol);
+    AppendFormatted(Buffer, "(0x%x,0x%x,0x%x,0x%x)", VendorId, ProductId, SubClass, Protocol);
     return;
   }
   if (Class == ApplicationSpecificClass) {
-    if (const char16_t* Form = FindKeyword(ApplicationSpecificForms, SubClass)) {
-      AppendFormatted(Buffer, Form, VendorId, ProductId, Protocol);
+    if (SubClass - 1u < 3u) {
+      AppendFormatted(Buffer, ApplicationSpecificForms[SubClass - 1], VendorId, ProductId,
+                      Protocol);
       return;
     }
   }
-  AppendFormatted(Buffer, u"UsbClass(0x%x,0x%x,0x%x,0x%x,0x%x)", VendorId, ProductId, Class,
+  AppendFormatted(Buffer, "UsbClass(0x%x,0x%x,0x%x,0x%x,0x%x)", VendorId, ProductId, Class,
                   SubClass, Protocol);
 }

@@ -15,9 +15,9 @@ bool AppendUartFlowControl(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* N
   if (Reader.Failed()) {
     return false;
   }
-  const char16_t* const Words[] = {u"None", u"Hardware", u"XonXoff"};
+  const char* const Words[] = {"None", "Hardware", "XonXoff"};
   if ((Map & 3) != 3) {
-    AppendFormatted(Buffer, u"UartFlowCtrl(%s)", Words[Map & 3]);
+    AppendFormatted(Buffer, "UartFlowCtrl(%a)", Words[Map & 3]);
   }
   return true;
 }
@@ -33,75 +33,69 @@ bool AppendSas(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node) {
   if (Reader.Failed()) {
     return false;
   }
-  AppendFormatted(Buffer, u"SAS(0x%lx,0x%lx,0x%x,", SasAddress, Lun, TargetPort);
+  AppendFormatted(Buffer, "SAS(0x%lx,0x%lx,0x%x,", SasAddress, Lun, TargetPort);
   AppendSasTopology(Buffer, Topology, true);
-  AppendFormatted(Buffer, u"0x%x)", Reserved);
+  AppendFormatted(Buffer, "0x%x)", Reserved);
   return true;
 }
 
-// A well-known GUID and its text: a fixed one, or a form that reads further fields.
-struct VendorShortcut {
+// A well-known GUID whose text is fixed.
+struct FixedShortcut {
   const EFI_GUID* Guid;
-  const char16_t* FixedText;
-  bool (*AppendForm)(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node);
+  const char* Text;
+};
+constexpr FixedShortcut FixedShortcuts[] = {
+    {&PcAnsiGuid, "VenPcAnsi()"},       {&Vt100Guid, "VenVt100()"},
+    {&Vt100PlusGuid, "VenVt100Plus()"}, {&VtUtf8Guid, "VenUtf8()"},
+    {&DebugPortGuid, "DebugPort()"},
 };
 
-// Compared in this order.
-constexpr VendorShortcut VendorShortcuts[] = {
-    {&PcAnsiGuid, u"VenPcAnsi()", nullptr},
-    {&Vt100Guid, u"VenVt100()", nullptr},
-    {&Vt100PlusGuid, u"VenVt100Plus()", nullptr},
-    {&VtUtf8Guid, u"VenUtf8()", nullptr},
-    {&UartFlowControlGuid, nullptr, &AppendUartFlowControl},
-    {&SasDeviceGuid, nullptr, &AppendSas},
-    {&DebugPortGuid, u"DebugPort()", nullptr},
-};
-
+// Each GUID with a keyword once: the fixed ones and the two forms that read further fields.
 constexpr bool ShortcutsAreDistinct() {
-  for (const VendorShortcut& First : VendorShortcuts) {
-    if ((First.FixedText == nullptr) == (First.AppendForm == nullptr)) {
-      return false;
-    }
-    unsigned Matches = 0;
-    for (const VendorShortcut& Second : VendorShortcuts) {
+  for (const FixedShortcut& First : FixedShortcuts) {
+    unsigned Matches = SameGuid(*First.Guid, UartFlowControlGuid) ? 1 : 0;
+    Matches += SameGuid(*First.Guid, SasDeviceGuid) ? 1 : 0;
+    for (const FixedShortcut& Second : FixedShortcuts) {
       Matches += SameGuid(*First.Guid, *Second.Guid) ? 1 : 0;
     }
     if (Matches != 1) {
       return false;
     }
   }
-  return true;
+  return !SameGuid(UartFlowControlGuid, SasDeviceGuid);
 }
-static_assert(sizeof(VendorShortcuts) / sizeof(VendorShortcuts[0]) == 7);
+static_assert(sizeof(FixedShortcuts) / sizeof(FixedShortcuts[0]) == 5);
 static_assert(ShortcutsAreDistinct(), "one text per GUID, each fixed or a form");
 
 // Appends the keyword form of a well-known GUID and returns true; false when the GUID has none
 // or the node is too short for its form.
 bool AppendShortcut(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
                     const EFI_GUID& Guid) {
-  for (const VendorShortcut& Shortcut : VendorShortcuts) {
-    if (!SameGuid(Guid, *Shortcut.Guid)) {
-      continue;
-    }
-    if (Shortcut.FixedText != nullptr) {
-      AppendFormatted(Buffer, Shortcut.FixedText);
+  if (SameGuid(Guid, UartFlowControlGuid)) {
+    return AppendUartFlowControl(Buffer, Node);
+  }
+  if (SameGuid(Guid, SasDeviceGuid)) {
+    return AppendSas(Buffer, Node);
+  }
+  for (const FixedShortcut& Shortcut : FixedShortcuts) {
+    if (SameGuid(Guid, *Shortcut.Guid)) {
+      AppendFormatted(Buffer, Shortcut.Text);
       return true;
     }
-    return Shortcut.AppendForm(Buffer, Node);
   }
   return false;
 }
 
-const char16_t* VendorTypeWord(uint8_t Type) {
+const char* VendorTypeWord(uint8_t Type) {
   switch (Type) {
   case DevicePathType::Hardware:
-    return u"Hw";
+    return "Hw";
   case DevicePathType::Messaging:
-    return u"Msg";
+    return "Msg";
   case DevicePathType::Media:
-    return u"Media";
+    return "Media";
   default:
-    return u"?";
+    return "?";
   }
 }
 
@@ -124,10 +118,10 @@ void RenderVendorNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, 
       AppendShortcut(Buffer, Node, Guid)) {
     return;
   }
-  AppendFormatted(Buffer, u"Ven%s(%g", VendorTypeWord(Node->Type), &Guid);
+  AppendFormatted(Buffer, "Ven%a(%g", VendorTypeWord(Node->Type), &Guid);
   if (DataCount != 0) {
-    AppendFormatted(Buffer, u",");
+    AppendFormatted(Buffer, ",");
     AppendHexBytes(Buffer, Data, DataCount);
   }
-  AppendFormatted(Buffer, u")");
+  AppendFormatted(Buffer, ")");
 }

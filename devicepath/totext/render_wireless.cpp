@@ -12,8 +12,8 @@ void RenderBluetoothNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Nod
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"Bluetooth(%02x%02x%02x%02x%02x%02x)", Address[0], Address[1],
-                  Address[2], Address[3], Address[4], Address[5]);
+  AppendFormatted(Buffer, "Bluetooth(%02x%02x%02x%02x%02x%02x)", Address[0], Address[1], Address[2],
+                  Address[3], Address[4], Address[5]);
 }
 
 // The SSID is the bytes up to the first 0 byte, at most all 32 of them.
@@ -27,7 +27,7 @@ void RenderWifiNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BO
   char Name[WifiNode::SSId.Width + 1];
   MemMove(Name, SSId, WifiNode::SSId.Width);
   Name[WifiNode::SSId.Width] = 0;
-  AppendFormatted(Buffer, u"Wi-Fi(%a)", Name);
+  AppendFormatted(Buffer, "Wi-Fi(%a)", Name);
 }
 
 void RenderBluetoothLeNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, BOOLEAN,
@@ -39,6 +39,6 @@ void RenderBluetoothLeNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* N
     AppendGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"BluetoothLE(%02x%02x%02x%02x%02x%02x,0x%02x)", Address[0], Address[1],
+  AppendFormatted(Buffer, "BluetoothLE(%02x%02x%02x%02x%02x%02x,0x%02x)", Address[0], Address[1],
                   Address[2], Address[3], Address[4], Address[5], AddressType);
 }

@@ -12,9 +12,9 @@
 
 namespace {
 
-// Counting pass and writing pass: UCS-2 format, UCS-2 output.
-constexpr uint64_t CountFlags = FmtCountOnly | FmtFormatUcs2 | FmtOutputUcs2;
-constexpr uint64_t WriteFlags = FmtFormatUcs2 | FmtOutputUcs2;
+// Counting pass and writing pass: 8-bit format, UCS-2 output.
+constexpr uint64_t CountFlags = FmtCountOnly | FmtOutputUcs2;
+constexpr uint64_t WriteFlags = FmtOutputUcs2;
 
 // Makes room for Count more characters and the terminating 0. The size asked for is room for
 // the text so far, twice the piece and two characters, but never less than twice the present
@@ -34,6 +34,10 @@ bool MakeRoom(TextBuffer* Buffer, uint64_t Count) {
   return ReserveText(Buffer, NewSize);
 }
 
+// Built for size (-Os, -Oz), the engine writes every piece: the plain-piece writer below would cost
+// the size image about 320 bytes of code, which is where its code crosses a 512-byte step.
+#if !defined(__OPTIMIZE_SIZE__)
+
 // What WritePlainPiece returns for a piece it leaves to the engine.
 constexpr uint64_t LeftToEngine = ~uint64_t(0);
 
@@ -43,7 +47,7 @@ uint64_t WriteHex(char16_t* To, uint64_t Value, unsigned MinDigits) {
   unsigned Digits = (67 - static_cast<unsigned>(__builtin_clzll(Value | 1))) / 4;
   Digits = Digits < MinDigits ? MinDigits : Digits;
   for (unsigned Place = Digits; Place-- > 0; Value >>= 4) {
-    To[Place] = u"0123456789ABCDEF"[Value & 0xF];
+    To[Place] = "0123456789ABCDEF"[Value & 0xF];
   }
   return Digits;
 }
@@ -68,58 +72,52 @@ uint64_t WriteDecimal(char16_t* To, int64_t Signed) {
   return Length;
 }
 
-// Most renderers' pieces are words and the directives "%x", "%02x", "%lx", "%d", "%ld", "%s",
-// "%a" and "%g" ("Pci(0x%x,0x%x)", "HD(%d,GPT,%g,0x%lx,0x%lx)"). Such a piece is written here
-// into the Room characters at To as the engine writes it (hexadecimal in upper case without
-// leading zeros past the width, the unsigned 32-bit value without "l"; decimal signed; a text as
-// it is; a GUID as 8-4-4-4-12 upper-case digits), without the engine's general walk: the
+// Most renderers' pieces are words and the directives "%x", "%0Nx" (N from 1 to 9), "%lx", "%d",
+// "%ld", "%s", "%a" and "%g" ("Pci(0x%x,0x%x)", "HD(%d,GPT,%g,0x%lx,0x%lx)"). Such a piece is
+// written here into the Room characters at To as the engine writes it (hexadecimal in upper case
+// without leading zeros past the width, the unsigned 32-bit value without "l"; decimal signed; a
+// text as it is; a GUID as 8-4-4-4-12 upper-case digits), without the engine's general walk: the
 // DeviceNodeToText benchmark's rows for the commonest kinds show the difference. Returns its
 // length when it leaves its 0 and one more character spare (the engine's test that a piece was
 // not cut). Any other directive, an absent text or GUID, an 8-bit text with a character past
 // 0x7F, a character up to "%" (among them the line breaks, which the engine writes as "\r\n")
 // or a piece that does not fit give LeftToEngine, with whatever was written and Arguments partly
 // read.
-uint64_t WritePlainPiece(char16_t* To, uint64_t Room, const char16_t* Format, va_list Arguments) {
+uint64_t WritePlainPiece(char16_t* To, uint64_t Room, const char* Format, va_list Arguments) {
   // A piece is kept while its length and two (its 0, the spare) stay within Room. Each step
   // asks for room for the most it writes, a GUID's 36 characters or a 64-bit number's 20: a piece
   // that would only just fit goes to the engine, as any piece may.
   uint64_t Length = 0;
-  for (const char16_t* At = Format; *At != 0; ++At) {
+  for (const char* At = Format; *At != 0; ++At) {
     if (Length + 40 > Room) {
       return LeftToEngine;
     }
-    if (*At > u'%') {
-      To[Length++] = *At;
+    const auto Character = static_cast<unsigned char>(*At);
+    if (Character > '%') {
+      To[Length++] = Character;
       continue;
     }
-    if (*At != u'%') {
+    if (Character != '%') {
       return LeftToEngine;
     }
     ++At;
     unsigned Width = 0;
-    if (At[0] == u'0' && At[1] == u'2' && At[2] == u'x') {
-      Width = 2;
+    if (At[0] == '0' && At[1] > '0' && At[1] <= '9' && At[2] == 'x') {
+      Width = static_cast<unsigned>(At[1] - '0');
       At += 2;
     }
-    const bool Long = *At == u'l';
+    const bool Long = *At == 'l';
     At += Long ? 1 : 0;
-#if defined(__OPTIMIZE_SIZE__)
-    // Built for size, the engine writes every directive but "%x": the others' cases here would
-    // cost the image a kilobyte.
-    if (Width != 0 || Long || *At != u'x') {
-      return LeftToEngine;
-    }
-#endif
     switch (*At) {
-    case u'x':
+    case 'x':
       Length += Long ? WriteHex(To + Length, va_arg(Arguments, uint64_t), 1)
                      : WriteHex(To + Length, va_arg(Arguments, unsigned), Width);
       break;
-    case u'd':
+    case 'd':
       Length +=
           WriteDecimal(To + Length, Long ? va_arg(Arguments, int64_t) : va_arg(Arguments, int));
       break;
-    case u's': {
+    case 's': {
       if (Long) {
         return LeftToEngine;
       }
@@ -135,7 +133,7 @@ uint64_t WritePlainPiece(char16_t* To, uint64_t Room, const char16_t* Format, va
       }
       break;
     }
-    case u'a': {
+    case 'a': {
       if (Long) {
         return LeftToEngine;
       }
@@ -151,7 +149,7 @@ uint64_t WritePlainPiece(char16_t* To, uint64_t Room, const char16_t* Format, va
       }
       break;
     }
-    case u'g': {
+    case 'g': {
       const EFI_GUID* Guid = Long ? nullptr : va_arg(Arguments, const EFI_GUID*);
       if (Guid == nullptr) {
         return LeftToEngine;
@@ -167,6 +165,8 @@ uint64_t WritePlainPiece(char16_t* To, uint64_t Room, const char16_t* Format, va
   To[Length] = 0;
   return Length;
 }
+
+#endif
 
 } // namespace
 
@@ -206,7 +206,7 @@ bool StartText(TextBuffer* Buffer, uint64_t Size) {
   return true;
 }
 
-char16_t* AppendFormatted(TextBuffer* Buffer, const char16_t* Format, ...) {
+char16_t* AppendFormatted(TextBuffer* Buffer, const char* Format, ...) {
   // The arguments are walked once for the common case; the rare passes that follow start them
   // again with va_start rather than from copies made up front, as a copy of a list just started
   // costs a stalled load on every piece.
@@ -221,12 +221,16 @@ char16_t* AppendFormatted(TextBuffer* Buffer, const char16_t* Format, ...) {
     if (Room > MaxTextLength) {
       Room = MaxTextLength; // the engine refuses larger sizes
     }
+#if defined(__OPTIMIZE_SIZE__)
+    uint64_t Written = FormatEngine(End, Room, WriteFlags, Format, Arguments);
+#else
     uint64_t Written = WritePlainPiece(End, Room, Format, Arguments);
     if (Written == LeftToEngine) {
       va_end(Arguments);
       va_start(Arguments, Format);
       Written = FormatEngine(End, Room, WriteFlags, Format, Arguments);
     }
+#endif
     va_end(Arguments);
     if (Written + 1 < Room) {
       Buffer->TextLength += Written;

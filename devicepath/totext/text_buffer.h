@@ -15,12 +15,12 @@ struct TextBuffer {
   bool Incomplete;
 };
 
-// Formats Format (UCS-2, the format engine's directives) with the arguments that follow and
-// appends the result to Buffer, growing Text when it lacks room, to at least twice its
-// allocation. Returns Buffer->Text after the append. When the pool cannot grow Text, the old
-// text is kept, the piece is skipped and Buffer->Incomplete is set; nothing is ever written
-// through an absent Text.
-char16_t* AppendFormatted(TextBuffer* Buffer, const char16_t* Format, ...);
+// Formats Format (8-bit characters, the format engine's directives; the text is UCS-2) with the
+// arguments that follow and appends the result to Buffer, growing Text when it lacks room, to at
+// least twice its allocation. Returns Buffer->Text after the append. When the pool cannot grow
+// Text, the old text is kept, the piece is skipped and Buffer->Incomplete is set; nothing is ever
+// written through an absent Text.
+char16_t* AppendFormatted(TextBuffer* Buffer, const char* Format, ...);
 
 // Makes room for a piece of Count characters that the caller writes itself, growing Text as
 // AppendFormatted does for a piece of that length, and returns where the piece goes: the text

@@ -330,7 +330,7 @@ std::vector<GeneratedKind> GeneratedKinds() {
 TEST_F(GeneratedRoundTripTest, GeneratorsCoverEveryRenderer) {
   std::vector<GeneratedKind> Kinds = GeneratedKinds();
   for (unsigned Row = 0; Row < NodeRendererCount; ++Row) {
-    const NodeRendererEntry& Entry = NodeRendererTable[Row];
+    const NodeRendererKind& Entry = NodeRendererTable[Row];
     SCOPED_TRACE(std::to_string(Entry.Type) + "/" + std::to_string(Entry.SubType));
     bool Generated = false;
     for (const GeneratedKind& Kind : Kinds) {

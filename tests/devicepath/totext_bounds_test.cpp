@@ -102,7 +102,7 @@ TEST_F(RenderBounds, EveryTableEntryIsReachedAndTheTableIsTerminated) {
   ASSERT_EQ(Listed.size(), NodeRendererCount);
 
   unsigned Entries = 0;
-  for (const NodeRendererEntry* Entry = NodeRendererTable; Entry->Renderer != nullptr; ++Entry) {
+  for (const NodeRendererKind* Entry = NodeRendererTable; Entry->Type != 0; ++Entry) {
     ++Entries;
     EXPECT_EQ(Listed.count({Entry->Type, Entry->SubType}), 1u)
         << "no case for " << int(Entry->Type) << "/" << int(Entry->SubType);

@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(TextBufferTest, FirstAppendSizesForTwiceThePiece) {
-  EXPECT_EQ(AppendFormatted(&Buffer, u"%a", "abc"), Buffer.Text);
+  EXPECT_EQ(AppendFormatted(&Buffer, "%a", "abc"), Buffer.Text);
   EXPECT_EQ(Narrow(Buffer.Text), "abc");
   EXPECT_EQ(Buffer.TextLength, 3u);
   EXPECT_EQ(Buffer.AllocatedSize, 16u);
@@ -35,9 +35,9 @@ TEST_F(TextBufferTest, FirstAppendSizesForTwiceThePiece) {
 }
 
 TEST_F(TextBufferTest, ANeedEqualToTheAllocationDoesNotGrow) {
-  AppendFormatted(&Buffer, u"abc");
+  AppendFormatted(&Buffer, "abc");
   char16_t* Before = Buffer.Text;
-  AppendFormatted(&Buffer, u"%d", 4567);
+  AppendFormatted(&Buffer, "%d", 4567);
   EXPECT_EQ(Buffer.Text, Before);
   EXPECT_EQ(Buffer.AllocatedSize, 16u);
   EXPECT_EQ(Buffer.TextLength, 7u);
@@ -47,7 +47,7 @@ TEST_F(TextBufferTest, ANeedEqualToTheAllocationDoesNotGrow) {
 }
 
 TEST_F(TextBufferTest, AnEmptyAppendToAnEmptyBufferAllocatesFourBytes) {
-  AppendFormatted(&Buffer, u"");
+  AppendFormatted(&Buffer, "");
   ASSERT_NE(Buffer.Text, nullptr);
   EXPECT_EQ(Buffer.Text[0], 0);
   EXPECT_EQ(Buffer.TextLength, 0u);
@@ -56,8 +56,8 @@ TEST_F(TextBufferTest, AnEmptyAppendToAnEmptyBufferAllocatesFourBytes) {
 }
 
 TEST_F(TextBufferTest, GrowthKeepsTheTextAndZeroFillsTheRest) {
-  AppendFormatted(&Buffer, u"abcdefg"); // 16 bytes, full
-  AppendFormatted(&Buffer, u"%s", u"0123456789ABCDEFGHIJ");
+  AppendFormatted(&Buffer, "abcdefg"); // 16 bytes, full
+  AppendFormatted(&Buffer, "%s", u"0123456789ABCDEFGHIJ");
   // The asked size, (7 + 40 + 2) * 2, is above twice the old allocation.
   EXPECT_EQ(Buffer.AllocatedSize, 98u);
   EXPECT_EQ(Narrow(Buffer.Text), "abcdefg0123456789ABCDEFGHIJ");
@@ -67,8 +67,8 @@ TEST_F(TextBufferTest, GrowthKeepsTheTextAndZeroFillsTheRest) {
 }
 
 TEST_F(TextBufferTest, GrowthIsAtLeastTwiceTheAllocation) {
-  AppendFormatted(&Buffer, u"abcdefg"); // 16 bytes, full
-  AppendFormatted(&Buffer, u"h");
+  AppendFormatted(&Buffer, "abcdefg"); // 16 bytes, full
+  AppendFormatted(&Buffer, "h");
   // (7 + 2 + 2) * 2 = 22 bytes would be asked; twice the allocation is more.
   EXPECT_EQ(Buffer.AllocatedSize, 32u);
   EXPECT_EQ(BlockSize(), 32u);
@@ -78,7 +78,7 @@ TEST_F(TextBufferTest, GrowthIsAtLeastTwiceTheAllocation) {
 TEST_F(TextBufferTest, ALongRunOfSmallPiecesReallocatesLogarithmically) {
   std::string Expected;
   for (unsigned Index = 0; Index < 10000; ++Index) {
-    AppendFormatted(&Buffer, u"%02x", Index & 0xFF);
+    AppendFormatted(&Buffer, "%02x", Index & 0xFF);
     char Pair[3];
     std::snprintf(Pair, sizeof Pair, "%02X", Index & 0xFF);
     Expected += Pair;
@@ -89,23 +89,23 @@ TEST_F(TextBufferTest, ALongRunOfSmallPiecesReallocatesLogarithmically) {
 }
 
 TEST_F(TextBufferTest, FailedGrowthKeepsTheOldTextAndSkipsThePiece) {
-  AppendFormatted(&Buffer, u"abc");
+  AppendFormatted(&Buffer, "abc");
   Firmware.Injector().Fail("AllocatePool", 2, EFI_OUT_OF_RESOURCES);
   char16_t* Before = Buffer.Text;
-  EXPECT_EQ(AppendFormatted(&Buffer, u"%a", "a piece that needs more room"), Before);
+  EXPECT_EQ(AppendFormatted(&Buffer, "%a", "a piece that needs more room"), Before);
   EXPECT_EQ(Narrow(Buffer.Text), "abc");
   EXPECT_EQ(Buffer.TextLength, 3u);
   EXPECT_EQ(Buffer.AllocatedSize, 16u);
   EXPECT_TRUE(Buffer.Incomplete);
   // A later piece that fits still goes in; the buffer stays marked.
-  AppendFormatted(&Buffer, u"d");
+  AppendFormatted(&Buffer, "d");
   EXPECT_EQ(Narrow(Buffer.Text), "abcd");
   EXPECT_TRUE(Buffer.Incomplete);
 }
 
 TEST_F(TextBufferTest, AFirstAppendThatCannotAllocateLeavesNoText) {
   Firmware.Injector().Fail("AllocatePool", 1, EFI_OUT_OF_RESOURCES);
-  EXPECT_EQ(AppendFormatted(&Buffer, u"abc"), nullptr);
+  EXPECT_EQ(AppendFormatted(&Buffer, "abc"), nullptr);
   EXPECT_EQ(Buffer.Text, nullptr);
   EXPECT_EQ(Buffer.TextLength, 0u);
   EXPECT_EQ(Buffer.AllocatedSize, 0u);
@@ -113,9 +113,9 @@ TEST_F(TextBufferTest, AFirstAppendThatCannotAllocateLeavesNoText) {
 }
 
 TEST_F(TextBufferTest, APieceBeyondTheEngineLimitIsDroppedWhole) {
-  AppendFormatted(&Buffer, u"abc");
+  AppendFormatted(&Buffer, "abc");
   // Counting gives 2,000,001 characters; the engine writes no text longer than 1,000,000.
-  AppendFormatted(&Buffer, u"%*a", uint64_t(2000001), "x");
+  AppendFormatted(&Buffer, "%*a", uint64_t(2000001), "x");
   EXPECT_TRUE(Buffer.Incomplete);
   EXPECT_EQ(Buffer.TextLength, 3u);
   EXPECT_EQ(Narrow(Buffer.Text), "abc");
@@ -126,7 +126,7 @@ TEST_F(TextBufferTest, ReservedRoomIsUsedWithoutGrowing) {
   ASSERT_NE(Buffer.Text, nullptr);
   EXPECT_EQ(Buffer.Text[0], 0) << "a reserved buffer is an empty text";
   char16_t* Reserved = Buffer.Text;
-  AppendFormatted(&Buffer, u"Pci(0x%x,0x%x)", 0x1F, 3);
+  AppendFormatted(&Buffer, "Pci(0x%x,0x%x)", 0x1F, 3);
   EXPECT_EQ(Buffer.Text, Reserved);
   EXPECT_EQ(Buffer.AllocatedSize, 64u);
   EXPECT_EQ(Narrow(Buffer.Text), "Pci(0x1F,0x3)");
@@ -142,15 +142,15 @@ TEST_F(TextBufferTest, ReservedRoomIsUsedWithoutGrowing) {
 
 TEST_F(TextBufferTest, APieceThatFitsIsWrittenInOnePass) {
   ASSERT_TRUE(ReserveText(&Buffer, 32));
-  AppendFormatted(&Buffer, u"0x%x", 0x1F);
+  AppendFormatted(&Buffer, "0x%x", 0x1F);
   EXPECT_EQ(Narrow(Buffer.Text), "0x1F");
   // 15 characters and the 0 fill the 32 bytes exactly: the piece may have been cut, so it is
   // counted and written again, and still needs no growth.
-  AppendFormatted(&Buffer, u"%a", "abcdefghijk");
+  AppendFormatted(&Buffer, "%a", "abcdefghijk");
   EXPECT_EQ(Narrow(Buffer.Text), "0x1Fabcdefghijk");
   EXPECT_EQ(Buffer.AllocatedSize, 32u);
   // One more character than the room: written cut first, then grown and written whole.
-  AppendFormatted(&Buffer, u"%a", "z");
+  AppendFormatted(&Buffer, "%a", "z");
   EXPECT_EQ(Narrow(Buffer.Text), "0x1Fabcdefghijkz");
   EXPECT_EQ(Buffer.TextLength, 16u);
   EXPECT_EQ(Buffer.AllocatedSize, 64u);
@@ -162,35 +162,36 @@ TEST_F(TextBufferTest, APieceThatFitsIsWrittenInOnePass) {
 TEST_F(TextBufferTest, PlainPiecesGiveTheEnginesText) {
   struct Case {
     const char* Name;
-    const char16_t* Before; // appended first, to place the piece in the room
-    const char16_t* Format; // two 32-bit arguments, or fewer
+    const char* Before; // appended first, to place the piece in the room
+    const char* Format; // two 32-bit arguments, or fewer
     uint32_t First;
     uint32_t Second;
   } const Cases[] = {
-      {"zero and a digit", u"", u"Pci(0x%x,0x%x)", 0, 0xA},
-      {"eight digits", u"", u"0x%x,0x%x", 0xFFFFFFFF, 0x10000000},
-      {"a negative int as 32 bits", u"", u"%x", static_cast<uint32_t>(-1), 0},
+      {"zero and a digit", "", "Pci(0x%x,0x%x)", 0, 0xA},
+      {"eight digits", "", "0x%x,0x%x", 0xFFFFFFFF, 0x10000000},
+      {"a negative int as 32 bits", "", "%x", static_cast<uint32_t>(-1), 0},
       // In 32 characters of room: the piece near the end, within the writer's margin of eight
       // digits and two; past it; in the last slots; past them, so that the text grows.
-      {"near the end of the room", u"abcdefghijklmnopqrst", u"%x", 0x123, 0},
-      {"past the margin", u"abcdefghijklmnopqrstuvw", u"%x", 0x123, 0},
-      {"in the last slots", u"abcdefghijklmnopqrstuvwxyzAB", u"%x", 0x123, 0},
-      {"past the room", u"abcdefghijklmnopqrstuvwxyzABCD", u"%x", 0x123, 0},
-      {"a space before the number", u"", u"Sata( %x)", 7, 0},
-      {"a line break", u"", u"a\n%x", 7, 0},
-      {"a percent sign", u"", u"%%x%x", 7, 0},
-      {"a directive with a width", u"", u"%x-%02x", 0xAB, 5},
+      {"near the end of the room", "abcdefghijklmnopqrst", "%x", 0x123, 0},
+      {"past the margin", "abcdefghijklmnopqrstuvw", "%x", 0x123, 0},
+      {"in the last slots", "abcdefghijklmnopqrstuvwxyzAB", "%x", 0x123, 0},
+      {"past the room", "abcdefghijklmnopqrstuvwxyzABCD", "%x", 0x123, 0},
+      {"a space before the number", "", "Sata( %x)", 7, 0},
+      {"a line break", "", "a\n%x", 7, 0},
+      {"a percent sign", "", "%%x%x", 7, 0},
+      {"a directive with a width", "", "%x-%02x", 0xAB, 5},
+      {"a wider width", "", "0x%08x,%04x", 0xAB, 0x12345},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     char16_t Piece[64] = {};
-    FormatUcs2(Piece, sizeof Piece, C.Format, C.First, C.Second);
+    FormatToBuffer(Piece, 64, FmtOutputUcs2, C.Format, C.First, C.Second);
     TextBuffer Text = {};
     ASSERT_TRUE(ReserveText(&Text, 64));
     AppendFormatted(&Text, C.Before);
     AppendFormatted(&Text, C.Format, C.First, C.Second);
     ASSERT_NE(Text.Text, nullptr);
-    EXPECT_EQ(Narrow(Text.Text), Narrow(C.Before) + Narrow(Piece));
+    EXPECT_EQ(Narrow(Text.Text), std::string(C.Before) + Narrow(Piece));
     EXPECT_FALSE(Text.Incomplete);
     SavedBootServices->FreePool(Text.Text);
   }
@@ -199,7 +200,7 @@ TEST_F(TextBufferTest, PlainPiecesGiveTheEnginesText) {
 TEST_F(TextBufferTest, AFailedGrowthAfterACutPieceLeavesNoPartOfIt) {
   ASSERT_TRUE(ReserveText(&Buffer, 8)); // room for three characters
   Firmware.Injector().Fail("AllocatePool", 2, EFI_OUT_OF_RESOURCES);
-  AppendFormatted(&Buffer, u"%a", "abcdef");
+  AppendFormatted(&Buffer, "%a", "abcdef");
   EXPECT_TRUE(Buffer.Incomplete);
   EXPECT_EQ(Buffer.TextLength, 0u);
   EXPECT_EQ(Buffer.Text[0], 0) << "the cut piece is not left behind";
@@ -223,10 +224,10 @@ TEST_F(TextBufferTest, AppendRoomGrowsAsAPieceOfThatLengthWould) {
     TextBuffer Room = {};
     const std::string Piece(C.Count, 'x');
     if (*C.Before != 0) {
-      AppendFormatted(&Formatted, u"%a", C.Before);
-      AppendFormatted(&Room, u"%a", C.Before);
+      AppendFormatted(&Formatted, "%a", C.Before);
+      AppendFormatted(&Room, "%a", C.Before);
     }
-    AppendFormatted(&Formatted, u"%a", Piece.c_str());
+    AppendFormatted(&Formatted, "%a", Piece.c_str());
     char16_t* To = AppendRoom(&Room, C.Count);
     ASSERT_NE(To, nullptr);
     EXPECT_EQ(To, Room.Text + std::string(C.Before).size());
@@ -243,7 +244,7 @@ TEST_F(TextBufferTest, AppendRoomGrowsAsAPieceOfThatLengthWould) {
 }
 
 TEST_F(TextBufferTest, AppendRoomThatCannotGrowChangesNothingButIncomplete) {
-  AppendFormatted(&Buffer, u"abcdefg"); // 32 bytes: room for 8 more characters
+  AppendFormatted(&Buffer, "abcdefg"); // 32 bytes: room for 8 more characters
   char16_t* Before = Buffer.Text;
   Firmware.Injector().Fail("AllocatePool", 2, EFI_OUT_OF_RESOURCES);
   EXPECT_EQ(AppendRoom(&Buffer, 9), nullptr);
@@ -260,7 +261,7 @@ TEST_F(TextBufferTest, StartTextGivesAnEmptyTextInOneBlock) {
   EXPECT_EQ(Buffer.TextLength, 0u);
   EXPECT_EQ(Buffer.AllocatedSize, 256u);
   EXPECT_EQ(BlockSize(), 256u);
-  AppendFormatted(&Buffer, u"Pci(0x%x,0x%x)", 0x1F, 3);
+  AppendFormatted(&Buffer, "Pci(0x%x,0x%x)", 0x1F, 3);
   EXPECT_EQ(Narrow(Buffer.Text), "Pci(0x1F,0x3)");
   EXPECT_EQ(Firmware.Injector().Calls("AllocatePool"), 1u);
 }

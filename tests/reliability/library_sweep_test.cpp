@@ -110,7 +110,7 @@ TEST(LibrarySweep, ParsersThatAllocateMore) {
 TEST(LibrarySweep, DeviceNodeToTextForEveryRenderer) {
   // One node of each renderer's kind: a sample text's node where one makes it, else built here.
   for (unsigned Row = 0; Row < NodeRendererCount; ++Row) {
-    const NodeRendererEntry& Entry = NodeRendererTable[Row];
+    const NodeRendererKind& Entry = NodeRendererTable[Row];
     Bytes Node;
     for (const parsetest::SampleText& Sample : parsetest::SampleTexts) {
       Bytes Parsed = NodeOf(Sample.Text);
