@@ -481,7 +481,7 @@ TEST_F(ToolMisuseTest, ConcurrentRunsLeaveOneWholeOutput) {
   ProgramRun Result = testing_run::RunProgram("sh", "-c " + ShellQuote(InFolder(Script, Dir)));
   EXPECT_EQ(Result.Exit, 0) << Result.Errors;
   const std::vector<uint8_t> Out = testing_files::ReadFileBytes(Folder + "/out.bin");
-  ASSERT_GT(Out.size(), Example.size() + 65536);
+  ASSERT_GE(Out.size(), Example.size() + 65536);
   const size_t Run = (Out.size() - Example.size() - 65536) / 4096;
   ASSERT_LT(Run, size_t(Runs)) << Out.size() << " bytes: no run's size";
   EXPECT_EQ(Out.size(), Example.size() + 65536 + 4096 * Run) << "no run's size";
