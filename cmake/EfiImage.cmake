@@ -36,12 +36,12 @@ set(PROCSSDT_EFI_SIZE_OPTIONS -Oz -fno-jump-tables -ffunction-sections -fdata-se
 if(PROCSSDT_EFI_OPTIMIZE STREQUAL "speed")
   set(PROCSSDT_EFI_OPTIMIZE_OPTIONS -O2)
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref)
-  # 49.5 KiB: the engine, the flow and the text block for speed (the block writes the renderers'
+  # 50 KiB: the engine, the flow and the text block for speed (the block writes the renderers'
   # common directives itself), renderers -Os with 8-bit formats and words; the parser names one
   # 8-bit text without pointers, which keeps the relocations within one 512-byte block of the
   # file; one small walk over AnyOutput for both format widths; number and GUID texts read in one
   # loop; the parsers of fixed-length nodes constant forms that one loop reads
-  set(PROCSSDT_EFI_IMAGE_BUDGET 50688)
+  set(PROCSSDT_EFI_IMAGE_BUDGET 51200)
 elseif(PROCSSDT_EFI_OPTIMIZE STREQUAL "size")
   set(PROCSSDT_EFI_OPTIMIZE_OPTIONS ${PROCSSDT_EFI_SIZE_OPTIONS})
   set(PROCSSDT_EFI_LINK_OPTIMIZE /opt:noref,icf)

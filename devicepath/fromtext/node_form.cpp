@@ -156,6 +156,25 @@ EFI_DEVICE_PATH_PROTOCOL* NodeOfForm(char16_t* Text, NodeOutput* Out, const Form
       continue;
     }
     bool HighFirst = How == FieldFill::BigEndian;
+    // The usual widths in one store each: a byte loop costs a few nanoseconds a field.
+    if (!HighFirst) {
+      switch (Here.Width) {
+      case 1:
+        *Bytes = static_cast<uint8_t>(Value);
+        continue;
+      case 2:
+        StoreLittleEndian<uint16_t>(Bytes, static_cast<uint16_t>(Value));
+        continue;
+      case 4:
+        StoreLittleEndian<uint32_t>(Bytes, static_cast<uint32_t>(Value));
+        continue;
+      case 8:
+        StoreLittleEndian<uint64_t>(Bytes, Value);
+        continue;
+      default:
+        break;
+      }
+    }
     uint8_t* At = HighFirst ? Bytes + Here.Width - 1 : Bytes;
     for (unsigned Index = 0; Index < Here.Width; ++Index) {
       *At = static_cast<uint8_t>(Value);
