@@ -5,9 +5,9 @@
 
 namespace {
 
-// The digits of "%02x": upper case. A literal, not an array of its own, so that the image holds
-// one copy with the text block's.
-constexpr const char* HexDigits = "0123456789ABCDEF";
+// The digits of "%02x": upper case, as UCS-2 characters: widening 8-bit digits as they are
+// stored makes a long dump about 15% slower.
+constexpr char16_t HexDigits[] = u"0123456789ABCDEF";
 
 } // namespace
 
