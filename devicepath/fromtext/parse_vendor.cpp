@@ -55,26 +55,16 @@ EFI_DEVICE_PATH_PROTOCOL* ParseVendorNode(char16_t* Text, NodeOutput* Out, uint8
   return Node;
 }
 
-alignas(1) constexpr auto VenPcAnsiForm = FormOf(DevicePathType::Messaging,
-                                                 MessagingSubType::Vendor, VendorNode::Length,
-                                                 FixedGuidStep(VendorNode::VendorGuid,
-                                                               PcAnsiGuidRow));
-alignas(1) constexpr auto VenVt100Form = FormOf(DevicePathType::Messaging, MessagingSubType::Vendor,
-                                                VendorNode::Length,
-                                                FixedGuidStep(VendorNode::VendorGuid,
-                                                              Vt100GuidRow));
-alignas(1) constexpr auto VenVt100PlusForm = FormOf(DevicePathType::Messaging,
-                                                    MessagingSubType::Vendor, VendorNode::Length,
-                                                    FixedGuidStep(VendorNode::VendorGuid,
-                                                                  Vt100PlusGuidRow));
-alignas(1) constexpr auto VenUtf8Form = FormOf(DevicePathType::Messaging, MessagingSubType::Vendor,
-                                               VendorNode::Length,
-                                               FixedGuidStep(VendorNode::VendorGuid,
-                                                             VtUtf8GuidRow));
-alignas(1) constexpr auto DebugPortForm = FormOf(DevicePathType::Messaging,
-                                                 MessagingSubType::Vendor, VendorNode::Length,
-                                                 FixedGuidStep(VendorNode::VendorGuid,
-                                                               DebugPortGuidRow));
+// A messaging vendor node of a well-known GUID and no data: the terminal types and DebugPort.
+constexpr NodeForm<2> FixedVendorForm(FixedGuidRow Row) {
+  return FormOf(DevicePathType::Messaging, MessagingSubType::Vendor, VendorNode::Length,
+                FixedGuidStep(VendorNode::VendorGuid, Row));
+}
+alignas(1) constexpr auto VenPcAnsiForm = FixedVendorForm(PcAnsiGuidRow);
+alignas(1) constexpr auto VenVt100Form = FixedVendorForm(Vt100GuidRow);
+alignas(1) constexpr auto VenVt100PlusForm = FixedVendorForm(Vt100PlusGuidRow);
+alignas(1) constexpr auto VenUtf8Form = FixedVendorForm(VtUtf8GuidRow);
+alignas(1) constexpr auto DebugPortForm = FixedVendorForm(DebugPortGuidRow);
 // Only the two keywords set a bit; a number is not read.
 alignas(1) constexpr auto UartFlowCtrlForm =
     FormOf(DevicePathType::Messaging, MessagingSubType::Vendor, UartFlowControlNode::Length,

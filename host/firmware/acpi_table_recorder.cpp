@@ -1,25 +1,17 @@
 // The ACPI table protocol members and their entry points (injector first, then the recorder
-// whose interface This is), each through GuardService.
+// whose interface This is), each through ServeCall.
 #include "host/firmware/acpi_table_recorder.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "host/firmware/firmware.h"
-#include "host/firmware/service_guard.h"
 #include "host/support/byte_reader.h"
 
 namespace host {
 namespace {
 
-Firmware& LiveFirmware() {
-  Firmware* Current = Firmware::Current();
-  if (Current == nullptr) {
-    std::fprintf(stderr, "host firmware: the ACPI table protocol was called with no firmware\n");
-    std::abort();
-  }
-  return *Current;
-}
+constexpr const char* Caller = "the ACPI table protocol";
 
 AcpiTableRecorder* RecorderOf(Firmware& Live, const EFI_ACPI_TABLE_PROTOCOL* This) {
   AcpiTableRecorder* Recorder = Live.AcpiTables();
@@ -28,11 +20,7 @@ AcpiTableRecorder* RecorderOf(Firmware& Live, const EFI_ACPI_TABLE_PROTOCOL* Thi
 
 EFI_STATUS EFIAPI RecorderInstall(const EFI_ACPI_TABLE_PROTOCOL* This, const void* AcpiTableBuffer,
                                   UINTN AcpiTableBufferSize, UINTN* TableKey) {
-  return GuardService([&] {
-    Firmware& Live = LiveFirmware();
-    if (auto Failure = Live.Enter(FailableOperation::InstallAcpiTable)) {
-      return *Failure;
-    }
+  return ServeCall(Caller, FailableOperation::InstallAcpiTable, [&](Firmware& Live) {
     AcpiTableRecorder* Recorder = RecorderOf(Live, This);
     if (Recorder == nullptr) {
       return EFI_INVALID_PARAMETER;
@@ -53,11 +41,7 @@ EFI_STATUS EFIAPI RecorderInstall(const EFI_ACPI_TABLE_PROTOCOL* This, const voi
 }
 
 EFI_STATUS EFIAPI RecorderUninstall(const EFI_ACPI_TABLE_PROTOCOL* This, UINTN TableKey) {
-  return GuardService([&] {
-    Firmware& Live = LiveFirmware();
-    if (auto Failure = Live.Enter(FailableOperation::UninstallAcpiTable)) {
-      return *Failure;
-    }
+  return ServeCall(Caller, FailableOperation::UninstallAcpiTable, [&](Firmware& Live) {
     AcpiTableRecorder* Recorder = RecorderOf(Live, This);
     if (Recorder == nullptr) {
       return EFI_INVALID_PARAMETER;
@@ -101,7 +85,7 @@ EFI_STATUS AcpiTableRecorder::Install(const void* AcpiTableBuffer, UINTN AcpiTab
   const auto* Bytes = static_cast<const uint8_t*>(AcpiTableBuffer);
   // No table is longer than its 32-bit Length can state: a larger size is a damaged caller's,
   // answered as firmware out of room would, before any copy. A copy that cannot be held throws,
-  // and the entry point's GuardService answers it; the key is written only once the table is kept.
+  // and the entry point's ServeCall answers it; the key is written only once the table is kept.
   if (AcpiTableBufferSize > UINT32_MAX || ExceedsRoom(AcpiTableBufferSize)) {
     return EFI_OUT_OF_RESOURCES;
   }

@@ -15,45 +15,33 @@ namespace {
 Firmware* CurrentFirmware = nullptr;
 CHAR16 VendorName[] = u"Host firmware substitute";
 
+constexpr const char* BootService = "a boot service";
+
 Firmware& Live() {
-  if (CurrentFirmware == nullptr) {
-    std::fprintf(stderr, "host firmware: a boot service was called with no firmware alive\n");
-    std::abort();
-  }
-  return *CurrentFirmware;
+  return LiveFirmware(BootService);
 }
 
-// Each entry point runs its work through GuardService: no exception crosses into the image.
+// Each entry point runs its work through ServeCall (or GuardService): no exception crosses into
+// the image.
 
 EFI_STATUS EFIAPI HostAllocatePages(EFI_ALLOCATE_TYPE Type, EFI_MEMORY_TYPE MemoryType, UINTN Pages,
                                     EFI_PHYSICAL_ADDRESS* Memory) {
-  return GuardService([&] {
-    if (auto Failure = Live().Enter(FailableOperation::AllocatePages)) {
-      return *Failure;
-    }
-    return Live().Pool().AllocatePages(Type, MemoryType, Pages, Memory);
+  return ServeCall(BootService, FailableOperation::AllocatePages, [&](Firmware& Live) {
+    return Live.Pool().AllocatePages(Type, MemoryType, Pages, Memory);
   });
 }
 
 // Only a misuse, recorded as a problem, takes memory here; it is refused either way.
 EFI_STATUS EFIAPI HostFreePages(EFI_PHYSICAL_ADDRESS Memory, UINTN Pages) {
-  return GuardService(
-      [&] {
-        if (auto Failure = Live().Enter(FailableOperation::FreePages)) {
-          return *Failure;
-        }
-        return Live().Pool().FreePages(Memory, Pages);
-      },
-      EFI_INVALID_PARAMETER, EFI_INVALID_PARAMETER);
+  return ServeCall(
+      BootService, FailableOperation::FreePages,
+      [&](Firmware& Live) { return Live.Pool().FreePages(Memory, Pages); }, EFI_INVALID_PARAMETER,
+      EFI_INVALID_PARAMETER);
 }
 
 EFI_STATUS EFIAPI HostAllocatePool(EFI_MEMORY_TYPE PoolType, UINTN Size, void** Buffer) {
-  return GuardService([&] {
-    if (auto Failure = Live().Enter(FailableOperation::AllocatePool)) {
-      return *Failure;
-    }
-    return Live().Pool().Allocate(PoolType, Size, Buffer);
-  });
+  return ServeCall(BootService, FailableOperation::AllocatePool,
+                   [&](Firmware& Live) { return Live.Pool().Allocate(PoolType, Size, Buffer); });
 }
 
 // An injected FreePool failure still releases the block, as the status of a release is all a
@@ -71,46 +59,33 @@ EFI_STATUS EFIAPI HostFreePool(void* Buffer) {
 
 EFI_STATUS EFIAPI HostInstallProtocolInterface(EFI_HANDLE* Handle, const EFI_GUID* Protocol,
                                                uint32_t InterfaceType, void* Interface) {
-  return GuardService([&] {
-    if (auto Failure = Live().Enter(FailableOperation::InstallProtocolInterface)) {
-      return *Failure;
-    }
+  return ServeCall(BootService, FailableOperation::InstallProtocolInterface, [&](Firmware& Live) {
     if (Protocol == nullptr || InterfaceType != 0) {
       return EFI_INVALID_PARAMETER;
     }
-    return Live().Handles().InstallProtocol(Handle, *Protocol, Interface);
+    return Live.Handles().InstallProtocol(Handle, *Protocol, Interface);
   });
 }
 
 EFI_STATUS EFIAPI HostHandleProtocol(EFI_HANDLE Handle, const EFI_GUID* Protocol,
                                      void** Interface) {
-  return GuardService([&] {
-    if (auto Failure = Live().Enter(FailableOperation::HandleProtocol)) {
-      return *Failure;
-    }
-    return Live().Handles().HandleProtocol(Handle, Protocol, Interface);
+  return ServeCall(BootService, FailableOperation::HandleProtocol, [&](Firmware& Live) {
+    return Live.Handles().HandleProtocol(Handle, Protocol, Interface);
   });
 }
 
 EFI_STATUS EFIAPI HostLocateHandleBuffer(EFI_LOCATE_SEARCH_TYPE SearchType,
                                          const EFI_GUID* Protocol, void* /*SearchKey*/,
                                          UINTN* NoHandles, EFI_HANDLE** Buffer) {
-  return GuardService([&] {
-    if (auto Failure = Live().Enter(FailableOperation::LocateHandleBuffer)) {
-      return *Failure;
-    }
-    return Live().Handles().LocateHandleBuffer(Live().Pool(), SearchType, Protocol, NoHandles,
-                                               Buffer);
+  return ServeCall(BootService, FailableOperation::LocateHandleBuffer, [&](Firmware& Live) {
+    return Live.Handles().LocateHandleBuffer(Live.Pool(), SearchType, Protocol, NoHandles, Buffer);
   });
 }
 
 EFI_STATUS EFIAPI HostLocateProtocol(const EFI_GUID* Protocol, void* /*Registration*/,
                                      void** Interface) {
-  return GuardService([&] {
-    if (auto Failure = Live().Enter(FailableOperation::LocateProtocol)) {
-      return *Failure;
-    }
-    return Live().Handles().LocateProtocol(Protocol, Interface);
+  return ServeCall(BootService, FailableOperation::LocateProtocol, [&](Firmware& Live) {
+    return Live.Handles().LocateProtocol(Protocol, Interface);
   });
 }
 
@@ -123,6 +98,14 @@ EFI_STATUS EFIAPI HostUnsupportedService() {
 
 Firmware* Firmware::Current() {
   return CurrentFirmware;
+}
+
+Firmware& LiveFirmware(const char* Caller) {
+  if (CurrentFirmware == nullptr) {
+    std::fprintf(stderr, "host firmware: %s was called with no firmware alive\n", Caller);
+    std::abort();
+  }
+  return *CurrentFirmware;
 }
 
 Firmware::Firmware()

@@ -14,6 +14,7 @@
 #include "host/firmware/failure_injector.h"
 #include "host/firmware/handle_database.h"
 #include "host/firmware/host_processor.h"
+#include "host/firmware/service_guard.h"
 #include "host/firmware/tracked_pool.h"
 #include "host/volume/volume_image.h"
 
@@ -75,5 +76,27 @@ private:
   EFI_SYSTEM_TABLE* PreviousSystemTable;
   EFI_BOOT_SERVICES* PreviousBootServices;
 };
+
+// The live firmware for a service entry point. A call with none alive (an image that kept a
+// service pointer past its firmware) ends the process naming Caller: nothing could answer it.
+Firmware& LiveFirmware(const char* Caller);
+
+// The frame of a service entry point that Operation names: an injected failure answers first,
+// else Body(Live); nothing either throws crosses into the image's frames (GuardService, with
+// its statuses NoMemory and Other).
+template <typename Work>
+EFI_STATUS ServeCall(const char* Caller, FailableOperation Operation, Work&& Body,
+                     EFI_STATUS NoMemory = EFI_OUT_OF_RESOURCES,
+                     EFI_STATUS Other = EFI_DEVICE_ERROR) noexcept {
+  return GuardService(
+      [&]() -> EFI_STATUS {
+        Firmware& Live = LiveFirmware(Caller);
+        if (std::optional<EFI_STATUS> Failure = Live.Enter(Operation)) {
+          return *Failure;
+        }
+        return Body(Live);
+      },
+      NoMemory, Other);
+}
 
 } // namespace host

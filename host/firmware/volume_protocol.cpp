@@ -1,6 +1,6 @@
 // The FV2 protocol members over a parsed volume, and the entry points that the protocol
 // interface carries (they find the current firmware, pass its failure injector, then the
-// volume whose interface This is), each through GuardService.
+// volume whose interface This is), each through ServeCall.
 #include "host/firmware/volume_protocol.h"
 
 #include <cstdio>
@@ -9,29 +9,17 @@
 
 #include "host/firmware/firmware.h"
 #include "host/firmware/handle_database.h"
-#include "host/firmware/service_guard.h"
 
 namespace host {
 namespace {
 
-Firmware& LiveFirmware() {
-  Firmware* Current = Firmware::Current();
-  if (Current == nullptr) {
-    std::fprintf(stderr, "host firmware: a volume was called with no firmware alive\n");
-    std::abort();
-  }
-  return *Current;
-}
+constexpr const char* Caller = "a volume";
 
 EFI_STATUS EFIAPI VolumeReadFile(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This,
                                  const EFI_GUID* NameGuid, void** Buffer, UINTN* BufferSize,
                                  EFI_FV_FILETYPE* FoundType, EFI_FV_FILE_ATTRIBUTES* FileAttributes,
                                  uint32_t* AuthenticationStatus) {
-  return GuardService([&] {
-    Firmware& Live = LiveFirmware();
-    if (auto Failure = Live.Enter(FailableOperation::ReadFile)) {
-      return *Failure;
-    }
+  return ServeCall(Caller, FailableOperation::ReadFile, [&](Firmware& Live) {
     HostVolume* Volume = Live.VolumeOf(This);
     if (Volume == nullptr) {
       return EFI_INVALID_PARAMETER;
@@ -45,11 +33,7 @@ EFI_STATUS EFIAPI VolumeReadSection(const EFI_FIRMWARE_VOLUME2_PROTOCOL* This,
                                     const EFI_GUID* NameGuid, EFI_SECTION_TYPE SectionType,
                                     UINTN SectionInstance, void** Buffer, UINTN* BufferSize,
                                     uint32_t* AuthenticationStatus) {
-  return GuardService([&] {
-    Firmware& Live = LiveFirmware();
-    if (auto Failure = Live.Enter(FailableOperation::ReadSection)) {
-      return *Failure;
-    }
+  return ServeCall(Caller, FailableOperation::ReadSection, [&](Firmware& Live) {
     HostVolume* Volume = Live.VolumeOf(This);
     if (Volume == nullptr) {
       return EFI_INVALID_PARAMETER;
@@ -136,7 +120,8 @@ EFI_STATUS HostVolume::Deliver(const char* Service, std::span<const uint8_t> Dat
                                UINTN* BufferSize) {
   if (*Buffer == nullptr) {
     void* Block = nullptr;
-    EFI_STATUS Status = LiveFirmware().Pool().Allocate(EfiBootServicesData, Data.size(), &Block);
+    EFI_STATUS Status =
+        LiveFirmware(Caller).Pool().Allocate(EfiBootServicesData, Data.size(), &Block);
     if (EFI_ERROR(Status)) {
       return EFI_OUT_OF_RESOURCES;
     }
@@ -152,7 +137,7 @@ EFI_STATUS HostVolume::Deliver(const char* Service, std::span<const uint8_t> Dat
   UINTN Room = *BufferSize;
   UINTN Copied = Room < Data.size() ? Room : Data.size();
   // A caller's pool block is written no further than its end, whatever room the caller states.
-  TrackedPool& Pool = LiveFirmware().Pool();
+  TrackedPool& Pool = LiveFirmware(Caller).Pool();
   if (Pool.RunsPastItsBlock(*Buffer, Copied)) {
     char Problem[128];
     std::snprintf(Problem, sizeof Problem,
